@@ -64,7 +64,7 @@ std::string GetCommandPrompt(int id) {
   if (id >= kFirstRecentComponentCommand && id < kFirstRecentComponentCommand + kRecentComponentCapacity) {
     return RecentComponentPrompt(id).substr(0, kPromptTextLimit);
   }
-  if (id >= kFirstComponentCommandId && id < kFirstComponentCommandId + TotalLoadedComponents()) {
+  if (id >= kFirstComponentCommandId && id < kFirstComponentCommandId + TotalComponents()) {
     return FormatComponentLabel(LoadedComponentAt(id - kFirstComponentCommandId)).substr(0, kPromptTextLimit);
   }
   for (const PromptRule& rule : kPromptRules) {

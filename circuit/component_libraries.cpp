@@ -163,7 +163,7 @@ void SelectDefaultComponent(std::string_view recent) {
   if (current == nullptr && !LibraryList().empty()) current = LibraryList().front()->components.head;
 }
 
-int TotalLoadedComponents() {
+int TotalComponents() {
   int total = 0;
   for (const auto& library : LibraryList()) total += library->components.count;
   return total;

@@ -63,7 +63,7 @@ void FreeAllComponentLibraries();
 
 // The number of components in all loaded libraries (the component commands from 32000 stand for
 // them in library order).
-int TotalLoadedComponents();
+int TotalComponents();
 // The component with that running index over all loaded libraries (library order, then list
 // order), or null past the last.
 LibraryComponent* LoadedComponentAt(int index);

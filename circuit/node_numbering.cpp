@@ -71,7 +71,7 @@ class Numbering {
   explicit Numbering(Circuit& circuit) : circuit_(circuit) {}
 
   int Run() {
-    int result = grid_.Build(circuit_);
+    int result = grid_.BuildGridPointTable(circuit_);
     HighestNode = 0;
     next_ = 0;
     if (result == kOk) {
@@ -106,9 +106,9 @@ class Numbering {
         grid_.ConnectPoints({item->page, item->x1, item->y1}, {item->page, item->x2, item->y2});
       } else if (IsLiveComponentOf(*item, kDefinitionGround)) {
         const PagePoint p = PinPoint(*item, 0);
-        const int32_t label = grid_.Label(p);
+        const int32_t label = grid_.PointNodeChecked(p);
         if (label == kUnjoined) {
-          grid_.SetLabel(p, 0);
+          grid_.SetPointNode(p, 0);
         } else {
           grid_.RelabelNodes(label, 0);
         }
@@ -176,7 +176,7 @@ class Numbering {
     for (const GridTextItem* text = circuit_.gridTexts.head; text != nullptr; text = text->next) {
       if (!text->IsNodeName()) continue;
       const PagePoint p{text->page, text->x, text->y};
-      if (grid_.Label(p) != kUnjoined || PinAtPoint(p)) named.push_back(text);
+      if (grid_.PointNodeChecked(p) != kUnjoined || PinAtPoint(p)) named.push_back(text);
     }
     std::vector<bool> open(named.size(), true);
     for (size_t a = 0; a < named.size(); ++a) {
@@ -192,11 +192,11 @@ class Numbering {
   // The node of a point for a pin: a new number for a point not joined yet or joined only to
   // points without a number; the point's number otherwise.
   int32_t NumberPoint(const PagePoint& p) {
-    const int32_t label = grid_.Label(p);
+    const int32_t label = grid_.PointNodeChecked(p);
     if (label >= 0) return label;
     ++next_;
     if (label == kUnjoined) {
-      grid_.SetLabel(p, next_);
+      grid_.SetPointNode(p, next_);
     } else {
       grid_.RelabelNodes(label, next_);
     }
@@ -230,7 +230,7 @@ class Numbering {
         const std::string_view node_name = item->component->HiddenPinNode(i);
         const GridTextItem* text = FindNodeNameText(node_name);
         const PagePoint p = text ? PagePoint{text->page, text->x, text->y} : PagePoint{};
-        if (text != nullptr && grid_.Label(p) != kUnjoined) {
+        if (text != nullptr && grid_.PointNodeChecked(p) != kUnjoined) {
           item->pinNodes[i] = NumberPoint(p);
         } else {
           item->pinNodes[i] = 0;

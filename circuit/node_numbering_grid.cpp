@@ -9,7 +9,7 @@
 #include "core/error_codes.h"
 #include "core/memory.h"
 
-int GridPointTable::Build(const Circuit& circuit) {
+int GridPointTable::BuildGridPointTable(const Circuit& circuit) {
   // The table is the numbering's one large block: it counts against the memory limit that tests
   // set to simulate running out of memory.
   if (AllocationRefused()) return kErrorOutOfMemory;
@@ -55,12 +55,12 @@ int GridPointTable::Build(const Circuit& circuit) {
   return kOk;
 }
 
-int32_t GridPointTable::Label(const PagePoint& p) const {
+int32_t GridPointTable::PointNodeChecked(const PagePoint& p) const {
   const auto found = index_.find(p);
   return found == index_.end() ? kUnjoined : labels_[found->second];
 }
 
-void GridPointTable::SetLabel(const PagePoint& p, int32_t label) {
+void GridPointTable::SetPointNode(const PagePoint& p, int32_t label) {
   const auto found = index_.find(p);
   if (found != index_.end()) labels_[found->second] = label;
 }
@@ -70,16 +70,16 @@ void GridPointTable::RelabelNodes(int32_t from, int32_t to) {
 }
 
 void GridPointTable::ConnectPoints(const PagePoint& first, const PagePoint& second) {
-  int32_t a = Label(first);
-  int32_t b = Label(second);
+  int32_t a = PointNodeChecked(first);
+  int32_t b = PointNodeChecked(second);
   if (a == kUnjoined && b == kUnjoined) {
     --next_temporary_;
-    SetLabel(first, next_temporary_);
-    SetLabel(second, next_temporary_);
+    SetPointNode(first, next_temporary_);
+    SetPointNode(second, next_temporary_);
   } else if (a == kUnjoined) {
-    SetLabel(first, b);
+    SetPointNode(first, b);
   } else if (b == kUnjoined) {
-    SetLabel(second, a);
+    SetPointNode(second, a);
   } else {
     if (a == 0) std::swap(a, b);
     if (a != b) RelabelNodes(a, b);

@@ -36,7 +36,7 @@ class GridPointTable {
  public:
   // Collects the contacts of the circuit's live items: both ends of each wire (a wire whose ends
   // coincide counts twice) and every pin of each component. 0, or 15002 when memory runs out.
-  int Build(const Circuit& circuit);
+  int BuildGridPointTable(const Circuit& circuit);
 
   // Points 1 .. PointCount(), in page, row, cell order.
   int PointCount() const { return static_cast<int>(points_.size()) - 1; }
@@ -44,11 +44,11 @@ class GridPointTable {
   int ContactsAt(int index) const { return contacts_[index]; }
 
   // The label of the point at a position; kUnjoined when no contact lies there.
-  int32_t Label(const PagePoint& p) const;
+  int32_t PointNodeChecked(const PagePoint& p) const;
   // Whether a contact lies at the position.
   bool IsPoint(const PagePoint& p) const { return index_.count(p) != 0; }
   // Stores a label at a point; nothing when no contact lies there.
-  void SetLabel(const PagePoint& p, int32_t label);
+  void SetPointNode(const PagePoint& p, int32_t label);
   // Replaces a label by another at every point.
   void RelabelNodes(int32_t from, int32_t to);
 

@@ -149,7 +149,7 @@ int BuildConnectionMarks(Circuit& circuit, const GridPointTable& grid) {
       const PagePoint p{text->page, text->x, text->y};
       if (!text->IsNodeName() || !grid.IsPoint(p)) continue;
       // A point of a net without any pin carries only a temporary label, which is no node.
-      const int32_t label = grid.Label(p);
+      const int32_t label = grid.PointNodeChecked(p);
       text->node = label >= 0 ? label : -1;
       marks.push_back({text->x, text->y, kMarkNodeName, text->page});
     }

@@ -91,7 +91,7 @@ int ReadPackages(IOKEYS& stream, ItemList<PackageEntry>& into, std::string& line
     }
     if (package == nullptr) continue;
     if (key == "O") {
-      if (package->AddOtherName(value) != 0) return kErrorOutOfMemory;
+      if (package->AddPackageOtherName(value) != 0) return kErrorOutOfMemory;
     } else if (key == "ORCAD") {
       package->orcad = value;
     } else if (key == "C") {
@@ -130,7 +130,7 @@ void WritePackage(IOKEYS& stream, const PackageEntry& p) {
   if (p.gateCount != 0) stream.WriteKeyInt("C", p.gateCount);
   for (const std::string& name : p.otherNames) stream.WriteKeyText("O", name);
   stream.WriteKeyInt("PinCnt", p.PinCount());
-  stream.WriteKeyText("Comp", p.ComponentName());
+  stream.WriteKeyText("Comp", p.PackageComponentName());
   for (int k = 0; k < p.PinCount(); ++k) {
     const PackagePin& pin = p.pins[static_cast<size_t>(k)];
     std::string text = pin.number == kPackagePinNoConnection ? std::string(kNoConnection)
@@ -182,7 +182,7 @@ int PackageEntry::ResizePins(int n) {
   return 0;
 }
 
-int PackageEntry::AddOtherName(std::string_view name) {
+int PackageEntry::AddPackageOtherName(std::string_view name) {
   try {
     otherNames.emplace_back(name);
   } catch (const std::bad_alloc&) {
@@ -191,13 +191,13 @@ int PackageEntry::AddOtherName(std::string_view name) {
   return 0;
 }
 
-std::string_view PackageEntry::ComponentName() const {
+std::string_view PackageEntry::PackageComponentName() const {
   if (component != nullptr) return component->name;
   return componentName;
 }
 
-std::string PackageEntry::DisplayName() const {
-  return std::string(ComponentName()) + " " + (master.empty() ? std::string(kNoName) : master);
+std::string PackageEntry::PackageDisplayName() const {
+  return std::string(PackageComponentName()) + " " + (master.empty() ? std::string(kNoName) : master);
 }
 
 ItemList<PackageEntry>& PackageLibrary() {

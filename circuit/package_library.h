@@ -42,12 +42,12 @@ struct PackageEntry : ItemNode<PackageEntry> {
   // 0, or 15002 with no pins when memory runs out.
   int ResizePins(int n);
   // 0, or 15002 when memory runs out.
-  int AddOtherName(std::string_view name);
-  void ClearOtherNames() { otherNames.clear(); }
+  int AddPackageOtherName(std::string_view name);
+  void ClearPackageOtherNames() { otherNames.clear(); }
   // The linked component's name, else the kept name, else empty.
-  std::string_view ComponentName() const;
+  std::string_view PackageComponentName() const;
   // The component name and the master name ("No name" for an empty master).
-  std::string DisplayName() const;
+  std::string PackageDisplayName() const;
 };
 
 // The program-wide package list.

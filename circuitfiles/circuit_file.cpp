@@ -111,7 +111,7 @@ void FixPageCount(CircuitDocument& document) {
   document.windowData.pages.resize(count);
 }
 
-void DiscardPlacements(CircuitWindowData& window) {
+void DiscardSavedPlacements(CircuitWindowData& window) {
   for (WindowPlacement* placement :
        {&window.circuitPlacement, &window.circuitInAnalysisPlacement, &window.circuitInProbePlacement,
         &window.analysisPlacement, &window.analysisInProbePlacement}) {
@@ -188,12 +188,7 @@ int ReadOldCircuitHeader(CCirIO& stream) {
   return kOk;
 }
 
-int BuildCircuitSectionTable(CircuitDocument& document, CCirIO& stream) {
-  stream.document = &document;
-  stream.objectOwner = nullptr;
-  ClearWaveformRows(document.analyses);
-  document.circuit.pages.clear();
-  document.windowData.pages.clear();
+int BuildCircuitSectionTable(CCirIO& stream) {
   std::string current = stream.section_name();
   while (!current.empty()) {
     const CircuitSectionRow* row = MatchSectionCircuitFile(current);
@@ -202,12 +197,22 @@ int BuildCircuitSectionTable(CircuitDocument& document, CCirIO& stream) {
     // Every handler reads up to the next section line, or to the end of the file.
     current = stream.section_name();
   }
-  if (stream.error() != kOk) return stream.error();
+  return stream.error();
+}
+
+int ReadCircuitSections(CircuitDocument& document, CCirIO& stream) {
+  stream.document = &document;
+  stream.objectOwner = nullptr;
+  ClearWaveformRows(document.analyses);
+  document.circuit.pages.clear();
+  document.windowData.pages.clear();
+  const int result = BuildCircuitSectionTable(stream);
+  if (result != kOk) return result;
   const bool older = stream.version() <= kCircuitVersion520;
   FixAnalysisSettings(document.analyses, older);
   if (older) FixOldAttributes(document);
   FixPageCount(document);
-  if (stream.load.screenDiffers) DiscardPlacements(document.windowData);
+  if (stream.load.screenDiffers) DiscardSavedPlacements(document.windowData);
   return kOk;
 }
 
@@ -222,7 +227,7 @@ int ReadCircuitFile(CircuitDocument& document, CCirIO& stream, const std::string
     if (result != kOk) return result;
     document.fileVersion = stream.version();
     if (stream.load.sectioned) {
-      return BuildCircuitSectionTable(document, stream);
+      return ReadCircuitSections(document, stream);
     }
     return ReadOldCircuitBody(document, stream);
   } catch (const std::bad_alloc&) {

@@ -32,9 +32,11 @@ int ReadOldCircuitHeader(CCirIO& stream);
 // the error; the stream is left open for the caller to close.
 int ReadCircuitFile(CircuitDocument& document, CCirIO& stream, const std::string& path);
 // Runs the sectioned reader over the section table (each section's handler, a section no row
-// names kept whole) for every section after the header, then fixes up the document; 0 or the
-// first error.
-int BuildCircuitSectionTable(CircuitDocument& document, CCirIO& stream);
+// names kept whole) for every section after the header; 0 or the first error.
+int BuildCircuitSectionTable(CCirIO& stream);
+// Reads every section after the header into the document (BuildCircuitSectionTable), then fixes
+// up the document; 0 or the first error.
+int ReadCircuitSections(CircuitDocument& document, CCirIO& stream);
 
 // Writes the whole document in version 6.00 (0x60000) or 5.20 (0x50014), through a temporary
 // file that replaces the target only when everything was written. 0 or the stream's error.

@@ -264,16 +264,20 @@ LibraryComponent* LookupOldComponent(CCirIO& stream, std::string_view name) {
     stream.load.redrawNeeded = true;
     component = &NotFoundComponent();
   }
+  CheckComponentShape(stream, *component, name);
+  return component;
+}
+
+void CheckComponentShape(CCirIO& stream, const LibraryComponent& component, std::string_view name) {
   // The placeholder is drawn as its own outline; a library component without a shape is warned
   // about once in a row.
-  if (component != &NotFoundComponent() && component->shape == nullptr && !component->autoMacro) {
+  if (&component != &NotFoundComponent() && component.shape == nullptr && !component.autoMacro) {
     if ((stream.openFlags & kOpenQuiet) == 0 && !EqualsNoCase(name, stream.load.lastShapeWarning)) {
       ShowMessage("Et", kNoShapeWarning, std::string(name));
     }
     stream.load.lastShapeWarning = std::string(name.substr(0, kShapeWarningNameLength));
     stream.load.redrawNeeded = true;
   }
-  return component;
 }
 
 void AddNotFoundTextAttribute(CircuitDocument& document, SchematicItem& item, std::string_view name) {

@@ -91,6 +91,9 @@ bool WriteObjectKind(CCirIO& stream, uint16_t word, const DrawAttributes& draw);
 // The library component of a name read from a file: the placeholder for an empty name or one
 // no library has (listed once in the load's not-found list), with the shape check.
 LibraryComponent* LookupOldComponent(CCirIO& stream, std::string_view name);
+// Warns once in a row (not in a quiet open) about a library component that has no shape, and
+// asks for a redraw.
+void CheckComponentShape(CCirIO& stream, const LibraryComponent& component, std::string_view name);
 // The "Component 'name' Not Found" text attribute of a placeholder part.
 void AddNotFoundTextAttribute(CircuitDocument& document, SchematicItem& item, std::string_view name);
 // Unless the open flags take points as read: a point outside 1 to 32000 becomes (10, 10) and the

@@ -47,7 +47,7 @@ void WriteGraph3DWindow(CCirIO& stream, Graph3DWindowRecord& w) {
     stream.WriteKeyText(std::string("SFmt") + kAxisLetters[a], w.scaleFormat[a].code);
   }
   if (v6 && w.slopeMethod != 0) stream.WriteKeySlopeUnit("Slope Calculation", w.slopeMethod);
-  WritePlotSpecKeys(stream, w.spec, kPlotSpecKeys3D);
+  WritePlotSpec(stream, w.spec, kPlotSpecKeys3D);
   WriteWindowTail(stream, w);
 }
 

@@ -18,7 +18,7 @@ void WritePlotWindowHead(CCirIO& stream, const char* section, const PlotWindowRe
   stream.WriteKeyFont("Font", window.font);
 }
 
-void WritePlotSpecKeys(CCirIO& stream, const PlotSpec& spec, int which) {
+void WritePlotSpec(CCirIO& stream, const PlotSpec& spec, int which) {
   for (const auto& [key, value] : PlotSpecKeys(spec, which, IsVersion6(stream))) stream.WriteKeyText(key, value);
 }
 

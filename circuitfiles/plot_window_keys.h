@@ -18,7 +18,7 @@ void WritePlotWindowHead(CCirIO& stream, const char* section, const PlotWindowRe
 // A colour slot as the section's colour keys write it.
 inline uint8_t WindowColorByte(int32_t color) { return static_cast<uint8_t>(color); }
 // The plot specification's keys for the window kind (kPlotSpecKeys...).
-void WritePlotSpecKeys(CCirIO& stream, const PlotSpec& spec, int which);
+void WritePlotSpec(CCirIO& stream, const PlotSpec& spec, int which);
 // The key lines of the window's own section that were not read, then its Tools and AObject
 // sections.
 void WriteWindowTail(CCirIO& stream, PlotWindowRecord& window);

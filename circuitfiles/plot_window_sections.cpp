@@ -36,7 +36,7 @@ void WritePerformanceWindow(CCirIO& stream, PerformanceWindowRecord& w) {
   WriteWindowTail(stream, w);
   for (const PlotSpec& curve : w.curves) {
     stream.WriteSectionHeader("Performance WaveForm");
-    WritePlotSpecKeys(stream, curve, kPlotSpecKeysPerformance);
+    WritePlotSpec(stream, curve, kPlotSpecKeysPerformance);
   }
 }
 
@@ -89,7 +89,7 @@ void WriteMonteCarloWindow(CCirIO& stream, MonteCarloWindowRecord& w) {
   }
   stream.WriteKeyInt("Intervals", w.intervals);
   stream.WriteKeyText("Format", w.format.code);
-  WritePlotSpecKeys(stream, w.spec, kPlotSpecKeysMonteCarlo);
+  WritePlotSpec(stream, w.spec, kPlotSpecKeysMonteCarlo);
   WriteWindowTail(stream, w);
 }
 

@@ -24,13 +24,13 @@ class PathWalk {
 
   // Opens one path for each output of the device (from its last output pin backwards) and
   // follows the gates reading it.
-  void FromDevice(int32_t device) {
+  void PathsFromDevice(int32_t device) {
     if (device <= 0 || device > tables_.deviceCount) return;
     const int outputs = tables_.OutputCount(device);
     for (int i = 1; i <= outputs && !stopped(); ++i) {
       if (!Open(0)) return;
       list_.paths.back().push_back(device);
-      Extend(tables_.OutputNode(device, i), 1);
+      ExtendPath(tables_.OutputNode(device, i), 1);
     }
   }
 
@@ -57,7 +57,7 @@ class PathWalk {
 
   // Depth first over the gates reading the node and, from each, the gates reading its output.
   // The walk keeps its own stack, so that a chain of any length cannot exhaust the call stack.
-  void Extend(int32_t start, size_t start_depth) {
+  void ExtendPath(int32_t start, size_t start_depth) {
     struct Frame {
       int32_t node;
       size_t depth;
@@ -113,11 +113,11 @@ bool IsPathGateDevice(const DigitalDevice& device) {
   return device.modelType == kModelGateTiming || device.modelType == kModelTristateGateTiming;
 }
 
-DigitalPathList AllDigitalPaths(const DigitalTables& tables) {
+DigitalPathList BuildAllPaths(const DigitalTables& tables) {
   DigitalPathList list;
   PathWalk walk(tables, list);
   for (int32_t d = 1; d <= tables.deviceCount && !list.outOfMemory; ++d) {
-    if (IsPathSourceDevice(tables.devices[static_cast<size_t>(d)])) walk.FromDevice(d);
+    if (IsPathSourceDevice(tables.devices[static_cast<size_t>(d)])) walk.PathsFromDevice(d);
   }
   return list;
 }
@@ -125,7 +125,7 @@ DigitalPathList AllDigitalPaths(const DigitalTables& tables) {
 DigitalPathList DigitalPathsFrom(const DigitalTables& tables, int32_t from) {
   DigitalPathList list;
   PathWalk walk(tables, list);
-  walk.FromDevice(from);
+  walk.PathsFromDevice(from);
   return list;
 }
 
@@ -153,7 +153,7 @@ void PreparePathDelayTicks(DigitalEngine& engine, const DigitalTimingScale& scal
   ConvertDigitalTimingToTicks(engine, scale);
 }
 
-DigitalPathDelay DigitalPathDelays(const DigitalEngine& engine, const DigitalPath& path) {
+DigitalPathDelay PathDelays(const DigitalEngine& engine, const DigitalPath& path) {
   // Run 0 starts with the source output going to 0, run 1 with it going to 1.
   int64_t sum[2] = {0, 0};
   int level[2] = {0, 3};

@@ -26,7 +26,7 @@ struct DigitalPathList {
 };
 
 // Every path from every source device, sources in number order.
-DigitalPathList AllDigitalPaths(const DigitalTables& tables);
+DigitalPathList BuildAllPaths(const DigitalTables& tables);
 // Every path starting at device `from` (any device; one without outputs gives none).
 DigitalPathList DigitalPathsFrom(const DigitalTables& tables, int32_t from);
 // Every distinct path from device `from` that reaches device `to`, cut where it reaches it.
@@ -44,4 +44,4 @@ struct DigitalPathDelay {
 void PreparePathDelayTicks(DigitalEngine& engine, const DigitalTimingScale& scale);
 // The sums of the stage delays of the path's devices, for its source output going to 0 and to 1
 // (each inverting device inverts the level on the way).
-DigitalPathDelay DigitalPathDelays(const DigitalEngine& engine, const DigitalPath& path);
+DigitalPathDelay PathDelays(const DigitalEngine& engine, const DigitalPath& path);

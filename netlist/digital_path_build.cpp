@@ -80,5 +80,5 @@ std::string DigitalPathBuild::PartName(int32_t device) const {
 
 DigitalPathDelay DigitalPathBuild::Delays(const DigitalPath& path) const {
   const DigitalEngine* engine = Engine();
-  return engine != nullptr ? DigitalPathDelays(*engine, path) : DigitalPathDelay{};
+  return engine != nullptr ? PathDelays(*engine, path) : DigitalPathDelay{};
 }

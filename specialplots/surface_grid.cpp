@@ -183,7 +183,7 @@ double InterpolateSamples(double x, bool digital, const std::vector<double>& xs,
   return InterpolatePair(x, xs[k], xs[k + 1], ys[k], ys[k + 1], log_x, log_y);
 }
 
-bool SetSurfaceDataRanges(SurfaceGrid& surface, const RunGrid& grid, const PlotSpec& spec) {
+bool SetDataRanges(SurfaceGrid& surface, const RunGrid& grid, const PlotSpec& spec) {
   const int graph = std::max(spec.graphIndex, 0);
   for (const auto& [axis, code] : {std::pair{kSurfaceX, spec.xData}, std::pair{kSurfaceZ, spec.zData}}) {
     const size_t a = static_cast<size_t>(axis);
@@ -200,7 +200,7 @@ bool SetSurfaceDataRanges(SurfaceGrid& surface, const RunGrid& grid, const PlotS
   return surface.HasEmptyRange();
 }
 
-void SetSurfaceLinearFlags(SurfaceGrid& surface, const RunGrid& grid, const PlotSpec& spec) {
+void SetAxisLinearFlags(SurfaceGrid& surface, const RunGrid& grid, const PlotSpec& spec) {
   const AnalysisGraph* source = SourceGraph(grid, spec.graphIndex);
   const auto linear_of = [&](int code) {
     if (IsSteppedAxis(code)) return grid.method[StepEntryIndex(code)] != kStepLog;
@@ -212,7 +212,7 @@ void SetSurfaceLinearFlags(SurfaceGrid& surface, const RunGrid& grid, const Plot
   surface.linear[kSurfaceZ] = linear_of(spec.zData == kStepVariableOwnX ? kStepVariableNone : spec.zData);
 }
 
-std::array<std::string, 3> SurfaceAxisNames(const RunGrid& grid, const PlotSpec& spec, bool performance) {
+std::array<std::string, 3> GetAxisNames(const RunGrid& grid, const PlotSpec& spec, bool performance) {
   const int graph = std::max(spec.graphIndex, 0);
   std::array<std::string, 3> names;
   names[kSurfaceX] = StepVariableName(grid, spec.xData, graph);
@@ -225,13 +225,13 @@ std::array<std::string, 3> SurfaceAxisNames(const RunGrid& grid, const PlotSpec&
   return names;
 }
 
-std::string ComposeSurfaceTitle(const RunGrid& grid, const PlotSpec& spec, bool performance) {
-  std::array<std::string, 3> names = SurfaceAxisNames(grid, spec, performance);
+std::string ComposeAutoTitle(const RunGrid& grid, const PlotSpec& spec, bool performance) {
+  std::array<std::string, 3> names = GetAxisNames(grid, spec, performance);
   if (performance) names[kSurfaceY] = spec.FormatPerformanceCall(true);
   return names[kSurfaceY] + " vs " + names[kSurfaceX] + " vs " + names[kSurfaceZ] + StepSelectionText(grid, spec, true);
 }
 
-double SurfaceZValueOfRun(const RunGrid& grid, int code, int run, int first) {
+double ZValueOfRun(const RunGrid& grid, int code, int run, int first) {
   if (IsSteppedAxis(code) && grid.simultaneous) return run - first + 1;
   if (code == kStepVariableTemperature || code == kStepVariableCase || IsSteppedAxis(code)) {
     return RunAxisValue(grid, code, run);
@@ -244,8 +244,8 @@ int FindRunForZ(const RunGrid& grid, int code, double z, int first, int last, in
   step = std::max(step, 1);
   int r = first;
   for (; r < last - step + 1; r += step) {
-    const double here = SurfaceZValueOfRun(grid, code, r, first);
-    const double next = SurfaceZValueOfRun(grid, code, r + step, first);
+    const double here = ZValueOfRun(grid, code, r, first);
+    const double next = ZValueOfRun(grid, code, r + step, first);
     // A walk whose values fall (a list given in falling order) is searched as well.
     if ((here <= z && z < next) || (next < z && z <= here)) return r;
   }
@@ -374,12 +374,12 @@ bool RebuildSurface(SurfaceGrid& surface, const RunGrid& grid, SurfaceRequest re
     ShowMessage("E", kErrorOutOfMemory);
     return false;
   }
-  SetSurfaceDataRanges(surface, grid, spec);
+  SetDataRanges(surface, grid, spec);
   surface.dataBuilt = true;
-  SetSurfaceLinearFlags(surface, grid, spec);
+  SetAxisLinearFlags(surface, grid, spec);
   surface.RestoreRanges();
   surface.digital = source.digital;
-  surface.axisNames = SurfaceAxisNames(grid, spec, request.performance);
+  surface.axisNames = GetAxisNames(grid, spec, request.performance);
   FillGridValues(surface.xValues, surface.plotMin[kSurfaceX], surface.plotMax[kSurfaceX], surface.linear[kSurfaceX]);
   FillGridValues(surface.zValues, surface.plotMin[kSurfaceZ], surface.plotMax[kSurfaceZ], surface.linear[kSurfaceZ]);
 
@@ -431,8 +431,8 @@ bool RebuildSurface(SurfaceGrid& surface, const RunGrid& grid, SurfaceRequest re
         row = a;
         continue;
       }
-      const double vr = SurfaceZValueOfRun(grid, spec.zData, r, walk.first);
-      const double vn = SurfaceZValueOfRun(grid, spec.zData, r + step, walk.first);
+      const double vr = ZValueOfRun(grid, spec.zData, r, walk.first);
+      const double vn = ZValueOfRun(grid, spec.zData, r + step, walk.first);
       double f = 1.0;
       if (vn != vr) {
         const bool in_logs = log_z && z > 0 && vr > 0 && vn > 0;

@@ -84,19 +84,19 @@ bool RebuildSurface(SurfaceGrid& surface, const RunGrid& grid, SurfaceRequest re
 
 // The X and Z data ranges from the axis variables (equal ends double the maximum), the Y data
 // range from the graph's; each put in order. Returns whether some axis still has equal ends.
-bool SetSurfaceDataRanges(SurfaceGrid& surface, const RunGrid& grid, const PlotSpec& spec);
+bool SetDataRanges(SurfaceGrid& surface, const RunGrid& grid, const PlotSpec& spec);
 // X: a stepping entry is logarithmic when its method is Log, the own X follows the graph; Y the
 // graph's; Z like X.
-void SetSurfaceLinearFlags(SurfaceGrid& surface, const RunGrid& grid, const PlotSpec& spec);
+void SetAxisLinearFlags(SurfaceGrid& surface, const RunGrid& grid, const PlotSpec& spec);
 // "Y vs X vs Z" with the held steps' text: Y is the performance call (in full) or the graph's Y
 // expression, X and Z the step variables' names (the own X: the graph's X expression).
-std::string ComposeSurfaceTitle(const RunGrid& grid, const PlotSpec& spec, bool performance);
+std::string ComposeAutoTitle(const RunGrid& grid, const PlotSpec& spec, bool performance);
 // The axis names: as the title's, with the performance call in its short form.
-std::array<std::string, 3> SurfaceAxisNames(const RunGrid& grid, const PlotSpec& spec, bool performance);
+std::array<std::string, 3> GetAxisNames(const RunGrid& grid, const PlotSpec& spec, bool performance);
 
 // The value of the Z variable in a run (the step number under simultaneous stepping, counted
 // from the walk's first run).
-double SurfaceZValueOfRun(const RunGrid& grid, int code, int run, int first);
+double ZValueOfRun(const RunGrid& grid, int code, int run, int first);
 // The run r of the walk first, first + step, ... last whose Z value and that of run r + step
 // enclose z (rising or falling); the walk's last run when none do; -1 for an empty walk.
 int FindRunForZ(const RunGrid& grid, int code, double z, int first, int last, int step);

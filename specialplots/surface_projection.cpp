@@ -25,20 +25,20 @@ double AxisSpan(const SurfaceGrid& surface, int axis) {
 
 }  // namespace
 
-void SurfaceTransform::SetIdentity() {
+void SurfaceTransform::SetIdentityMatrix() {
   for (size_t i = 0; i < 4; ++i) {
     for (size_t j = 0; j < 4; ++j) g[i][j] = i == j ? 1.0 : 0.0;
   }
 }
 
-void SurfaceTransform::Scale(double x, double y, double z) {
+void SurfaceTransform::ScaleViewMatrix(double x, double y, double z) {
   const double factors[4] = {x, y, z, 1.0};
   for (size_t i = 0; i < 4; ++i) {
     for (size_t j = 0; j < 4; ++j) g[i][j] *= factors[j];
   }
 }
 
-void SurfaceTransform::Rotate(double degrees, int axis) {
+void SurfaceTransform::RotateViewMatrix(double degrees, int axis) {
   const double theta = degrees * std::numbers::pi / 180.0;
   const double c = std::cos(theta);
   const double s = std::sin(theta);
@@ -73,20 +73,20 @@ ScreenPoint SurfaceTransform::Project(double x, double y, double z) const {
 
 void SetScaleMatrix(SurfaceTransform& transform, const SurfaceGrid& surface, double width, double height) {
   transform.linear = surface.linear;
-  transform.SetIdentity();
-  transform.Scale(width / AxisSpan(surface, kSurfaceX), -height / AxisSpan(surface, kSurfaceY),
+  transform.SetIdentityMatrix();
+  transform.ScaleViewMatrix(width / AxisSpan(surface, kSurfaceX), -height / AxisSpan(surface, kSurfaceY),
                   -width / std::fabs(AxisSpan(surface, kSurfaceZ)));
 }
 
 void RotateView(SurfaceTransform& transform, const std::array<double, 3>& rotation, bool contour) {
   if (contour) {
-    transform.Rotate(90, 0);
-    transform.Rotate(0, 1);
+    transform.RotateViewMatrix(90, 0);
+    transform.RotateViewMatrix(0, 1);
   } else {
-    transform.Rotate(rotation[0], 0);
-    transform.Rotate(rotation[1], 1);
+    transform.RotateViewMatrix(rotation[0], 0);
+    transform.RotateViewMatrix(rotation[1], 1);
   }
-  transform.Rotate(rotation[2], 2);
+  transform.RotateViewMatrix(rotation[2], 2);
 }
 
 double WrapAngle(double degrees) {
@@ -185,9 +185,9 @@ std::array<double, 3> RotateToPoint(const SurfaceTransform& scaled, const Surfac
     for (int beta = b0; beta <= b1; beta += 4) {
       for (int gamma = c0; gamma <= c1; gamma += 4) {
         SurfaceTransform t = scaled;
-        t.Rotate(alpha, 0);
-        t.Rotate(beta, 1);
-        t.Rotate(gamma, 2);
+        t.RotateViewMatrix(alpha, 0);
+        t.RotateViewMatrix(beta, 1);
+        t.RotateViewMatrix(gamma, 2);
         const int distance = static_cast<int>(PointDistance(t.Project(corner), mouse));
         if (distance < best_distance) {
           best_distance = distance;

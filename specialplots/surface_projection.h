@@ -54,10 +54,10 @@ struct SurfaceTransform {
   double oy = 0.0;
   std::array<bool, 3> linear{true, true, true};
 
-  void SetIdentity();
-  void Scale(double x, double y, double z);
+  void SetIdentityMatrix();
+  void ScaleViewMatrix(double x, double y, double z);
   // A rotation by `degrees` about axis 0 (X), 1 (Y) or 2 (Z).
-  void Rotate(double degrees, int axis);
+  void RotateViewMatrix(double degrees, int axis);
   // The pixel of a data point (log10 of |value| on a logarithmic axis, 0 for 0); each
   // coordinate clamped to 32-bit integers and truncated toward zero.
   ScreenPoint Project(double x, double y, double z) const;

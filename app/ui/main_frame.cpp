@@ -224,7 +224,7 @@ CMainFrame::CMainFrame() {
                  [](CommandState& state) {
                    const int component = ButtonCommand(state.id);
                    state.Enable(component >= kFirstComponentCommand &&
-                                component < kFirstComponentCommand + TotalLoadedComponents() && !AnalysisIsActive() &&
+                                component < kFirstComponentCommand + TotalComponents() && !AnalysisIsActive() &&
                                 (!DemonstrationIsPlaying() || DemonstrationInputActive()));
                  });
   MapUpdate(kPackageEditorCommand, [](CommandState& state) { state.Enable(RunningAnalysisKind() == -1); });
@@ -480,7 +480,7 @@ bool CMainFrame::LoadFrame() {
 }
 
 bool CMainFrame::OnCommand(int id) {
-  if (id >= kFirstComponentCommand && id < kFirstComponentCommand + TotalLoadedComponents()) {
+  if (id >= kFirstComponentCommand && id < kFirstComponentCommand + TotalComponents()) {
     OnDynamicCommand(id);
     return true;
   }

@@ -56,7 +56,7 @@ class FontSample : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    page_.DrawFontSample(painter, rect());
+    page_.PaintFontSample(painter, rect());
   }
 
  private:
@@ -66,25 +66,25 @@ class FontSample : public QWidget {
 CFontPage::CFontPage(int template_id, bool effects_enabled)
     : CPropertyPage2(template_id), sampleColor(palette().color(QPalette::WindowText)), effectsEnabled(effects_enabled ? 1 : 0) {
   auto* layout = new QGridLayout(this);
-  face_list_ = new QComboBox(this);
-  face_list_->setEditable(true);
-  SetControlId(*face_list_, kFontFaceList);
-  size_list_ = new QComboBox(this);
-  size_list_->setEditable(true);
-  SetControlId(*size_list_, kFontSizeList);
-  style_list_ = new QComboBox(this);
-  SetControlId(*style_list_, kFontStyleList);
+  fontCombo = new QComboBox(this);
+  fontCombo->setEditable(true);
+  SetControlId(*fontCombo, kFontFaceList);
+  sizeCombo = new QComboBox(this);
+  sizeCombo->setEditable(true);
+  SetControlId(*sizeCombo, kFontSizeList);
+  styleCombo = new QComboBox(this);
+  SetControlId(*styleCombo, kFontStyleList);
   // Each label's key (Alt+F, Alt+Y, Alt+S) goes to the list under it; a label without its list
   // would show the '&' of its key as written.
-  const std::pair<const char*, QComboBox*> labels[] = {{"&Font:", face_list_}, {"Font st&yle:", style_list_}, {"&Size:", size_list_}};
+  const std::pair<const char*, QComboBox*> labels[] = {{"&Font:", fontCombo}, {"Font st&yle:", styleCombo}, {"&Size:", sizeCombo}};
   for (int column = 0; column < 3; ++column) {
     auto* label = new QLabel(QString::fromLatin1(labels[column].first), this);
     label->setBuddy(labels[column].second);
     layout->addWidget(label, 0, column);
   }
-  layout->addWidget(face_list_, 1, 0);
-  layout->addWidget(style_list_, 1, 1);
-  layout->addWidget(size_list_, 1, 2);
+  layout->addWidget(fontCombo, 1, 0);
+  layout->addWidget(styleCombo, 1, 1);
+  layout->addWidget(sizeCombo, 1, 2);
   auto* effects = new QGroupBox(QStringLiteral("Effects"), this);
   auto* effects_layout = new QVBoxLayout(effects);
   strikeout_ = new QCheckBox(QStringLiteral("Stri&keout"), effects);
@@ -96,18 +96,18 @@ CFontPage::CFontPage(int template_id, bool effects_enabled)
   layout->addWidget(effects, 2, 0);
   auto* sample_box = new QGroupBox(QStringLiteral("Sample"), this);
   auto* sample_layout = new QVBoxLayout(sample_box);
-  sample_ = new FontSample(*this, sample_box);
-  SetControlId(*sample_, kFontSample);
-  sample_->setProperty("text", QStringLiteral("AaBbYyZz"));
-  sample_layout->addWidget(sample_);
+  sampleText = new FontSample(*this, sample_box);
+  SetControlId(*sampleText, kFontSample);
+  sampleText->setProperty("text", QStringLiteral("AaBbYyZz"));
+  sample_layout->addWidget(sampleText);
   layout->addWidget(sample_box, 2, 1, 1, 2);
   layout->setRowStretch(3, 1);
 
-  connect(face_list_, qOverload<int>(&QComboBox::activated), this, [this](int) { OnFontSelChange(); });
-  connect(face_list_->lineEdit(), &QLineEdit::editingFinished, this, [this] { OnFontKillFocus(); });
-  connect(size_list_, qOverload<int>(&QComboBox::activated), this, [this](int) { OnSizeChange(); });
-  connect(size_list_->lineEdit(), &QLineEdit::editingFinished, this, [this] { OnSizeChange(); });
-  connect(style_list_, qOverload<int>(&QComboBox::activated), this, [this](int) { OnStyleSelChange(); });
+  connect(fontCombo, qOverload<int>(&QComboBox::activated), this, [this](int) { OnFontSelChange(); });
+  connect(fontCombo->lineEdit(), &QLineEdit::editingFinished, this, [this] { OnFontKillFocus(); });
+  connect(sizeCombo, qOverload<int>(&QComboBox::activated), this, [this](int) { OnSizeChange(); });
+  connect(sizeCombo->lineEdit(), &QLineEdit::editingFinished, this, [this] { OnSizeChange(); });
+  connect(styleCombo, qOverload<int>(&QComboBox::activated), this, [this](int) { OnStyleSelChange(); });
   connect(underline_, &QCheckBox::clicked, this, [this](bool on) {
     logFont.underline = on ? 1 : 0;
     OnFontChanged();
@@ -120,8 +120,8 @@ CFontPage::CFontPage(int template_id, bool effects_enabled)
 
 bool CFontPage::OnInitDialog() {
   CPropertyPage2::OnInitDialog();
-  pixels_per_inch_ = ScreenPixelsPerInch();
-  face_list_->lineEdit()->setMaxLength(kFaceNameLimit);
+  pixelsPerInch = ScreenPixelsPerInch();
+  fontCombo->lineEdit()->setMaxLength(kFaceNameLimit);
   window_ready_ = true;
   SetFont(fontSpec, fontFilter);
   return true;
@@ -147,8 +147,8 @@ void CFontPage::SetFont(FontSpec* record, int filter) {
   }
   if (!window_ready_) return;
   const bool loaded = record != nullptr;
-  for (QWidget* control : {static_cast<QWidget*>(face_list_), static_cast<QWidget*>(size_list_),
-                           static_cast<QWidget*>(style_list_)}) {
+  for (QWidget* control : {static_cast<QWidget*>(fontCombo), static_cast<QWidget*>(sizeCombo),
+                           static_cast<QWidget*>(styleCombo)}) {
     control->setEnabled(loaded);
   }
   if (effectsEnabled != 0) {
@@ -156,30 +156,30 @@ void CFontPage::SetFont(FontSpec* record, int filter) {
     underline_->setEnabled(loaded);
   }
   FillFontList();
-  SelectText(*face_list_, loaded ? QString::fromStdString(FaceName(savedSpec.faceIndex)) : QString(), true);
+  SelectText(*fontCombo, loaded ? QString::fromStdString(FaceName(savedSpec.faceIndex)) : QString(), true);
   if (loaded) {
     wantedStyle = StyleOfFont((savedSpec.flags & kFontBold) != 0, (savedSpec.flags & kFontItalic) != 0);
     UpdateFaceLists();
-    SetSizeHeight(savedSpec.height);
+    SetHeight(savedSpec.height);
   } else {
-    size_list_->clear();
-    style_list_->clear();
-    size_list_->setEditText({});
+    sizeCombo->clear();
+    styleCombo->clear();
+    sizeCombo->setEditText({});
   }
   if (effectsEnabled != 0) {
     underline_->setChecked(loaded && logFont.underline != 0);
     strikeout_->setChecked(loaded && logFont.strikeOut != 0);
   }
-  sample_->update();
+  sampleText->update();
 }
 
 void CFontPage::SetSampleColor(int color_slot) {
   sampleColor = ColorSlotColor(color_slot);
-  sample_->update();
+  sampleText->update();
 }
 
 void CFontPage::OnFontChanged() {
-  sample_->update();
+  sampleText->update();
   MarkModified();
 }
 
@@ -201,18 +201,18 @@ void CFontPage::RestoreFont() {
   if (fontSpec != nullptr) *fontSpec = savedSpec;
 }
 
-void CFontPage::DrawFontSample(QPainter& painter, const QRect& rect) const {
+void CFontPage::PaintFontSample(QPainter& painter, const QRect& rect) const {
   painter.fillRect(rect, ColorSlotColor(15));
-  if (!face_list_->isEnabled()) return;
+  if (!fontCombo->isEnabled()) return;
   painter.setFont(FontOfLogFont(logFont));
   painter.setPen(sampleColor);
-  painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, sample_->property("text").toString());
+  painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, sampleText->property("text").toString());
 }
 
 void CFontPage::FillFontList() {
-  const QString remembered = face_list_->currentText();
-  const QSignalBlocker block(face_list_);
-  face_list_->clear();
+  const QString remembered = fontCombo->currentText();
+  const QSignalBlocker block(fontCombo);
+  fontCombo->clear();
   QStringList families;
   for (const QString& family : QFontDatabase::families()) {
     if (family.startsWith('@')) continue;
@@ -221,25 +221,25 @@ void CFontPage::FillFontList() {
     if (!families.contains(family)) families.push_back(family);
   }
   families.sort(Qt::CaseInsensitive);
-  face_list_->addItems(families);
-  SelectText(*face_list_, remembered, false);
+  fontCombo->addItems(families);
+  SelectText(*fontCombo, remembered, false);
 }
 
 void CFontPage::UpdateFaceLists() {
-  const QString text = face_list_->currentText();
-  const bool listed = face_list_->findText(text, Qt::MatchExactly) != -1;
-  int32_t height = SizeHeight();
-  if (height == 0) height = last_height_;
+  const QString text = fontCombo->currentText();
+  const bool listed = fontCombo->findText(text, Qt::MatchExactly) != -1;
+  int32_t height = GetHeight();
+  if (height == 0) height = lastHeight;
   FillStyleAndSizeLists(listed ? text : QString());
-  SetSizeHeight(height);
-  sample_->update();
+  SetHeight(height);
+  sampleText->update();
 }
 
 void CFontPage::FillStyleAndSizeLists(const QString& family) {
-  const QSignalBlocker block_sizes(size_list_);
-  const QSignalBlocker block_styles(style_list_);
-  size_list_->clear();
-  style_list_->clear();
+  const QSignalBlocker block_sizes(sizeCombo);
+  const QSignalBlocker block_styles(styleCombo);
+  sizeCombo->clear();
+  styleCombo->clear();
   if (family.isEmpty()) return;
   availableStyles = 0;
   for (const QString& style : QFontDatabase::styles(family)) {
@@ -250,28 +250,28 @@ void CFontPage::FillStyleAndSizeLists(const QString& family) {
     if (italic) availableStyles |= kOffersItalic;
   }
   if (QFontDatabase::isScalable(family)) {
-    for (int size : kStandardSizes) size_list_->addItem(QString::number(size), PointsToFontHeight(size));
+    for (int size : kStandardSizes) sizeCombo->addItem(QString::number(size), PointsToFontHeight(size));
   } else {
-    for (int size : QFontDatabase::pointSizes(family)) size_list_->addItem(QString::number(size), PointsToFontHeight(size));
+    for (int size : QFontDatabase::pointSizes(family)) sizeCombo->addItem(QString::number(size), PointsToFontHeight(size));
   }
-  for (int style : OfferedStyles(availableStyles)) style_list_->addItem(StyleText(style), style);
-  const int wanted = style_list_->findData(wantedStyle);
-  style_list_->setCurrentIndex(wanted != -1 ? wanted : 0);
+  for (int style : OfferedStyles(availableStyles)) styleCombo->addItem(StyleText(style), style);
+  const int wanted = styleCombo->findData(wantedStyle);
+  styleCombo->setCurrentIndex(wanted != -1 ? wanted : 0);
   currentStyle = wanted != -1 ? wantedStyle : kStyleRegular;
 }
 
 void CFontPage::OnFontSelChange() {
-  const int index = face_list_->currentIndex();
+  const int index = fontCombo->currentIndex();
   if (index < 0) return;
-  logFont.faceName = face_list_->itemText(index).left(kFaceNameLimit - 1).toStdString();
+  logFont.faceName = fontCombo->itemText(index).left(kFaceNameLimit - 1).toStdString();
   logFont.charSet = kDefaultCharSet;
   UpdateFaceLists();
   OnFontChanged();
 }
 
 void CFontPage::OnFontKillFocus() {
-  SelectText(*face_list_, face_list_->currentText(), false);
-  const QString text = face_list_->currentText();
+  SelectText(*fontCombo, fontCombo->currentText(), false);
+  const QString text = fontCombo->currentText();
   if (!text.isEmpty() && text.compare(QString::fromStdString(logFont.faceName), Qt::CaseInsensitive) == 0) return;
   logFont.faceName.clear();
   if (text.isEmpty()) return;
@@ -283,15 +283,15 @@ void CFontPage::OnFontKillFocus() {
   OnFontChanged();
 }
 
-int CFontPage::SizeHeight() const { return PointTextToHeight(size_list_->currentText().toStdString(), pixels_per_inch_); }
+int CFontPage::GetHeight() const { return PointTextToHeight(sizeCombo->currentText().toStdString(), pixelsPerInch); }
 
-void CFontPage::SetSizeHeight(int32_t height) {
-  if (height != SizeHeight()) SelectText(*size_list_, QString::fromStdString(HeightToPointText(height, pixels_per_inch_)), true);
-  last_height_ = height;
+void CFontPage::SetHeight(int32_t height) {
+  if (height != GetHeight()) SelectText(*sizeCombo, QString::fromStdString(HeightToPointText(height, pixelsPerInch)), true);
+  lastHeight = height;
 }
 
 void CFontPage::OnSizeChange() {
-  const int32_t height = SizeHeight();
+  const int32_t height = GetHeight();
   if (height != 0 && height != logFont.height) {
     logFont.height = height;
     OnFontChanged();
@@ -299,7 +299,7 @@ void CFontPage::OnSizeChange() {
 }
 
 void CFontPage::OnStyleSelChange() {
-  const int style = style_list_->currentData().toInt();
+  const int style = styleCombo->currentData().toInt();
   currentStyle = wantedStyle = style;
   logFont.weight = (style & kStyleBold) != 0 ? kFontWeightBold : kFontWeightNormal;
   logFont.italic = (style & kStyleItalic) != 0 ? 1 : 0;

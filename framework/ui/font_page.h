@@ -48,9 +48,9 @@ class CFontPage : public CPropertyPage2 {
   void RestoreFont();
 
   const LogFont& WorkingFont() const { return logFont; }
-  QComboBox& FaceList() const { return *face_list_; }
-  QComboBox& SizeList() const { return *size_list_; }
-  QComboBox& StyleList() const { return *style_list_; }
+  QComboBox& FaceList() const { return *fontCombo; }
+  QComboBox& SizeList() const { return *sizeCombo; }
+  QComboBox& StyleList() const { return *styleCombo; }
 
   FontSpec* fontSpec = nullptr;
   FontSpec savedSpec;
@@ -65,7 +65,7 @@ class CFontPage : public CPropertyPage2 {
  protected:
   // The sample box draws through this.
   friend class FontSample;
-  void DrawFontSample(QPainter& painter, const QRect& rect) const;
+  void PaintFontSample(QPainter& painter, const QRect& rect) const;
 
  private:
   void FillFontList();
@@ -75,16 +75,16 @@ class CFontPage : public CPropertyPage2 {
   void OnFontKillFocus();
   void OnSizeChange();
   void OnStyleSelChange();
-  int SizeHeight() const;
-  void SetSizeHeight(int32_t height);
+  int GetHeight() const;
+  void SetHeight(int32_t height);
 
-  QComboBox* face_list_;
-  QComboBox* size_list_;
-  QComboBox* style_list_;
+  QComboBox* fontCombo;
+  QComboBox* sizeCombo;
+  QComboBox* styleCombo;
   QCheckBox* strikeout_ = nullptr;
   QCheckBox* underline_ = nullptr;
-  QWidget* sample_;
-  int32_t last_height_ = 0;
-  int32_t pixels_per_inch_ = 96;
+  QWidget* sampleText;
+  int32_t lastHeight = 0;
+  int32_t pixelsPerInch = 96;
   bool window_ready_ = false;
 };

@@ -30,7 +30,7 @@ int PackageTabOf(std::string_view display_name) {
 std::vector<int> PackageTabs() {
   std::vector<int> tabs;
   for (const PackageEntry* p = PackageLibrary().head; p != nullptr; p = p->next) {
-    const int tab = PackageTabOf(p->DisplayName());
+    const int tab = PackageTabOf(p->PackageDisplayName());
     if (std::find(tabs.begin(), tabs.end(), tab) == tabs.end()) tabs.push_back(tab);
   }
   // Digits, then letters, then "other".
@@ -46,7 +46,7 @@ std::string PackageTabText(int tab) { return tab == kOtherTab ? "other" : std::s
 std::vector<PackageEntry*> PackagesOfTab(int tab) {
   std::vector<PackageEntry*> packages;
   for (PackageEntry* p = PackageLibrary().head; p != nullptr; p = p->next) {
-    if (PackageTabOf(p->DisplayName()) == tab) packages.push_back(p);
+    if (PackageTabOf(p->PackageDisplayName()) == tab) packages.push_back(p);
   }
   return packages;
 }
@@ -119,7 +119,7 @@ std::vector<std::string> PackagePinChoices(const PackageEntry& package) {
 
 PackageEntry* FindPackageByDisplayName(std::string_view text) {
   for (PackageEntry* p = PackageLibrary().head; p != nullptr; p = p->next) {
-    if (EqualsNoCase(p->DisplayName(), text)) return p;
+    if (EqualsNoCase(p->PackageDisplayName(), text)) return p;
   }
   return nullptr;
 }
@@ -128,7 +128,7 @@ std::vector<std::string> PackagesMatching(std::string_view pattern) {
   const std::string text(pattern);
   std::vector<std::string> names;
   for (const PackageEntry* p = PackageLibrary().head; p != nullptr; p = p->next) {
-    const std::string name = p->DisplayName();
+    const std::string name = p->PackageDisplayName();
     if (!name.empty() && WildcardCompare(text.c_str(), name.c_str()) == 0) names.push_back(name);
   }
   return names;
@@ -140,7 +140,7 @@ std::vector<std::string> MergePackages(const ItemList<PackageEntry>& source, int
   std::vector<std::string> skipped;
   added = 0;
   for (const PackageEntry* p = source.head; p != nullptr; p = p->next) {
-    const std::string name = p->DisplayName();
+    const std::string name = p->PackageDisplayName();
     if (FindPackageByDisplayName(name) != nullptr) {
       skipped.push_back(name);
       continue;

@@ -73,8 +73,8 @@ std::vector<std::string> OptionalNodeNames(std::string_view line) {
 
 void ImportOptionalPins(PackageEntry& package) {
   if (package.component == nullptr || package.component->definition != kDefinitionSubcircuit) return;
-  package.ClearOtherNames();
+  package.ClearPackageOtherNames();
   for (const std::string& name : OptionalNodeNames(SubcircuitLine(package.component->name))) {
-    if (package.AddOtherName(name) != 0) break;
+    if (package.AddPackageOtherName(name) != 0) break;
   }
 }

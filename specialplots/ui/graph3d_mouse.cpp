@@ -151,7 +151,7 @@ void CG3DDraw::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || SourceBusy() || dragAxis >= 0) return;
   // The object under the mouse opens; on none, the window's sheet.
   if ((mode == kModeSelect || ShiftAndControl(*event)) && OpenPlotObjectAt(event->position().toPoint())) return;
-  ShowProperties(1);
+  ShowG3DProperties(1);
 }
 
 bool CG3DDraw::MouseToCursor(int cursor, const QPoint& point) {

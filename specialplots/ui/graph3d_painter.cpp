@@ -162,14 +162,14 @@ class SurfacePainter {
   int LineHeight() const { return line_; }
 
   // The rectangle of the three planes and (with the scales) of the labels.
-  Bounds PlotBounds() {
+  Bounds GetPlotBounds() {
     Bounds b;
-    Planes(false, &b);
-    if (w_.scales != 0) Scales(&b);
+    DrawAxisPlanes(false, &b);
+    if (w_.scales != 0) DrawScales(&b);
     return b;
   }
 
-  void Title(const QRect& area) {
+  void DrawTitle(const QRect& area) {
     QPainter& p = dc_->Painter();
     p.setFont(font_);
     p.setPen(PenColor(*dc_, w_.font.colorSlot));
@@ -180,7 +180,7 @@ class SurfacePainter {
 
   // The three planes x = X min, y = Y min, z = Z min with their grids and the three axis lines;
   // measuring when `bounds` is given. With `outline` they are the drag's dotted XOR outline.
-  void Planes(bool outline, Bounds* bounds) {
+  void DrawAxisPlanes(bool outline, Bounds* bounds) {
     if (bounds == nullptr && !outline && w_.axes == 0 && w_.grid == 0 && w_.axisBackground == 0) return;
     const double x0 = s_.plotMin[0], x1 = s_.plotMax[0];
     const double y0 = s_.plotMin[1], y1 = s_.plotMax[1];
@@ -197,9 +197,9 @@ class SurfacePainter {
       }
     }
     const bool linear_x = s_.linear[0], linear_y = s_.linear[1], linear_z = s_.linear[2];
-    Plane({x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}, w_.planeColor[0], 1, linear_z, linear_y, outline, bounds);
-    Plane({x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}, w_.planeColor[1], 2, linear_x, linear_z, outline, bounds);
-    Plane({x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, w_.planeColor[2], 0, linear_y, linear_x, outline, bounds);
+    DrawPlane({x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}, w_.planeColor[0], 1, linear_z, linear_y, outline, bounds);
+    DrawPlane({x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}, w_.planeColor[1], 2, linear_x, linear_z, outline, bounds);
+    DrawPlane({x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, w_.planeColor[2], 0, linear_y, linear_x, outline, bounds);
     if (p != nullptr && !outline && (w_.axes != 0 || w_.grid != 0)) {
       const QPoint origin = QtPointOf(t_.Project(x0, y0, z0));
       p->drawLine(origin, QtPointOf(t_.Project(x0, y1, z0)));
@@ -208,7 +208,7 @@ class SurfacePainter {
     }
   }
 
-  void Scales(Bounds* bounds) {
+  void DrawScales(Bounds* bounds) {
     QPainter* p = bounds == nullptr ? &dc_->Painter() : nullptr;
     if (p != nullptr) {
       p->setFont(font_);
@@ -335,7 +335,7 @@ class SurfacePainter {
     p.setBrush(Qt::NoBrush);
   }
 
-  void Contours() {
+  void DrawContours() {
     QPainter& p = dc_->Painter();
     p.setPen(QPen(PenColor(*dc_, w_.wireGridColor), 0));
     p.setFont(font_);
@@ -350,7 +350,7 @@ class SurfacePainter {
   }
 
  private:
-  void Plane(SurfacePoint p0, SurfacePoint p1, SurfacePoint p2, SurfacePoint p3, int color, int plane, bool linear1,
+  void DrawPlane(SurfacePoint p0, SurfacePoint p1, SurfacePoint p2, SurfacePoint p3, int color, int plane, bool linear1,
              bool linear2, bool outline, Bounds* bounds) {
     if (bounds != nullptr) {
       for (const SurfacePoint& c : {p0, p1, p2, p3}) bounds->Grow(t_.Project(c));
@@ -369,15 +369,15 @@ class SurfacePainter {
       }
     }
     if (w_.grid != 0) {
-      PlaneGrid(p0, p1, p3, plane, 1, linear1);
-      PlaneGrid(p1, p2, p0, plane, 2, linear2);
+      DrawPlaneGrid(p0, p1, p3, plane, 1, linear1);
+      DrawPlaneGrid(p1, p2, p0, plane, 2, linear2);
     } else if (outline) {
       p.drawLine(QtPointOf(t_.Project(p0)), QtPointOf(t_.Project(p1)));
     }
   }
 
   // Lines parallel to `other` - `from`, placed along `from` -> `to`.
-  void PlaneGrid(SurfacePoint from, SurfacePoint to, SurfacePoint other, int plane, int direction, bool linear) {
+  void DrawPlaneGrid(SurfacePoint from, SurfacePoint to, SurfacePoint other, int plane, int direction, bool linear) {
     QPainter& p = dc_->Painter();
     if (linear) {
       // The first line is an edge shared with another plane on plane 2, and on plane 1 in its
@@ -416,7 +416,7 @@ class SurfacePainter {
   int line_ = 0;
 };
 
-QFont ViewFont(const FontSpec& spec) {
+QFont CreateViewFont(const FontSpec& spec) {
   CFont2 font;
   CreateFontFromSpec(font, spec);
   return font.Font();
@@ -444,7 +444,7 @@ void CG3DDraw::DrawPlot(DrawContext& dc, const QRect& area) {
   }
   QPainter& painter = dc.Painter();
   painter.save();
-  const QFont font = ViewFont(settings.font);
+  const QFont font = CreateViewFont(settings.font);
   SurfacePainter draw(*this, &dc, font);
   const int line = draw.LineHeight();
   drawArea_ = area;
@@ -466,11 +466,11 @@ void CG3DDraw::DrawPlot(DrawContext& dc, const QRect& area) {
   transform.sx = transform.sy = 1.0;
   transform.ox = transform.oy = 0.0;
   for (int pass = 0; pass < 9; ++pass) {
-    const Bounds b = draw.PlotBounds();
+    const Bounds b = draw.GetPlotBounds();
     if (b.Width() > 0) transform.sx *= target.width() / static_cast<double>(b.Width());
     if (b.Height() > 0) transform.sy *= target.height() / static_cast<double>(b.Height());
   }
-  const Bounds b = draw.PlotBounds();
+  const Bounds b = draw.GetPlotBounds();
   transform.ox = (target.left() - static_cast<double>(b.left)) / transform.sx;
   transform.oy = (target.top() - static_cast<double>(b.top)) / transform.sy;
   scaleTransform.sx = transform.sx;
@@ -478,12 +478,12 @@ void CG3DDraw::DrawPlot(DrawContext& dc, const QRect& area) {
   scaleTransform.ox = transform.ox;
   scaleTransform.oy = transform.oy;
 
-  draw.Title(area);
-  if (settings.scales != 0) draw.Scales(nullptr);
+  draw.DrawTitle(area);
+  if (settings.scales != 0) draw.DrawScales(nullptr);
   if (cursor_mode) DrawCursorTable(dc, area);
-  if (settings.contour == 0) draw.Planes(false, nullptr);
+  if (settings.contour == 0) draw.DrawAxisPlanes(false, nullptr);
   draw.Patches();
-  if (settings.contour != 0 && settings.isolines != 0) draw.Contours();
+  if (settings.contour != 0 && settings.isolines != 0) draw.DrawContours();
   painter.restore();
   // The plot objects over the surface, with their selection marks.
   DrawPlotObjects(dc, -1, 1);
@@ -496,8 +496,8 @@ void CG3DDraw::DrawDragOutline(DrawContext& dc) {
   QPainter& painter = dc.Painter();
   painter.save();
   const int old_mode = dc.SetDrawMode(kDrawModeXorPen);
-  SurfacePainter draw(*this, &dc, ViewFont(settings.font));
-  draw.Planes(true, nullptr);
+  SurfacePainter draw(*this, &dc, CreateViewFont(settings.font));
+  draw.DrawAxisPlanes(true, nullptr);
   dc.SetDrawMode(old_mode);
   painter.restore();
 }

@@ -334,9 +334,9 @@ void CG3DOptionsPage::ComposeTitle() {
   const RunGrid grid = view_.Grid();
   std::string text;
   if (sheet_.plotPage.visited) {
-    text = ComposeSurfaceTitle(grid, sheet_.plotPage.ChosenSpec(), sheet_.plotPage.PerformanceChosen());
+    text = ComposeAutoTitle(grid, sheet_.plotPage.ChosenSpec(), sheet_.plotPage.PerformanceChosen());
   } else {
-    text = ComposeSurfaceTitle(grid, view_.settings.spec, view_.settings.performance != 0);
+    text = ComposeAutoTitle(grid, view_.settings.spec, view_.settings.performance != 0);
   }
   title->setText(QString::fromStdString(text.substr(0, kGraph3DTitleLength)));
 }

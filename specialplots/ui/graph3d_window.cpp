@@ -68,7 +68,7 @@ CG3DDraw::~CG3DDraw() {
 
 void CG3DDraw::InstallCommands() {
   const auto has_data = [this](CommandState& state) { state.Enable(surface.HasGrid()); };
-  MapCommand(kCommandProperties, [this](int) { ShowProperties(1); });
+  MapCommand(kCommandProperties, [this](int) { ShowG3DProperties(1); });
   MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(!SourceBusy()); });
   MapCommand(kCommandRestoreLimitScales, [this](int) {
     ResetView();
@@ -179,7 +179,7 @@ void CG3DDraw::RebuildData() {
   QApplication::restoreOverrideCursor();
   if (progress_shown) status.SetStatusText(saved_text);
   if (settings.autoTitle != 0 && settings.spec.graphIndex >= 0) {
-    settings.title = ComposeSurfaceTitle(grid, settings.spec, settings.performance != 0);
+    settings.title = ComposeAutoTitle(grid, settings.spec, settings.performance != 0);
   }
   UpdateTitle();
   if (surface.HasGrid()) AdaptFormats(settings, surface);
@@ -188,7 +188,7 @@ void CG3DDraw::RebuildData() {
   PublishCursors();
 }
 
-bool CG3DDraw::ShowProperties(int mode_of_sheet) {
+bool CG3DDraw::ShowG3DProperties(int mode_of_sheet) {
   if (SourceBusy()) return false;
   CG3DGetSheet sheet(*this, mode_of_sheet, window());
   if (sheet.DoModal() != kIdOk) return false;
@@ -319,7 +319,7 @@ CG3DFrame* New3DPlotWindow(CG2DDraw& plot) {
   frame->ShowMaximized();
   BuildAndShow(*frame);
   view.setFocus();
-  if (!view.ShowProperties(2)) {
+  if (!view.ShowG3DProperties(2)) {
     // Not the user's close of a window the circuit keeps.
     view.CloseWithAnalysis();
     return nullptr;

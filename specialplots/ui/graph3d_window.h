@@ -74,7 +74,7 @@ class CG3DDraw : public CANDraw, public MeasuringPlotView, public CursorGotoTarg
   void UpdateTitle();
   // The properties sheet: mode 1 edits the window, mode 2 a new one. True when it ended with OK
   // (the circuit then changed). Nothing while a run is in progress or paused.
-  bool ShowProperties(int mode);
+  bool ShowG3DProperties(int mode);
 
   // ---- The window as its circuit keeps it.
   void ApplyRecord(const Graph3DWindowRecord& saved);

@@ -76,7 +76,7 @@ CMCDraw::CMCDraw() : MeasuringPlotView(static_cast<CANDraw&>(*this)) {
   for (QLineEdit* edit : {lowEdit, highEdit}) {
     connect(edit, &QLineEdit::editingFinished, this, [this] { InvalidateAll(); });
   }
-  MapCommand(kCommandProperties, [this](int) { ShowProperties(1); });
+  MapCommand(kCommandProperties, [this](int) { ShowMonteCarloSheet(1); });
   MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(!SourceBusy()); });
   MapCommand(kCommandMonteCarloFont, [this](int) { ChooseTextFont(); });
   MapUpdate(kCommandMonteCarloFont, [](CommandState& state) { state.Enable(true); });
@@ -130,7 +130,7 @@ MonteCarloStatistics CMCDraw::Statistics() const {
 
 std::string CMCDraw::FormatValue(double value) const { return FormatMonteCarloValue(values, valueFormat, value); }
 
-bool CMCDraw::ShowProperties(int start_mode) {
+bool CMCDraw::ShowMonteCarloSheet(int start_mode) {
   if (SourceBusy()) return false;
   CMCGetSheet sheet(*this, start_mode, window());
   if (sheet.DoModal() != kIdOk) return false;
@@ -362,7 +362,7 @@ CMCFrame* ShowMonteCarloWindow(CG2DDraw& plot) {
   }
   view.RebuildData();
   frame->ShowMaximized();
-  if (!view.ShowProperties(2)) {
+  if (!view.ShowMonteCarloSheet(2)) {
     // Not the user's close of a window the circuit keeps.
     view.CloseWithAnalysis();
     return nullptr;

@@ -72,7 +72,7 @@ class CMCDraw : public CANDraw, public MeasuringPlotView {
   MonteCarloStatistics Statistics() const;
   std::string FormatValue(double value) const;
   // The properties sheet; true when it ended with OK, which marks the circuit changed.
-  bool ShowProperties(int start_mode);
+  bool ShowMonteCarloSheet(int start_mode);
 
   // ---- The window as its circuit file keeps it. The record holds the window's fonts and
   // colours (the histogram is drawn with them) and what it does not show itself (its tool bar and

@@ -26,7 +26,7 @@ CPMDraw::CPMDraw() : MeasuringPlotView(static_cast<CANDraw&>(*this)) {
   TakeNewPlotColors();
   SetOfferedCommands(std::vector<int>(std::begin(kPerformanceModes), std::end(kPerformanceModes)));
   MapSpecialPlotPrintCommands(*this);
-  MapCommand(kCommandProperties, [this](int) { ShowProperties(1); });
+  MapCommand(kCommandProperties, [this](int) { ShowPerformanceSheet(1); });
   MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(!SourceBusy()); });
 }
 
@@ -109,7 +109,7 @@ void CPMDraw::StorePoints() {
   ComputeNiceRanges(adopted, context, true, true, true);
 }
 
-bool CPMDraw::ShowProperties(int start_mode) {
+bool CPMDraw::ShowPerformanceSheet(int start_mode) {
   if (SourceBusy()) return false;
   CPMPropSheet sheet(*this, start_mode, window());
   if (sheet.DoModal() != kIdOk) return false;
@@ -186,7 +186,7 @@ CPMFrame* ShowPerformanceWindow(CG2DDraw& plot) {
   frame->UpdateCaption();
   view.AddPlot();
   frame->ShowMaximized();
-  if (!view.ShowProperties(2)) {
+  if (!view.ShowPerformanceSheet(2)) {
     // Not the user's close of a window the circuit keeps.
     view.CloseWithAnalysis();
     return nullptr;

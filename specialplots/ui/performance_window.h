@@ -40,7 +40,7 @@ class CPMDraw : public CAPDraw, public MeasuringPlotView {
   void RebuildData() override;
   // Opens the properties sheet (start mode 1 from the Properties command, 2 for a new window);
   // true when it ended with OK, which marks the circuit changed.
-  bool ShowProperties(int start_mode);
+  bool ShowPerformanceSheet(int start_mode);
 
   // ---- The window as its circuit file keeps it. The record holds what the window does not
   // show itself (its tool bar and objects) and is written back with them.

@@ -24,7 +24,7 @@ class ComponentLibrariesTest : public ::testing::Test {
 };
 
 TEST_F(ComponentLibrariesTest, NoLibrariesHoldNoComponents) {
-  EXPECT_EQ(TotalLoadedComponents(), 0);
+  EXPECT_EQ(TotalComponents(), 0);
   EXPECT_EQ(FindComponent("R"), nullptr);
   EXPECT_EQ(FindComponent(""), nullptr);
 }
@@ -36,7 +36,7 @@ TEST_F(ComponentLibrariesTest, TheFirstLibraryWinsEvenOverALaterExactMatch) {
   Add(second, "RESISTOR");
   EXPECT_EQ(FindComponent("RESISTOR"), lower);
   EXPECT_EQ(FindOrAddLibraryFile("/B.CMP"), 1);
-  EXPECT_EQ(TotalLoadedComponents(), 2);
+  EXPECT_EQ(TotalComponents(), 2);
 }
 
 TEST_F(ComponentLibrariesTest, TheExactCaseIsPreferredWithinALibraryWithoutAnIndex) {

@@ -83,7 +83,7 @@ TEST_F(PackageLibraryTest, ReadsEveryFieldAndWritesTheSameFile) {
   EXPECT_EQ(dip.gateCount, 2);
   EXPECT_EQ(dip.otherNames, std::vector<std::string>{"74HC00"});
   EXPECT_EQ(dip.component, nullptr);
-  EXPECT_EQ(dip.ComponentName(), "74LS00");
+  EXPECT_EQ(dip.PackageComponentName(), "74LS00");
   ASSERT_EQ(dip.PinCount(), 4);
   EXPECT_EQ(dip.pins[0].name, "1");
   EXPECT_EQ(dip.pins[0].gate, 'A');
@@ -91,7 +91,7 @@ TEST_F(PackageLibraryTest, ReadsEveryFieldAndWritesTheSameFile) {
   EXPECT_EQ(dip.pins[2].number, kPackagePinNoConnection);
   EXPECT_EQ(dip.pins[2].name, "01");
   EXPECT_EQ(dip.pins[3].number, 14);
-  EXPECT_EQ(dip.DisplayName(), "74LS00 DIP14");
+  EXPECT_EQ(dip.PackageDisplayName(), "74LS00 DIP14");
   const PackageEntry& to92 = *dip.next;
   EXPECT_EQ(to92.protel, "TO-92");
   EXPECT_EQ(to92.pins[2].name, "E");
@@ -143,7 +143,7 @@ TEST_F(PackageLibraryTest, ComponentsAreLinkedAndOneNameIsLookedUpOnce) {
   ASSERT_EQ(ReadText("Master=R1\nComp=resistor\nMaster=R2\nComp=RESISTOR\n"), 0);
   EXPECT_EQ(list_.head->component, r);
   EXPECT_EQ(list_.tail->component, r);
-  EXPECT_EQ(list_.tail->ComponentName(), "RESISTOR");
+  EXPECT_EQ(list_.tail->PackageComponentName(), "RESISTOR");
 }
 
 TEST_F(PackageLibraryTest, NothingIsReadWhileTheOptionIsOffAndAMissingFileSwitchesItOff) {

@@ -18,12 +18,12 @@ TEST(DigitalPathWalkTest, AVeryLongChainIsOnePathTimedAsTheSumOfItsGates) {
   for (int g = 1; g <= kGates; ++g) circuit.Add(kPrimitiveBuf, {g}, {g + 1}, {1, 1, 1, 2, 2, 2});
   DigitalEngine& engine = circuit.Build();
   PreparePathDelayTicks(engine, DigitalTimingScale{});
-  const DigitalPathList all = AllDigitalPaths(engine.tables);
+  const DigitalPathList all = BuildAllPaths(engine.tables);
   EXPECT_FALSE(all.outOfMemory);
   ASSERT_EQ(all.paths.size(), 1u);
   ASSERT_EQ(all.paths[0].size(), static_cast<size_t>(kGates) + 1);
   EXPECT_EQ(all.paths[0].back(), kGates + 1);
-  const DigitalPathDelay delay = DigitalPathDelays(engine, all.paths[0]);
+  const DigitalPathDelay delay = PathDelays(engine, all.paths[0]);
   EXPECT_NEAR(delay.rising, kGates * 1e-9, 1e-15 * kGates);
   EXPECT_NEAR(delay.falling, kGates * 2e-9, 1e-15 * kGates);
 }
@@ -40,7 +40,7 @@ TEST(DigitalPathWalkTest, PathsThatDoubleAtEveryStageStopAtTheMemoryBoundWithTho
     circuit.Add(kPrimitiveOr, {2 * s - 1, 2 * s}, {2 * s + 2});
   }
   DigitalEngine& engine = circuit.Build();
-  const DigitalPathList all = AllDigitalPaths(engine.tables);
+  const DigitalPathList all = BuildAllPaths(engine.tables);
   EXPECT_TRUE(all.outOfMemory);
   ASSERT_FALSE(all.paths.empty());
   // Every path kept starts at the source and runs through gates of later stages only.

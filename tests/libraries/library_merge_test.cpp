@@ -120,8 +120,8 @@ TEST_F(LibraryMergeTest, PackagesWhoseDisplayNamesAreTakenAreLeftOut) {
   const std::vector<std::string> skipped = MergePackages(file, added);
   EXPECT_EQ(added, 1);
   ASSERT_EQ(skipped.size(), 1u);
-  EXPECT_EQ(skipped[0], same->DisplayName());
-  const PackageEntry* merged = FindPackageByDisplayName(other->DisplayName());
+  EXPECT_EQ(skipped[0], same->PackageDisplayName());
+  const PackageEntry* merged = FindPackageByDisplayName(other->PackageDisplayName());
   ASSERT_NE(merged, nullptr);
   EXPECT_NE(merged, other);
   EXPECT_EQ(merged->accel, "SOIC8");

@@ -71,7 +71,7 @@ TEST_F(PackageEditingTest, TabsAndFindingByDisplayName) {
   AddPackage(digit, false);
   EXPECT_EQ(PackageTabs(), (std::vector<int>{'7', 'O', kOtherTab}));
   EXPECT_EQ(PackagesOfTab(kOtherTab), (std::vector<PackageEntry*>{b}));
-  EXPECT_EQ(b->DisplayName(), "_HIDDEN No name");
+  EXPECT_EQ(b->PackageDisplayName(), "_HIDDEN No name");
   EXPECT_EQ(FindPackageByDisplayName("opamp3 dip8"), a);
   EXPECT_EQ(PackagesMatching("OPAMP3"), (std::vector<std::string>{"OPAMP3 DIP8"}));
   EXPECT_EQ(PackagePinChoices(*a).back(), "NC#");

@@ -81,7 +81,7 @@ class DigitalPathsTest : public TextCircuitTest {
 
 TEST_F(DigitalPathsTest, AnInverterChainIsOnePathTimedForItsLastOutputRising) {
   ASSERT_EQ(Build(kInverterChain), 0);
-  const DigitalPathList all = AllDigitalPaths(build_.Engine()->tables);
+  const DigitalPathList all = BuildAllPaths(build_.Engine()->tables);
   EXPECT_FALSE(all.outOfMemory);
   ASSERT_EQ(Names(all), (NamedPaths{"US U1 U2 U3"}));
   // Y rises when A falls: U1 rises (1), U2 falls (8), U3 rises (16); Y falls: 2 + 4 + 32.
@@ -92,7 +92,7 @@ TEST_F(DigitalPathsTest, AnInverterChainIsOnePathTimedForItsLastOutputRising) {
 
 TEST_F(DigitalPathsTest, BranchesShareTheirPrefixAndEndAtTheLastGate) {
   ASSERT_EQ(Build(kBranching), 0);
-  const DigitalPathList all = AllDigitalPaths(build_.Engine()->tables);
+  const DigitalPathList all = BuildAllPaths(build_.Engine()->tables);
   NamedPaths names = Names(all);
   // A is read by UB and UR: the stimulus has a path through each; B by UL and UR.
   std::sort(names.begin(), names.end());
@@ -132,7 +132,7 @@ TEST_F(DigitalPathsTest, PointToEndAndPointToPointPaths) {
 
 TEST_F(DigitalPathsTest, AFeedbackLoopEndsWhereItWouldReEnterTheChain) {
   ASSERT_EQ(Build(ExampleText("digital_inverter_ring.ckt")), 0);
-  const DigitalPathList all = AllDigitalPaths(build_.Engine()->tables);
+  const DigitalPathList all = BuildAllPaths(build_.Engine()->tables);
   ASSERT_EQ(Names(all), (NamedPaths{"UEN U1 U2 U3 U1"}));
   // Rise 3 ns, fall 2 ns per gate, four stages alternating.
   EXPECT_EQ(DelaysNs(all.paths[0]), std::make_pair(10.0, 10.0));
@@ -142,7 +142,7 @@ TEST_F(DigitalPathsTest, ACircuitWithoutSourcesHasOnlyTheHeaderRow) {
   ASSERT_EQ(Build("Gates\nU1 INV $G_DPWR $G_DGND A B D1 IO_STD\n"
                   ".MODEL D1 UGATE (TPLHTY=1NS)\n.MODEL IO_STD UIO (DRVH=96.4 DRVL=104)\n"),
             0);
-  const DigitalPathList all = AllDigitalPaths(build_.Engine()->tables);
+  const DigitalPathList all = BuildAllPaths(build_.Engine()->tables);
   EXPECT_TRUE(all.paths.empty());
   FormatCode format;
   const auto chars = [](const std::string& text) { return static_cast<int>(text.size()); };
@@ -154,7 +154,7 @@ TEST_F(DigitalPathsTest, ACircuitWithoutSourcesHasOnlyTheHeaderRow) {
 
 TEST_F(DigitalPathsTest, RowsWrapNamesPastThePathColumnWithTheDelaysOnTheFirstRow) {
   ASSERT_EQ(Build(kInverterChain), 0);
-  const DigitalPathList all = AllDigitalPaths(build_.Engine()->tables);
+  const DigitalPathList all = BuildAllPaths(build_.Engine()->tables);
   FormatCode format;
   const auto chars = [](const std::string& text) { return static_cast<int>(text.size()); };
   struct Case {
@@ -210,7 +210,7 @@ TEST_F(DigitalPathsTest, TheExamplesPathsRunThroughGatesWithDelaysSummingTheirPr
     SCOPED_TRACE(c.file);
     ASSERT_EQ(Build(ExampleText(c.file)), 0);
     const DigitalEngine& engine = *build_.Engine();
-    const DigitalPathList all = AllDigitalPaths(engine.tables);
+    const DigitalPathList all = BuildAllPaths(engine.tables);
     const NamedPaths names = Names(all);
     for (const std::string& expected : c.some) {
       EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;

@@ -40,7 +40,7 @@ TEST_F(RcFilterSurfaceTest, PerformanceGridHoldsEachRunsMeasurementAndTheClosedF
   EXPECT_EQ(surface.axisNames[kSurfaceX], "R1");
   EXPECT_EQ(surface.axisNames[kSurfaceY], "Y_Level(DB(V(N2)))");
   EXPECT_EQ(surface.axisNames[kSurfaceZ], "C1");
-  EXPECT_EQ(ComposeSurfaceTitle(grid, spec, true), "Y_Level(DB(V(N2)),1,1,100) vs R1 vs C1");
+  EXPECT_EQ(ComposeAutoTitle(grid, spec, true), "Y_Level(DB(V(N2)),1,1,100) vs R1 vs C1");
 
   PerfSearch search;
   search.view = &data;

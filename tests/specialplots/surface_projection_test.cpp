@@ -105,7 +105,7 @@ TEST(SurfaceDragTest, CornersAreHitWithinTwoPixelsAndTheXEndWins) {
   // Turned 135 degrees about Y the X end and the Z end fall together: the press drags the X end.
   SurfaceTransform along;
   SetScaleMatrix(along, s, 300, 200);
-  along.Rotate(135, 1);
+  along.RotateViewMatrix(135, 1);
   const ScreenPoint x_seen = along.Project(AxisEndCorner(s, 0));
   const ScreenPoint z_seen = along.Project(AxisEndCorner(s, 2));
   EXPECT_LE(std::abs(x_seen.x - z_seen.x) + std::abs(x_seen.y - z_seen.y), 1);

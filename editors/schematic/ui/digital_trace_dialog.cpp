@@ -109,7 +109,7 @@ bool CDigitalTraceDlg::OnInitDialog() {
   DigitalPathList list;
   if (engine != nullptr) {
     if (from_ == nullptr && to_ == nullptr) {
-      list = AllDigitalPaths(engine->tables);
+      list = BuildAllPaths(engine->tables);
     } else if (to_ == nullptr) {
       list = DigitalPathsFrom(engine->tables, build_->DeviceOfItem(from_));
     } else {

@@ -55,7 +55,7 @@ bool SchematicSelectTool::PressValueLabel(const QPoint& point) {
   if (view.mode != kModeSelect) return false;
   const int index = HitTestValueLabel(view, point);
   if (index < 0) return false;
-  pressedLabel_ = index;
+  pressedLabel = index;
   labelGrab_ = ValueLabelGrab(view, index, point);
   labelMoved_ = false;
   view.dragState = kDragValueLabel;
@@ -92,7 +92,7 @@ void SchematicSelectTool::Press(const QPoint& point, int pane, GridPoint /*at*/,
   if (const SchematicHit handle = view.HitTestObject(point, 0, true);
       handle.item != nullptr && handle.item->kind != kItemComponent && SchematicEditingAllowed()) {
     handleItem_ = handle.item;
-    pressedHandle_ = handle.handle;
+    pressedHandle = handle.handle;
     handleMoved_ = false;
     view.dragState = kDragHandle;
     return;
@@ -156,8 +156,8 @@ void SchematicSelectTool::Drag(const QPoint& point, Qt::MouseButtons buttons, Qt
   if (!left) return;
   if (view.dragState == kDragValueLabel) {
     // The first move keeps the label's place for Undo.
-    if (!labelMoved_) view.KeepValueLabelForUndo(pressedLabel_);
-    MoveValueLabel(view, pressedLabel_, point, labelGrab_);
+    if (!labelMoved_) view.KeepValueLabelForUndo(pressedLabel);
+    MoveValueLabel(view, pressedLabel, point, labelGrab_);
     labelMoved_ = true;
     return;
   }
@@ -215,7 +215,7 @@ void SchematicSelectTool::MoveHandle(const QPoint& point) {
   const GridPoint at = view.GridPointAt(point, pane);
   SchematicItem& item = *handleItem_;
   IntRect r{item.x1, item.y1, item.x2, item.y2};
-  ResizeByHandle(r, pressedHandle_, IntPoint{at.x, at.y});
+  ResizeByHandle(r, pressedHandle, IntPoint{at.x, at.y});
   // A wire never shrinks to a point.
   if (item.kind == kItemWire && r.left == r.right && r.top == r.bottom) return;
   if (r.left == item.x1 && r.top == item.y1 && r.right == item.x2 && r.bottom == item.y2) return;
@@ -258,7 +258,7 @@ void SchematicSelectTool::Release(const QPoint& point, Qt::KeyboardModifiers key
     view.dragState = 0;
     // The label's place is saved with the circuit; the circuit itself and its values stay.
     if (labelMoved_) view.Edit(kEditSettings);
-    pressedLabel_ = -1;
+    pressedLabel = -1;
     labelMoved_ = false;
   } else if (state == kDragAttribute) {
     view.dragState = 0;

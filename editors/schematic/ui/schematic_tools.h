@@ -106,7 +106,7 @@ class SchematicSelectTool : public SchematicMouseTool {
   void ReleaseBox();
 
   // The value label being moved, where the press took it, and whether it moved yet.
-  int pressedLabel_ = -1;
+  int pressedLabel = -1;
   QPoint labelGrab_;
   bool labelMoved_ = false;
 
@@ -122,7 +122,7 @@ class SchematicSelectTool : public SchematicMouseTool {
   bool selectionDragStarted_ = false;
   // The item whose handle is dragged, the handle's code, and whether it moved its object yet.
   SchematicItem* handleItem_ = nullptr;
-  int pressedHandle_ = 0;
+  int pressedHandle = 0;
   bool handleMoved_ = false;
   // An attribute text dragged alone: the press point and the attribute's offset then, in eighths.
   QPoint attributeStart_;

@@ -340,7 +340,7 @@ void CCompEditDlg::UpdateButtons() {
     const int command = action->data().toInt();
     if (command != 0) action->setEnabled(QueryCommandState(*this, command).enabled);
   }
-  total_label_->setText(QString::fromStdString(TextWithNumber("Total Components ", TotalLoadedComponents())));
+  total_label_->setText(QString::fromStdString(TextWithNumber("Total Components ", TotalComponents())));
 }
 
 // Opening.

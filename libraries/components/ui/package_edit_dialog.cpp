@@ -209,7 +209,7 @@ void CPackageDlg::FillPackageList() {
   filling_ = true;
   list_->clear();
   for (PackageEntry* p : PackagesOfTab(CurrentTab)) {
-    auto* item = new QListWidgetItem(QString::fromStdString(p->DisplayName()), list_);
+    auto* item = new QListWidgetItem(QString::fromStdString(p->PackageDisplayName()), list_);
     item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(p)));
   }
   filling_ = false;
@@ -239,7 +239,7 @@ void CPackageDlg::SelectPackageLine() {
 
 void CPackageDlg::CurrentTabFor() {
   if (CurrentPackage == nullptr) CurrentPackage = PackageLibrary().head;
-  CurrentTab = CurrentPackage != nullptr ? PackageTabOf(CurrentPackage->DisplayName()) : 0;
+  CurrentTab = CurrentPackage != nullptr ? PackageTabOf(CurrentPackage->PackageDisplayName()) : 0;
 }
 
 void CPackageDlg::OnTabChanged(int index) {
@@ -282,7 +282,7 @@ void CPackageDlg::ShowPackage() {
   gate_label_->setVisible(complex);
   total_->setText(QString("Total Parts %1").arg(PackageLibrary().count));
   if (shown) {
-    component_->setText(QString::fromStdString(std::string(p->ComponentName())));
+    component_->setText(QString::fromStdString(std::string(p->PackageComponentName())));
     name_->setEditText(QString::fromStdString(p->master));
     footprints_[0]->setText(QString::fromStdString(p->accel));
     footprints_[1]->setText(QString::fromStdString(p->orcad));
@@ -491,7 +491,7 @@ void CPackageDlg::Find() {
   PackageEntry* found = PromptFindPackage(this);
   if (found == nullptr) return;
   CurrentPackage = found;
-  CurrentTab = PackageTabOf(found->DisplayName());
+  CurrentTab = PackageTabOf(found->PackageDisplayName());
   BuildLetterTabs();
   FillPackageList();
   SelectPackageLine();

@@ -612,7 +612,7 @@ TEST_F(ComponentEditorTest, ThePackageEditorShowsItsLetterTabsAndMergesAPackageF
         // Find with a pattern: the matching packages are listed and OK takes the chosen one.
         ClickControl(editor, kPackageFind);
         ASSERT_NE(editor.CurrentPackage, nullptr);
-        EXPECT_EQ(editor.CurrentPackage->DisplayName().rfind("AND", 0), 0u) << editor.CurrentPackage->DisplayName();
+        EXPECT_EQ(editor.CurrentPackage->PackageDisplayName().rfind("AND", 0), 0u) << editor.CurrentPackage->PackageDisplayName();
         ClickControl(editor, kPackageClose);
       },
       [&](QDialog& dialog) {
