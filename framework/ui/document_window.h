@@ -271,10 +271,11 @@ class CDraw : public ViewWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Draws the view again into its image (background and OnDraw), without asking for a paint.
+  void RenderImage();
 
  private:
   void OnUpdateModeCommand(CommandState& state);
-  void RenderImage();
 
   QImage image_;
   std::vector<int> offered_commands_;

@@ -1,8 +1,11 @@
 #include "framework/ui/font_ui.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QApplication>
@@ -138,9 +141,71 @@ int ScreenTextMetrics::TextWidth(const FontSpec& font, std::string_view text) co
   return ScreenMetricsOf(font).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
 }
 
+namespace {
+
+// The widths of one-line texts as a font measures them on a kind of device of a resolution. The
+// plot windows measure the same scale numbers, labels and title texts at every layout (each run
+// of a series lays its plot out again), and shaping a text costs far more than finding its
+// width again. A few fonts are kept, the one used longest ago making room for a new one, each
+// with a bounded number of texts.
+class TextWidthCache {
+ public:
+  int Width(const QPainter& painter, const std::string& text) {
+    const QPaintDevice* device = painter.device();
+    const Key key{painter.font(), device != nullptr ? device->devType() : 0, device != nullptr ? device->logicalDpiX() : 0,
+                  device != nullptr ? device->logicalDpiY() : 0};
+    FontWidths& widths = WidthsOf(key);
+    if (const auto found = widths.widths.find(text); found != widths.widths.end()) return found->second;
+    if (widths.widths.size() >= kTextsPerFont) widths.widths.clear();
+    const int width = painter.fontMetrics().horizontalAdvance(QString::fromStdString(text));
+    widths.widths.emplace(text, width);
+    return width;
+  }
+
+ private:
+  static constexpr size_t kFonts = 6;
+  static constexpr size_t kTextsPerFont = 4096;
+  struct Key {
+    QFont font;
+    int deviceType = 0;
+    int dpiX = 0;
+    int dpiY = 0;
+    bool operator==(const Key& other) const {
+      return deviceType == other.deviceType && dpiX == other.dpiX && dpiY == other.dpiY && font == other.font;
+    }
+  };
+  struct FontWidths {
+    Key key;
+    uint64_t lastUse = 0;
+    std::unordered_map<std::string, int> widths;
+  };
+
+  FontWidths& WidthsOf(const Key& key) {
+    ++uses_;
+    FontWidths* oldest = nullptr;
+    for (FontWidths& fonts : fonts_) {
+      if (fonts.lastUse != 0 && fonts.key == key) {
+        fonts.lastUse = uses_;
+        return fonts;
+      }
+      if (oldest == nullptr || fonts.lastUse < oldest->lastUse) oldest = &fonts;
+    }
+    oldest->key = key;
+    oldest->lastUse = uses_;
+    oldest->widths.clear();
+    return *oldest;
+  }
+
+  std::array<FontWidths, kFonts> fonts_;
+  uint64_t uses_ = 0;
+};
+
+}  // namespace
+
 int DrawContext::TextWidth(const std::string& text) {
   if (text.empty()) return 0;
-  return painter_.fontMetrics().horizontalAdvance(QString::fromStdString(text));
+  static TextWidthCache cache;
+  return cache.Width(painter_, text);
 }
 
 QFontMetrics DrawContext::GetTextMetrics() { return painter_.fontMetrics(); }

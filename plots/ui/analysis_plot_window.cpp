@@ -94,7 +94,9 @@ class PlotRunResults : public AnalysisRunResults {
   int BeginAnalysis(const AnalysisBegin& begin, AnalysisPlan& plan) override {
     const int result = AnalysisRunResults::BeginAnalysis(begin, plan);
     const KeepFloatingPointFlags keep;
-    if (result == kOk) view_.RedrawAll();
+    // The empty axes are drawn when the window's events first run, with the points stored by
+    // then (or not at all when the analysis is over before: its end draws the whole plot).
+    if (result == kOk) view_.HoldRunDrawing();
     return result;
   }
   void BeginRun(const RunBegin& run) override {
@@ -103,7 +105,10 @@ class PlotRunResults : public AnalysisRunResults {
     view_.BeginRunDrawing();
     DrawContext dc;
     view_.GetWindowDC(dc);
-    if (view_.LayoutGraphs(dc)) view_.DrawTitleLine(dc, false);
+    // The layout again for the run (the graphs' shared ranges go with it); a held picture draws
+    // its title line when it is drawn.
+    if (!view_.LayoutGraphs(dc) || view_.RunDrawingHeld()) return;
+    view_.DrawTitleLine(dc, false);
     // Only the title line changed (the analysis's beginning drew the rest).
     view_.ShowDrawing(view_.TitleLineRect());
   }
@@ -125,6 +130,7 @@ class PlotRunResults : public AnalysisRunResults {
   }
   MessageWindow* RunErrorFound(const RunErrorDisplay& display) override {
     AnalysisRunResults::RunErrorFound(display);
+    view_.DropHeldRunDrawing();
     view_.EraseNow();
     // Nothing more is drawn in this run (the graphs stay: the data may be building them now).
     if (display.stopPlotting) view_.plottingStopped = true;
@@ -149,7 +155,11 @@ class PlotRunResults : public AnalysisRunResults {
 // took during the run.
 class PlotRunStatus : public RunStatus {
  public:
-  PlotRunStatus(CG2DDraw& view, RunStatus& outer) : view_(view), outer_(outer) {}
+  PlotRunStatus(CG2DDraw& view, RunStatus& outer) : view_(view), outer_(outer) {
+    // The first pass of events comes an interval after the start: a shorter run is seen once,
+    // at its end, as it is then.
+    events_.Due();
+  }
 
   bool StatusBarShown() const override { return outer_.StatusBarShown(); }
   // The status bar redraws itself at once; what its drawing raises is none of the run's faults.
@@ -189,7 +199,7 @@ class PlotRunStatus : public RunStatus {
   int PollKeyPress() override {
     if (events_.Due()) {
       const KeepFloatingPointFlags keep;
-      view_.DrawNewPoints();
+      view_.ShowNewPoints();
       QApplication::processEvents(QEventLoop::AllEvents);
     }
     return view_.TakeRunKey();

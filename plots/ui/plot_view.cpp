@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
 #include <QPointer>
@@ -466,8 +467,11 @@ int CAPDraw::RedrawAll() {
 
 void CAPDraw::OnDraw(DrawContext& dc) {
   // The view's image drawn afresh holds every stored point (or, while the graphs are rebuilt,
-  // none that a run drew before either).
-  if (dc.Painter().device() == static_cast<const QPaintDevice*>(&Image())) PassNotedPoints();
+  // none that a run drew before either): nothing of the run is held any more.
+  if (dc.Painter().device() == static_cast<const QPaintDevice*>(&Image())) {
+    runDrawingHeld_ = false;
+    PassNotedPoints();
+  }
   if (data == nullptr || data->PlottedGraphCount() == 0) return;
   PaintGraphs(dc, -1);
 }
@@ -487,8 +491,11 @@ void CAPDraw::PaintGraphs(DrawContext& dc, int graph) {
     DeleteTrackerBitmaps();
   }
   if (mode == kModeCursor && !painting) {
-    // The image was drawn afresh: the cursors and their column titles go on again.
+    // The image was drawn afresh: the cursors and their column titles go on again (during a run
+    // they wait for its end, which places them on the run's data, as the empty axes the run
+    // began with had none).
     cursorsShown_ = false;
+    if (running) return;
     const std::vector<AnalysisGraph>& graphs = data->Graphs();
     for (size_t i = 0; i < graphs.size(); ++i) {
       if (Plotted(graphs[i]) && (group < 0 || graphs[i].plotGroup == group)) DrawCursorTitles(dc, static_cast<int>(i));
@@ -752,9 +759,14 @@ void CAPDraw::DrawAxisLabel(DrawContext& dc, int graph, int axis, bool values) {
     return;
   }
   if (values) {
-    // The current value, right-aligned in its column after the text.
-    const double v = axis == 0 ? g.currentX : g.currentY;
-    const bool any_point = data->PointIndex() >= 0 || !data->Store().Graphs().empty();
+    // The current value, right-aligned in its column after the text (a held run picture shows
+    // the values the analysis began with, as the axes drawn then showed them).
+    double v = axis == 0 ? g.currentX : g.currentY;
+    bool any_point = data->PointIndex() >= 0 || !data->Store().Graphs().empty();
+    if (drawingHeldPicture_ && static_cast<size_t>(graph) < heldLabelValues_.size()) {
+      v = heldLabelValues_[static_cast<size_t>(graph)][static_cast<size_t>(axis)];
+      any_point = heldLabelsAnyPoint_;
+    }
     if (!any_point) return;
     const std::string shown = axis == 1 && g.digital ? FormatDigitalValue(g.compiledY, v, 1)
                                                      : FormatWithCode(g.valueFormat[static_cast<size_t>(axis)], v, true);
@@ -1049,6 +1061,52 @@ void CAPDraw::BeginRunDrawing() {
   for (GraphLayout& layout : layouts_) layout.xWentBack = false;
 }
 
+void CAPDraw::HoldRunDrawing() {
+  if (data == nullptr) return;
+  const KeepFloatingPointFlags keep;
+  // The layout the points are noted for (and the graphs' shared ranges and scale labels, which
+  // the run's step control reads), as the drawing of the empty axes made it.
+  DrawContext dc;
+  GetWindowDC(dc);
+  if (!LayoutGraphs(dc)) layouts_.resize(data->Graphs().size());
+  for (GraphLayout& layout : layouts_) layout.lastToken = layout.plot.topLeft();
+  // The labels' values as the axes drawn now would show them.
+  heldLabelValues_.clear();
+  for (const AnalysisGraph& g : data->Graphs()) heldLabelValues_.push_back({g.currentX, g.currentY});
+  heldLabelsAnyPoint_ = data->PointIndex() >= 0 || !data->Store().Graphs().empty();
+  runDrawingHeld_ = true;
+}
+
+void CAPDraw::ShowNewPoints() {
+  if (!runDrawingHeld_) {
+    DrawNewPoints();
+    return;
+  }
+  const KeepFloatingPointFlags keep;
+  // The image drawn afresh: the axes as the analysis's beginning drew them, the title line as
+  // the run's beginning drew it, every point stored so far.
+  for (GraphLayout& layout : layouts_) layout.lastToken = layout.plot.topLeft();
+  drawingHeldPicture_ = true;
+  RenderImage();
+  drawingHeldPicture_ = false;
+  ShowDrawing();
+}
+
+void CAPDraw::DropHeldRunDrawing() {
+  if (!runDrawingHeld_) return;
+  runDrawingHeld_ = false;
+  PassNotedPoints();
+}
+
+void CAPDraw::paintEvent(QPaintEvent* event) {
+  if (runDrawingHeld_) {
+    ShowNewPoints();
+    // The whole image changed: the rest of the view is painted too.
+    if (event->rect() != rect()) ShowDrawing();
+  }
+  CANDraw::paintEvent(event);
+}
+
 void CAPDraw::PointStored(int graph, bool force) {
   if (data == nullptr || painting || plottingStopped || static_cast<size_t>(graph) >= layouts_.size()) return;
   const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
@@ -1056,7 +1114,28 @@ void CAPDraw::PointStored(int graph, bool force) {
   // Only the values: their pixels are found when the point is drawn (the layout stays the same
   // until then), which keeps the run's floating-point state out of it.
   notedPoints_.push_back(NotedPoint{graph, force, data->PointIndex(), g.currentX, g.currentY});
-  if (notedPoints_.size() >= kNotedPointLimit) DrawNewPoints();
+  if (notedPoints_.size() < kNotedPointLimit) return;
+  if (runDrawingHeld_) {
+    KeepNewestNotedPoints();
+  } else {
+    DrawNewPoints();
+  }
+}
+
+void CAPDraw::KeepNewestNotedPoints() {
+  // A full repaint draws every stored point; of the noted ones it takes only each graph's
+  // newest, where its line goes on from.
+  std::vector<bool> kept(layouts_.size(), false);
+  auto newest = notedPoints_.end();
+  for (auto it = notedPoints_.end(); it != notedPoints_.begin();) {
+    --it;
+    const auto graph = static_cast<size_t>(it->graph);
+    if (graph < kept.size() && !kept[graph]) {
+      kept[graph] = true;
+      *--newest = *it;
+    }
+  }
+  notedPoints_.erase(notedPoints_.begin(), newest);
 }
 
 QPoint CAPDraw::NotedPixel(const NotedPoint& point) const {
@@ -1116,7 +1195,7 @@ struct PendingLine {
 }  // namespace
 
 void CAPDraw::DrawNewPoints() {
-  if (notedPoints_.empty()) return;
+  if (notedPoints_.empty() || runDrawingHeld_) return;
   if (data == nullptr || plottingStopped) {
     notedPoints_.clear();
     return;
@@ -1296,8 +1375,8 @@ void CAPDraw::DrawAllPoints(DrawContext& dc, int group) {
           py = y;
           pv = yv;
         }
-        if (g.digital) {
-          // The level held to the end of the plot.
+        if (g.digital && !running) {
+          // The level held to the end of the plot (a run in progress draws it as it goes).
           DrawGraphPart(dc, static_cast<int>(i), px, py, layout.plot.right(), py, true, false, pv);
         }
         continue;

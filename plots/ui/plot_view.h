@@ -422,10 +422,27 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // a time.
   void PointStored(int graph, bool force) override;
   void RunEnded() override { DrawNewPoints(); }
-  // Draws the segments noted since the last call and asks for the repaint of what they cover.
+  // Draws the segments noted since the last call and asks for the repaint of what they cover
+  // (nothing while the run's picture is held).
   void DrawNewPoints();
   // Before each run: every graph starts a new line.
   void BeginRunDrawing();
+
+  // ---- The run's picture held until it can be seen. What is drawn into the view's image
+  // reaches the screen only when the window's events run (a run handles them a few tens of
+  // times a second), and the end of an analysis draws the whole plot afresh. So the beginning
+  // of an analysis need not draw its empty axes, nor each run its title line and segments, for
+  // nobody to see them: HoldRunDrawing lays the graphs out and draws nothing, the points are
+  // noted as before, and the image is drawn afresh with every point stored so far when it is
+  // first to be seen (ShowNewPoints, a paint of the view), point by point from then on. An
+  // analysis over before the window's events first run draws its plot once, at its end.
+  void HoldRunDrawing();
+  bool RunDrawingHeld() const { return runDrawingHeld_; }
+  // What the run drew is to be seen now: a held picture is drawn afresh, else the noted
+  // segments are drawn.
+  void ShowNewPoints();
+  // The held picture will never be shown (the view is erased): the noted points are passed by.
+  void DropHeldRunDrawing();
 
   // ---- The plot's colours and text font (the Properties sheet's Colors page).
   int gridSlot = kPlotGridSlot;
@@ -490,6 +507,8 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // Tab and Shift+Tab step the current graph instead of moving the focus.
   bool event(QEvent* event) override;
   bool GraphsPlotted() const override;
+  // A held run picture is drawn afresh before it is painted.
+  void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -539,4 +558,12 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   static constexpr size_t kNotedPointLimit = 1 << 16;
   // A full repaint draws every stored point: the noted ones only move the lines' ends on.
   void PassNotedPoints();
+  // Keeps the newest noted point of each graph (all a full repaint needs of them).
+  void KeepNewestNotedPoints();
+  bool runDrawingHeld_ = false;
+  // The labels' values (X and Y of each graph) when the picture was held, which the held
+  // picture shows when it is drawn.
+  std::vector<std::array<double, 2>> heldLabelValues_;
+  bool heldLabelsAnyPoint_ = false;
+  bool drawingHeldPicture_ = false;
 };

@@ -108,7 +108,7 @@ void CG2DDraw::AnimationWait() {
   // The schematic shows the values of the point just accepted, the plot the curve up to it.
   if (RunDriver() != nullptr && RunDriver()->Engine() != nullptr) circuitView->AnimationStep(*RunDriver());
   circuitView->update();
-  DrawNewPoints();
+  ShowNewPoints();
   animationWaiting_ = true;
   animationKey_ = 0;
   QElapsedTimer clock;

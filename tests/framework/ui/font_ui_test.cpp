@@ -1,5 +1,6 @@
 #include "framework/ui/font_ui.h"
 
+#include <QApplication>
 #include <QFontDialog>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -47,6 +48,42 @@ TEST_F(FontUiTest, SelectingRecordsThatDifferOnlyInColourMakesOneFont) {
   EXPECT_EQ(cache.FontsCreated(), 2);
   cache.Release(context);
   EXPECT_EQ(context.Painter().font(), before);
+}
+
+// Text widths are kept per font and device resolution: measuring the same texts again, in
+// fonts and on images of other resolutions in turn, gives what the font's metrics on that
+// device give each time.
+TEST_F(FontUiTest, TextWidthsFollowTheFontAndTheDevicesResolution) {
+  QImage screen(200, 50, QImage::Format_RGB32);
+  QImage fine(200, 50, QImage::Format_RGB32);
+  fine.setDotsPerMeterX(fine.dotsPerMeterX() * 3);
+  fine.setDotsPerMeterY(fine.dotsPerMeterY() * 3);
+  QFont bold = QApplication::font();
+  bold.setPixelSize(14);
+  bold.setBold(true);
+  QFont small = QApplication::font();
+  small.setPointSize(7);
+  const std::string texts[] = {"0.200", "V(OUT)", "WWWW", "i"};
+  for (int round = 0; round < 2; ++round) {
+    for (QImage* image : {&screen, &fine}) {
+      for (const QFont& font : {bold, small}) {
+        DrawContext context(*image);
+        context.Painter().setFont(font);
+        for (const std::string& text : texts) {
+          EXPECT_EQ(context.TextWidth(text), context.Painter().fontMetrics().horizontalAdvance(QString::fromStdString(text)))
+              << text << " round " << round << " dpi " << image->logicalDpiX() << " bold " << font.bold();
+        }
+      }
+    }
+  }
+  // The texts do differ between the fonts and the resolutions, so a width kept for the wrong one
+  // would show.
+  DrawContext a(screen), b(fine);
+  a.Painter().setFont(small);
+  b.Painter().setFont(small);
+  EXPECT_NE(a.TextWidth("WWWW"), b.TextWidth("WWWW"));
+  b.Painter().setFont(bold);
+  EXPECT_NE(b.TextWidth("WWWW"), b.Painter().fontMetrics().horizontalAdvance("i") * 4);
 }
 
 TEST_F(FontUiTest, MultiLineExtentsAndAlignedRectangles) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <cmath>
 #include <vector>
 
@@ -62,12 +64,13 @@ class TwoViews : public StoredPointListener {
   int count_ = 0;
 };
 
-// As the plot window begins a run: the lines start anew and the layout is made.
+// As the plot window begins a run: the lines start anew and the layout is made (a held picture
+// draws its title line when it is shown).
 void BeginRunDrawing(LivePlotView& view) {
   view.BeginRunDrawing();
   DrawContext dc;
   view.GetWindowDC(dc);
-  if (view.LayoutGraphs(dc)) view.DrawTitleLine(dc, false);
+  if (view.LayoutGraphs(dc) && !view.RunDrawingHeld()) view.DrawTitleLine(dc, false);
 }
 
 enum SecondGraph { kNoSecond, kSecondAnalog, kSecondDigital };
@@ -177,6 +180,101 @@ TEST(PlotViewLiveDrawing, SegmentsDrawnInBatchesGiveThePixelsOfSegmentsDrawnOneB
       EXPECT_LT(CountPixelsOf(batched.Image(), around, background), around.width() * around.height());
     }
     EXPECT_TRUE(SaveScreenshot(batched.Image(), std::string("plot_live_batched_") + c.name));
+  }
+}
+
+// A run's picture held from the analysis's beginning (nothing drawn until it is to be seen) is
+// drawn afresh when it is first shown, by the run's pass of events or by a paint of the view,
+// and point by point from then on: from that moment on it must be the picture of a view that
+// drew every point as it came. The held view notes far more points than it keeps (a full
+// repaint takes only each graph's newest), so a dense case reaches that limit just before it is
+// shown.
+TEST(PlotViewLiveDrawing, AHeldRunPictureFirstShownIsThePictureDrawnPointByPoint) {
+  TestApplication();
+  InitProgramColors();
+  struct HeldCase {
+    const char* name;
+    uint32_t options;
+    bool digital;
+    SecondGraph second;
+    int points;
+    int shownRun;    // the run during which the picture is first shown
+    int shownPoint;  // and the point after which
+    bool byPaint;    // shown by a paint of the view (else by the run's pass of events)
+  };
+  const HeldCase cases[] = {
+      {"lines", kDisplayXGrid | kDisplayYGrid, false, kNoSecond, 3000, 1, 1500, false},
+      {"lines_painted", kDisplayXGrid | kDisplayYGrid, false, kNoSecond, 3000, 0, 2000, true},
+      {"data_points", kDisplayDataPoints, false, kNoSecond, 3000, 1, 700, false},
+      {"tokens", kDisplayTokens, false, kNoSecond, 3000, 2, 1100, false},
+      {"digital", 0, true, kNoSecond, 3000, 1, 1500, true},
+      {"analog_beside_digital", 0, false, kSecondDigital, 5000, 1, 2500, false},
+      // Two graphs' 32,768 points each reach the limit of noted points just before the picture
+      // is shown: only each graph's newest is kept.
+      {"two_lines_at_the_limit", kDisplayXGrid | kDisplayYGrid, false, kSecondAnalog, 34000, 0, 32768, false},
+      {"shown_at_a_runs_start", kDisplayXGrid | kDisplayYGrid, false, kSecondAnalog, 2000, 2, 0, false},
+  };
+  constexpr int kRuns = 3;
+  for (const HeldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnalysisData data;
+    std::vector<AnalysisGraph> graphs{LiveGraph(c.digital, c.digital ? "D(OUT)" : "V(OUT)", &run_y, 12)};
+    if (c.second != kNoSecond) {
+      graphs.push_back(LiveGraph(c.second == kSecondDigital, "V(IN)", &run_y2, 10));
+      graphs.back().plotGroup = 2;
+    }
+    const int plotted = static_cast<int>(graphs.size());
+    ASSERT_EQ(data.AdoptGraphs(std::move(graphs), plotted, kKindTransient), 0);
+    for (AnalysisGraph& graph : data.MutableGraphs()) graph.rangeMode = {kRangeSettled, kRangeSettled};
+
+    LivePlotView each(c.options), held(c.options);
+    for (LivePlotView* view : {&each, &held}) {
+      view->data = &data;
+      view->resize(900, 500);
+      view->running = true;
+      view->show();
+    }
+    // Shown and painted once, as a plot window is before its analysis.
+    QApplication::processEvents();
+    each.RedrawAll();
+    // What the held view showed before: its picture must not be seen again.
+    held.RedrawAll();
+    held.HoldRunDrawing();
+    TwoViews both(each, held, 97);
+    data.pointListener = &both;
+    bool shown = false;
+    const auto show = [&] {
+      ASSERT_TRUE(held.RunDrawingHeld());
+      if (c.byPaint) {
+        held.repaint();
+        const QImage painted = held.grab().toImage().convertToFormat(each.Image().format());
+        EXPECT_TRUE(painted == each.Image()) << "as painted";
+      } else {
+        held.ShowNewPoints();
+      }
+      EXPECT_FALSE(held.RunDrawingHeld());
+      EXPECT_TRUE(held.Image() == each.Image()) << "when first shown";
+      shown = true;
+    };
+    for (int run = 0; run < kRuns; ++run) {
+      data.BeginRun(kKindTransient, 27.0);
+      BeginRunDrawing(each);
+      BeginRunDrawing(held);
+      for (int i = 0; i < c.points; ++i) {
+        if (run == c.shownRun && i == c.shownPoint) show();
+        run_x = static_cast<double>(i) / (c.points - 1);
+        const double wave = std::sin(2.0 * M_PI * 7.0 * run_x + run) * (1.0 - 0.2 * run);
+        run_y = c.digital ? (wave > 0.0 ? 1.0 : 0.0) : wave + 0.05 * std::sin(1.7 * i);
+        const double wave2 = std::cos(2.0 * M_PI * 3.0 * run_x - run);
+        run_y2 = c.second == kSecondDigital ? (wave2 > 0.0 ? 1.0 : 0.0) : wave2 + 0.2 * std::sin(0.9 * i);
+        data.AcceptPoint(run_x);
+      }
+      data.EndRun(0);
+      if (shown) EXPECT_TRUE(held.Image() == each.Image()) << "after run " << run;
+    }
+    data.pointListener = nullptr;
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(SaveScreenshot(held.Image(), std::string("plot_live_held_") + c.name));
   }
 }
 
