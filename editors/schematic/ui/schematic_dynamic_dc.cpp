@@ -12,11 +12,11 @@
 #include "editors/schematic/schematic_object_lists.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "engine/analysis_limits.h"
-#include "engine/analysis_runs.h"
 #include "engine/recording_run_status.h"
 #include "engine/run_status.h"
 #include "framework/ui/document_frames.h"
 #include "plots/analysis_run_inputs.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ bool DynamicDcOn() { return TheDynamicDc.on; }
 bool DynamicDcSlidersShown() { return TheDynamicDc.on && TheDynamicDc.sliders; }
 
 void EnterDynamicDc(bool show_sliders) {
-  if (TheDynamicDc.on || RunningAnalysisKind() != -1) return;
+  if (TheDynamicDc.on || OpenAnalysisKind() != -1) return;
   TheDynamicDc.on = true;
   TheDynamicDc.sliders = show_sliders;
   ForEachSchematicView([](CCirDraw& view) {
@@ -80,7 +80,7 @@ void LeaveDynamicDc() {
 }
 
 int RefreshProbeCircuit(CCirDraw& view, bool redraw) {
-  if (!TheDynamicDc.on || TheDynamicDc.running || RunningAnalysisKind() != -1) return kOk;
+  if (!TheDynamicDc.on || TheDynamicDc.running || OpenAnalysisKind() != -1) return kOk;
   if (GetTopDocumentView() != &view) return kOk;
   TheDynamicDc.running = true;
   view.CommitTextArea();
