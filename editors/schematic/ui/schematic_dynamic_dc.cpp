@@ -5,6 +5,7 @@
 
 #include "core/error_codes.h"
 #include "core/message_buttons.h"
+#include "core/program_state.h"
 #include "core/show_message.h"
 #include "editors/components/dynamic_dc.h"
 #include "editors/drawing/ui/value_label_drawing.h"
@@ -26,6 +27,9 @@ struct DynamicDcState {
   bool running = false;  // a re-run is in progress (a change it makes does not start another)
 };
 DynamicDcState TheDynamicDc;
+
+// The mode is off at program start.
+const ProgramStateJoin kDynamicDcReset([] { TheDynamicDc = DynamicDcState{}; });
 
 constexpr int kRestoreCircuitQuestion = 31544;  // "Do you want to restore the circuit '%s'?"
 constexpr int kStyleYesNoQuestionRestore = 0x24;
