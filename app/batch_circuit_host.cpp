@@ -29,6 +29,7 @@
 #include "plots/analysis_data.h"
 #include "plots/analysis_run_results.h"
 #include "plots/analysis_session.h"
+#include "plots/open_analysis.h"
 #include "plots/small_signal_output.h"
 #include "plots/spice_export_analyses.h"
 
@@ -131,6 +132,7 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   // the circuit it read.
   if (document_ != nullptr) data.Setups() = document_->analyses;
   AnalysisSession session(*circuit, data, RunEvents());
+  if (AnalysesOpenInProgram()) SetProgramAnalysisSession(&session);
   std::string numeric_output_path;
   if (session.Start(kind)) {
     ApplyBatchRunDataMode(data.Setups().kinds[static_cast<size_t>(kind)], runDataMode);

@@ -49,6 +49,9 @@ class HeadlessBatchHost : public BatchCircuitHost {
  protected:
   // What a window does around the batch's analyses (null: nothing, they run without windows).
   virtual AnalysisSessionEvents* RunEvents() { return nullptr; }
+  // Whether the program's windows work around the batch's analyses (a batch with a display):
+  // each analysis is then the one open in the program (plots/open_analysis.h) while it lasts.
+  virtual bool AnalysesOpenInProgram() const { return false; }
   // Whether the last analysis was built and ran (so a window can show and print it), and its kind.
   bool LastAnalysisBuilt() const { return last_analysis_built_; }
   int LastAnalysisKind() const { return last_analysis_kind_; }

@@ -87,6 +87,9 @@ class AnalysisRunDriver {
   // built circuit's parts, models and defines (a dialog between runs).
   void InContext(const std::function<void()>& work);
 
+  // Whether an analysis is open: from the start of its build until its teardown ended (a
+  // failed start has ended it before its message is shown).
+  bool AnalysisOpen() const { return context_current_; }
   // The engine state of the analysis that is set up; null when none is.
   EngineState* Engine() { return context_.engine.get(); }
   // The run context of the circuit's analyses.

@@ -19,6 +19,7 @@
 #include "plots/analysis_run_inputs.h"
 #include "plots/analysis_run_results.h"
 #include "plots/circuit_plot_names.h"
+#include "plots/open_analysis.h"
 #include "plots/spice_export_analyses.h"
 #include "plots/state/state_variables_file.h"
 
@@ -28,6 +29,10 @@ AnalysisSession::AnalysisSession(Circuit& circuit, AnalysisData& data, AnalysisS
       events_(events != nullptr ? events : &default_events_),
       driver_(circuit),
       settings_(data.Setups()) {}
+
+AnalysisSession::~AnalysisSession() {
+  if (ProgramAnalysisSession() == this) SetProgramAnalysisSession(nullptr);
+}
 
 bool AnalysisSession::Start(int kind, bool probe) {
   if (set_up_) return false;

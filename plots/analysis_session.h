@@ -84,8 +84,9 @@ class AnalysisSession {
   // session; events may be null.
   AnalysisSession(Circuit& circuit, AnalysisData& data, AnalysisSessionEvents* events = nullptr);
   // A session destroyed while set up drops its engine data without ending the analysis or raising
-  // events: its circuit may be gone already. End it first otherwise.
-  ~AnalysisSession() = default;
+  // events: its circuit may be gone already. End it first otherwise. A session named as the
+  // program's (plots/open_analysis.h) is named off.
+  ~AnalysisSession();
   AnalysisSession(const AnalysisSession&) = delete;
   AnalysisSession& operator=(const AnalysisSession&) = delete;
 
@@ -94,6 +95,10 @@ class AnalysisSession {
   bool Start(int kind, bool probe = false);
   bool SetUp() const { return set_up_; }
   int Kind() const { return kind_; }
+  // The kind while the analysis is open: from the start of its build to the end of its
+  // teardown, the start's failure message and the end's events already outside it; -1
+  // otherwise.
+  int OpenKind() const { return driver_.AnalysisOpen() ? kind_ : -1; }
   // One run of the analysis that is set up, its points given to `results`. 0 or the run's
   // error (not shown here); kErrorReported when nothing is set up.
   int Run(AnalysisRunResults& results, const AnalysisRunRequest& request = {});

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "expr/expr_engine_values.h"
+#include "engine/run_context.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/simulation_arrays.h"
@@ -39,22 +39,27 @@ SpiceExportAnalyses SpiceAnalysesFromSetups(const AnalysisSetups& setups) {
 namespace {
 
 // The output rows of a text circuit's .PRINT and .PLOT statements of one analysis kind: the
-// statements give rows only for the analysis that runs, so the text is read once as if it ran.
+// statements give rows only for the analysis that runs, so the text is read once in a run of
+// that kind, a run of its own: the run this thread works in (an analysis open on another kind,
+// say) is left as it was.
 std::vector<WaveformRow> TextOutputRows(Circuit& circuit, int kind) {
   AnalysisSetups setups;
   AnalysisSetupsTarget target(setups);
   CircuitBuildState& build = CircuitBuild(circuit);
   AnalysisSettingsTarget* previous = build.analysisSettings;
-  const int running = ExprValues().runningAnalysisKind;
   build.analysisSettings = &target;
-  ExprValues().runningAnalysisKind = kind;
-  NetlistDefinitions& defs = CircuitDefinitions(circuit);
-  defs.textOutputBuild = true;
-  const bool read = FlattenCircuit(circuit, nullptr, 0) == 0;
-  defs.textOutputBuild = false;
-  ClearSimulationArrays(defs, kReleaseAfterSuccess);
-  FinishSimulationRun(circuit);
-  ExprValues().runningAnalysisKind = running;
+  RunContext run;
+  run.expr.values.runningAnalysisKind = kind;
+  bool read = false;
+  {
+    const ScopedRunContext in_run(run);
+    NetlistDefinitions& defs = CircuitDefinitions(circuit);
+    defs.textOutputBuild = true;
+    read = FlattenCircuit(circuit, nullptr, 0) == 0;
+    defs.textOutputBuild = false;
+    ClearSimulationArrays(defs, kReleaseAfterSuccess);
+    FinishSimulationRun(circuit);
+  }
   build.analysisSettings = previous;
   return read ? setups.kinds[static_cast<size_t>(kind)].rows : std::vector<WaveformRow>{};
 }

@@ -11,10 +11,10 @@
 #include "app/preferences_settings.h"
 #include "app/ui/main_frame.h"
 #include "core/last_used.h"
-#include "engine/analysis_runs.h"
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/dialog_host.h"
 #include "platform/ui/control_ids.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ DialogPosition calculator_position;
 // global include file's.
 CalculatorContext CurrentCalculatorContext(MessageWindow* owner) {
   Circuit* circuit = CurrentCircuitView != nullptr ? &CurrentCircuitView->circuit : nullptr;
-  return AnalysisCalculatorContext(circuit, RunningAnalysisKind(), CurrentPlotView != nullptr, owner);
+  return AnalysisCalculatorContext(circuit, OpenAnalysisKind(), CurrentPlotView != nullptr, owner);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "framework/ui/message_box.h"
 #include "platform/ui/command_state.h"
 #include "platform/ui/input_injector.h"
+#include "plots/open_analysis.h"
 #include "plots/ui/analysis_plot_window.h"
 
 namespace {
@@ -73,7 +74,7 @@ void RunLoopUntil(Condition done) {
 void EndAnalysis() {
   RunLoopUntil([] { return !EngineRunInProgress(); });
   if (CG2DDraw* plot = ActivePlotView(); plot != nullptr && plot->frame != nullptr) plot->frame->close();
-  RunLoopUntil([] { return RunningAnalysisKind() == -1; });
+  RunLoopUntil([] { return OpenAnalysisKind() == -1; });
 }
 
 std::vector<CMDIFrame*> DocumentFrames() {

@@ -2,6 +2,7 @@
 
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/document_frames.h"
+#include "plots/open_analysis.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "specialplots/ui/graph3d_window.h"
 #include "specialplots/ui/monte_carlo_window.h"
@@ -106,9 +107,9 @@ std::string DescribeErrorCode(int code) {
 }  // namespace
 
 bool AnalysisIsActive() {
-  // The current circuit view and plot view exist only while an analysis is set up, so the running
-  // analysis kind decides.
-  return RunningAnalysisKind() != -1 && (TheMainFrame == nullptr || TheMainFrame->dynamic_dc == 0);
+  // The current circuit view and plot view exist only while an analysis is set up, so whether
+  // one is open in the program decides.
+  return OpenAnalysisKind() != -1 && (TheMainFrame == nullptr || TheMainFrame->dynamic_dc == 0);
 }
 
 void ActivateWindow(QWidget& window) {
@@ -199,7 +200,7 @@ CMainFrame::CMainFrame() {
   MapDemonstrationCommands(*this);
   // The library editors wait while an analysis is open.
   MapCommand(kCommandShapeEditor, [this](int) { RunShapeEditor(this); });
-  MapUpdate(kCommandShapeEditor, [](CommandState& state) { state.Enable(RunningAnalysisKind() == -1); });
+  MapUpdate(kCommandShapeEditor, [](CommandState& state) { state.Enable(OpenAnalysisKind() == -1); });
   MapCommand(kComponentEditorCommand, [this](int) { OnComponentEditor(); });
   MapCommand(kPackageEditorCommand, [this](int) { RunPackageEditor(this); });
   // Find Component and the recent components choose the component to place; the topmost
@@ -227,13 +228,13 @@ CMainFrame::CMainFrame() {
                                 component < kFirstComponentCommand + TotalComponents() && !AnalysisIsActive() &&
                                 (!DemonstrationIsPlaying() || DemonstrationInputActive()));
                  });
-  MapUpdate(kPackageEditorCommand, [](CommandState& state) { state.Enable(RunningAnalysisKind() == -1); });
+  MapUpdate(kPackageEditorCommand, [](CommandState& state) { state.Enable(OpenAnalysisKind() == -1); });
   // The filter designers wait while an analysis is open or the path-delay view is.
   MapCommand(kCommandActiveFilters, [this](int) { OnActiveFilters(this); });
   MapCommand(kCommandPassiveFilters, [this](int) { OnPassiveFilters(this); });
   for (const int id : {kCommandActiveFilters, kCommandPassiveFilters}) {
     MapUpdate(id, [](CommandState& state) {
-      state.Enable(RunningAnalysisKind() == -1 && DigitalTraceDialog() == nullptr);
+      state.Enable(OpenAnalysisKind() == -1 && DigitalTraceDialog() == nullptr);
     });
   }
   MapUpdate(kComponentEditorCommand, [](CommandState& state) { state.Enable(!AnalysisIsActive()); });
@@ -247,7 +248,7 @@ CMainFrame::CMainFrame() {
       if (auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView())) RunCircuitAnalysis(*view, kind);
     });
     MapUpdate(id, [](CommandState& state) {
-      state.Enable(RunningAnalysisKind() == -1 && ActivePlotView() == nullptr &&
+      state.Enable(OpenAnalysisKind() == -1 && ActivePlotView() == nullptr &&
                    dynamic_cast<CCTDraw*>(GetTopDocumentView()) != nullptr);
     });
   }
@@ -293,7 +294,7 @@ CMainFrame::CMainFrame() {
   });
   MapUpdate(kCommandDynamicDc, [this](CommandState& state) {
     CMDIFrame* top = FindActiveCircuitWindow();
-    state.Enable(dynamic_dc != 0 || (RunningAnalysisKind() == -1 && top != nullptr && dynamic_cast<CCirDraw*>(top->view) != nullptr));
+    state.Enable(dynamic_dc != 0 || (OpenAnalysisKind() == -1 && top != nullptr && dynamic_cast<CCirDraw*>(top->view) != nullptr));
     state.SetCheck(dynamic_dc != 0);
   });
 
@@ -306,7 +307,7 @@ CMainFrame::CMainFrame() {
       if (auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView())) RunCircuitProbe(*view, kind);
     });
     MapUpdate(id, [](CommandState& state) {
-      state.Enable(RunningAnalysisKind() == -1 && ActivePlotView() == nullptr &&
+      state.Enable(OpenAnalysisKind() == -1 && ActivePlotView() == nullptr &&
                    dynamic_cast<CCTDraw*>(GetTopDocumentView()) != nullptr);
     });
   }
@@ -415,7 +416,7 @@ void CMainFrame::MapAnalysisWindowCommands() {
   // The performance, 3D and Monte Carlo windows: Add, Delete and their lists.
   MapPlotWindowLists(*this);
   MapCommand(kCommandLoadMonteCarloFile, [this](int) { LoadMonteCarloFile(this); });
-  MapUpdate(kCommandLoadMonteCarloFile, [](CommandState& state) { state.Enable(RunningAnalysisKind() == -1); });
+  MapUpdate(kCommandLoadMonteCarloFile, [](CommandState& state) { state.Enable(OpenAnalysisKind() == -1); });
   // The active histogram window's values written as the Monte Carlo report beside the circuit,
   // then shown, read-only, in a text window.
   auto active_histogram = [this]() -> CMCDraw* {
@@ -597,7 +598,7 @@ void CMainFrame::OnDropFiles(const std::vector<std::string>& files) {
   for (std::string name : files) {
     const int kind = ResolveOpenFileKind(name);
     if (kind == -1) continue;  // a dropped file that is not found is skipped without a word
-    if (RunningAnalysisKind() != -1 && (kind == 1 || kind == 3)) continue;
+    if (OpenAnalysisKind() != -1 && (kind == 1 || kind == 3)) continue;
     OpenFileOfKind(name, kind);
   }
 }

@@ -32,6 +32,7 @@
 #include "platform/ui/mdi_child_frame.h"
 #include "platform/ui/ui_application.h"
 #include "platform/ui/view_widget.h"
+#include "plots/open_analysis.h"
 #include "plots/ui/limits_dialog.h"
 
 namespace {
@@ -103,7 +104,7 @@ void CMainFrame::MapBarCommands() {
     const CComponentToolBar* palette = Palette(index);
     state.SetText(PaletteMenuText(index));
     state.SetCheck(palette != nullptr && palette->isVisible() ? 1 : 0);
-    state.Enable(palette != nullptr && palette->count() > 0 && RunningAnalysisKind() == -1);
+    state.Enable(palette != nullptr && palette->count() > 0 && OpenAnalysisKind() == -1);
   });
 }
 

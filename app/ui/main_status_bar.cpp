@@ -6,8 +6,8 @@
 #include <QLayout>
 #include <QProgressBar>
 
-#include "engine/analysis_runs.h"
 #include "platform/ui/control_ids.h"
+#include "plots/open_analysis.h"
 
 bool StatusBarShown = false;
 int CoordinatePaneRestoreWidth = 30;
@@ -150,7 +150,7 @@ void CMyStatusBar::FitPaneToText(int index, const std::string& text) {
   const int width = fontMetrics().horizontalAdvance(QString::fromStdString(text)) + kPanePadding;
   if (pane->minimumWidth() >= width) return;
   pane->setMinimumWidth(width);
-  if (RunningAnalysisKind() == -1) CoordinatePaneRestoreWidth = width;
+  if (OpenAnalysisKind() == -1) CoordinatePaneRestoreWidth = width;
 }
 
 void CMyStatusBar::ResetCoordinatePane() {

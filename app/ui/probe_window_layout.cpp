@@ -12,8 +12,8 @@
 #include "app/preferences_settings.h"
 #include "app/ui/command_ids.h"
 #include "app/ui/main_frame.h"
-#include "engine/analysis_runs.h"
 #include "framework/ui/document_frames.h"
+#include "plots/open_analysis.h"
 #include "plots/ui/analysis_plot_window.h"
 
 namespace {
@@ -21,7 +21,7 @@ namespace {
 // The plot view of the analysis that is probed now, with both of its windows; null otherwise.
 CG2DDraw* ProbedPlotView() {
   CG2DDraw* plot = ActivePlotView();
-  if (plot == nullptr || RunningAnalysisKind() == -1 || plot->probeState == kProbeStateNone) return nullptr;
+  if (plot == nullptr || OpenAnalysisKind() == -1 || plot->probeState == kProbeStateNone) return nullptr;
   if (plot->frame == nullptr || plot->circuitView == nullptr || plot->circuitView->frame == nullptr) return nullptr;
   return plot;
 }

@@ -7,6 +7,7 @@
 #include "core/preferences.h"
 #include "editors/schematic/ui/digital_trace_dialog.h"
 #include "engine/analysis_runs.h"
+#include "plots/open_analysis.h"
 #include "plots/ui/analysis_plot_window.h"
 
 namespace {
@@ -65,7 +66,7 @@ void ProgramDocumentHost::ExitProbeMode() {
 
 bool ProgramDocumentHost::ProbeShowing() const {
   const CG2DDraw* plot = ActivePlotView();
-  return plot != nullptr && plot->probeState != kProbeStateNone && RunningAnalysisKind() != -1;
+  return plot != nullptr && plot->probeState != kProbeStateNone && OpenAnalysisKind() != -1;
 }
 
 bool ProgramDocumentHost::ComponentCursorOn() const {

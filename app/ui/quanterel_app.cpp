@@ -19,7 +19,6 @@
 #include "app/file_kinds.h"
 #include "app/preferences_settings.h"
 #include "app/program_services.h"
-#include "engine/analysis_runs.h"
 #include "engine/run_status.h"
 #include "plots/analysis_session.h"
 #include "framework/toolbar_buttons.h"
@@ -44,6 +43,7 @@
 #include "app/ui/help_window.h"
 #include "framework/ui/dialog_host.h"
 #include "framework/ui/circuit_window.h"
+#include "plots/open_analysis.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/dependent_plot.h"
 #include "specialplots/ui/saved_special_plots.h"
@@ -92,6 +92,7 @@ class MainWindowBatchHost final : public HeadlessBatchHost {
 
  protected:
   AnalysisSessionEvents* RunEvents() override { return &ProgramPaletteEvents(); }
+  bool AnalysesOpenInProgram() const override { return true; }
 
  private:
   CMainFrame& frame_;
@@ -119,7 +120,7 @@ MessageWindow* ActiveMessageWindow() {
 CQuanterelApp::CQuanterelApp(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
   MapCommandRange(kFirstRecentFileCommand, kLastRecentFileCommand, [this](int id) { OnRecentFile(id); });
   MapUpdateRange(kFirstRecentFileCommand, kLastRecentFileCommand, [](CommandState& state) {
-    state.Enable(RunningAnalysisKind() == -1 && !DemonstrationIsPlaying());
+    state.Enable(OpenAnalysisKind() == -1 && !DemonstrationIsPlaying());
   });
 }
 
@@ -352,7 +353,7 @@ int CQuanterelApp::TranslateAppAccelerators(const QKeyEvent& event) const {
   if (const int id = TranslateWith(kModalTable, event)) return id;
   // While the path-delay view is open the main menus are greyed: their keys do nothing either.
   if (ModalDepth > 0 || DigitalTraceDialog() != nullptr) return 0;
-  if (RunningAnalysisKind() == -1) {
+  if (OpenAnalysisKind() == -1) {
     if (const int id = TranslateWith(kAnalysisStartTable, event)) return id;
   }
   if (const int id = TranslateWith(kAnalysisTable, event)) return id;

@@ -16,7 +16,6 @@
 #include "core/file_names.h"
 #include "core/last_error.h"
 #include "core/show_message.h"
-#include "engine/analysis_runs.h"
 #include "framework/ui/multi_preview_dialog.h"
 #include "core/binary_file.h"
 #include "core/case_compare.h"
@@ -27,6 +26,7 @@
 #include "editors/ui/text_preview_dialog.h"
 #include "editors/ui/text_print.h"
 #include "editors/ui/txt_edit.h"
+#include "plots/open_analysis.h"
 #include "plots/tools/probe_waveforms.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "framework/file_kinds.h"
@@ -62,7 +62,7 @@ void RedrawMainWindow() {
 
 // ---- CTxtDraw
 
-CTxtDraw::CTxtDraw(CircuitDocument& document) : CCTDraw(document) {
+CTxtDraw::CTxtDraw(CircuitDocument& document) : CCTDraw(document, CircuitTextEditMaker()) {
   kind = kWindowTextCircuit;
   circuit.kind = kWindowTextCircuit;
   // Over the text the status bar says what a click does: a probe click while the analysis probes.
@@ -99,7 +99,7 @@ CTxtDraw::CTxtDraw(CircuitDocument& document) : CCTDraw(document) {
   MapCommand(kCommandPrintPreview, [this](int) {
     const DocumentHost* host = CurrentDocumentHost();
     if (host != nullptr && host->AnalysisSetUp()) {
-      ShowMultiPrintPreview(RunningAnalysisKind(), this);
+      ShowMultiPrintPreview(OpenAnalysisKind(), this);
       return;
     }
     ShowTextPrintPreview(*this);

@@ -35,7 +35,19 @@ int AdvanceColumn(char c, int column) { return c == '\t' ? NextTabColumn(column)
 
 }  // namespace
 
-CircuitTextArea* CreateCircuitTextArea(CCTDraw& owner) { return new CTxtEdit(owner); }
+namespace {
+
+class TxtEditMaker final : public CircuitTextAreaMaker {
+ public:
+  CircuitTextArea* CreateCircuitTextArea(CCTDraw& owner) const override { return new CTxtEdit(owner); }
+};
+
+}  // namespace
+
+const CircuitTextAreaMaker& CircuitTextEditMaker() {
+  static const TxtEditMaker maker;
+  return maker;
+}
 
 CTxtEdit::CTxtEdit(CCTDraw& owner) : CircuitTextArea(&owner), owner_(owner) {
   text_.SetOwner(this);

@@ -173,3 +173,6 @@ class CTxtEdit : public CircuitTextArea, public KeyPreTranslator, public TextEdi
   bool updatingBars_ = false;
   QTimer autoScroll_;
 };
+
+// The maker of this control for the circuit views (framework/ui/circuit_text_area.h).
+const CircuitTextAreaMaker& CircuitTextEditMaker();

@@ -10,7 +10,6 @@
 
 #include "core/error_codes.h"
 #include "core/show_message.h"
-#include "expr/expr_engine_values.h"
 #include "filter/filter_design.h"
 #include "filter/filter_macro_name.h"
 #include "filter/plot/ui/filter_plot_dialog.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/control_ids.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
+#include "plots/open_analysis.h"
 
 CFilterSheet* CurrentFilterSheet = nullptr;
 DialogPosition CFilterSheet::sheetPosition;
@@ -53,7 +53,7 @@ MacroNameFields MacroNameFieldsOf(int type, int mode) {
 
 template <typename Sheet>
 int RunFilterSheet(QWidget* parent) {
-  if (ExprValues().runningAnalysisKind != -1) return kOk;
+  if (OpenAnalysisKind() != -1) return kOk;
   std::unique_ptr<Sheet> sheet;
   try {
     sheet = std::make_unique<Sheet>(parent);

@@ -2,7 +2,8 @@
 // schematic. This is what the circuit window bases ask of the program's text edit control: the
 // whole text and the selection, lines and scrolling, cut, copy, paste and clear through the system
 // clipboard, its own undo, its read-only state and its font. The circuit editors provide the
-// control (CreateCircuitTextArea); the view owns it as its child 100.
+// control through a CircuitTextAreaMaker their views hand to the view base; the view owns it as
+// its child 100.
 #pragma once
 
 #include <functional>
@@ -61,5 +62,12 @@ class CircuitTextArea : public QAbstractScrollArea {
   std::function<void()> onTextChanged;
 };
 
-// The circuit editors' text edit control for a circuit view.
-CircuitTextArea* CreateCircuitTextArea(CCTDraw& owner);
+// Makes the text area of a circuit view. The circuit editors implement it with their text edit
+// control (editors/ui/txt_edit.h: CircuitTextEditMaker); their views, the schematic's and the text
+// circuit's, hand it to the view base (CCTDraw), which makes its text area with it.
+class CircuitTextAreaMaker {
+ public:
+  virtual ~CircuitTextAreaMaker() = default;
+  // A new text area whose parent and owner is the view.
+  virtual CircuitTextArea* CreateCircuitTextArea(CCTDraw& owner) const = 0;
+};

@@ -15,7 +15,6 @@
 #include "core/file_names.h"
 #include "core/program_state.h"
 #include "core/show_message.h"
-#include "engine/analysis_runs.h"
 #include "netlist/statement_help.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/cursors.h"
@@ -108,8 +107,9 @@ void CCTFrame::closeEvent(QCloseEvent* event) {
 
 // ---- CCTDraw
 
-CCTDraw::CCTDraw(CircuitDocument& document) : circuit(document.circuit), document_(document) {
-  textArea = CreateCircuitTextArea(*this);
+CCTDraw::CCTDraw(CircuitDocument& document, const CircuitTextAreaMaker& textAreaMaker)
+    : circuit(document.circuit), document_(document) {
+  textArea = textAreaMaker.CreateCircuitTextArea(*this);
   textArea->onTextChanged = [this] { OnTextAreaChanged(); };
   transferFunctions.Init(16, {}, {});
 
@@ -158,11 +158,10 @@ void CCTDraw::MakeCurrent() {
   CurrentPlotView = plotFrame != nullptr ? plotFrame->view : nullptr;
 }
 
-std::string CCTDraw::MakeAnalysisFileName(const std::string& tail, bool keep_extension) const {
+std::string CCTDraw::MakeAnalysisFileName(int kind, const std::string& tail, bool keep_extension) const {
   static constexpr char kLetters[] = "TADF";
-  const int kind_index = RunningAnalysisKind();
   std::string suffix;
-  if (kind_index >= 0 && kind_index < 4) suffix += kLetters[kind_index];
+  if (kind >= 0 && kind < 4) suffix += kLetters[kind];
   suffix += tail.substr(0, 2);
   std::string name = GetFrameTitle();
   if (keep_extension) {

@@ -23,6 +23,7 @@ class AnalysisRunDriver;
 class CCTDraw;
 class CCTFrame;
 class CircuitTextArea;
+class CircuitTextAreaMaker;
 struct GridTextItem;
 struct SchematicItem;
 
@@ -142,7 +143,8 @@ class CCTFrame : public CIOFrame {
 class CCTDraw : public CIODraw {
  public:
   // The view shows the document its frame owns.
-  explicit CCTDraw(CircuitDocument& document);
+  // The view's text area is made by `textAreaMaker` (the circuit editors' text edit control).
+  CCTDraw(CircuitDocument& document, const CircuitTextAreaMaker& textAreaMaker);
   ~CCTDraw() override;
 
   // ---- The circuit and its text area. The document holds the circuit with its analyses'
@@ -181,10 +183,11 @@ class CCTDraw : public CIODraw {
   void MakeCurrent();
   void ClearCurrent() { ClearCurrentCircuit(0); }
   bool HasWindow() const { return frame != nullptr; }
-  // The analysis output file name: the frame title with its extension replaced by the running
-  // analysis's letter ("TADF") and the tail; with `keep_extension` the old extension's point
-  // becomes "_" so the extension stays part of the name.
-  std::string MakeAnalysisFileName(const std::string& tail, bool keep_extension) const;
+  // The output file name of an analysis of the kind (0 transient, 1 AC, 2 DC, 3 digital; -1
+  // none): the frame title with its extension replaced by the kind's letter ("TADF") and the
+  // tail; with `keep_extension` the old extension's point becomes "_" so the extension stays
+  // part of the name.
+  std::string MakeAnalysisFileName(int kind, const std::string& tail, bool keep_extension) const;
 
   // The circuit takes the text area's text. The netlist build and the file writers read the
   // circuit, not the control, so this comes before either: without it, a run after typing would

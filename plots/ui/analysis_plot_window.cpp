@@ -24,7 +24,6 @@
 #include "core/number_format.h"
 #include "core/show_message.h"
 #include "engine/analysis_limits.h"
-#include "engine/analysis_runs.h"
 #include "engine/run_control.h"
 #include "engine/run_status.h"
 #include "engine/transient_run.h"
@@ -42,6 +41,7 @@
 #include "plots/state/state_variables_file.h"
 #include "plots/analysis_run_results.h"
 #include "plots/analysis_setups_target.h"
+#include "plots/open_analysis.h"
 #include "plots/ui/stepping_dialog.h"
 #include "plots/circuit_plot_names.h"
 #include "plots/digital_warning_summary.h"
@@ -434,7 +434,7 @@ int CG2DDraw::TakeRunKey() {
 }
 
 bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind, bool probe) {
-  if (AnalysisSetUp() || RunningAnalysisKind() != -1) return false;
+  if (AnalysisSetUp() || OpenAnalysisKind() != -1) return false;
   circuitView = &circuit_view;
   analysisKind = kind;
   title = kAnalysisTitles[kind];
@@ -481,6 +481,9 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind, bool probe) {
   if (!analysis.schematic) EnsureDefaultWaveformRows(analysis.Setups().kinds[static_cast<size_t>(kind)], kind);
   sessionEvents_ = std::make_unique<PlotSessionEvents>(circuit_view, *this);
   session_ = std::make_unique<AnalysisSession>(circuit, analysis, sessionEvents_.get());
+  // The program's windows work around this analysis while it is open (the session names itself
+  // off when it goes).
+  SetProgramAnalysisSession(session_.get());
   if (!session_->Start(kind, probe)) {
     session_.reset();
     sessionEvents_.reset();
@@ -862,13 +865,13 @@ CG2DFrame* AnalysisPlotFrameOf(CCTDraw& circuit_view) {
 }
 
 void RunCircuitProbe(CCTDraw& circuit_view, int kind) {
-  if (kind < 0 || kind >= kAnalysisKindCount || RunningAnalysisKind() != -1 || SetUpPlotView != nullptr) return;
+  if (kind < 0 || kind >= kAnalysisKindCount || OpenAnalysisKind() != -1 || SetUpPlotView != nullptr) return;
   CG2DFrame* frame = AnalysisPlotFrameOf(circuit_view);
   frame->PlotView().StartAnalysis(circuit_view, kind, true);
 }
 
 void RunCircuitAnalysis(CCTDraw& circuit_view, int kind) {
-  if (kind < 0 || kind >= kAnalysisKindCount || RunningAnalysisKind() != -1 || SetUpPlotView != nullptr) return;
+  if (kind < 0 || kind >= kAnalysisKindCount || OpenAnalysisKind() != -1 || SetUpPlotView != nullptr) return;
   CG2DFrame* frame = AnalysisPlotFrameOf(circuit_view);
   frame->PlotView().StartAnalysis(circuit_view, kind);
 }

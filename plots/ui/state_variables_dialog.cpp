@@ -17,13 +17,13 @@
 #include "core/message_buttons.h"
 #include "core/show_message.h"
 #include "engine/analysis_limits.h"
-#include "engine/analysis_runs.h"
 #include "engine/simulation_options.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/file_dialogs.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/model_text_writer.h"
 #include "platform/ui/control_ids.h"
+#include "plots/open_analysis.h"
 #include "plots/state/state_variables_file.h"
 #include "plots/ui/analysis_plot_window.h"
 
@@ -114,7 +114,7 @@ CStateDlg::CStateDlg(CG2DDraw& view, QWidget* parent)
     ScrollTo(value);
   });
   // A DC sweep changes no state.
-  if (RunningAnalysisKind() == kKindDc) {
+  if (OpenAnalysisKind() == kKindDc) {
     for (const int id : {kIdStateClear, kIdStateRead, kIdStateWrite, kIdStateIc}) Control(id)->setEnabled(false);
   }
   FillPage();
@@ -136,7 +136,7 @@ void CStateDlg::ScrollTo(int position) {
 
 void CStateDlg::FillPage() {
   if (rows_ == nullptr) return;
-  const bool dc_sweep = RunningAnalysisKind() == kKindDc;
+  const bool dc_sweep = OpenAnalysisKind() == kKindDc;
   for (int k = 0; k < std::min(rows_->RowCount(), kStateRowSlots); ++k) {
     const int i = position_ + 1 + k;
     const std::string names[3] = {rows_->NodeName(i), rows_->InductorName(i), rows_->DigitalName(i)};

@@ -20,6 +20,7 @@
 #include "netlist/quiet_operating_point.h"
 #include "platform/ui/control_ids.h"
 #include "plots/dc_sweep_names.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void ShowOperatingPointDialogStatus() {
 }
 
 bool OperatingPointDialogsAllowed(const CCTDraw* circuit_view) {
-  return circuit_view != nullptr && RunningAnalysisKind() == -1 && !EngineRunInProgress();
+  return circuit_view != nullptr && OpenAnalysisKind() == -1 && !EngineRunInProgress();
 }
 
 CTransferFunctionDlg::CTransferFunctionDlg(CCTDraw& circuit_view, QWidget* parent)
@@ -153,7 +154,7 @@ void CTransferFunctionDlg::OnCalculate() {
   TransferFunctionSettings& settings = view_.Document().analysisFile.transferFunction;
   settings.placeText = placeText_->isChecked() ? 1 : 0;
   // Nothing while an analysis runs.
-  if (EngineRunInProgress() || RunningAnalysisKind() != -1) return;
+  if (EngineRunInProgress() || OpenAnalysisKind() != -1) return;
   view_.CommitTextArea();
   const std::string output = TransferFieldText(*output_);
   const std::string source = TransferFieldText(*source_);

@@ -19,6 +19,7 @@
 #include "plots/analysis_data.h"
 #include "plots/analysis_run_results.h"
 #include "plots/analysis_session.h"
+#include "plots/open_analysis.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -174,6 +175,62 @@ TEST_F(HeadlessAnalysisSessionTest, AFailedBuildRaisesFailedWithTheLineOfItsErro
   EXPECT_NE(session.Failure().buildError, 0);
   // The third line, counted from 0.
   EXPECT_EQ(events_.place.textLine, 2);
+}
+
+// What the program's windows would find open at each event of a session.
+class OpenKindEvents : public AnalysisSessionEvents {
+ public:
+  void Starting(int) override { seen.push_back("starting " + std::to_string(OpenAnalysisKind())); }
+  void Started(int, bool) override { seen.push_back("started " + std::to_string(OpenAnalysisKind())); }
+  void Point(double) override {
+    if (seen.back().rfind("point", 0) != 0) seen.push_back("point " + std::to_string(OpenAnalysisKind()));
+  }
+  void Ended(const AnalysisEnd&) override { seen.push_back("ended " + std::to_string(OpenAnalysisKind())); }
+  void Failed(const AnalysisFailure&) override { seen.push_back("failed " + std::to_string(OpenAnalysisKind())); }
+  SessionCalls seen;
+};
+
+TEST_F(HeadlessAnalysisSessionTest, TheProgramsAnalysisIsOpenWhileItsNamedSessionHasItBuiltAndNoLonger) {
+  TextCircuit(kFilter);
+  OpenKindEvents events;
+  {
+    AnalysisRunResults results(data_);
+    results.KeepSolutions(false);
+    AnalysisSession session(circuit_, data_, &events);
+    SetProgramAnalysisSession(&session);
+    ASSERT_TRUE(session.Start(kKindTransient));
+    EXPECT_EQ(OpenAnalysisKind(), kKindTransient);
+    EXPECT_EQ(session.Run(results), 0);
+    EXPECT_EQ(OpenAnalysisKind(), kKindTransient);
+    session.End(true);
+    EXPECT_EQ(OpenAnalysisKind(), -1);
+    // The end's events hear of an analysis that is closed already; the start's first did not
+    // hear of one open yet.
+    EXPECT_EQ(events.seen, (SessionCalls{"starting -1", "started 0", "point 0", "ended -1"}));
+    // Set up again, then gone with its session.
+    ASSERT_TRUE(session.Start(kKindTransient));
+    EXPECT_EQ(OpenAnalysisKind(), kKindTransient);
+    EXPECT_EQ(ProgramAnalysisSession(), &session);
+  }
+  EXPECT_EQ(ProgramAnalysisSession(), nullptr);
+  EXPECT_EQ(OpenAnalysisKind(), -1);
+
+  // A session the program does not name opens nothing for the windows, even set up.
+  AnalysisSession unnamed(circuit_, data_);
+  ASSERT_TRUE(unnamed.Start(kKindTransient));
+  EXPECT_EQ(unnamed.OpenKind(), kKindTransient);
+  EXPECT_EQ(OpenAnalysisKind(), -1);
+  unnamed.End(true);
+  EXPECT_EQ(unnamed.OpenKind(), -1);
+
+  // A start that fails has closed its analysis before the failure is told.
+  TextCircuit("bad circuit\nR1 1 0 1K\nQ1 1 2\n.TRAN 1M 1M\n.END\n");
+  OpenKindEvents failing_events;
+  AnalysisSession failing(circuit_, data_, &failing_events);
+  SetProgramAnalysisSession(&failing);
+  EXPECT_FALSE(failing.Start(kKindTransient));
+  EXPECT_EQ(failing_events.seen, (SessionCalls{"starting -1", "failed -1"}));
+  EXPECT_EQ(OpenAnalysisKind(), -1);
 }
 
 TEST_F(HeadlessAnalysisSessionTest, RewritingKeepsOtherStatementsLineBreaksAndAddsAnEndlessTextsStatementsAtTheEnd) {

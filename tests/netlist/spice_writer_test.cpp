@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/error_codes.h"
+#include "engine/analysis_limits.h"
 #include "engine/simulation_options.h"
+#include "expr/expr_engine_values.h"
 #include "netlist/spice_analysis_statements.h"
 #include "netlist/spice_export_settings.h"
 #include "netlist/spice_writer.h"
@@ -145,6 +147,20 @@ TEST_F(SpiceWriterTest, TheNetlistHasItsSectionsInOrder) {
   EXPECT_TRUE(Has(lines, "V1 IN 0 DC 1 SIN (0 1 1K)"));
   EXPECT_EQ(lines.back(), ".END");
   for (const std::string& line : lines) EXPECT_LT(line.size(), 80u) << line;
+}
+
+TEST_F(SpiceWriterTest, EachTickedAnalysisGetsItsOwnOutputRowsAndTheThreadsRunStaysAsItWas) {
+  // An analysis of another kind is open in the run this thread works in.
+  ExprValues().runningAnalysisKind = kKindDc;
+  const auto lines = Write("t\nV1 IN 0 DC 1 AC 1\nR1 IN OUT 1K\nC1 OUT 0 1U\n.TRAN 20U 1M\n.AC DEC 10 1 1MEG\n"
+                           ".PRINT TRAN V(OUT)\n.PRINT AC V(OUT)\n.END\n",
+                           kSpiceDialectPSpice, kSpiceAnalysisTransient | kSpiceAnalysisAc);
+  const int running = ExprValues().runningAnalysisKind;
+  ExprValues().runningAnalysisKind = -1;
+  ASSERT_EQ(result_, 0) << LastMessageText();
+  EXPECT_TRUE(Has(lines, ".PRINT TRAN V([OUT])")) << Joined(lines);
+  EXPECT_NE(Joined(lines).find(".PRINT AC "), std::string::npos) << Joined(lines);
+  EXPECT_EQ(running, kKindDc);
 }
 
 TEST_F(SpiceWriterTest, NoAnalysisTickedWritesMultipleAnalysisAndNoStatements) {

@@ -1,7 +1,8 @@
 // A windowed test's private program home: fresh config, data and runtime folders under the
-// temporary directory, named for the test program and its process, and the program-wide
-// settings that start-up reads put back to their defaults. Returns the folder; the test removes
-// it in its TearDown.
+// temporary directory, named for the test program and its process, the program-wide state as a
+// new process has it (a test before it in the same process may have changed it), and the
+// program-wide settings that start-up reads put back to their defaults. Returns the folder; the
+// test removes it in its TearDown.
 #pragma once
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "app/settings_data_file.h"
 #include "core/file_names.h"
 #include "core/last_used.h"
+#include "core/program_state.h"
 #include "engine/simulation_options.h"
 
 // `prefix` is short: the runtime folder holds a local socket, whose path must stay under 108
@@ -21,6 +23,7 @@ inline std::filesystem::path PrepareProgramHome(const std::string& prefix) {
   namespace fs = std::filesystem;
   const fs::path home = fs::temp_directory_path() / (prefix + std::to_string(::getpid()));
   fs::remove_all(home);
+  ResetProgramState();
   for (const char* sub : {"config", "data", "runtime"}) fs::create_directories(home / sub);
   fs::permissions(home / "runtime", fs::perms::owner_all);
   ::setenv("QUANTEREL_CONFIG_DIR", (home / "config").c_str(), 1);

@@ -20,10 +20,21 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quanterel_app.h"
 #include "core/file_names.h"
+#include "core/program_state.h"
 #include "core/message_buttons.h"
 #include "framework/ui/document_window.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/modal_run.h"
+
+// After a program's end: an end request made while no loop ran (the closed main window's, or a
+// timer's when the close's own request had ended the loop already) stays pending and would end
+// the next test's first loop or dialog at once. Pending events run here, then one loop that ends
+// at once clears whatever request is left.
+inline void ClearPendingQuitRequest() {
+  QCoreApplication::processEvents();
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
+}
 
 // The started program, or null when its start-up failed.
 inline std::unique_ptr<CQuanterelApp> StartProgramForTest() {
@@ -51,14 +62,12 @@ inline void QuitProgramForTest(std::unique_ptr<CQuanterelApp>& app) {
   if (app) app->ExitInstance();
   app.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  // An end request made while no loop ran (the timer above, when the close's own request had
-  // ended the loop already) stays pending and would end the next test's first dialog at once:
-  // pending events run here, then one loop that ends at once clears whatever request is left.
-  QCoreApplication::processEvents();
-  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-  QCoreApplication::exec();
+  ClearPendingQuitRequest();
   ResetSettingsDataFile();
   FreeProgramDirectory();
+  // The next start in this process begins from the program-wide state a new process has (the
+  // new windows' numbers, the modes and tables the session changed).
+  ResetProgramState();
 }
 
 inline void EndProgramForTest(std::unique_ptr<CQuanterelApp>& app, const std::filesystem::path& home) {

@@ -14,9 +14,9 @@
 #include "editors/drawing/ui/value_label_drawing.h"
 #include "editors/drawing/ui/schematic_text.h"
 #include "editors/schematic/ui/schematic_window.h"
-#include "engine/analysis_runs.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
   for (size_t level = 0; level < digital_colors.size(); ++level) {
     digital_colors[level] = SwapIfBackgroundColor(background, data.digitalColors[level]);
   }
-  const bool running = RunningAnalysisKind() != -1;
+  const bool running = OpenAnalysisKind() != -1;
   // The current arrows of the shapes follow the analysis values the view shows.
   const ValueLabelArrows arrows(view);
   DrawContext& context = *params.context;
@@ -219,7 +219,7 @@ void DrawGridTexts(CCirDraw& view, PanePaintParams& params) {
   if ((params.displayFlags & kDisplayGridText) == 0) return;
   const int background = view.backgroundSlot;
   const int select_slot = SwapIfBackgroundColor(background, view.Document().windowData.selectColor);
-  const bool running = RunningAnalysisKind() != -1;
+  const bool running = OpenAnalysisKind() != -1;
   QPainter& p = params.context->Painter();
   for (GridTextItem* text = view.circuit.gridTexts.head; text != nullptr; text = text->next) {
     if (text->live != 1 || text->page != params.page || text->text.empty()) continue;
@@ -295,7 +295,7 @@ GridTextItem* CCirDraw::GridTextAtPoint(const QPoint& point) {
 }
 
 int CCirDraw::NodeLabelAtPoint(const QPoint& point) {
-  if (RunningAnalysisKind() != -1 || (displayFlags & (kDisplayNodeNumbers | kDisplayNodeVoltages)) == 0) return 0;
+  if (OpenAnalysisKind() != -1 || (displayFlags & (kDisplayNodeNumbers | kDisplayNodeVoltages)) == 0) return 0;
   QRect pane_rect;
   const int pane = PaneFromPoint(point, &pane_rect);
   if (pane < 0 || pane == TextPane()) return 0;

@@ -13,10 +13,10 @@
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/drawing/ui/schematic_text.h"
 #include "editors/schematic/ui/schematic_window.h"
-#include "engine/analysis_runs.h"
 #include "framework/graphic_object.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ void DrawHandles(QPainter& p, QRect r, int mask, int slot) {
 void DrawPaneGraphicObjects(CCirDraw& view, PanePaintParams& params) {
   const int background = view.backgroundSlot;
   const int select_slot = SwapIfBackgroundColor(background, view.Document().windowData.selectColor);
-  const bool running = RunningAnalysisKind() != -1;
+  const bool running = OpenAnalysisKind() != -1;
   QPainter& p = params.context->Painter();
   for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
     if (item->kind != kItemGraphic || item->live != 1 || item->page != params.page) continue;

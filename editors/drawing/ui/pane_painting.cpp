@@ -12,10 +12,10 @@
 #include "editors/schematic/ui/schematic_print.h"
 #include "editors/schematic/ui/schematic_value_sliders.h"
 #include "editors/schematic/ui/schematic_window.h"
-#include "engine/analysis_runs.h"
 #include "framework/color_slots.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ void DrawPaneWires(CCirDraw& view, PanePaintParams& params) {
   const int wire_slot = SwapIfBackgroundColor(background, data.wireColor);
   const int select_slot = SwapIfBackgroundColor(background, data.selectColor);
   const int path_slot = SwapIfBackgroundColor(background, data.digitalPathColor);
-  const bool running = RunningAnalysisKind() != -1;
+  const bool running = OpenAnalysisKind() != -1;
   QPainter& p = params.context->Painter();
   int selected_slot = -1;
   for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {

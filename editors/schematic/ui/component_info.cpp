@@ -8,8 +8,8 @@
 #include "core/show_message.h"
 #include "editors/schematic/component_definition_place.h"
 #include "editors/schematic/ui/schematic_window.h"
-#include "expr/expr_engine_values.h"
 #include "framework/ui/circuit_text_area.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void ShowDefinitionPlace(CCTDraw& view, const DefinitionPlace& place, SchematicI
 }  // namespace
 
 void OpenComponentDefinition(CCirDraw& view, SchematicItem& part) {
-  if (ExprValues().runningAnalysisKind != -1 || part.kind != kItemComponent) return;
+  if (OpenAnalysisKind() != -1 || part.kind != kItemComponent) return;
   ShowDefinitionPlace(view, FindComponentDefinition(view.circuit, view.textArea->GetText(), view.Document().path, part),
                       &part);
 }
@@ -77,7 +77,7 @@ void OpenComponentDefinition(CCirDraw& view, SchematicItem& part) {
 void OpenDefinitionAtLine(CCTDraw& view, int line) {
   // The longest line read.
   constexpr size_t kLongestLine = 399;
-  if (ExprValues().runningAnalysisKind != -1) return;
+  if (OpenAnalysisKind() != -1) return;
   // The statement's first line: up over its "+" continuation lines.
   while (line > 0 && view.textArea->GetLine(line).starts_with('+')) --line;
   std::string text = view.textArea->GetLine(line);

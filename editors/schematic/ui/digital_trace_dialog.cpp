@@ -20,7 +20,6 @@
 #include "core/error_codes.h"
 #include "core/log_font.h"
 #include "core/show_message.h"
-#include "engine/analysis_runs.h"
 #include "editors/schematic/digital_path_marks.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/circuit_text_area.h"
@@ -28,6 +27,7 @@
 #include "framework/ui/style_pickers.h"
 #include "netlist/digital_path_build.h"
 #include "platform/ui/control_ids.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -272,5 +272,5 @@ void CloseDigitalPathViewOf(CCirDraw& view) {
 
 void MapDigitalPathCommands(CCirDraw& view) {
   view.MapCommand(kCommandShowAllPaths, [&view](int) { ShowDigitalPathView(view, nullptr, nullptr); });
-  view.MapUpdate(kCommandShowAllPaths, [](CommandState& state) { state.Enable(RunningAnalysisKind() == -1); });
+  view.MapUpdate(kCommandShowAllPaths, [](CommandState& state) { state.Enable(OpenAnalysisKind() == -1); });
 }

@@ -17,9 +17,9 @@
 #include "editors/components/make_macro.h"
 #include "editors/schematic/ui/make_macro_dialogs.h"
 #include "editors/schematic/ui/schematic_window.h"
-#include "expr/expr_engine_values.h"
 #include "framework/ui/circuit_text_area.h"
 #include "platform/ui/command_state.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ std::string ProposedMacroName(const CCirDraw& view) {
 void MakeMacroCommand(CCirDraw& view) {
   const GridBox box = view.Box();
   const int page = view.ActivePage();
-  if (ExprValues().runningAnalysisKind != -1 || !HasMacroSelection(view.circuit, page, box)) return;
+  if (OpenAnalysisKind() != -1 || !HasMacroSelection(view.circuit, page, box)) return;
   std::string path = ProposedMacroName(view);
   CMakeMacroDlg dialog(path, &view);
   if (dialog.DoModal() != kIdOk) return;

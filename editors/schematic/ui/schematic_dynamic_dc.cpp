@@ -5,6 +5,7 @@
 
 #include "core/error_codes.h"
 #include "core/message_buttons.h"
+#include "core/program_state.h"
 #include "core/show_message.h"
 #include "editors/components/dynamic_dc.h"
 #include "editors/drawing/ui/value_label_drawing.h"
@@ -12,11 +13,11 @@
 #include "editors/schematic/schematic_object_lists.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "engine/analysis_limits.h"
-#include "engine/analysis_runs.h"
 #include "engine/recording_run_status.h"
 #include "engine/run_status.h"
 #include "framework/ui/document_frames.h"
 #include "plots/analysis_run_inputs.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ struct DynamicDcState {
   bool running = false;  // a re-run is in progress (a change it makes does not start another)
 };
 DynamicDcState TheDynamicDc;
+
+// The mode is off at program start.
+const ProgramStateJoin kDynamicDcReset([] { TheDynamicDc = DynamicDcState{}; });
 
 constexpr int kRestoreCircuitQuestion = 31544;  // "Do you want to restore the circuit '%s'?"
 constexpr int kStyleYesNoQuestionRestore = 0x24;
@@ -47,7 +51,7 @@ bool DynamicDcOn() { return TheDynamicDc.on; }
 bool DynamicDcSlidersShown() { return TheDynamicDc.on && TheDynamicDc.sliders; }
 
 void EnterDynamicDc(bool show_sliders) {
-  if (TheDynamicDc.on || RunningAnalysisKind() != -1) return;
+  if (TheDynamicDc.on || OpenAnalysisKind() != -1) return;
   TheDynamicDc.on = true;
   TheDynamicDc.sliders = show_sliders;
   ForEachSchematicView([](CCirDraw& view) {
@@ -80,7 +84,7 @@ void LeaveDynamicDc() {
 }
 
 int RefreshProbeCircuit(CCirDraw& view, bool redraw) {
-  if (!TheDynamicDc.on || TheDynamicDc.running || RunningAnalysisKind() != -1) return kOk;
+  if (!TheDynamicDc.on || TheDynamicDc.running || OpenAnalysisKind() != -1) return kOk;
   if (GetTopDocumentView() != &view) return kOk;
   TheDynamicDc.running = true;
   view.CommitTextArea();

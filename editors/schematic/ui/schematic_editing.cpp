@@ -32,12 +32,12 @@
 #include "editors/schematic/ui/schematic_window.h"
 #include "core/message_format.h"
 #include "core/string_table.h"
-#include "engine/analysis_runs.h"
 #include "engine/run_status.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/font_ui.h"
 #include "framework/ui/style_pickers.h"
 #include "platform/ui/command_state.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ void CCirDraw::ResetEditState(bool clear_marks) {
 }
 
 void CCirDraw::FinishEdit() {
-  if (RunningAnalysisKind() == -1) UpdateNodeNumbers(circuit, false);
+  if (OpenAnalysisKind() == -1) UpdateNodeNumbers(circuit, false);
   for (int page = 0; page < PageCount(); ++page) UpdatePageExtent(page);
   UpdateAllScrollBars();
   InvalidateAll();
@@ -121,12 +121,12 @@ int CCirDraw::CountSelectedOnPage() const {
 }
 
 void CCirDraw::UpdateRegionCommand(CommandState& state) {
-  state.Enable(!textArea->hasFocus() && RunningAnalysisKind() == -1 && !Box().IsUnset() && CountSelectedOnPage() > 0);
+  state.Enable(!textArea->hasFocus() && OpenAnalysisKind() == -1 && !Box().IsUnset() && CountSelectedOnPage() > 0);
 }
 
 void CCirDraw::OnRotateBox() {
   GridBox grid_box = Box();
-  if (RunningAnalysisKind() != -1 || grid_box.IsUnset()) return;
+  if (OpenAnalysisKind() != -1 || grid_box.IsUnset()) return;
   KeepForUndo(EditUndo::kView);
   if (!RotateSelection(circuit, ActivePage(), grid_box)) return;
   SetBox(grid_box);
@@ -138,7 +138,7 @@ void CCirDraw::OnRotateBox() {
 
 void CCirDraw::OnBoxCopy(bool mirror) {
   GridBox grid_box = Box();
-  if (RunningAnalysisKind() != -1 || grid_box.IsUnset()) return;
+  if (OpenAnalysisKind() != -1 || grid_box.IsUnset()) return;
   BoxDialogData& data = mirror ? MirrorBoxData() : StepBoxData();
   CBoxDlg dialog(mirror ? kMirrorBoxTemplate : kStepBoxTemplate, data, this);
   if (dialog.DoModal() != kIdOk) return;
@@ -169,7 +169,7 @@ void CCirDraw::OnBoxCopy(bool mirror) {
 
 void CCirDraw::FlipSelection(bool flip_x) {
   const GridBox grid_box = Box();
-  if (RunningAnalysisKind() != -1 || grid_box.IsUnset()) return;
+  if (OpenAnalysisKind() != -1 || grid_box.IsUnset()) return;
   KeepForUndo(EditUndo::kView);
   if (!::FlipSelection(circuit, ActivePage(), grid_box, flip_x)) return;
   circuit.nodes.rewireRequest = std::max(circuit.nodes.rewireRequest, 1);

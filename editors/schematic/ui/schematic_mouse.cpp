@@ -14,11 +14,11 @@
 #include "core/preferences.h"
 #include "editors/schematic/ui/schematic_tools.h"
 #include "editors/schematic/ui/schematic_window.h"
-#include "engine/analysis_runs.h"
 #include "framework/graphic_hit_test.h"
 #include "framework/graphic_object.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/document_host.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ bool SchematicPathViewShown() {
 
 bool SchematicEditingAllowed() {
   if (SchematicPathViewShown()) return false;
-  if (RunningAnalysisKind() == -1) return true;
+  if (OpenAnalysisKind() == -1) return true;
   const DocumentHost* host = CurrentDocumentHost();
   return host != nullptr && host->ProbeModeOn();
 }

@@ -12,8 +12,8 @@
 #include "core/show_message.h"
 #include "editors/schematic/ui/page_tabs.h"
 #include "editors/schematic/ui/schematic_window.h"
-#include "engine/analysis_runs.h"
 #include "framework/ui/input_dialogs.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ int CCirDraw::PageTabIndex(int pane) const {
 }
 
 void CCirDraw::AddPage() {
-  if (RunningAnalysisKind() != -1) return;
+  if (OpenAnalysisKind() != -1) return;
   activePane = GetActivePane();
   if (activePane < 0) activePane = 3;
   const int position = PageCount();
@@ -198,7 +198,7 @@ void CCirDraw::DeletePageCommand() {
 }
 
 void CCirDraw::RenamePage(int tab) {
-  if (RunningAnalysisKind() != -1 || tab < 1 || tab > PageCount()) return;
+  if (OpenAnalysisKind() != -1 || tab < 1 || tab > PageCount()) return;
   TEXTEDIT edit;
   edit.text = GetPageName(tab);
   edit.textLimit = 129;

@@ -13,10 +13,10 @@
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/schematic/ui/page_tabs.h"
 #include "editors/schematic/ui/schematic_window.h"
-#include "engine/analysis_runs.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"
+#include "plots/open_analysis.h"
 
 const std::array<double, 9> ZoomSteps = {8.0, 4.0, 8.0 / 3.0, 2.0, 4.0 / 3.0, 1.0, 2.0 / 3.0, 0.5, 0.25};
 
@@ -582,7 +582,7 @@ void CCirDraw::PaintPanesInto(DrawContext& context, const QRect& region) {
 }
 
 void CCirDraw::Redraw(int flags) {
-  if ((flags & kRedrawFull) != 0 && RunningAnalysisKind() == -1 && netlistStale != 0) {
+  if ((flags & kRedrawFull) != 0 && OpenAnalysisKind() == -1 && netlistStale != 0) {
     UpdateNodeNumbers(circuit, false);
     netlistStale = 0;
   }

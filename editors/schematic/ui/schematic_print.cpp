@@ -14,7 +14,6 @@
 #include <QPrinter>
 
 #include "core/file_names.h"
-#include "engine/analysis_runs.h"
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/drawing/ui/schematic_text.h"
 #include "editors/schematic/ui/schematic_preview_dialog.h"
@@ -31,6 +30,7 @@
 #include "framework/ui/print_job.h"
 #include "framework/ui/tiled_print.h"
 #include "platform/ui/command_state.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -314,7 +314,7 @@ void MapSchematicPrintCommands(CCirDraw& view) {
   view.MapCommand(kCommandPrintPreview, [&view](int) {
     const DocumentHost* host = CurrentDocumentHost();
     if (host != nullptr && host->AnalysisSetUp()) {
-      ShowMultiPrintPreview(RunningAnalysisKind(), &view);
+      ShowMultiPrintPreview(OpenAnalysisKind(), &view);
     } else if (view.textArea != nullptr && view.textArea->hasFocus()) {
       ShowTextPrintPreview(view);
     } else {

@@ -10,11 +10,11 @@
 #include "core/show_message.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "editors/ui/search_dialog.h"
-#include "expr/expr_engine_values.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/document_host.h"
 #include "platform/ui/command_state.h"
 #include "platform/ui/control_ids.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ void MapSchematicSearchCommands(CCirDraw& view) {
       }
       if (view.textArea->hasFocus()) {
         FindInCircuitText(view, false);
-      } else if (ExprValues().runningAnalysisKind == -1) {
+      } else if (OpenAnalysisKind() == -1) {
         SearchSchematic(view, false);
       }
     });

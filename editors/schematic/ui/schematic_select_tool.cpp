@@ -18,10 +18,10 @@
 #include "editors/schematic/ui/schematic_tools.h"
 #include "editors/schematic/ui/schematic_value_sliders.h"
 #include "editors/schematic/ui/text_sheet.h"
-#include "engine/analysis_runs.h"
 #include "framework/graphic_hit_test.h"
 #include "framework/ui/auto_scroll_timer.h"
 #include "framework/ui/color_slot_pens.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -362,7 +362,7 @@ void SchematicSelectTool::PaintSelectBox(QPainter& painter) const {
   const GridBox region = view.Box();
   const int pane = view.GetActivePane();
   if (region.IsUnset() || pane < 0 || pane == view.TextPane() || view.dragState == kDragBox ||
-      RunningAnalysisKind() != -1) {
+      OpenAnalysisKind() != -1) {
     return;
   }
   auto pixel = [&view](GridPoint g, int in_pane) {

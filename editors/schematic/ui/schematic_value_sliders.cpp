@@ -11,8 +11,8 @@
 #include "editors/schematic/schematic_object_lists.h"
 #include "editors/schematic/ui/schematic_dynamic_dc.h"
 #include "editors/schematic/ui/schematic_window.h"
-#include "engine/analysis_runs.h"
 #include "editors/drawing/ui/schematic_text.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ void DrawValueSliders(CCirDraw& view, QPainter& painter, int page, const QRect& 
 }
 
 bool HitTestValueSlider(CCirDraw& view, QPoint eighths, int page) {
-  if (!DynamicDcSlidersShown() || RunningAnalysisKind() != -1) return false;
+  if (!DynamicDcSlidersShown() || OpenAnalysisKind() != -1) return false;
   bool hit = false;
   for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
     if (item->page != page) continue;
@@ -106,7 +106,7 @@ bool HitTestValueSlider(CCirDraw& view, QPoint eighths, int page) {
 }
 
 bool StepSelectedSliders(CCirDraw& view, bool up) {
-  if (!DynamicDcOn() || RunningAnalysisKind() != -1) return false;
+  if (!DynamicDcOn() || OpenAnalysisKind() != -1) return false;
   bool changed = false;
   for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
     if (item->kind != kItemComponent || item->live == 0 || (item->selection & kSelectedBit) == 0) continue;

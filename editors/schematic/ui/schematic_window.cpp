@@ -40,14 +40,15 @@
 #include "editors/schematic/ui/schematic_tools.h"
 #include "editors/schematic/ui/schematic_value_sliders.h"
 #include "editors/ui/context_prompts.h"
+#include "editors/ui/txt_edit.h"
 #include "editors/schematic/value_labels.h"
-#include "engine/analysis_runs.h"
 #include "netlist/analysis_run_driver.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/auto_scroll_timer.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/cursors.h"
 #include "framework/ui/document_frames.h"
+#include "plots/open_analysis.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "framework/ui/document_host.h"
 #include "framework/ui/draw_context.h"
@@ -126,7 +127,7 @@ void CCirFrame::ShowMaximized() {
 
 // ---- CCirDraw
 
-CCirDraw::CCirDraw(CircuitDocument& document) : CCTDraw(document) {
+CCirDraw::CCirDraw(CircuitDocument& document) : CCTDraw(document, CircuitTextEditMaker()) {
   kind = kWindowSchematic;
   circuit.kind = kCircuitSchematic;
   backgroundSlot = document.windowData.backgroundColor;
@@ -186,7 +187,7 @@ void CCirDraw::MapSchematicCommands() {
   auto result_update = [this](const int& field) {
     return [this, &field](CommandState& state) {
       state.SetCheck(field != 0);
-      state.Enable(RunningAnalysisKind() != -1 || resultsAvailable != 0);
+      state.Enable(OpenAnalysisKind() != -1 || resultsAvailable != 0);
     };
   };
   MapUpdate(kCommandShowCurrent, result_update(showCurrent));
@@ -270,7 +271,7 @@ void CCirDraw::CircuitEdited() {
     }
     return;
   }
-  if (RunningAnalysisKind() == -1) {
+  if (OpenAnalysisKind() == -1) {
     const DocumentHost* host = CurrentDocumentHost();
     const bool probe = host != nullptr && host->ProbeModeOn();
     if (!probe) {
@@ -526,7 +527,7 @@ void CCirDraw::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
 }
 
-bool CCirDraw::IsAnalysisRunning() const { return RunningAnalysisKind() != -1; }
+bool CCirDraw::IsAnalysisRunning() const { return OpenAnalysisKind() != -1; }
 
 std::vector<GridTextItem*> CCirDraw::PageFlags() const {
   std::vector<GridTextItem*> flags;

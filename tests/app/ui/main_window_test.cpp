@@ -41,6 +41,7 @@
 #include "platform/ui/modal_run.h"
 #include "platform/ui/view_widget.h"
 #include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -70,6 +71,7 @@ class MainWindowTest : public ::testing::Test {
     app_.reset();
     EndQuitRequest();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearPendingQuitRequest();
     ResetSettingsDataFile();
     FreeProgramDirectory();
     std::filesystem::remove_all(home_);

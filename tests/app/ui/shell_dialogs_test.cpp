@@ -42,6 +42,7 @@
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
 #include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
@@ -96,6 +97,7 @@ class ShellDialogsTest : public ::testing::Test {
     app_.reset();
     EndQuitRequest();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearPendingQuitRequest();
     ResetSettingsDataFile();
     FreeProgramDirectory();
     SetProgramDataDirectory(QNTR_DATA_DIR);

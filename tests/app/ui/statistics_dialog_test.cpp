@@ -10,6 +10,7 @@
 #include "circuit/component_definition.h"
 #include "circuit/library_component.h"
 #include "core/program_state.h"
+#include "editors/ui/txt_edit.h"
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/color_slot_pens.h"
 #include "platform/ui/control_ids.h"
@@ -24,7 +25,7 @@ namespace {
 
 class SchematicFrame : public CCTFrame {
  public:
-  SchematicFrame() : circuit_view(Document()) {
+  SchematicFrame() : circuit_view(Document(), CircuitTextEditMaker()) {
     kind = kWindowSchematic;
     circuit_view.kind = kWindowSchematic;
     view = &circuit_view;

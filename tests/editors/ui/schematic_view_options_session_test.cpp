@@ -22,7 +22,7 @@
 #include "framework/ui/message_box.h"
 #include "platform/ui/modal_run.h"
 #include "plots/ui/analysis_plot_window.h"
-#include "engine/analysis_runs.h"
+#include "plots/open_analysis.h"
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
@@ -97,7 +97,7 @@ TEST_F(SchematicViewOptionsSessionTest, NodeNumbersChosenFromTheViewMenuAreDrawn
     if (c.analysis != 0) {
       ChooseMainMenuItem(c.analysis);
       QApplication::processEvents();
-      ASSERT_NE(RunningAnalysisKind(), -1);
+      ASSERT_NE(OpenAnalysisKind(), -1);
       TheMainFrame->MdiClient().setActiveSubWindow(view->frame);
       QApplication::processEvents();
     }

@@ -41,6 +41,7 @@
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
 #include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
 #include "tests/ui_support/input_events.h"
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/screenshots.h"
@@ -73,6 +74,7 @@ class TextCircuitSessionTest : public ::testing::Test {
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearPendingQuitRequest();
     ResetSettingsDataFile();
     FreeProgramDirectory();
     std::filesystem::remove_all(home_);

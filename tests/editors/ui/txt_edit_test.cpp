@@ -53,7 +53,7 @@ class TxtEditTest : public ::testing::Test {
 
   QApplication& application_ = TestApplication();
   CircuitDocument document_;
-  CCTDraw view_{document_};
+  CCTDraw view_{document_, CircuitTextEditMaker()};
   CTxtEdit& edit_ = *static_cast<CTxtEdit*>(view_.textArea);
 };
 

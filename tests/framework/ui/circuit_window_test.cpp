@@ -15,7 +15,8 @@
 #include "core/message_routes.h"
 #include "core/program_state.h"
 #include "core/recording_message_sink.h"
-#include "engine/analysis_runs.h"
+#include "editors/ui/txt_edit.h"
+#include "engine/analysis_limits.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/window_list.h"
@@ -30,7 +31,7 @@ namespace {
 
 class CircuitFrame : public CCTFrame {
  public:
-  explicit CircuitFrame(int window_kind) : circuit_view(Document()) {
+  explicit CircuitFrame(int window_kind) : circuit_view(Document(), CircuitTextEditMaker()) {
     kind = window_kind;
     circuit_view.kind = window_kind;
     circuit_view.circuit.kind = window_kind;
@@ -67,7 +68,6 @@ class CircuitWindowTest : public ::testing::Test {
     for (MdiChildFrame* frame : main_.ChildFrames()) delete frame;
     SetDocumentHost(nullptr);
     app_.SetMainWindow(nullptr);
-    SetRunningAnalysis(-1, -1.0);
     ResetMessageRoutes();
     ResetProgramState();
   }
@@ -358,14 +358,13 @@ TEST_F(CircuitWindowTest, TheCurrentCircuitWithAnActiveAnalysisOnlyCopies) {
   EXPECT_EQ(CurrentCircuitView, nullptr);
 }
 
-TEST_F(CircuitWindowTest, AnalysisFileNamesTakeTheRunningKindsLetterAndTheTail) {
+TEST_F(CircuitWindowTest, AnalysisFileNamesTakeTheKindsLetterAndTheTail) {
   CircuitFrame& frame = OpenWindow(kWindowSchematic, "/data/AMP.CIR");
   EXPECT_EQ(frame.circuit_view.fileName, "AMP.CIR");
-  SetRunningAnalysis(1, 1.0);
-  EXPECT_EQ(frame.circuit_view.MakeAnalysisFileName("NO", false), "/data/AMP.ANO");
-  EXPECT_EQ(frame.circuit_view.MakeAnalysisFileName("NO", true), "/data/AMP_CIR.ANO");
-  SetRunningAnalysis(0, 0.0);
-  EXPECT_EQ(frame.circuit_view.MakeAnalysisFileName("", false), "/data/AMP.T");
+  EXPECT_EQ(frame.circuit_view.MakeAnalysisFileName(kKindAc, "NO", false), "/data/AMP.ANO");
+  EXPECT_EQ(frame.circuit_view.MakeAnalysisFileName(kKindAc, "NO", true), "/data/AMP_CIR.ANO");
+  EXPECT_EQ(frame.circuit_view.MakeAnalysisFileName(kKindTransient, "", false), "/data/AMP.T");
+  EXPECT_EQ(frame.circuit_view.MakeAnalysisFileName(-1, "NO", false), "/data/AMP.NO");
 }
 
 TEST_F(CircuitWindowTest, F3ClosesTheAnalysisWindowWhileAnAnalysisIsSetUp) {

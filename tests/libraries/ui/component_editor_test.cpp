@@ -52,6 +52,7 @@
 #include "tests/ui_support/control_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
@@ -163,6 +164,7 @@ class ComponentEditorTest : public ::testing::Test {
     SetMessageBoxTestHook(nullptr);
     app_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearPendingQuitRequest();
     ResetSettingsDataFile();
     FreeProgramDirectory();
     if (!keep_home_) std::filesystem::remove_all(home_);

@@ -50,6 +50,7 @@
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
 #include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
 #include "tests/ui_support/control_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/screenshots.h"
@@ -112,6 +113,7 @@ class ShapeEditorTest : public ::testing::Test {
     SetMessageBoxTestHook(nullptr);
     app_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearPendingQuitRequest();
     ResetSettingsDataFile();
     FreeProgramDirectory();
     std::filesystem::remove_all(home_);

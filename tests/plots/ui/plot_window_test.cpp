@@ -43,7 +43,7 @@
 #include "core/file_names.h"
 #include "core/format_code.h"
 #include "core/message_buttons.h"
-#include "engine/analysis_runs.h"
+#include "plots/open_analysis.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_tool_bar.h"
@@ -265,7 +265,7 @@ TEST_F(PlotWindowTest, TransientOfTheRcFilterIsDrawnAsTheNumericOutputGivesIt) {
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
   EXPECT_EQ(plot->GetFrameTitle(), "Transient Analysis");
-  EXPECT_EQ(RunningAnalysisKind(), 0);
+  EXPECT_EQ(OpenAnalysisKind(), 0);
   CLimitDlg& limits = *plot->limitsDialog;
   EXPECT_EQ(limits.windowTitle().toStdString(), "Transient Analysis Limits");
   // The second row, the output node, goes to the numeric output too: its icon is pressed.
@@ -353,7 +353,7 @@ TEST_F(PlotWindowTest, TransientOfTheRcFilterIsDrawnAsTheNumericOutputGivesIt) {
   // Closing the window ends the analysis; the circuit keeps its limits.
   plot->frame->close();
   QApplication::processEvents();
-  EXPECT_EQ(RunningAnalysisKind(), -1);
+  EXPECT_EQ(OpenAnalysisKind(), -1);
   EXPECT_EQ(ActivePlotView(), nullptr);
 }
 
@@ -815,7 +815,7 @@ TEST_F(PlotWindowTest, TheAnalysisMenusOpenLimitsAndTheNumericOutputAndComeOffWi
   PressKey(*plot, Qt::Key_F3);
   QApplication::processEvents();
   QApplication::processEvents();
-  EXPECT_EQ(RunningAnalysisKind(), -1);
+  EXPECT_EQ(OpenAnalysisKind(), -1);
   EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
   EXPECT_EQ(MenuBarTitles(), main_menus);
   QMenu* component = TheMainFrame->MenuPopupAt(2);

@@ -35,7 +35,7 @@
 #include "editors/schematic/ui/schematic_window.h"
 #include "editors/ui/text_circuit_window.h"
 #include "editors/ui/txt_edit.h"
-#include "engine/analysis_runs.h"
+#include "plots/open_analysis.h"
 #include "framework/ui/input_dialogs.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/color_slot_pens.h"
@@ -300,7 +300,7 @@ TEST_F(ProbeSessionTest, ClickingTheCollectorOfTheBjtAmplifierPlotsItsWaveformFr
   // Exit Probe ends the analysis.
   ChooseFromMenu(kCommandExitProbe);
   QApplication::processEvents();
-  EXPECT_EQ(RunningAnalysisKind(), -1);
+  EXPECT_EQ(OpenAnalysisKind(), -1);
   EXPECT_EQ(ActivePlotView(), nullptr);
 }
 

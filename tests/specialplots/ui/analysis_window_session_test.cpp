@@ -17,7 +17,7 @@
 
 #include "app/batch_circuit_host.h"
 #include "app/batch_run.h"
-#include "engine/analysis_runs.h"
+#include "plots/open_analysis.h"
 #include "editors/schematic/ui/schematic_circuit_commands.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/circuit_window.h"
@@ -110,7 +110,7 @@ TEST_F(AnalysisWindowSessionTest, ExitAnalysisEndsItFromThe3DWindow) {
   EXPECT_TRUE(MenuItemEnabled(kCommandExitAnalysis));
   PressF3();
   EXPECT_EQ(ActivePlotView(), nullptr);
-  EXPECT_EQ(RunningAnalysisKind(), -1);
+  EXPECT_EQ(OpenAnalysisKind(), -1);
 }
 
 TEST_F(AnalysisWindowSessionTest, ExitAnalysisEndsItFromThePerformanceAndMonteCarloWindows) {
@@ -125,7 +125,7 @@ TEST_F(AnalysisWindowSessionTest, ExitAnalysisEndsItFromThePerformanceAndMonteCa
     EXPECT_TRUE(MenuItemEnabled(kCommandExitAnalysis)) << window;
     PressF3();
     EXPECT_EQ(ActivePlotView(), nullptr) << window;
-    EXPECT_EQ(RunningAnalysisKind(), -1) << window;
+    EXPECT_EQ(OpenAnalysisKind(), -1) << window;
   }
 }
 
@@ -144,7 +144,7 @@ TEST_F(AnalysisWindowSessionTest, WithAnAcAnalysisOpenAnotherCircuitsWindowStill
   Settle();
   ASSERT_NE(ActivePlotView(), nullptr);
   EXPECT_EQ(ActivePlotView()->circuitView, dynamic_cast<CCTDraw*>(other->view));
-  EXPECT_EQ(RunningAnalysisKind(), kKindTransient);
+  EXPECT_EQ(OpenAnalysisKind(), kKindTransient);
 }
 
 TEST_F(AnalysisWindowSessionTest, AfterTheAnalysisClosesTheCircuitWindowThatOpenedItIsActive) {
