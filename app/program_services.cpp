@@ -37,7 +37,6 @@ void LoadProgramData(ConvertedLibraryName* chooser) {
   std::error_code error;
   std::filesystem::create_directories(DataDirectory(), error);
   InitDeviceLists();
-  InstallModelDeviceKinds();
   SeedRandom(static_cast<uint32_t>(MillisecondTicks()));
   LoadProgramLibraries(chooser);
 }

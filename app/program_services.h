@@ -22,8 +22,7 @@ class ConvertedLibraryName;
 void InstallProgramServices();
 
 // The start-up steps after the settings file is chosen, shared by the windowed program and a
-// batch run without a display: the settings are read, the device lists made (and given their
-// kinds' records again, since the services installed those before the lists existed), the random
-// generator seeded and the program's libraries loaded (a library that cannot be read has shown
+// batch run without a display: the settings are read, the device lists made (each with its
+// installed kind's records), the random generator seeded and the program's libraries loaded (a library that cannot be read has shown
 // its message). An old component library is converted under the name the chooser gives.
 void LoadProgramData(ConvertedLibraryName* chooser = nullptr);

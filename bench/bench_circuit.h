@@ -8,7 +8,6 @@
 #include "engine/run_control.h"
 #include "engine/simulation_options.h"
 #include "models/capacitor.h"
-#include "models/device_kind_table.h"
 #include "models/independent_source.h"
 #include "models/resistor.h"
 
@@ -52,7 +51,6 @@ inline void ResetBenchRun(RecordingRunStatus& status) {
   ResetRunControl();
   ResetSimulationOptions();
   InitDeviceLists();
-  InstallModelDeviceKinds();
   status.SetStatusBarShown(false);
   SetRunStatus(&status);
 }

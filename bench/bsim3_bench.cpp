@@ -35,7 +35,6 @@
 #include "engine/state_variable_numbering.h"
 #include "expr/expr_engine_values.h"
 #include "models/bsim3.h"
-#include "models/device_kind_table.h"
 #include "models/independent_source.h"
 #include "models/model_type_params.h"
 #include "models/mosfet.h"
@@ -134,7 +133,6 @@ void Load1000(benchmark::State& run) {
   ResetSimulationOptions();
   ExprValues().gmin = 1e-12;
   InitDeviceLists();
-  InstallModelDeviceKinds();
   RunInputs inputs;
   inputs.quiet = true;
   RecordingRunResults results;

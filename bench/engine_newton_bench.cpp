@@ -25,7 +25,6 @@
 #include "engine/state_variable_numbering.h"
 #include "expr/expr_engine_values.h"
 #include "models/capacitor.h"
-#include "models/device_kind_table.h"
 #include "models/independent_source.h"
 #include "models/resistor.h"
 
@@ -79,7 +78,6 @@ class ReadyCircuit {
   explicit ReadyCircuit(int (*build)()) {
     ResetSimulationOptions();
     InitDeviceLists();
-    InstallModelDeviceKinds();
     const int nodes = build();
     int states = RunDeviceLists()[kCapacitorList].items.count;
     const int unknowns = NumberStateVariables(nodes);

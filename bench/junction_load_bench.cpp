@@ -21,7 +21,6 @@
 #include "engine/state_variable_numbering.h"
 #include "expr/expr_engine_values.h"
 #include "models/bipolar_transistor.h"
-#include "models/device_kind_table.h"
 #include "models/diode.h"
 #include "models/independent_source.h"
 #include "models/model_temperature.h"
@@ -112,7 +111,6 @@ void Load(benchmark::State& run, int (*build)(int&)) {
   ResetSimulationOptions();
   ExprValues().gmin = 1e-12;
   InitDeviceLists();
-  InstallModelDeviceKinds();
   // A quiet run: the iterations read no keys.
   RunInputs inputs;
   inputs.quiet = true;

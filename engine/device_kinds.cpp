@@ -36,12 +36,7 @@ uint8_t RankIn(const DeviceKindRow& row, DeviceKindPass pass) {
 
 void InstallDeviceKinds(std::span<const DeviceKindRow, kDeviceListCount> rows) {
   InstalledRows = rows.data();
-  for (int row = 0; row < kDeviceListCount; ++row) {
-    const DeviceKindRow& kind = rows[static_cast<size_t>(row)];
-    if (kind.makeRecord == nullptr) continue;
-    RunDeviceLists()[static_cast<size_t>(row)].makeRecord = kind.makeRecord;
-    RunDeviceLists()[static_cast<size_t>(row)].elementSize = kind.recordSize;
-  }
+  InitDeviceLists();
   for (size_t p = 0; p < PassOrders.size(); ++p) {
     const auto pass = static_cast<DeviceKindPass>(p);
     PassOrder& order = PassOrders[p];
@@ -64,6 +59,13 @@ std::span<const int> DeviceKindPassOrderOf(DeviceKindPass pass) {
 const DeviceKindRow* DeviceKindOf(int list_row) {
   if (InstalledRows == nullptr || list_row < 0 || list_row >= kDeviceListCount) return nullptr;
   return &InstalledRows[list_row];
+}
+
+void GiveListKindRecords(DeviceList& list, int list_row) {
+  const DeviceKindRow* kind = DeviceKindOf(list_row);
+  const bool own_record = kind != nullptr && kind->makeRecord != nullptr;
+  list.elementSize = own_record ? kind->recordSize : sizeof(DeviceRecord);
+  list.makeRecord = own_record ? kind->makeRecord : &MakeDeviceRecord<DeviceRecord>;
 }
 
 int RunDeviceKindPass(EngineState& state, int list_row, DeviceListPass DeviceKindRow::*column) {

@@ -156,6 +156,11 @@ void InstallDeviceKinds(std::span<const DeviceKindRow, kDeviceListCount> rows);
 // The installed row of a device list; null before a table is installed.
 const DeviceKindRow* DeviceKindOf(int list_row);
 
+// Gives the list the record size and factory of its installed kind (the base record while no
+// table is installed or the kind has no record of its own). Every device list is made so: the
+// current run's at start-up and reset, each run context's own.
+void GiveListKindRecords(DeviceList& list, int list_row);
+
 // Runs the pass that `column` selects for the list: 0 when the list is empty; the pending error
 // "Devices of the kind ... cannot be simulated yet." when the kind has no routine for it.
 int RunDeviceKindPass(EngineState& state, int list_row, DeviceListPass DeviceKindRow::*column);

@@ -4,13 +4,12 @@
 
 #include "core/memory.h"
 #include "core/program_state.h"
+#include "engine/device_kinds.h"
 
 namespace {
 
-// Every row makes the base record until the device code of its kind declares the kind's own
-// record; the row then names it through MakeDeviceRecord<Record> and sizeof(Record).
 constexpr DeviceListTableRow Row(const char* kind, int statesPerDevice, int branchRows) {
-  return {kind, sizeof(DeviceRecord), &MakeDeviceRecord<DeviceRecord>, statesPerDevice, branchRows};
+  return {kind, statesPerDevice, branchRows};
 }
 
 constexpr int kByRecord = kBranchRowsByRecord;
@@ -94,10 +93,7 @@ DeviceRecord* ListRemove(DeviceList& list, DeviceRecord* node) { return list.ite
 size_t ListElementSize(const DeviceList& list) { return list.elementSize; }
 
 void InitDeviceLists() {
-  for (int row = 0; row < kDeviceListCount; ++row) {
-    RunDeviceLists()[row].elementSize = DeviceListTable[row].elementSize;
-    RunDeviceLists()[row].makeRecord = DeviceListTable[row].makeRecord;
-  }
+  for (int row = 0; row < kDeviceListCount; ++row) GiveListKindRecords(RunDeviceLists()[row], row);
 }
 
 void ClearAllDeviceLists() {
@@ -119,7 +115,7 @@ int DeviceBranchRows(DeviceListRow row, const DeviceRecord& device) {
 
 namespace {
 
-// Empty lists with the table's record sizes and factories and both device-kind flags raised.
+// Empty lists with their kinds' record sizes and factories and both device-kind flags raised.
 const ProgramStateJoin kDeviceListsJoin([] {
   for (DeviceList& list : RunDeviceLists()) {
     ListClear(list);

@@ -121,13 +121,12 @@ constexpr int kDeviceListCount = 40;
 // output, a controlled source by its letter): each record tells through BranchRowCount.
 constexpr int kBranchRowsByRecord = -1;
 
-// One row of the device list table: the kind of device, the size of its record, the factory
-// that makes one, and what one device adds to the simulator's unknowns: its integrated states
-// (charges and fluxes the integration keeps, four vector slots each) and its branch rows.
+// One row of the device list table: the kind of device and what one device adds to the
+// simulator's unknowns: its integrated states (charges and fluxes the integration keeps, four
+// vector slots each) and its branch rows. The kind's record (its size and factory) is the device
+// kinds table's (engine/device_kinds.h).
 struct DeviceListTableRow {
   const char* kind;
-  size_t elementSize;
-  DeviceRecordFactory makeRecord;
   int statesPerDevice;
   int branchRows;  // a count, or kBranchRowsByRecord
 };
@@ -152,8 +151,8 @@ DeviceRecord* ListRemove(DeviceList& list, DeviceRecord* node);
 
 size_t ListElementSize(const DeviceList& list);
 
-// Each list of the current run gets its record size and factory from the table (a run context
-// makes its own lists so; kept for start-up and tests).
+// Each list of the current run gets the record size and factory of its installed kind (a run
+// context makes its own lists so; kept for start-up and tests).
 void InitDeviceLists();
 
 // Empties the 40 lists in table order.

@@ -35,12 +35,7 @@ void FollowTop() {
 
 RunContext::RunContext() : expr(making_own_run ? ThreadExprContext() : own_expr_) {
   // Each list makes the records of its kind: the installed kind's, else the table's.
-  for (int row = 0; row < kDeviceListCount; ++row) {
-    const DeviceKindRow* kind = DeviceKindOf(row);
-    const bool installed = kind != nullptr && kind->makeRecord != nullptr;
-    deviceLists[row].elementSize = installed ? kind->recordSize : DeviceListTable[row].elementSize;
-    deviceLists[row].makeRecord = installed ? kind->makeRecord : DeviceListTable[row].makeRecord;
-  }
+  for (int row = 0; row < kDeviceListCount; ++row) GiveListKindRecords(deviceLists[row], row);
   // The thread's own context starts from the defaults; every other from the current one.
   if (!making_own_run) TakeValuesFrom(CurrentRun());
 }

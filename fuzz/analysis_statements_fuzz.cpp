@@ -16,7 +16,6 @@
 #include "engine/recording_run_status.h"
 #include "engine/run_control.h"
 #include "engine/run_status.h"
-#include "models/device_kind_table.h"
 #include "plots/analysis_data.h"
 #include "plots/analysis_session.h"
 #include "fuzz/fuzz_support.h"
@@ -33,7 +32,6 @@ bool StatementLine(const std::string& line) {
 // and the text afterwards.
 bool SetUpAndEnd(const std::string& text, int kind, std::string& rewritten) {
   InitDeviceLists();
-  InstallModelDeviceKinds();
   ResetRunControl();
   RecordingRunStatus status;
   SetRunStatus(&status);

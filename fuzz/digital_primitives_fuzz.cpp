@@ -14,7 +14,6 @@
 #include "engine/device_list_table.h"
 #include "engine/run_context.h"
 #include "engine/time_event_queue.h"
-#include "models/device_kind_table.h"
 #include "netlist/definitions_context.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
@@ -56,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)installed;
   fuzz::ResetForInput();
   InitDeviceLists();
-  InstallModelDeviceKinds();
 
   const std::string text(reinterpret_cast<const char*>(data), size);
   const size_t first_end = text.find('\n');

@@ -15,7 +15,6 @@
 #include "circuit/component_libraries.h"
 #include "circuit/library_component.h"
 #include "engine/device_list_table.h"
-#include "models/device_kind_table.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/sim_model.h"
@@ -73,7 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)installed;
   fuzz::ResetForInput();
   InitDeviceLists();
-  InstallModelDeviceKinds();
   AddMacroCallComponents();
 
   fuzz::Input input(data, size);

@@ -8,7 +8,6 @@
 #include "circuit/circuit.h"
 #include "core/circuit_kinds.h"
 #include "engine/device_list_table.h"
-#include "models/device_kind_table.h"
 #include "netlist/definitions_context.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
@@ -26,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)installed;
   fuzz::ResetForInput();
   InitDeviceLists();
-  InstallModelDeviceKinds();
 
   {
     Circuit circuit;

@@ -23,7 +23,6 @@
 #include "engine/run_control.h"
 #include "engine/run_inputs.h"
 #include "engine/simulation_options.h"
-#include "models/device_kind_table.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/definitions_context.h"
 #include "netlist/netlist_build_state.h"
@@ -60,7 +59,6 @@ struct Reading {
 Reading ReadBuildAndSolve(const std::string& text) {
   Reading reading;
   InitDeviceLists();
-  InstallModelDeviceKinds();
   ResetRunControl();
   BoundedRunStatus status;
   SetRunStatus(&status);

@@ -25,7 +25,6 @@
 #include "engine/run_inputs.h"
 #include "engine/simulation_options.h"
 #include "engine/transient_run.h"
-#include "models/device_kind_table.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/definitions_context.h"
 #include "netlist/sim_model.h"
@@ -101,7 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CpuLimitSink sink;
   ProgramMessageRoutes().sink = &sink;
   InitDeviceLists();
-  InstallModelDeviceKinds();
   ResetRunControl();
 
   fuzz::Input input(data, size);

@@ -14,6 +14,7 @@
 #include "models/bsim3.h"
 #include "models/bsim3_eval.h"
 #include "models/bsim3_messages.h"
+#include "models/fet_temperature.h"
 #include "models/model_temperature.h"
 #include "models/model_type_params.h"
 #include "models/mosfet.h"

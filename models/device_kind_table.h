@@ -22,8 +22,8 @@
 // cores are set up and loaded with the inductors. The display records (seven-segment displays and
 // digital LEDs) are only shown on the schematic, and no pass walks them.
 //
-// InstallModelDeviceKinds hands the table to the engine (engine/device_kinds.h) and gives each
-// device list its record factory; start-up calls it after InitDeviceLists.
+// InstallModelDeviceKinds hands the table to the engine (engine/device_kinds.h), which gives each
+// device list made from then on its kind's record factory; InstallProgramServices calls it once.
 #pragma once
 
 #include <array>

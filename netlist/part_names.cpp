@@ -107,17 +107,10 @@ void ClearNameTries(NetlistDefinitions& defs) {
   defs.nodeTrie.Clear();
 }
 
-PartInstanceListSearch& PartInstanceListLookup() {
-  static thread_local PartInstanceListSearch search;
-  return search;
-}
-
 namespace {
 
-const DeviceInstance* FindPartByQualifiedName(const NetlistDefinitions& defs, std::string_view qualified, int scope) {
-  if (GetPartTrieNodeCount(defs) != 0) return FindPartInTrie(defs, qualified);
-  const PartInstanceListSearch& search = PartInstanceListLookup();
-  return search ? search(qualified, scope) : nullptr;
+const DeviceInstance* FindPartByQualifiedName(const NetlistDefinitions& defs, std::string_view qualified) {
+  return GetPartTrieNodeCount(defs) != 0 ? FindPartInTrie(defs, qualified) : nullptr;
 }
 
 // The checks of CheckPartName after the duplicate lookup, which found `duplicate`.
@@ -160,7 +153,7 @@ bool CheckFoundPartName(NetlistDefinitions& defs, std::string_view name, int sco
 const DeviceInstance* FindPartByName(const NetlistDefinitions& defs, std::string_view name, int scope) {
   const std::string lookup =
       scope == -1 || scope == kCircuitScope ? UpperCased(name) : QualifyScopedName(defs, name, scope);
-  return FindPartByQualifiedName(defs, lookup, scope);
+  return FindPartByQualifiedName(defs, lookup);
 }
 
 bool CheckPartName(NetlistDefinitions& defs, std::string_view name, int scope, int flags,
@@ -171,7 +164,7 @@ bool CheckPartName(NetlistDefinitions& defs, std::string_view name, int scope, i
 
 bool CheckQualifiedPartName(NetlistDefinitions& defs, std::string_view name, std::string_view qualified,
                             int scope, int flags, const PartNameSubject* part) {
-  const bool duplicate = (flags & kCheckDuplicate) != 0 && FindPartByQualifiedName(defs, qualified, scope) != nullptr;
+  const bool duplicate = (flags & kCheckDuplicate) != 0 && FindPartByQualifiedName(defs, qualified) != nullptr;
   return CheckFoundPartName(defs, name, scope, flags, part, duplicate);
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,14 +27,9 @@ int GetNodeTrieNodeCount(const NetlistDefinitions& defs);
 // Frees both tries (the end of a build).
 void ClearNameTries(NetlistDefinitions& defs);
 
-// The device instances of the build, searched while the part trie is not in use: the first
-// instance whose qualified name equals the name, among the whole netlist (scope -1) or from the
-// first instance of the scope on. Set by the device builders; until then nothing is found.
-using PartInstanceListSearch = std::function<const DeviceInstance*(std::string_view qualifiedName, int scope)>;
-PartInstanceListSearch& PartInstanceListLookup();
-
 // The instance of a part name in a scope: -1 the whole netlist, 1 the top level, another scope
-// its own parts. The name is upper-cased (and qualified with the scope's prefix).
+// its own parts. The name is upper-cased (and qualified with the scope's prefix). Null while the
+// part trie is not in use.
 const DeviceInstance* FindPartByName(const NetlistDefinitions& defs, std::string_view name, int scope);
 
 // CheckPartName flag bits.

@@ -1,12 +1,20 @@
 #include "app/ui/program_document_host.h"
 
+#include <string>
+#include <vector>
+
 #include "app/demonstration.h"
 #include "app/preferences_settings.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/open_file_of_kind.h"
+#include "circuitfiles/circuit_file_stream.h"
+#include "core/case_compare.h"
 #include "core/file_names.h"
 #include "core/preferences.h"
 #include "editors/schematic/ui/digital_trace_dialog.h"
+#include "editors/schematic/ui/schematic_window.h"
 #include "engine/analysis_runs.h"
+#include "libraries/models/ui/model_library_window.h"
 #include "plots/open_analysis.h"
 #include "plots/ui/analysis_plot_window.h"
 
@@ -23,6 +31,26 @@ bool ProgramDocumentHost::BatchRunning() const { return BatchRunActive(); }
 bool ProgramDocumentHost::DemonstrationPlaying() const { return DemonstrationIsPlaying(); }
 
 bool ProgramDocumentHost::PathDelayViewOpen() const { return DigitalTraceDialog() != nullptr; }
+
+CIOFrame* ProgramDocumentHost::OpenSchematicPreview(const std::string& path) {
+  return OpenCircuitFile(path, kOpenQuiet | kOpenNoRecentFile);
+}
+
+CCTDraw* ProgramDocumentHost::OpenCircuitWindow(const std::string& path, int file_kind) {
+  const OpenFileResult opened = OpenFileOfKind(path, file_kind);
+  auto* frame = dynamic_cast<CMDIFrame*>(opened.window);
+  return frame != nullptr ? dynamic_cast<CCTDraw*>(frame->view) : nullptr;
+}
+
+bool ProgramDocumentHost::ShowModelLibrary(const std::string& path) {
+  for (MdiChildFrame* child : TheMainFrame != nullptr ? TheMainFrame->ChildFrames() : std::vector<MdiChildFrame*>{}) {
+    auto* open = dynamic_cast<CLBRFrame*>(child);
+    if (open == nullptr || !EqualsNoCase(open->GetTitle(), path) || open->LibraryView().IsModified()) continue;
+    open->close();
+  }
+  OpenLibraryWindow(path);
+  return true;
+}
 
 namespace {
 

@@ -3,7 +3,11 @@
 // running, and whether the digital path-delay view is open (the schematics then keep still, stay
 // open and are not reverted), and the states of the analysis set up now (from the plot view whose
 // session it is): while one is set up its circuit window is neither saved, reverted nor closed.
+// It opens the windows the document windows ask for: the File Open dialog's preview, a circuit
+// file at a place to show, a model library a text window wrote.
 #pragma once
+
+#include <string>
 
 #include "framework/ui/document_host.h"
 
@@ -26,6 +30,13 @@ class ProgramDocumentHost final : public DocumentHost {
   bool ProbeShowing() const override;
   // The preference, unless a ComponentCursorSuspension lives.
   bool ComponentCursorOn() const override;
+  // The schematic read into a new window of its own, quietly and off the recent-file list.
+  CIOFrame* OpenSchematicPreview(const std::string& path) override;
+  // The file opened in a window of its kind, as File Open opens it.
+  CCTDraw* OpenCircuitWindow(const std::string& path, int file_kind) override;
+  // A window that shows the file without edits of its own closes, and a model library window
+  // reads the file anew.
+  bool ShowModelLibrary(const std::string& path) override;
 };
 
 // The program's host (installed by the application at start-up).

@@ -135,13 +135,16 @@ CQuanterelApp::~CQuanterelApp() {
   SetProgramAnalysisEvents(nullptr);
 }
 
-bool CQuanterelApp::InitInstance() {
-  ResetStartupState();
-  // The headless services first; the windowed ones below replace the message sink.
-  InstallProgramServices();
+void CQuanterelApp::InstallWindowedServices() {
   SetRunStatus(&run_status_);
-  // The document windows ask the program for its preferences and states.
+  MessageRoutes& routes = ProgramMessageRoutes();
+  routes.sink = &message_box_sink_;
+  routes.active_window = ActiveMessageWindow;
+  // The document windows ask the program for its preferences and states, and for the windows it
+  // opens for them.
   SetDocumentHost(&TheProgramDocumentHost());
+  // Dialogs open the program's help.
+  SetDialogHost(&TheProgramHelpHost());
   // A file open in a circuit or text window is read from the window, unsaved edits included.
   InstallOpenWindowTexts(true);
   // The analyses of the circuit windows put the palettes aside as the batch's do.
@@ -154,9 +157,16 @@ bool CQuanterelApp::InitInstance() {
   SetSavedDependentPlots(&ProgramSavedSpecialPlots());
   // The path-delay view shows its delays in the preferences' format.
   SetPathDelayFormat(&Preferences().path_delay_format);
+  // A designed filter is built into the program's schematic windows.
+  InstallFilterCircuitWindows();
+}
+
+bool CQuanterelApp::InitInstance() {
+  ResetStartupState();
+  // The headless services first; the windowed ones replace the message sink and the run status.
+  InstallProgramServices();
+  InstallWindowedServices();
   MessageRoutes& routes = ProgramMessageRoutes();
-  routes.sink = &message_box_sink_;
-  routes.active_window = ActiveMessageWindow;
 
   const std::string command_line = JoinCommandLineArguments(arguments_);
   if (ActivateRunningInstance(command_line)) return false;
@@ -264,26 +274,6 @@ bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
   ClearMathError();
   InitProgramDirectory();
   SetMessageHelpFile(ProgramFilePath("help.qx6"));
-  SetDialogHost(&TheProgramHelpHost());
-  // A place in a circuit file that is not open (an Info target, an error's line) opens the file
-  // in a window of its kind first.
-  SetCircuitWindowOpener([](const std::string& path, int file_kind) -> CCTDraw* {
-    const OpenFileResult opened = OpenFileOfKind(path, file_kind);
-    auto* frame = dynamic_cast<CMDIFrame*>(opened.window);
-    return frame != nullptr ? dynamic_cast<CCTDraw*>(frame->view) : nullptr;
-  });
-  // A model library a text window wrote is shown in a model library window; a window that shows
-  // the file without edits of its own reads it anew.
-  SetModelLibraryWindowOpener([](const std::string& path) {
-    for (MdiChildFrame* child : TheMainFrame != nullptr ? TheMainFrame->ChildFrames() : std::vector<MdiChildFrame*>{}) {
-      auto* open = dynamic_cast<CLBRFrame*>(child);
-      if (open == nullptr || !EqualsNoCase(open->GetTitle(), path) || open->LibraryView().IsModified()) continue;
-      open->close();
-    }
-    OpenLibraryWindow(path);
-  });
-  // A designed filter is built into the program's schematic windows.
-  InstallFilterCircuitWindows();
 
   CommandLineRequest request;
   if (ParseCommandLine(command_line, request) != 0) {

@@ -51,6 +51,10 @@ class CQuanterelApp : public UiApplication {
 
  private:
   bool ActivateRunningInstance(const std::string& command_line);
+  // The windowed program's services over the headless ones, all set here and only here: the run
+  // status, message sink and hosts the lower layers call up through, and the openers through which
+  // they reach the program's windows. The destructor and ExitInstance take them down again.
+  void InstallWindowedServices();
   bool LoadAcceleratorTables(const std::string& command_line);
   bool ProgramStartup(const std::string& command_line);
   void PlaceMainWindow(bool& placement_applied);

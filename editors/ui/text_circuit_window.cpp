@@ -152,15 +152,6 @@ void CTxtDraw::ChooseFont() {
   textArea->setFocus();
 }
 
-namespace {
-
-ModelLibraryWindowOpener& LibraryOpener() {
-  static ModelLibraryWindowOpener opener;
-  return opener;
-}
-
-}  // namespace
-
 void CTxtDraw::ConvertToLibrary() {
   std::string name = GetFrameTitle();
   const std::string extension = PathExtension(name);
@@ -178,14 +169,9 @@ void CTxtDraw::ConvertToLibrary() {
     return;
   }
   // The written library is shown in its window.
-  if (LibraryOpener()) {
-    LibraryOpener()(name);
-  } else {
-    textArea->setFocus();
-  }
+  DocumentHost* host = CurrentDocumentHost();
+  if (host == nullptr || !host->ShowModelLibrary(name)) textArea->setFocus();
 }
-
-void SetModelLibraryWindowOpener(ModelLibraryWindowOpener opener) { LibraryOpener() = std::move(opener); }
 
 int CTxtDraw::WriteFile(const std::string& path) { return SaveTextWindowToFile(*this, path); }
 

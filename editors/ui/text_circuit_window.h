@@ -6,7 +6,6 @@
 // and the conversion of its .MODEL statements into a binary model library.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "circuitfiles/circuit_file_stream.h"
@@ -91,8 +90,3 @@ int LoadTextWindowFromFile(CTxtDraw& view);
 int SaveTextWindowToFile(CTxtDraw& view, const std::string& path);
 // A new, untitled text circuit window with the next default name (File New's text kind).
 CTxtFrame* NewTextCircuitWindow();
-
-// Shows a model library file the text window wrote (SPICE Text File to Binary Library) in a
-// model library window. Installed by the program; without it the library is only written.
-using ModelLibraryWindowOpener = std::function<void(const std::string& path)>;
-void SetModelLibraryWindowOpener(ModelLibraryWindowOpener opener);

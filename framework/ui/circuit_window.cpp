@@ -44,11 +44,6 @@ constexpr int kMaxTextHeight = 72;
 constexpr int kViewNewCircuit = 0x40;
 constexpr int kViewCanPreview = 0x80;
 
-CircuitWindowOpener& Opener() {
-  static CircuitWindowOpener opener;
-  return opener;
-}
-
 const ProgramStateJoin kCurrentCircuitJoin([] {
   ClearCurrentCircuit(0);
   PendingFoundItem = FoundItem{};
@@ -67,8 +62,6 @@ int ClearCurrentCircuit(int value) {
   CurrentPlotView = nullptr;
   return value;
 }
-
-void SetCircuitWindowOpener(CircuitWindowOpener opener) { Opener() = std::move(opener); }
 
 // ---- CCTFrame
 
@@ -317,12 +310,12 @@ void GoToFoundItem(FoundItem& item) {
     }
     if (view->frame != nullptr) ActivateDocumentFrame(*view->frame);
   } else if (!item.path.empty()) {
-    if (!Opener()) {
+    DocumentHost* host = CurrentDocumentHost();
+    view = host != nullptr ? host->OpenCircuitWindow(item.path, item.fileKind) : nullptr;
+    if (view == nullptr) {
       item = FoundItem{};
       return;
     }
-    view = Opener()(item.path, item.fileKind);
-    if (view == nullptr) return;
   } else {
     item = FoundItem{};
     return;

@@ -101,14 +101,8 @@ struct FoundItem {
 // The place a failed run or build leaves for its circuit window to show.
 extern FoundItem PendingFoundItem;
 
-// Opens a circuit file in a new window of a kind (1 schematic, 2 text) and gives its view; null
-// after a failure the opening reported. Installed by the circuit editors; without it a FoundItem
-// that names only a path is dropped.
-using CircuitWindowOpener = std::function<CCTDraw*(const std::string& path, int file_kind)>;
-void SetCircuitWindowOpener(CircuitWindowOpener opener);
-
-// Shows the place the record names in its circuit window (opening the file when no window shows
-// it), then clears the record. A record whose window has closed is cleared without effect.
+// Shows the place the record names in its circuit window (opening the file through the document
+// host when no window shows it), then clears the record. A record whose window has closed is cleared without effect.
 void GoToFoundItem(FoundItem& item);
 
 // A circuit window's frame owns its document: the circuit with its pages, the settings of its

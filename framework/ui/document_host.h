@@ -1,11 +1,16 @@
 // What the document window bases ask of the program around them: the "File Warning" preference,
 // whether a batch run or a demonstration is running, whether saving or reverting a window is
 // blocked now (an analysis set up on it, the digital path-delay view open), and the analysis
-// states that choose the top window and the cursors. The main frame sets
+// states that choose the top window and the cursors, and the windows it opens for them (the load
+// dialog's preview, a circuit file's place, a written model library). The main frame sets
 // the host; without one, changes are asked about and nothing is blocked.
 #pragma once
 
+#include <string>
+
+class CCTDraw;
 class CIODraw;
+class CIOFrame;
 
 class DocumentHost {
  public:
@@ -36,6 +41,27 @@ class DocumentHost {
   virtual void ExitProbeMode() {}
   // The "Component Cursor" preference: no mouse cursor while components are placed.
   virtual bool ComponentCursorOn() const { return false; }
+  // Opens a schematic file in a new window for the load dialog's preview, quietly and off the
+  // recent-file list: the window's frame, or null when the file cannot be opened (nothing is
+  // reported). A host that opens none leaves the dialog without a preview.
+  virtual CIOFrame* OpenSchematicPreview(const std::string& path) {
+    (void)path;
+    return nullptr;
+  }
+  // Opens a circuit file in a new window of a kind (1 schematic, 2 text) and gives its view, for
+  // a place in a file no window shows (an Info target, an error's line); null after a failure
+  // the opening reported. A host that opens none drops such a place.
+  virtual CCTDraw* OpenCircuitWindow(const std::string& path, int file_kind) {
+    (void)path;
+    (void)file_kind;
+    return nullptr;
+  }
+  // Shows a model library file a text window wrote (SPICE Text File to Binary Library) in a
+  // model library window; false when the host shows none (the library is only written).
+  virtual bool ShowModelLibrary(const std::string& path) {
+    (void)path;
+    return false;
+  }
 };
 
 DocumentHost* CurrentDocumentHost();

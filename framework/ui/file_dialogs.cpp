@@ -13,6 +13,7 @@
 #include "core/text_stream.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/document_frames.h"
+#include "framework/ui/document_host.h"
 #include "framework/ui/file_document.h"
 #include "framework/ui/open_documents.h"
 #include "platform/ui/modal_run.h"
@@ -138,11 +139,6 @@ class CFileLoadSaveDialog : public ProgramFileDialog {
   int document_kind_;
 };
 
-SchematicPreviewOpener& InstalledPreviewOpener() {
-  static SchematicPreviewOpener opener;
-  return opener;
-}
-
 // The document load dialog with its preview of the selected schematic.
 class CFileLoadDialog : public CFileLoadSaveDialog {
  public:
@@ -171,9 +167,8 @@ class CFileLoadDialog : public CFileLoadSaveDialog {
     int error = 0;
     std::string path;
     if (FindOpenDocument(path, name, kFindNameIsFullPath | kFindSilent, kind, error) != nullptr) return;
-    const SchematicPreviewOpener& opener = InstalledPreviewOpener();
-    if (!opener) return;
-    CIOFrame* frame = opener(name);
+    DocumentHost* host = CurrentDocumentHost();
+    CIOFrame* frame = host != nullptr ? host->OpenSchematicPreview(name) : nullptr;
     if (frame == nullptr) return;
     preview_ = frame;
     ShowFrameMaximized(*frame);
@@ -337,8 +332,6 @@ void ShowSaveFileDialog(QWidget* owner, std::string& directory, std::string& nam
                       filter_string_id != kWaveformFilterString);
   RunPlainDialog(dialog, directory, name, title, remember_directory);
 }
-
-void SetSchematicPreviewOpener(SchematicPreviewOpener opener) { InstalledPreviewOpener() = std::move(opener); }
 
 int RunLoadFileDialog(QWidget* owner, std::string& name, int filter_kind) {
   CFileLoadDialog dialog(owner, LoadFilterText(filter_kind));

@@ -6,7 +6,6 @@
 // dialog hook (platform/ui/modal_run.h), typing into the name field and pressing OK.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,15 +51,8 @@ void ShowOpenFileDialog(QWidget* owner, std::string& directory, std::string& nam
 void ShowSaveFileDialog(QWidget* owner, std::string& directory, std::string& name, int filter_string_id,
                         const std::string& title, bool remember_directory);
 
-class CIOFrame;
-
-// Opens a schematic file in a new window for the load dialog's preview; the window's frame, or
-// null when the file could not be opened (the opener reports nothing). Installed by the
-// schematic windows; without an opener the load dialog shows no preview.
-using SchematicPreviewOpener = std::function<CIOFrame*(const std::string& path)>;
-void SetSchematicPreviewOpener(SchematicPreviewOpener opener);
-
-// The document load dialog: selecting a schematic file shows it in a preview window (or brings
+// The document load dialog: selecting a schematic file shows it in a preview window that the
+// document host opens (DocumentHost::OpenSchematicPreview), or brings
 // forward the window that has it open already); the preview closes, unsaved, with the next
 // selection and with the dialog. Returns the file kind of the chosen file, or -1 (name empty) when
 // cancelled.

@@ -14,11 +14,6 @@
 
 namespace {
 
-DefinitionFileWindowFinder& InstalledDefinitionFinder() {
-  static DefinitionFileWindowFinder finder;
-  return finder;
-}
-
 // The schematic or text circuit window whose file is `path` (compared without regard to case).
 CMDIFrame* FindCircuitWindowForFile(const std::string& path) {
   QMdiArea* area = DocumentClientArea();
@@ -33,10 +28,6 @@ CMDIFrame* FindCircuitWindowForFile(const std::string& path) {
 
 }  // namespace
 
-void SetDefinitionFileWindowFinder(DefinitionFileWindowFinder finder) {
-  InstalledDefinitionFinder() = std::move(finder);
-}
-
 CMDIFrame* FindOpenDocument(std::string& path, const std::string& name, int flags, int default_kind, int& error) {
   error = 0;
   CMDIFrame* frame = nullptr;
@@ -50,8 +41,6 @@ CMDIFrame* FindOpenDocument(std::string& path, const std::string& name, int flag
       error = CircuitFilePath(path, name, default_kind);
     }
     frame = FindCircuitWindowForFile(path);
-    const DefinitionFileWindowFinder& definitions = InstalledDefinitionFinder();
-    if (frame == nullptr && definitions && (flags & kFindLookInDefinitions) != 0) frame = definitions(path);
     if (frame != nullptr) {
       error = 0;
       if ((flags & kFindLookInDefinitions) == 0) {

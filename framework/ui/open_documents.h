@@ -2,7 +2,6 @@
 // forward instead of reading it again.
 #pragma once
 
-#include <functional>
 #include <string>
 
 class CMDIFrame;
@@ -10,8 +9,8 @@ class CMDIFrame;
 // Flags of FindOpenDocument.
 constexpr int kFindNameIsFullPath = 0x200;      // the name is used as given
 constexpr int kFindNotRecent = 0x800;           // the name stays off the recent-file list
-constexpr int kFindLookInDefinitions = 0x2000;  // also look among the netlist's definition files,
-                                                // and only look (no activation, no redraw)
+constexpr int kFindLookInDefinitions = 0x2000;  // only look: no activation, no redraw (the
+                                                // translation's check for an open listing)
 constexpr int kFindSilent = 0x80;               // report no error message
 
 // Finds the schematic or text circuit window that shows the file `name` (completed to a circuit
@@ -19,9 +18,3 @@ constexpr int kFindSilent = 0x80;               // report no error message
 // completed name and `error` the error: 0, the completion's error when no window shows the file,
 // or after a message was shown 15055. Returns the window's frame, or null.
 CMDIFrame* FindOpenDocument(std::string& path, const std::string& name, int flags, int default_kind, int& error);
-
-// The windows of the files the netlist builder read definitions from: given a path, the frame
-// of the window that shows that definition file, or null. Installed by the netlist builder's
-// windowed side; without it only the document windows are searched.
-using DefinitionFileWindowFinder = std::function<CMDIFrame*(const std::string& path)>;
-void SetDefinitionFileWindowFinder(DefinitionFileWindowFinder finder);

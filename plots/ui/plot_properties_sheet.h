@@ -19,6 +19,7 @@
 #include "framework/ui/dialog_base.h"
 #include "plots/ui/color_page_controls.h"
 #include "plots/ui/plot_page.h"
+#include "plots/ui/plot_view.h"
 #include "plots/waveform_rows.h"
 
 class CG2DDraw;

@@ -15,7 +15,6 @@
 #include "core/program_state.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
-#include "models/device_kind_table.h"
 #include "plots/analysis_data.h"
 #include "plots/analysis_run_results.h"
 #include "plots/analysis_session.h"
@@ -51,7 +50,6 @@ class HeadlessAnalysisSessionTest : public ::testing::Test {
   void SetUp() override {
     ResetProgramState();
     InitDeviceLists();
-    InstallModelDeviceKinds();
   }
   void TearDown() override { ResetProgramState(); }
 

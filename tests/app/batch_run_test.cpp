@@ -27,7 +27,6 @@
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
 #include "engine/simulation_options.h"
-#include "models/device_kind_table.h"
 #include "plots/analysis_setups_target.h"
 #include "platform/system/locations.h"
 #include "tests/support/temporary_folder.h"
@@ -206,7 +205,6 @@ TEST(BatchLogTest, MessagesAreWrittenTabIndentedWithoutEmptyLines) {
 int StartWithTheProgramsLibraries() {
   ResetProgramState();
   InitDeviceLists();
-  InstallModelDeviceKinds();
   SetProgramDataDirectory(QNTR_DATA_DIR);
   LoadDefaultShapes();
   return LoadComponentLibraries();
@@ -220,7 +218,6 @@ namespace {
 TEST(HeadlessBatchHostTest, TextCircuitsRunTheirTransientAndAnEmptySchematicFileIsRefused) {
   ResetProgramState();
   InitDeviceLists();
-  InstallModelDeviceKinds();
   TemporaryFolder folder;
   HeadlessBatchHost host;
   // A copy, so that the numeric output is written beside it and not into the source folder.
@@ -310,7 +307,6 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(HeadlessBatchHostTest, ARunWritesTheNumericOutputWithTheOperatingPointAndTheTable) {
   ResetProgramState();
   InitDeviceLists();
-  InstallModelDeviceKinds();
   TemporaryFolder folder;
   const std::string circuit = folder.Write("divider.ckt",
                                            "Divider with a ramp\n"
@@ -394,7 +390,6 @@ TEST(HeadlessBatchHostTest, TheAcRunOfASchematicWithoutAcLimitsReportsItsOperati
 TEST(HeadlessBatchHostTest, TheCompactionOptionKeepsTheLossyLineExampleWithinATenthOfAPercent) {
   ResetProgramState();
   InitDeviceLists();
-  InstallModelDeviceKinds();
   TemporaryFolder folder;
   const std::string example = std::string(QNTR_SOURCE_DIR) + "/examples/tline_rlc.ckt";
   std::ifstream in(example, std::ios::binary);
@@ -496,7 +491,6 @@ TEST(HeadlessBatchHostTest, APulseSourceOfASchematicIsNamedByV) {
 TEST(HeadlessBatchHostTest, AnInfiniteValueInTheOperatingPointReportDoesNotStopTheRun) {
   ResetProgramState();
   InitDeviceLists();
-  InstallModelDeviceKinds();
   TemporaryFolder folder;
   const std::string circuit = folder.Write("amp.ckt",
                                            "Common emitter\nV1 1 0 0.7 AC 1 SIN(0.7 1M 100K)\nVCC 5 0 10\n"
@@ -533,7 +527,6 @@ TEST(HeadlessBatchHostTest, AnInfiniteValueInTheOperatingPointReportDoesNotStopT
 TEST(HeadlessBatchHostTest, ALongLadderPrintsTheDecibelsOfItsFarEndAtEveryPoint) {
   ResetProgramState();
   InitDeviceLists();
-  InstallModelDeviceKinds();
   TemporaryFolder folder;
   std::string text = "RC ladder\nV1 N0 0 DC 0 AC 1\n";
   constexpr int kSections = 1000;
@@ -573,7 +566,6 @@ TEST(HeadlessBatchHostTest, ALongLadderPrintsTheDecibelsOfItsFarEndAtEveryPoint)
 TEST(HeadlessBatchHostTest, TheSaveAndRetrieveSwitchesReplayTheSavedRun) {
   ResetProgramState();
   InitDeviceLists();
-  InstallModelDeviceKinds();
   TemporaryFolder folder;
   const std::string circuit = folder.Write("rc.ckt",
                                            "RC\nV1 IN 0 PULSE(0 1 0 1U 1U 1 2)\nR1 IN OUT 1K\nC1 OUT 0 1U\n"
@@ -601,7 +593,6 @@ namespace {
 TEST(HeadlessBatchHostTest, TextCircuitsRunTheirDcSweep) {
   ResetProgramState();
   InitDeviceLists();
-  InstallModelDeviceKinds();
   TemporaryFolder folder;
   // A copy, so that the numeric output is written beside it and not into the source folder.
   std::filesystem::copy_file(std::string(QNTR_SOURCE_DIR) + "/examples/diode_curve.ckt", folder.Path("diode_curve.ckt"));

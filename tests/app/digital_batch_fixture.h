@@ -18,7 +18,6 @@
 #include "core/show_message.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
-#include "models/device_kind_table.h"
 #include "tests/support/temporary_folder.h"
 
 // One change of a printed column: the time in ns and the state letter it takes.
@@ -70,7 +69,6 @@ class DigitalBatchTest : public ::testing::Test {
   void SetUp() override {
     ResetProgramState();
     InitDeviceLists();
-    InstallModelDeviceKinds();
   }
   void TearDown() override { ResetProgramState(); }
 

@@ -24,7 +24,6 @@
 #include "circuitfiles/circuit_document.h"
 #include "core/program_state.h"
 #include "engine/device_list_table.h"
-#include "models/device_kind_table.h"
 #include "platform/system/locations.h"
 
 namespace {
@@ -48,7 +47,6 @@ struct ExampleLaidOut {
 TEST(ExampleLayoutTest, EveryShownTextStandsClearOfSymbolsWiresAndTheOtherPartsTexts) {
   ResetProgramState();
   InitDeviceLists();
-  InstallModelDeviceKinds();
   SetProgramDataDirectory(QNTR_DATA_DIR);
   LoadDefaultShapes();
   ASSERT_EQ(LoadComponentLibraries(), 0);

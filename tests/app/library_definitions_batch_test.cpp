@@ -20,7 +20,6 @@
 #include "core/scoped_override.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
-#include "models/device_kind_table.h"
 #include "plots/analysis_setups_target.h"
 #include "platform/system/locations.h"
 #include "tests/support/scoped_environment.h"
@@ -33,7 +32,6 @@ class LibraryDefinitionsBatchTest : public ::testing::Test {
   void SetUp() override {
     ResetProgramState();
     InitDeviceLists();
-    InstallModelDeviceKinds();
     SetProgramDataDirectory(QNTR_DATA_DIR);
     LoadDefaultShapes();
     ASSERT_EQ(LoadComponentLibraries(), 0);

@@ -19,7 +19,6 @@
 #include "core/scoped_override.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
-#include "models/device_kind_table.h"
 #include "platform/system/locations.h"
 #include "tests/app/digital_batch_fixture.h"
 #include "tests/support/temporary_folder.h"
@@ -45,7 +44,6 @@ class MixedExamplesTest : public ::testing::Test {
   void SetUp() override {
     ResetProgramState();
     InitDeviceLists();
-    InstallModelDeviceKinds();
     SetProgramDataDirectory(QNTR_DATA_DIR);
   }
   void TearDown() override {

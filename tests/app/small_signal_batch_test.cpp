@@ -15,7 +15,6 @@
 #include "core/program_state.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
-#include "models/device_kind_table.h"
 #include "tests/support/ngspice_reference.h"
 #include "tests/support/temporary_folder.h"
 
@@ -79,7 +78,6 @@ TEST(SmallSignalBatchTest, TransferFunctionAndSensitivitiesFollowTheTransientTab
   REQUIRE_NGSPICE();
   ResetProgramState();
   InitDeviceLists();
-  InstallModelDeviceKinds();
   TemporaryFolder folder;
   const std::string example = std::string(QNTR_SOURCE_DIR) + "/examples/transfer_function.ckt";
   std::filesystem::copy_file(example, folder.Path("follower.ckt"));
@@ -115,7 +113,6 @@ TEST(SmallSignalBatchTest, ALinearCircuitsResultsInTheNumericOutputFollowNgspice
   REQUIRE_NGSPICE();
   ResetProgramState();
   InitDeviceLists();
-  InstallModelDeviceKinds();
   TemporaryFolder folder;
   std::ifstream example(std::string(QNTR_SOURCE_DIR) + "/examples/rc_filter.ckt", std::ios::binary);
   std::stringstream text;

@@ -18,7 +18,6 @@
 #include "engine/device_list_table.h"
 #include "engine/recording_run_status.h"
 #include "engine/run_status.h"
-#include "models/device_kind_table.h"
 #include "platform/system/locations.h"
 #include "tests/support/temporary_folder.h"
 
@@ -80,7 +79,6 @@ std::string RunExample(const ExampleRun& example) {
 TEST(TwoThreadRunsTest, TwoCircuitsRunAtOnceGiveWhatEachGivesAlone) {
   ResetProgramState();
   InitDeviceLists();
-  InstallModelDeviceKinds();
   SetProgramDataDirectory(QNTR_DATA_DIR);
   LoadDefaultShapes();
   ASSERT_EQ(LoadComponentLibraries(), 0);

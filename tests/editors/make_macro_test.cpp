@@ -28,7 +28,6 @@
 #include "engine/recording_run_results.h"
 #include "engine/run_inputs.h"
 #include "engine/simulation_options.h"
-#include "models/device_kind_table.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
@@ -172,7 +171,6 @@ class MakeMacroRunTest : public ::testing::Test {
   void SetUp() override {
     ResetProgramState();
     InitDeviceLists();
-    InstallModelDeviceKinds();
     SetProgramDataDirectory(QNTR_DATA_DIR);
     LoadDefaultShapes();
     ASSERT_EQ(LoadComponentLibraries(), 0);

@@ -3,16 +3,19 @@
 // rotation and mirroring of a region.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "circuit/attribute.h"
 #include "circuit/attribute_list.h"
 #include "circuit/attribute_names.h"
 #include "circuit/component_pins.h"
 #include "circuit/part_renaming.h"
 #include "circuit/shape.h"
+#include "circuit/text_metrics.h"
 #include "editors/components/component_placement.h"
 #include "editors/components/part_numbering.h"
 #include "editors/drawing/wire_rewiring.h"
@@ -428,6 +431,64 @@ TEST_F(SchematicEditingTest, MirroringABoxPutsTheImageBesideIt) {
   EXPECT_EQ(circuit_.gridTexts.tail->x, 19);
   EXPECT_EQ(circuit_.gridTexts.tail->text, "IN1");  // a node name stays unique
   EXPECT_EQ(box.right, 20);
+}
+
+// Mirroring a box downwards: the image lies below it, each point as far below the box's bottom
+// edge as it was above it, and each part turned upside down.
+TEST_F(SchematicEditingTest, MirroringABoxVerticallyPutsTheImageBelowIt) {
+  SchematicItem& r = Place(Resistor(), 2, 3, "R1");
+  SchematicItem& wire = Wire(6, 1, 9, 1);
+  r.selection = wire.selection = kRegionMark;
+  Text("IN", 1, 2).selection = kRegionMark;
+  GridBox box{0, 0, 10, 6};
+  ASSERT_EQ(MirrorRegion(circuit_, 0, BoxDialogData{kBoxVertical, 1, true}, box), 0);
+  ASSERT_EQ(circuit_.items.count, 4);
+  const SchematicItem* image = wire.next;
+  EXPECT_EQ(image->x1, 2);
+  EXPECT_EQ(image->y1, 9);  // mirrored about y = 6
+  EXPECT_EQ(image->orientation, 4);
+  EXPECT_EQ(PinPosition(image, 0).y, 9);
+  EXPECT_EQ(WireEnds({image->next->x1, image->next->y1, image->next->x2, image->next->y2, 0}), (WireEnds{6, 11, 9, 11, 0}));
+  ASSERT_EQ(circuit_.gridTexts.count, 2);
+  EXPECT_EQ(circuit_.gridTexts.tail->x, 1);
+  EXPECT_EQ(circuit_.gridTexts.tail->y, 10);
+  EXPECT_EQ(box.bottom, 12);
+  EXPECT_EQ(box.right, 10);
+}
+
+// Flipping a part moves each attribute text to the other side of the axis through the part's
+// origin, measured from the text's far edge: its width across a vertical axis, its line height
+// across a horizontal one. Flipping twice puts every text back.
+TEST_F(SchematicEditingTest, FlippingMirrorsTheAttributeTextOffsets) {
+  struct Metrics final : TextMetrics {
+    int LineHeight(const FontSpec&) const override { return 10; }
+    int TextWidth(const FontSpec&, std::string_view text) const override { return 7 * static_cast<int>(text.size()); }
+  } metrics;
+  SetTextMetrics(&metrics);
+  SchematicItem& r = Place(Resistor(), 2, 3, "R1");
+  r.selection = 1;
+  ComponentAttribute* part = FindAttribute(&r, kAttrPart);
+  ASSERT_NE(part, nullptr);
+  part->displayFlags = kAttributeShowValue;
+  part->xOffset = 5;
+  part->yOffset = -4;
+  const int width = metrics.TextWidth(part->font, AttributeDisplayText(part, part->displayFlags));
+  ASSERT_GT(width, 0);
+  const GridBox box{0, 0, 10, 10};
+  FlipSelection(circuit_, 0, box, false);  // Flip Y: across the vertical axis
+  EXPECT_EQ(part->xOffset, -(5 + width));
+  EXPECT_EQ(part->yOffset, -4);
+  FlipSelection(circuit_, 0, box, true);  // Flip X: across the horizontal axis
+  EXPECT_EQ(part->xOffset, -(5 + width));
+  EXPECT_EQ(part->yOffset, -6);
+  FlipSelection(circuit_, 0, box, true);
+  FlipSelection(circuit_, 0, box, false);
+  EXPECT_EQ(part->xOffset, 5);
+  EXPECT_EQ(part->yOffset, -4);
+  EXPECT_EQ(r.x1, 2);
+  EXPECT_EQ(r.y1, 3);
+  EXPECT_EQ(r.orientation, 0);
+  SetTextMetrics(nullptr);
 }
 
 TEST_F(SchematicEditingTest, FlippingMirrorsPointsAndOrientation) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "engine/device_kinds.h"
 #include "tests/core/allocation_limit.h"
 
 namespace {
@@ -222,7 +223,10 @@ TEST(DeviceRecordBlocksTest, FreedRecordsAreMadeAgainLastFirst) {
 TEST_F(DeviceListTest, InitAndClearCoverEveryList) {
   InitDeviceLists();
   for (int row = 0; row < kDeviceListCount; ++row) {
-    EXPECT_EQ(ListElementSize(RunDeviceLists()[row]), DeviceListTable[row].elementSize);
+    // Each list makes its installed kind's record, or the base one.
+    const DeviceKindRow* kind = DeviceKindOf(row);
+    const size_t record = kind != nullptr && kind->makeRecord != nullptr ? kind->recordSize : sizeof(DeviceRecord);
+    EXPECT_EQ(ListElementSize(RunDeviceLists()[row]), record) << DeviceListTable[row].kind;
     ASSERT_NE(ListAddNew(RunDeviceLists()[row], row), nullptr);
   }
   ClearAllDeviceLists();

@@ -85,7 +85,11 @@ class DevicePassesTest : public ::testing::Test {
     state.SizeVectors(3, 0, 0);
     ASSERT_EQ(state.EnsureMatrix(), kOk);
   }
-  void TearDown() override { ClearAllDeviceLists(); }
+  void TearDown() override {
+    ClearAllDeviceLists();
+    // The program's kinds again, for the tests after these.
+    InstallModelDeviceKinds();
+  }
 
   PatternDevice& AddDevice(int row, int a, int b) {
     auto* d = static_cast<PatternDevice*>(ListAddNew(RunDeviceLists()[row], 0));

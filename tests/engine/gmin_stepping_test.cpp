@@ -12,6 +12,7 @@
 #include "core/recording_message_sink.h"
 #include "engine/device_kinds.h"
 #include "engine/transient_run.h"
+#include "models/device_kind_table.h"
 #include "tests/models/analog_circuit_fixture.h"
 
 namespace {

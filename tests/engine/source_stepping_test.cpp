@@ -9,6 +9,7 @@
 #include "core/error_codes.h"
 #include "engine/matrix_stamps.h"
 #include "engine/non_convergence.h"
+#include "models/device_kind_table.h"
 #include "tests/models/analog_circuit_fixture.h"
 
 namespace {

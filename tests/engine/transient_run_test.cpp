@@ -13,6 +13,7 @@
 #include "engine/device_kinds.h"
 #include "engine/engine_state.h"
 #include "engine/solution_name_binder.h"
+#include "models/device_kind_table.h"
 #include "models/engine_solution_view.h"
 #include "tests/models/analog_circuit_fixture.h"
 #include "tests/support/ngspice_reference.h"

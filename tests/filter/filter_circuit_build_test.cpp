@@ -42,7 +42,6 @@
 #include "filter/generate/filter_stage_circuit.h"
 #include "filter/generate/stage_template_file.h"
 #include "filter/plot/requirements_mask.h"
-#include "models/device_kind_table.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/netlist_build_state.h"
 #include "plots/analysis_data.h"
@@ -153,7 +152,6 @@ class FilterCircuitBuildTest : public ::testing::Test {
     ResetMessageRoutes();
     ProgramMessageRoutes().sink = &sink_;
     InitDeviceLists();
-    InstallModelDeviceKinds();
     SetProgramDataDirectory(QNTR_DATA_DIR);
     LoadDefaultShapes();
     ASSERT_EQ(LoadComponentLibraries(), 0);

@@ -22,7 +22,6 @@
 #include "models/capacitor.h"
 #include "models/controlled_switch.h"
 #include "models/dependent_source.h"
-#include "models/device_kind_table.h"
 #include "models/independent_source.h"
 #include "models/inductor.h"
 #include "models/opamp.h"
@@ -37,7 +36,6 @@ class AnalogCircuitTest : public ::testing::Test {
     ResetSimulationOptions();
     ClearLastError();
     InitDeviceLists();
-    InstallModelDeviceKinds();
     SetRunStatus(&status);
   }
   void TearDown() override {

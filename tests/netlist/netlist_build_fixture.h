@@ -11,7 +11,6 @@
 #include "engine/recording_run_results.h"
 #include "engine/recording_run_status.h"
 #include "engine/run_inputs.h"
-#include "models/device_kind_table.h"
 #include "netlist/definitions_context.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_dispatch.h"
@@ -28,7 +27,6 @@ class NetlistBuildTest : public SchematicFixture {
     ResetProgramState();
     // The builders make the parts' device records.
     InitDeviceLists();
-    InstallModelDeviceKinds();
     // Circuits of parts without devices (ties, labels) have no DC path to ground.
     DcPathToGroundCheck = false;
     SetRunStatus(&status_);

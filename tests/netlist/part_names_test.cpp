@@ -20,13 +20,7 @@ const DeviceInstance* AsInstance(const FakeInstance& instance) {
   return reinterpret_cast<const DeviceInstance*>(&instance);
 }
 
-class PartNamesTest : public ModelStatementTest {
- protected:
-  void TearDown() override {
-    PartInstanceListLookup() = nullptr;
-    ModelStatementTest::TearDown();
-  }
-};
+class PartNamesTest : public ModelStatementTest {};
 
 class Component : public MessageComponent {
  public:
@@ -84,16 +78,10 @@ TEST_F(PartNamesTest, PartsAreFoundByTheirQualifiedNames) {
   EXPECT_EQ(FindPartByName(defs_, "X1.R5", -1), AsInstance(inner));
 }
 
-TEST_F(PartNamesTest, BeforeTheTrieIsInUseTheInstanceListIsSearched) {
+TEST_F(PartNamesTest, BeforeTheTrieIsInUseNoPartIsFound) {
   FakeInstance r;
-  std::string asked;
-  PartInstanceListLookup() = [&](std::string_view name, int) -> const DeviceInstance* {
-    asked = name;
-    return name == "R" ? AsInstance(r) : nullptr;
-  };
   AddPartNameToTrie(defs_, "R", AsInstance(r));  // one character: no node, the trie stays unused
-  EXPECT_EQ(FindPartByName(defs_, "r", kCircuitScope), AsInstance(r));
-  EXPECT_EQ(asked, "R");
+  EXPECT_EQ(FindPartByName(defs_, "r", kCircuitScope), nullptr);
 }
 
 TEST_F(PartNamesTest, NameRules) {

@@ -13,7 +13,6 @@
 #include "expr/expr_engine_values.h"
 #include "models/bipolar_transistor.h"
 #include "models/capacitor.h"
-#include "models/device_kind_table.h"
 #include "models/diode.h"
 #include "models/inductor.h"
 #include "models/magnetic_core.h"
@@ -34,7 +33,6 @@ class RunTemperaturesTest : public ModelStatementTest {
     ModelStatementTest::SetUp();
     ClearAllDeviceLists();
     InitDeviceLists();
-    InstallModelDeviceKinds();
   }
   void TearDown() override {
     ClearAllDeviceLists();

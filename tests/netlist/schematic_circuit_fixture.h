@@ -21,7 +21,6 @@
 #include "engine/simulation_options.h"
 #include "engine/transient_run.h"
 #include "expr/expr_engine_values.h"
-#include "models/device_kind_table.h"
 #include "models/model_temperature.h"
 #include "models/model_type_table.h"
 #include "netlist/run_temperatures.h"
@@ -34,7 +33,6 @@ class SchematicCircuitTest : public NetlistBuildTest {
     NetlistBuildTest::SetUp();
     DcPathToGroundCheck = true;
     InitDeviceLists();
-    InstallModelDeviceKinds();
     ResetRunControl();
   }
   void TearDown() override {

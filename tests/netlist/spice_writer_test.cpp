@@ -254,6 +254,30 @@ TEST(SpiceAnalysisStatements, TransientAcTemperatureAndNeedsBraces) {
   ac.options = 0x1000;
   EXPECT_EQ(WriteAcStatement(ac), ".AC LIN 50 1e+06 1e+08");
 
+  // Points per decade: one point less than the count over the decades, truncated.
+  struct AcCase {
+    const char* range;
+    const char* points;
+    int options;
+    const char* statement;
+  };
+  const AcCase ac_cases[] = {
+      {"1e4,1e3", "21", 0, ".AC DEC 20 1000 10000"},     // one decade: the count less one
+      {"1MEG,1", "61", 0, ".AC DEC 10 1 1e+06"},         // six decades
+      {"1e5,1e3", "100", 0, ".AC DEC 49 1000 100000"},   // 49.5 truncated, not rounded
+      {"1e5,1e3", "0", 0, ".AC DEC 25 1000 100000"},     // no count: 51 points
+      {"1e5,0", "51", 0, ".AC DEC 11 0 100000"},         // from 0 Hz: 11 a decade
+      {"2K,1K", "101", 0x1000, ".AC LIN 100 1000 2000"},  // linear: the count less one
+      {"2K,0", "101", 0x1000, ".AC LIN 11 0 2000"},
+  };
+  for (const AcCase& c : ac_cases) {
+    SpiceAnalysisSettings sweep;
+    sweep.limits[kAcFrequencyRange] = c.range;
+    sweep.limits[kAcPoints] = c.points;
+    sweep.options = c.options;
+    EXPECT_EQ(WriteAcStatement(sweep), c.statement) << c.range << " " << c.points;
+  }
+
   EXPECT_EQ(FormatTempStatement(false, "100,0,25"), ".TEMP 0 25 50 75 100");
   EXPECT_EQ(FormatTempStatement(false, "0,100,-25"), ".TEMP 0 25 50 75 100");
   EXPECT_EQ(FormatTempStatement(false, "50"), ".TEMP 50");

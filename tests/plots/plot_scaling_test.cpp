@@ -25,6 +25,22 @@ TEST(PlotScalingTest, NiceRangesRoundToFiveDivisions) {
       {"table from the mantissas", true, false, 7.3, 0.0, 10.0, 0.0, 2.0},
       {"table of a negative range", true, false, 0.0, -7.3, 0.0, -10.0, 2.0},
       {"logarithmic decades stay at or above 10^0", false, true, 6.0, 0.0, 10.0, 0.0, 2.0},
+      // The decade step is the first of 1, 2, 3, 4, 5, 10, 20... times the power of ten at or
+      // below a fifth of the range.
+      {"decade step 1", false, false, 5.0, 0.0, 5.0, 0.0, 1.0},
+      {"decade step 2", false, false, 9.0, 0.0, 10.0, 0.0, 2.0},
+      {"decade step 3", false, false, 13.0, 0.0, 15.0, 0.0, 3.0},
+      {"decade step 4", false, false, 17.0, 0.0, 20.0, 0.0, 4.0},
+      {"decade step 5", false, false, 22.0, 0.0, 25.0, 0.0, 5.0},
+      {"decade step 10", false, false, 38.0, -2.0, 40.0, -10.0, 10.0},
+      {"decade step 20 of the next power", false, false, 75.0, -5.0, 80.0, -20.0, 20.0},
+      // The table's step is the first of its mantissas at or above a quarter of the range.
+      {"table mantissa 12", true, false, 4.8, 0.0, 6.0, 0.0, 1.2},
+      {"table mantissa 15", true, false, 6.0, 0.0, 7.5, 0.0, 1.5},
+      {"table mantissa 16", true, false, 6.4, 0.0, 8.0, 0.0, 1.6},
+      {"table mantissa 25", true, false, 10.0, 0.0, 12.5, 0.0, 2.5},
+      {"table mantissa 60 below 1", true, false, 2.2, 0.1, 3.0, 0.0, 0.6},
+      {"table mantissa 75", true, false, 30.0, 0.0, 37.5, 0.0, 7.5},
   };
   for (const NiceCase& c : cases) {
     double high = 0.0, low = 0.0, step = 0.0;

@@ -1,6 +1,7 @@
 #include "framework/ui/file_dialogs.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,14 @@
 #include "framework/file_kinds.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/document_frames.h"
+#include "framework/ui/document_host.h"
 #include "framework/ui/draw_context.h"
 #include "framework/ui/file_document.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/modal_run.h"
 #include "platform/ui/ui_application.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/ui_support/test_document_host.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -235,16 +238,22 @@ TEST_F(FileDialogsTest, TheLoadDialogPreviewsEachSelectedSchematicAndClosesThePr
   main.AddChildFrame(open_already);
   open_already->show();
 
+  // The document host opens the previews.
+  struct PreviewHost final : TestDocumentHost {
+    std::function<CIOFrame*(const std::string&)> open;
+    CIOFrame* OpenSchematicPreview(const std::string& path) override { return open(path); }
+  } host;
   std::vector<std::string> opened;
   std::vector<QPointer<NameFrame>> previews;
-  SetSchematicPreviewOpener([&](const std::string& path) -> CIOFrame* {
+  host.open = [&](const std::string& path) -> CIOFrame* {
     opened.push_back(path);
     if (path == folder_.Path("b.cir")) return nullptr;  // cannot be opened: no preview
     auto* frame = new NameFrame(path);
     main.AddChildFrame(frame);
     previews.emplace_back(frame);
     return frame;
-  });
+  };
+  SetDocumentHost(&host);
   SetModalDialogTestHook([&](QDialog& dialog) {
     auto& chooser = static_cast<QFileDialog&>(dialog);
     auto select = [&](const char* file) {
@@ -277,7 +286,7 @@ TEST_F(FileDialogsTest, TheLoadDialogPreviewsEachSelectedSchematicAndClosesThePr
   EXPECT_TRUE(previews[1].isNull()) << "the preview closes with the dialog";
   EXPECT_TRUE(sink_.Messages().empty()) << "closing a preview asks nothing";
   EXPECT_EQ(main.ChildFrames().size(), 1u);
-  SetSchematicPreviewOpener(nullptr);
+  SetDocumentHost(nullptr);
   delete open_already;
   app.SetMainWindow(nullptr);
 }

@@ -51,7 +51,6 @@ class OpenDocumentsTest : public ::testing::Test {
     main_.show();
   }
   void TearDown() override {
-    SetDefinitionFileWindowFinder(nullptr);
     for (MdiChildFrame* frame : main_.ChildFrames()) delete frame;
     app_.SetMainWindow(nullptr);
     ResetMessageRoutes();
@@ -114,21 +113,18 @@ TEST_F(OpenDocumentsTest, AMissingFileIsReportedOnceUnlessSilent) {
   EXPECT_EQ(LastErrorText(), "nothing.CIR");
 }
 
-TEST_F(OpenDocumentsTest, DefinitionFilesAreSearchedOnlyWhenAskedAndOnlyLookedAt) {
-  FileFrame& include = Open(kWindowTextCircuit, "other.ckt");
+TEST_F(OpenDocumentsTest, ALookAmongTheDefinitionFilesFindsAWindowWithoutBringingItForward) {
+  FileFrame& include = Open(kWindowTextCircuit, "models.inc");
   FileFrame& front = Open(kWindowTextCircuit, "front.ckt");
   main_.MdiClient().setActiveSubWindow(&front);
-  const std::string definitions = folder_.Path("models.inc");
-  std::ofstream(definitions) << "*\n";
-  SetDefinitionFileWindowFinder(
-      [&](const std::string& path) -> CMDIFrame* { return path == definitions ? &include : nullptr; });
   std::string path;
-  int error = 0;
-  EXPECT_EQ(FindOpenDocument(path, definitions, kFindNameIsFullPath, kWindowTextCircuit, error), nullptr);
-  EXPECT_EQ(FindOpenDocument(path, definitions, kFindNameIsFullPath | kFindLookInDefinitions, kWindowTextCircuit,
-                             error),
+  int error = -1;
+  EXPECT_EQ(FindOpenDocument(path, folder_.Path("models.inc"), kFindNameIsFullPath | kFindLookInDefinitions,
+                             kWindowTextCircuit, error),
             &include);
+  EXPECT_EQ(error, 0);
   EXPECT_EQ(main_.MdiClient().activeSubWindow(), &front) << "a look does not activate";
+  EXPECT_NE(RecentFileList().Text(0), path);
 }
 
 }  // namespace
