@@ -13,6 +13,7 @@
 #include "core/preferences.h"
 #include "core/program_state.h"
 #include "core/show_message.h"
+#include "engine/gmin_stepping.h"
 
 const std::array<const char*, 6> kPatchColorNames = {"Clear", "Spectrum", "Gray", "Blue", "Red", "Green"};
 
@@ -345,6 +346,8 @@ void InitDefaultPalettes() {
   StatePreferencesSettings().defaults_given = true;
 }
 
+void ApplyRunPreferences() { GminSteppingPreference = StatePreferencesSettings().values.gmin_stepping != 0; }
+
 void EnsureDefaultPreferences() {
   if (StatePreferencesSettings().defaults_given) return;
   const int32_t options = OperationalOptions();
@@ -399,6 +402,7 @@ int PreferencesSection(CIODat& stream) {
     SetOperationalOptions(options);
   }
   PackageOption() = live.package_library_load != 0;
+  ApplyRunPreferences();
   // New plots take their waveform styles, formats and slope method from the preferences read.
   ApplyPreferencesToPlotDefaults();
   live.status_bar_at_startup = live.status_bar_shown;

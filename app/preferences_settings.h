@@ -80,6 +80,10 @@ void InitDefaultPalettes();
 // program's start-up); the operational option word is kept.
 void EnsureDefaultPreferences();
 
+// Hands the preferences the analyses follow (the "Gmin Stepping" fall-back) to the engine, which
+// reads them as each run starts. Called whenever the preferences are read or edited.
+void ApplyRunPreferences();
+
 // One code into all seven scale formats; into the value formats of axes first..last (0 X, 1 Y,
 // 2 Z; the 2D and performance plots have only X and Y).
 void SetAllScaleFormats(const FormatCode& code);

@@ -54,7 +54,7 @@ struct ApplicationFirst {
 };
 
 struct Window : ApplicationFirst {
-  Window() : view(document) {
+  Window() : view(document, CircuitTextEditMaker()) {
     view.kind = kWindowTextCircuit;
     view.resize(1000, 800);
     view.show();

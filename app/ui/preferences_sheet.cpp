@@ -178,6 +178,7 @@ void CPrefOperationalPage::OnOK() {
   const int32_t progress_bar = p.analysis_progress_bar;
   const int32_t plot_on_top = p.plot_on_top;
   for (const ValueBox& box : kValueBoxes) p.*box.value = CheckBox(*this, box.id)->isChecked() ? 1 : 0;
+  ApplyRunPreferences();
   // While probing, the plot window goes directly above (or below) the circuit window at once.
   if (plot_on_top != p.plot_on_top) KeepProbeWindowOrder();
   // Turning the progress indicator off during a run removes it at once; turning it on makes
@@ -195,6 +196,7 @@ void CPrefOperationalPage::OnCancel() {
   SetOperationalOptions(saved_options_);
   ProgramPreferences& p = Preferences();
   for (const ValueBox& box : kValueBoxes) p.*box.value = saved_.*box.value;
+  ApplyRunPreferences();
   p.node_recalc_threshold = saved_.node_recalc_threshold;
   p.warning_time = saved_.warning_time;
   RecentFileList().SetCapacity(saved_file_list_size_);

@@ -33,6 +33,7 @@
 #include "core/file_names.h"
 #include "core/last_used.h"
 #include "core/message_buttons.h"
+#include "engine/gmin_stepping.h"
 #include "engine/simulation_options.h"
 #include "framework/color_slots.h"
 #include "framework/toolbar_buttons.h"
@@ -52,6 +53,9 @@ namespace {
 constexpr int kWindowsMenu = 3;
 constexpr int kOptionsMenu = 4;
 constexpr int kHelpMenu = 7;
+// The Preferences sheet's Common Options page and its "Gmin Stepping" box.
+constexpr int kOperationalPageTemplate = 18412;
+constexpr int kGminSteppingBoxId = 19718;
 
 std::string ReadWhole(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -435,3 +439,32 @@ TEST_F(ShellDialogsTest, TheColorPalettesPageChangesAColourThroughTheChooser) {
 }
 
 }  // namespace
+
+TEST_F(ShellDialogsTest, TheGminSteppingBoxDecidesWhetherRunsFallBackToGminStepping) {
+  Start();
+  ASSERT_TRUE(GminSteppingPreference);
+  // Unticked and OK: the next run finds no Gmin stepping; ticked again but cancelled: still none.
+  OnPreferencesPage(kOperationalPageTemplate, [&](CPreferencesSheet& sheet, QWidget& page) {
+    ASSERT_TRUE(ControlOf<QCheckBox>(page, kGminSteppingBoxId).isChecked());
+    ClickButton(page, kGminSteppingBoxId);
+    ClickButton(sheet, kIdOk);
+  });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Preferences().gmin_stepping, 0);
+  EXPECT_FALSE(GminSteppingPreference);
+  OnPreferencesPage(kOperationalPageTemplate, [&](CPreferencesSheet& sheet, QWidget& page) {
+    ClickButton(page, kGminSteppingBoxId);
+    ClickButton(sheet, kIdApplyNow);
+    EXPECT_TRUE(GminSteppingPreference);
+    ClickButton(sheet, kIdCancel);
+  });
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(GminSteppingPreference);
+  // The choice is saved and read at the next start.
+  CloseMainWindow();
+  EXPECT_NE(ReadWhole(home_ / "config" / "qntr.dat").find("\r\nGmin Stepping=No\r\n"), std::string::npos);
+  app_.reset();
+  GminSteppingPreference = true;
+  Start();
+  EXPECT_FALSE(GminSteppingPreference);
+}
