@@ -155,11 +155,7 @@ class PlotRunResults : public AnalysisRunResults {
 // took during the run.
 class PlotRunStatus : public RunStatus {
  public:
-  PlotRunStatus(CG2DDraw& view, RunStatus& outer) : view_(view), outer_(outer) {
-    // The first pass of events comes an interval after the start: a shorter run is seen once,
-    // at its end, as it is then.
-    events_.Due();
-  }
+  PlotRunStatus(CG2DDraw& view, RunStatus& outer) : view_(view), outer_(outer) {}
 
   bool StatusBarShown() const override { return outer_.StatusBarShown(); }
   // The status bar redraws itself at once; what its drawing raises is none of the run's faults.

@@ -317,21 +317,12 @@ TEST(PluginForms, EveryPlugInPointTakesOneOfTheThreeForms) {
   const HookTypes types = FindHookTypes(files);
 
   // The three forms found, listed for the reader of the test's output.
-  static const std::regex pure_virtual(R"(\bvirtual\b.*=\s*0\s*;)");
-  static const std::regex class_name(R"(^(class|struct)\s+(\w+))");
   std::map<std::string, std::vector<std::string>> forms;
+  const std::set<std::string> interfaces = FindInterfaces(files);
+  forms["1 interfaces"].assign(interfaces.begin(), interfaces.end());
   std::vector<std::string> fourth;
   for (const PluginSource& file : files) {
-    std::string current;
     for (const std::string& line : file.lines) {
-      std::smatch m;
-      if ((line.starts_with("class ") || line.starts_with("struct ")) && std::regex_search(line, m, class_name)) {
-        current = m[2];
-      }
-      if (line.find("virtual") != std::string::npos && std::regex_search(line, pure_virtual) && !current.empty()) {
-        std::vector<std::string>& interfaces = forms["1 interfaces"];
-        if (std::find(interfaces.begin(), interfaces.end(), current) == interfaces.end()) interfaces.push_back(current);
-      }
       // A constant table whose rows hold functions.
       const bool table = line.find("[]") != std::string::npos || line.find("std::array<") != std::string::npos;
       if (table && line.find('=') != std::string::npos && IsConstant(line)) {
