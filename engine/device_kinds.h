@@ -110,6 +110,33 @@ struct DeviceKindPassOrder {
                            // are its device list row's branchRows)
 };
 
+// How compiled expressions read the current of a kind's device (engine/solution_name_binder.h).
+enum class ExpressionCurrent : uint8_t {
+  kNone,      // the kind has no current an expression reads
+  kResistor,  // (V(first) - V(second)) / R
+  kBranch,    // the device's branch unknown
+  kLinePort,  // the branch unknown of the line's port A or B
+  kStored,    // the stored device current
+  kTerminal,  // the stored current of the terminal letter
+  kOutput,    // a source's output: the branch unknown of a voltage output (the solution view's
+              // kOutputBranch), the stored output current of a current output
+};
+
+// Which nodes a part's voltage V(part) is read between, for the kinds whose expression device
+// bits do not name two terminals (the two-terminal kinds read their first and second node).
+enum class ExpressionVoltage : uint8_t {
+  kTerminals,        // the terminal letters of the function (transistors)
+  kOpampTerminals,   // the terminal letters, a second one only when it is M (opamps)
+  kControlledNodes,  // the controlled nodes a dependent source keeps in its own fields
+  kFirstTwoNodes,    // the device's first two nodes
+  kLinePorts,        // a transmission line's port A or B
+};
+
+struct ExpressionReading {
+  ExpressionCurrent current = ExpressionCurrent::kNone;
+  ExpressionVoltage voltage = ExpressionVoltage::kTerminals;
+};
+
 struct DeviceKindRow {
   DeviceListRow list;
   size_t recordSize;            // sizeof the kind's record; 0 keeps the base record
@@ -143,6 +170,7 @@ struct DeviceKindRow {
   RunStateReset runStateReset;  // null for a kind that keeps no run values
   DeviceKindPassOrder order;    // the kind's place in each pass
   LoadRule loadRule = LoadRule::kUnchecked;
+  ExpressionReading expression;  // how expressions read the kind's currents and voltages
 };
 
 // The device lists in the order a pass walks them, as the installed rows' ranks give it.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/error_codes.h"
+#include "engine/device_kinds.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_error_report.h"
 #include "expr/expr_opcodes.h"
@@ -13,141 +14,20 @@
 
 namespace {
 
-// Component kinds the binding treats by kind, by definition code.
-enum Kind : int {
-  kResistor = 2,
-  kInductor = 3,
-  kCapacitor = 4,
-  kDiode = 5,
-  kNpn = 6,
-  kPnp = 7,
-  kPmos = 8,
-  kNmos = 9,
-  kISpice = 11,
-  kPulseSource = 13,
-  kTline = 15,
-  kUserSource = 16,
-  kSineSource = 17,
-  kOpamp = 19,
-  kPjfet = 24,
-  kNjfet = 25,
-  kIofV = 26,
-  kIofI = 27,
-  kVofV = 28,
-  kVofI = 29,
-  kVSpice = 30,
-  kLfIofV = 31,
-  kLfIofI = 32,
-  kLfVofV = 33,
-  kLfVofI = 34,
-  kNfi = 35,
-  kNpn4 = 36,
-  kNfv = 37,
-  kPnp4 = 38,
-  kNtIofV = 39,
-  kNtIofI = 40,
-  kNtVofV = 41,
-  kNtVofI = 42,
-  kLtIofV = 43,
-  kLtIofI = 44,
-  kLtVofV = 45,
-  kLtVofI = 46,
-  kGaAsFet = 48,
-  kGIofV = 50,
-  kFIofI = 51,
-  kEVofV = 52,
-  kHVofI = 53,
-  kSampleAndHold = 135,
-};
-
 // Class-word bits of the kinds whose voltage is read between two of their nodes.
 constexpr uint32_t kClassTwoPort = 0x4000;
 constexpr uint32_t kClassTwoTerminal = 0x8000;
 constexpr uint32_t kAnyPart = 0xFFFFFFFFu;
 
-// Where a kind's current comes from.
-enum class CurrentForm {
-  kResistorForm,  // (V(first) - V(second)) / R
-  kBranch,        // the branch unknown
-  kNextBranch,    // the unknown after the stored branch (current-controlled voltage sources)
-  kLinePort,      // the branch unknown of the line's port A or B
-  kStored,        // the stored device or output current
-  kTerminal,      // the stored current of the terminal letter
-};
-
-struct KindCurrent {
-  int kind;
-  CurrentForm form;
-};
-
-constexpr KindCurrent kKindCurrents[] = {
-    {kResistor, CurrentForm::kResistorForm},
-    {kInductor, CurrentForm::kBranch},
-    {kCapacitor, CurrentForm::kStored},
-    {kDiode, CurrentForm::kStored},
-    {kISpice, CurrentForm::kStored},
-    {kNpn, CurrentForm::kTerminal},
-    {kPnp, CurrentForm::kTerminal},
-    {kPmos, CurrentForm::kTerminal},
-    {kNmos, CurrentForm::kTerminal},
-    {kPjfet, CurrentForm::kTerminal},
-    {kNjfet, CurrentForm::kTerminal},
-    {kNpn4, CurrentForm::kTerminal},
-    {kPnp4, CurrentForm::kTerminal},
-    {kGaAsFet, CurrentForm::kTerminal},
-    {kPulseSource, CurrentForm::kBranch},
-    {kUserSource, CurrentForm::kBranch},
-    {kSineSource, CurrentForm::kBranch},
-    {kVSpice, CurrentForm::kBranch},
-    {kTline, CurrentForm::kLinePort},
-    {kVofV, CurrentForm::kBranch},
-    {kVofI, CurrentForm::kNextBranch},
-    {kLfVofV, CurrentForm::kBranch},
-    {kNfv, CurrentForm::kBranch},
-    {kLfVofI, CurrentForm::kNextBranch},
-    {kNtVofV, CurrentForm::kBranch},
-    {kNtVofI, CurrentForm::kNextBranch},
-    {kLtVofV, CurrentForm::kBranch},
-    {kLtVofI, CurrentForm::kNextBranch},
-    {kEVofV, CurrentForm::kBranch},
-    {kHVofI, CurrentForm::kBranch},
-    {kSampleAndHold, CurrentForm::kBranch},
-    {kIofV, CurrentForm::kStored},
-    {kIofI, CurrentForm::kStored},
-    {kLfIofV, CurrentForm::kStored},
-    {kLfIofI, CurrentForm::kStored},
-    {kNfi, CurrentForm::kStored},
-    {kNtIofV, CurrentForm::kStored},
-    {kNtIofI, CurrentForm::kStored},
-    {kLtIofV, CurrentForm::kStored},
-    {kLtIofI, CurrentForm::kStored},
-    {kGIofV, CurrentForm::kStored},
-    {kFIofI, CurrentForm::kStored},
-};
-
-// The dependent and behavioural sources whose voltage is read between the controlled nodes they
-// keep in their own fields; and those that read their first two nodes.
-constexpr int kOwnControlledNodes[] = {kIofV, kIofI, kVofV, kVofI, kLfIofV, kLfIofI, kLfVofV, kLfVofI, kNfi,
-                                       kNfv, kNtIofV, kNtIofI, kNtVofV, kNtVofI, kLtIofV, kLtIofI, kLtVofV, kLtVofI};
-constexpr int kFirstTwoNodes[] = {kGIofV, kFIofI, kEVofV, kHVofI, kSampleAndHold};
+// How expressions read a bound device: its device list's row of the installed kind table; a
+// device of no list, or of a list without a row, reads nothing by kind.
+ExpressionReading ReadingOf(const BoundDevice& device) {
+  const DeviceKindRow* row = device.list >= 0 && device.list < kDeviceListCount ? DeviceKindOf(device.list) : nullptr;
+  return row != nullptr ? row->expression : ExpressionReading{};
+}
 
 // The device classes searched between two nodes, in search order.
 constexpr uint32_t kBetweenNodesClasses[] = {0x8, 0x2, 0x4, 0x1, 0x800, 0x400, 0x100, 0x1000, 0x4000};
-
-template <class Range>
-bool Contains(const Range& kinds, int kind) {
-  for (int k : kinds) {
-    if (k == kind) return true;
-  }
-  return false;
-}
-
-const KindCurrent* FindKindCurrent(int kind) {
-  for (const KindCurrent& row : kKindCurrents) {
-    if (row.kind == kind) return &row;
-  }
-  return nullptr;
-}
 
 bool InAcAnalysis() { return ExprValues().runningAnalysisKind == 1; }
 
@@ -255,7 +135,8 @@ class PartQuantity {
   }
 
   void Voltage(const BoundDevice& d, const char letters[2]) {
-    if (d.kind == kTline) {
+    const ExpressionVoltage reading = ReadingOf(d).voltage;
+    if (reading == ExpressionVoltage::kLinePorts) {
       const bool portA = letters[0] == 'A';
       const int plus = view_.DeviceNode(d, portA ? DeviceNodeRole::kPortAPlus : DeviceNodeRole::kPortBPlus);
       const int minus = view_.DeviceNode(d, portA ? DeviceNodeRole::kPortAMinus : DeviceNodeRole::kPortBMinus);
@@ -269,25 +150,25 @@ class PartQuantity {
     } else if (d.classWord & kClassTwoTerminal) {
       VoltageDifference(view_.DeviceNode(d, DeviceNodeRole::kFirst), view_.DeviceNode(d, DeviceNodeRole::kSecond));
     } else if (d.classWord & kClassTwoPort) {
-      if (Contains(kOwnControlledNodes, d.kind)) {
+      if (reading == ExpressionVoltage::kControlledNodes) {
         VoltageDifference(view_.DeviceNode(d, DeviceNodeRole::kControlledPlus),
                           view_.DeviceNode(d, DeviceNodeRole::kControlledMinus));
-      } else if (Contains(kFirstTwoNodes, d.kind)) {
+      } else if (reading == ExpressionVoltage::kFirstTwoNodes) {
         VoltageDifference(view_.DeviceNode(d, DeviceNodeRole::kFirst), view_.DeviceNode(d, DeviceNodeRole::kSecond));
       }
     } else {
       const int first = view_.TerminalNode(d, letters[0]);
-      const bool second = letters[1] != 0 && (d.kind != kOpamp || letters[1] == 'M');
+      const bool second =
+          letters[1] != 0 && (reading != ExpressionVoltage::kOpampTerminals || letters[1] == 'M');
       VoltageDifference(first, second ? view_.TerminalNode(d, letters[1]) : 0);
     }
   }
 
   void Current(const BoundDevice& d, const char letters[2], bool reversed) {
-    const KindCurrent* row = FindKindCurrent(d.kind);
-    if (!row) return;
     const bool ac = InAcAnalysis();
-    switch (row->form) {
-      case CurrentForm::kResistorForm: {
+    switch (ReadingOf(d).current) {
+      case ExpressionCurrent::kNone: return;
+      case ExpressionCurrent::kResistor: {
         const double* r = view_.DeviceValue(d, DeviceQuantity::kResistance, 0, 0, false);
         if (!r) return;
         int first = view_.DeviceNode(d, DeviceNodeRole::kFirst);
@@ -302,15 +183,19 @@ class PartQuantity {
         Value(r);
         return;  // the nodes are exchanged instead of negating
       }
-      case CurrentForm::kBranch: Branch(view_.BranchIndex(d, 0)); break;
-      case CurrentForm::kNextBranch: {
-        const int index = view_.BranchIndex(d, 0);
-        if (index >= 0) Branch(index + 1);
+      case ExpressionCurrent::kBranch: Branch(view_.BranchIndex(d, 0)); break;
+      case ExpressionCurrent::kLinePort: Branch(view_.BranchIndex(d, letters[0])); break;
+      case ExpressionCurrent::kStored: Value(view_.DeviceValue(d, DeviceQuantity::kCurrent, 0, 0, ac), ac); break;
+      case ExpressionCurrent::kOutput: {
+        const int output = view_.BranchIndex(d, kOutputBranch);
+        if (output >= 0) {
+          Branch(output);
+        } else {
+          Value(view_.DeviceValue(d, DeviceQuantity::kCurrent, 0, 0, ac), ac);
+        }
         break;
       }
-      case CurrentForm::kLinePort: Branch(view_.BranchIndex(d, letters[0])); break;
-      case CurrentForm::kStored: Value(view_.DeviceValue(d, DeviceQuantity::kCurrent, 0, 0, ac), ac); break;
-      case CurrentForm::kTerminal:
+      case ExpressionCurrent::kTerminal:
         Value(view_.DeviceValue(d, DeviceQuantity::kTerminalCurrent, letters[0], 0, ac), ac);
         break;
     }

@@ -13,12 +13,21 @@
 #include <vector>
 
 // A part or device as the binding sees it. `record` is the device record, opaque here; `kind` is
-// its component definition code and `classWord` that kind's expression device bits.
+// its component definition code and `classWord` that kind's expression device bits; `list` the
+// device list that holds it (a DeviceListRow), whose installed device kind row says how
+// expressions read it (engine/device_kinds.h); -1 when the view does not say, which reads
+// nothing by kind.
 struct BoundDevice {
   const void* record = nullptr;
   int kind = 0;
   uint32_t classWord = 0;
+  int list = -1;
 };
+
+// The port of BranchIndex that names a source's output: the branch unknown of a voltage output
+// (for a current-controlled one, the unknown after its controlling branch); -1 for a source whose
+// output is a current.
+constexpr char kOutputBranch = 'O';
 
 // One device of a device list with its two terminal nodes (for the function sources, their two
 // output nodes).
@@ -82,7 +91,8 @@ class SolutionView {
   // opamp C E M O P, JFET and GaAsFET D G S; 0 for another letter.
   virtual int TerminalNode(const BoundDevice& device, char letter) const = 0;
   // The solution index of the device's (first) branch unknown: a voltage source's, an
-  // inductor's, a controlled voltage source's; a transmission line's port 'A' or 'B'. -1 none.
+  // inductor's, a controlled voltage source's; a transmission line's port 'A' or 'B'; with
+  // kOutputBranch, its output's. -1 none.
   virtual int BranchIndex(const BoundDevice& device, char port) const = 0;
   // The address of a stored value; with `complex` (an AC analysis) of its (re, im) pair. The
   // terminal letters select among a transistor's values (0 when not given). Null when the

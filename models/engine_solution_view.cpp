@@ -111,7 +111,7 @@ const ListKind* ListOf(const std::array<DeviceList, kDeviceListCount>& lists, co
 }
 
 BoundDevice Bound(const ListKind& row, const DeviceRecord& record) {
-  return {&record, KindOf(row.list, record), row.classWord};
+  return {&record, KindOf(row.list, record), row.classWord, row.list};
 }
 
 const DeviceRecord& Record(const BoundDevice& device) { return *static_cast<const DeviceRecord*>(device.record); }
@@ -276,7 +276,9 @@ int EngineSolutionView::TerminalNode(const BoundDevice& device, char letter) con
   }
 }
 
-int EngineSolutionView::BranchIndex(const BoundDevice& device, char) const {
+int EngineSolutionView::BranchIndex(const BoundDevice& device, char port) const {
+  // An H source's output is the unknown after its controlling branch; E's is its one branch.
+  if (port == kOutputBranch && device.kind == kIofVKind + 3) return As<DependentSource>(device).branchRow + 1;
   switch (device.kind) {
     case kVSpiceKind: return As<IndependentSource>(device).branchRow;
     case kPulseSourceKind:

@@ -1,9 +1,12 @@
 // The device families of the operating-point report, in the report's order, with the rows each
 // writes. Values in brackets in the row comments are computed here; the others are the values
 // the device stored at the operating point.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
+#include "circuit/component_definition.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
 #include "models/bipolar_transistor.h"
@@ -39,7 +42,6 @@ const Device& AsOperatingPointFamilies(const DeviceRecord& d) {
 const OperatingPointFamily kDiodes{
     "Diodes",
     kDiodeList,
-    true,
     {{"\nID     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<DiodeDevice>(d).id; }},
      {"\nVD     ",
       [](const DeviceRecord& d, const EngineState& s) {
@@ -59,7 +61,6 @@ const BjtDevice& Bjt(const DeviceRecord& d) { return AsOperatingPointFamilies<Bj
 const OperatingPointFamily kBipolarTransistors{
     "Bipolar Junction Transistors",
     kBipolarTransistorList,
-    true,
     {{"\nIB     ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).ib; }},
      {"\nIC     ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).ic; }},
      {"\nVBE    ", [](const DeviceRecord& d, const EngineState& s) { return V(s, Bjt(d).baseNode) - V(s, Bjt(d).emitterNode); }},
@@ -97,7 +98,6 @@ const JfetDevice& Jfet(const DeviceRecord& d) { return AsOperatingPointFamilies<
 const OperatingPointFamily kJfets{
     "JFET Devices",
     kJfetList,
-    true,
     {{"\nID     ", [](const DeviceRecord& d, const EngineState&) { return Jfet(d).id; }},
      {"\nVGS    ", [](const DeviceRecord& d, const EngineState& s) { return V(s, Jfet(d).gateNode) - V(s, Jfet(d).sourceNode); }},
      {"\nVDS    ", [](const DeviceRecord& d, const EngineState& s) { return V(s, Jfet(d).drainNode) - V(s, Jfet(d).sourceNode); }},
@@ -120,7 +120,6 @@ const MosfetDevice& Mos(const DeviceRecord& d) { return AsOperatingPointFamilies
 const OperatingPointFamily kMosfets{
     "MOSFET Devices",
     kMosfetList,
-    true,
     {{"\nID     ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).id; }},
      {"\nVGS    ", [](const DeviceRecord& d, const EngineState& s) { return V(s, Mos(d).gateNode) - V(s, Mos(d).sourceNode); }},
      {"\nVDS    ", [](const DeviceRecord& d, const EngineState& s) { return V(s, Mos(d).drainNode) - V(s, Mos(d).sourceNode); }},
@@ -153,7 +152,6 @@ const GasfetDevice& Gasfet(const DeviceRecord& d) { return AsOperatingPointFamil
 const OperatingPointFamily kGaAsFets{
     "GaAsFET Devices",
     kGaAsFetList,
-    true,
     {{"\nID     ", [](const DeviceRecord& d, const EngineState&) { return Gasfet(d).id; }},
      {"\nVGS    ", [](const DeviceRecord& d, const EngineState& s) { return V(s, Gasfet(d).gateNode) - V(s, Gasfet(d).sourceNode); }},
      {"\nVDS    ", [](const DeviceRecord& d, const EngineState& s) { return V(s, Gasfet(d).drainNode) - V(s, Gasfet(d).sourceNode); }},
@@ -175,7 +173,6 @@ const OperatingPointFamily kGaAsFets{
 OperatingPointFamily ModelSourceFamily(const char* title, int list) {
   return {title,
           list,
-          true,
           {},
           false,
           {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<ModelSourceRecord>(d).power; }}},
@@ -186,7 +183,6 @@ OperatingPointFamily ModelSourceFamily(const char* title, int list) {
 const OperatingPointFamily kUserSources{
     "User Source Devices",
     kUserSourceList,
-    false,
     {},
     false,
     {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<UserSource>(d).power; }}},
@@ -197,7 +193,6 @@ const OperatingPointFamily kUserSources{
 const OperatingPointFamily kSampledSources{
     "Sample and Hold Devices",
     kSampleAndHoldList,
-    false,
     {},
     false,
     {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<SampledSource>(d).generatedPower; }}},
@@ -208,7 +203,6 @@ const OperatingPointFamily kSampledSources{
 const OperatingPointFamily kResistors{
     "Resistor Devices",
     kResistorList,
-    true,
     {},
     false,
     {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<Resistor>(d).power; }}},
@@ -223,7 +217,6 @@ const OperatingPointFamily kResistors{
 const OperatingPointFamily kInductors{
     "Inductor Devices",
     kInductorList,
-    true,
     {},
     false,
     {{"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<InductorInstance>(d).storedPower; }}},
@@ -238,7 +231,6 @@ const OperatingPointFamily kInductors{
 const OperatingPointFamily kCapacitors{
     "Capacitor Devices",
     kCapacitorList,
-    true,
     {},
     false,
     {{"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<Capacitor>(d).power; }}},
@@ -254,7 +246,6 @@ OperatingPointFamily SwitchFamily(const char* title, int list, bool schematic) {
   if (schematic) {
     return {title,
             list,
-            false,
             {},
             false,
             {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<SchematicSwitch>(d).power; }}},
@@ -263,7 +254,6 @@ OperatingPointFamily SwitchFamily(const char* title, int list, bool schematic) {
   }
   return {title,
           list,
-          true,
           {},
           false,
           {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<ControlledSwitch>(d).power; }}},
@@ -273,7 +263,7 @@ OperatingPointFamily SwitchFamily(const char* title, int list, bool schematic) {
 
 // Opamps report only their condition: LIN, or SAT while a level-3 output stage limits.
 const OperatingPointFamily kOpamps{
-    "Opamp Devices", kOpampList, true, {}, false, {}, {},
+    "Opamp Devices", kOpampList, {}, false, {}, {},
     [](const DeviceRecord& d) { return AsOperatingPointFamilies<Opamp>(d).stateWord; },
     false,
 };
@@ -290,7 +280,6 @@ double DependentSourceCurrent(const DeviceRecord& d, const EngineState& s) {
 const OperatingPointFamily kDependentSources{
     "Dependent Source Devices",
     kLinearDependentSourceList,
-    false,
     {},
     false,
     {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<DependentSource>(d).power; }}},
@@ -303,7 +292,6 @@ const OperatingPointFamily kDependentSources{
 const OperatingPointFamily kPolySources{
     "SPICE Poly Devices",
     kPolynomialSourceList,
-    false,
     {},
     false,
     {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<PolySource>(d).generatedPower; }}},
@@ -313,8 +301,8 @@ const OperatingPointFamily kPolySources{
 
 }  // namespace
 
-const std::vector<OperatingPointFamily>& OperatingPointFamilies() {
-  static const std::vector<OperatingPointFamily> families = {
+std::span<const OperatingPointFamily> OperatingPointFamilies() {
+  static const std::array<OperatingPointFamily, 18> families = {{
       kDiodes,
       kBipolarTransistors,
       kJfets,
@@ -333,6 +321,12 @@ const std::vector<OperatingPointFamily>& OperatingPointFamilies() {
       kUserSources,
       kDependentSources,
       kPolySources,
-  };
+  }};
   return families;
+}
+
+bool FamilyHasModel(const OperatingPointFamily& family) {
+  return std::any_of(ComponentDefinitions.begin(), ComponentDefinitions.end(), [&](const ComponentDefinition& definition) {
+    return definition.deviceList == family.deviceList && definition.modelType >= 0;
+  });
 }

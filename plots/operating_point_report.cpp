@@ -137,7 +137,7 @@ class ReportWriter {
     out_.PrintCentered(setup_.lineWidth, "%s", "DC Operating Point Values");
     WriteNodes();
     // Format and measure every family first, so that all of them share one column width.
-    const auto& families = OperatingPointFamilies();
+    const std::span<const OperatingPointFamily> families = OperatingPointFamilies();
     std::vector<FamilyTexts> texts;
     texts.reserve(families.size());
     for (const OperatingPointFamily& family : families) texts.push_back(FormatFamily(family));
@@ -312,7 +312,7 @@ class ReportWriter {
       block += i == 0 ? ' ' : Delimiter();
       AppendRight(block, texts.names[first + i], cell, cell);
     }
-    if (family.hasModel &&
+    if (FamilyHasModel(family) &&
         std::any_of(group.begin(), group.end(), [this](const DeviceRecord* d) { return !ModelName(instances_, *d).empty(); })) {
       block += "\nModel ";
       for (size_t i = 0; i < group.size(); ++i) {

@@ -5,6 +5,7 @@
 // allows.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,8 @@ const char* ConditionName(int condition);
 // Writes the report into the open numeric output file.
 void WriteOperatingPointReport(CIO& out, const EngineState& state, const OperatingPointReportSetup& setup);
 
-// One device family of the report: its title, its device list, whether its parts have a
-// model, and its rows (labels exactly as written, each beginning with a line end).
+// One device family of the report: its title, its device list and its rows (labels exactly as
+// written, each beginning with a line end).
 struct OperatingPointRow {
   const char* label;
   double (*value)(const DeviceRecord& device, const EngineState& state);
@@ -45,7 +46,6 @@ struct OperatingPointRow {
 struct OperatingPointFamily {
   const char* title;
   int deviceList;  // a DeviceListRow
-  bool hasModel;
   std::vector<OperatingPointRow> values;
   bool powerTermsAfterBlankLine;  // a line end is written before "Power Terms:"
   std::vector<OperatingPointRow> powerTerms;
@@ -55,4 +55,8 @@ struct OperatingPointFamily {
 };
 
 // The families in the report's order; kinds not simulated yet have no entry.
-const std::vector<OperatingPointFamily>& OperatingPointFamilies();
+std::span<const OperatingPointFamily> OperatingPointFamilies();
+
+// Whether the family's devices name a model (the report's Model row): whether a component kind
+// whose devices its list receives has a model type, as the component definitions say.
+bool FamilyHasModel(const OperatingPointFamily& family);

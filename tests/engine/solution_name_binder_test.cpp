@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/error_codes.h"
 #include "core/last_error.h"
+#include "engine/device_list_table.h"
+#include "models/device_kind_table.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_evaluator_hooks.h"
 #include "tests/expr/expr_test_support.h"
@@ -18,6 +21,8 @@ namespace {
 struct FakeDevice {
   int kind = 0;
   uint32_t classWord = 0;
+  int list = -1;           // its device list, whose kind row says how expressions read it
+  int outputBranch = -1;   // a source's output branch unknown (-1: a current output)
   uint32_t listClass = 0;  // the device class of the list it is in (0: none searched)
   int nodes[2] = {0, 0};
   int controlled[2] = {0, 0};
@@ -86,6 +91,7 @@ class FakeSolutionView : public SolutionView {
     return it == Of(device).terminals.end() ? 0 : it->second;
   }
   int BranchIndex(const BoundDevice& device, char port) const override {
+    if (port == kOutputBranch) return Of(device).outputBranch;
     return port == 'B' ? Of(device).portBBranch : Of(device).branch;
   }
   const double* DeviceValue(const BoundDevice& device, DeviceQuantity quantity, char first, char,
@@ -106,7 +112,7 @@ class FakeSolutionView : public SolutionView {
   }
 
  private:
-  static BoundDevice Bound(const FakeDevice& d) { return {&d, d.kind, d.classWord}; }
+  static BoundDevice Bound(const FakeDevice& d) { return {&d, d.kind, d.classWord, d.list}; }
   static const FakeDevice& Of(const BoundDevice& device) { return *static_cast<const FakeDevice*>(device.record); }
 };
 
@@ -114,6 +120,7 @@ FakeDevice FakeResistor(int a, int b, double r) {
   FakeDevice d;
   d.kind = 2;
   d.classWord = 0x8001;
+  d.list = kResistorList;
   d.listClass = 0x1;
   d.nodes[0] = a;
   d.nodes[1] = b;
@@ -132,6 +139,7 @@ class SolutionNameBinderTest : public ::testing::Test {
 
     FakeDevice inductor;
     inductor.kind = 3;
+    inductor.list = kInductorList;
     inductor.classWord = 0x8004;
     inductor.listClass = 0x4;
     inductor.nodes[0] = 2;
@@ -144,6 +152,7 @@ class SolutionNameBinderTest : public ::testing::Test {
 
     FakeDevice capacitor;
     capacitor.kind = 4;
+    capacitor.list = kCapacitorList;
     capacitor.classWord = 0x8002;
     capacitor.listClass = 0x2;
     capacitor.nodes[0] = 6;
@@ -155,6 +164,8 @@ class SolutionNameBinderTest : public ::testing::Test {
 
     FakeDevice source;  // VSpice between IN and ground, branch row 7
     source.kind = 30;
+    source.list = kIndependentSourceList;
+    source.outputBranch = 7;
     source.classWord = 0x8800;
     source.listClass = 0x800;
     source.nodes[0] = 1;
@@ -164,6 +175,7 @@ class SolutionNameBinderTest : public ::testing::Test {
 
     FakeDevice npn;
     npn.kind = 6;
+    npn.list = kBipolarTransistorList;
     npn.classWord = 0x10;
     npn.terminals = {{'B', 3}, {'C', 4}, {'E', 5}};
     npn.terminalCurrents = {{'C', 1.5e-3}, {'B', 1e-5}};
@@ -172,12 +184,15 @@ class SolutionNameBinderTest : public ::testing::Test {
 
     FakeDevice opamp;
     opamp.kind = 19;
+    opamp.list = kOpampList;
     opamp.classWord = 0x200;
     opamp.terminals = {{'P', 3}, {'M', 5}, {'O', 2}, {'C', 1}, {'E', 0}};
     view.devices["X1"] = opamp;
 
-    FakeDevice vofi;  // H source: output branch 9, its current-sensing branch after it
+    FakeDevice vofi;  // H source: its controlling branch 9, its output's unknown after it
     vofi.kind = 29;
+    vofi.list = kLinearDependentSourceList;
+    vofi.outputBranch = 10;
     vofi.classWord = 0x4000;
     vofi.listClass = 0x4000;
     vofi.nodes[0] = 4;
@@ -189,6 +204,7 @@ class SolutionNameBinderTest : public ::testing::Test {
 
     FakeDevice iofv;  // G source keeps its output current
     iofv.kind = 26;
+    iofv.list = kLinearDependentSourceList;
     iofv.classWord = 0x4000;
     iofv.controlled[0] = 3;
     iofv.controlled[1] = 0;
@@ -197,6 +213,7 @@ class SolutionNameBinderTest : public ::testing::Test {
 
     FakeDevice line;
     line.kind = 15;
+    line.list = kIdealTransmissionLineList;
     line.classWord = 0x2000;
     line.ports[0] = 1;
     line.ports[1] = 5;
@@ -302,6 +319,21 @@ TEST_F(SolutionNameBinderTest, CurrentsByKind) {
        }) {
     EXPECT_NEAR(Value(c.text).re, c.expected, 1e-15) << c.text;
   }
+}
+
+// The binding reads a kind as the installed kind table's row says, not by a list of its own.
+TEST_F(SolutionNameBinderTest, AKindIsReadAsTheInstalledKindRowSays) {
+  std::array<DeviceKindRow, kDeviceListCount> rows = DeviceKindTable;
+  rows[kResistorList].expression.current = ExpressionCurrent::kStored;
+  view.devices["R1"].values[DeviceQuantity::kCurrent] = {0.25};
+  InstallDeviceKinds(rows);
+  const double stored = Value("I(R1)").re;
+  InstallModelDeviceKinds();
+  EXPECT_EQ(stored, 0.25);
+  EXPECT_NEAR(Value("I(R1)").re, 6e-3, 1e-15);
+  // A device the view places in no list reads no current.
+  view.devices["R1"].list = -1;
+  EXPECT_EQ(Error("I(R1)"), "Unknown identifier 'R1' in 'I(R1)'.");
 }
 
 TEST_F(SolutionNameBinderTest, CurrentsBetweenNodesTakeTheirSignFromTheOrder) {
