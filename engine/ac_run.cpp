@@ -51,14 +51,14 @@ double AngularFrequency(double f) { return f > 0.0 ? 2.0 * std::numbers::pi * f 
 // The temperature of a run whose limits give none.
 constexpr double kDefaultTemperature = 27.0;
 
-int ReportAcRangeError(const LimitsFieldTexts& texts, int message) {
-  ReportRunError(kLocateLimitsField, kAcFrequencyRange, texts[kAcFrequencyRange], message);
+int ReportAcRangeError(RunContext& run, const LimitsFieldTexts& texts, int message) {
+  ReportRunError(run, kLocateLimitsField, kAcFrequencyRange, texts[kAcFrequencyRange], message);
   return kErrorReported;
 }
 
 }  // namespace
 
-int ReadAcLimits(RunInputs& inputs, AcSettings& settings) {
+int ReadAcLimits(RunContext& run, RunInputs& inputs, AcSettings& settings) {
   LimitsFieldTexts& texts = inputs.limits;
   FillDefaultLimitsFields(kKindAc, texts);
   settings = AcSettings();
@@ -68,11 +68,11 @@ int ReadAcLimits(RunInputs& inputs, AcSettings& settings) {
     int error = 0;
     std::vector<double> list = ParseNumberList(texts[kAcFrequencyRange], count, error);
     if (error != kOk) {
-      ReportRunError(kLocateLimitsField, kAcFrequencyRange, texts[kAcFrequencyRange], error);
+      ReportRunError(run, kLocateLimitsField, kAcFrequencyRange, texts[kAcFrequencyRange], error);
       return kErrorReported;
     }
     list.resize(static_cast<size_t>(count));
-    if (list.empty()) return ReportAcRangeError(texts, kEmptyFrequencyList);
+    if (list.empty()) return ReportAcRangeError(run, texts, kEmptyFrequencyList);
     settings.list = std::move(list);
     settings.low = *std::min_element(settings.list.begin(), settings.list.end());
     settings.high = *std::max_element(settings.list.begin(), settings.list.end());
@@ -82,10 +82,10 @@ int ReadAcLimits(RunInputs& inputs, AcSettings& settings) {
   double high = 0.0;
   double low = 0.0;
   int count = 0;
-  if (EvaluateLimitsField(kKindAc, texts, kAcFrequencyRange, &high, &low, nullptr, &count) != kOk) {
+  if (EvaluateLimitsField(run, kKindAc, texts, kAcFrequencyRange, &high, &low, nullptr, &count) != kOk) {
     return kErrorReported;
   }
-  if (RunFlags().fatalError != 0) return kErrorReported;
+  if (run.control.fatalError != 0) return kErrorReported;
   if (count < 2) {
     // One value: that frequency alone.
     settings.high = settings.low = high;
@@ -95,26 +95,26 @@ int ReadAcLimits(RunInputs& inputs, AcSettings& settings) {
     settings.high = high;
     settings.low = low;
     if (settings.method == kAcStepLog && (high == 0.0 || low == 0.0)) {
-      return ReportAcRangeError(texts, kLogNeedsNonZeroLimits);
+      return ReportAcRangeError(run, texts, kLogNeedsNonZeroLimits);
     }
-    if (high < low) return ReportAcRangeError(texts, kHighBelowLow);
+    if (high < low) return ReportAcRangeError(run, texts, kHighBelowLow);
     double points = 0.0;
-    if (EvaluateLimitsValue(kKindAc, texts, kAcPoints, &points) != kOk) return kErrorReported;
+    if (EvaluateLimitsValue(run, kKindAc, texts, kAcPoints, &points) != kOk) return kErrorReported;
     const double rounded = std::isfinite(points) ? std::round(std::clamp(points, -1e9, 1e9)) : 0.0;
     settings.points = static_cast<int>(rounded);
     if (settings.points < 1) settings.points = settings.method == kAcStepLog ? 10 : 51;
     if (settings.method == kAcStepLog && (high < 0.0) != (low < 0.0)) {
-      return ReportAcRangeError(texts, kLogNeedsNonZeroLimits);
+      return ReportAcRangeError(run, texts, kLogNeedsNonZeroLimits);
     }
     if (settings.points == 1 && high != low && settings.method != kAcStepAuto) {
-      ReportRunError(kLocateLimitsField, kAcPoints, texts[kAcPoints], kOnePointForTwoFrequencies);
+      ReportRunError(run, kLocateLimitsField, kAcPoints, texts[kAcPoints], kOnePointForTwoFrequencies);
       return kErrorReported;
     }
   }
   double change = 0.0;
-  if (EvaluateLimitsValue(kKindAc, texts, kAcMaxChange, &change) != kOk) return kErrorReported;
+  if (EvaluateLimitsValue(run, kKindAc, texts, kAcMaxChange, &change) != kOk) return kErrorReported;
   settings.maxChange = change > 0.0 && std::isfinite(change) ? change / 100.0 : 1.0;
-  return RunFlags().fatalError != 0 ? kErrorReported : kOk;
+  return run.control.fatalError != 0 ? kErrorReported : kOk;
 }
 
 void AcFrequencySteps::Start(const AcSettings& settings) {
@@ -381,7 +381,7 @@ int ReplayAcPoints(AcRun& run) {
   state.run.expr.values.complexSolution = state.ac.solution.data();
   state.run.expr.values.realSolutionInUse = false;
   while (true) {
-    if (PollRunKeys(nullptr, kReplayPollPeriod) == kEscapeKey || state.run.control.stopFlag != 0) return kErrorStoppedByUser;
+    if (PollRunKeys(state.run, nullptr, kReplayPollPeriod) == kEscapeKey || state.run.control.stopFlag != 0) return kErrorStoppedByUser;
     double f = 0.0;
     bool end = false;
     if (const int error = run.replay->ReadRunDataPoint(state, f, end); error != kOk || end) return error;
@@ -471,7 +471,7 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
         results.AcceptPoint(f, values.size() > 2 ? values.subspan(2) : values);
       }
       SetExprNoiseData(nullptr);
-      if (PollRunKeys(nullptr, 6) == kEscapeKey || state.run.control.stopFlag != 0) result = kErrorStoppedByUser;
+      if (PollRunKeys(state.run, nullptr, 6) == kEscapeKey || state.run.control.stopFlag != 0) result = kErrorStoppedByUser;
     }
     ac.keepFixedStamps = false;
   }
@@ -499,13 +499,13 @@ int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   const EngineRunScope in_progress;
   // The run works on its own copy of its inputs, read once here.
   RunInputs run_inputs = inputs;
-  const CurrentRunScope current(run_inputs, results);
+  const CurrentRunScope current(state.run, run_inputs, results);
   ClearMathError();
   AcRun run(state, run_inputs, results, memory);
   memory.points = 0;
-  int result = ReadAcLimits(run_inputs, run.settings);
+  int result = ReadAcLimits(state.run, run_inputs, run.settings);
   TemperatureSweep temperatures;
-  if (result == kOk) result = temperatures.Read(run_inputs, kKindAc, kAcTemperature);
+  if (result == kOk) result = temperatures.Read(state.run, run_inputs, kKindAc, kAcTemperature);
   if (result != kOk) return result;
   state.runningAnalysis = kRunningAc;
   state.run.expr.values.fMin = run.settings.low;
@@ -522,7 +522,7 @@ int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   if (result == kOk) {
     const int noise_use = plan.acNoiseUse;
     if (noise_use < 0) {
-      ReportRunError(kLocateNothing, 0, {}, kNoiseWithOtherExpressions);
+      ReportRunError(state.run, kLocateNothing, 0, {}, kNoiseWithOtherExpressions);
       result = kErrorReported;
     } else if (noise_use > 0) {
       run.noiseOn = true;

@@ -44,7 +44,7 @@ struct AcSettings {
 // value gives that single frequency by the Auto method. Returns 0, or 15055 after reporting a
 // field that does not evaluate, Log stepping with a zero limit, a high frequency below the low
 // one, a point count of 1 for two different frequencies, or an empty or unreadable list.
-int ReadAcLimits(RunInputs& inputs, AcSettings& settings);
+int ReadAcLimits(RunContext& run, RunInputs& inputs, AcSettings& settings);
 
 // The frequency sequence of a run. Next gives the frequencies one by one (the last is exactly the
 // high frequency); with the Auto method each point is judged by Judge before the next.

@@ -4,6 +4,7 @@
 
 #include "core/message_format.h"
 #include "core/number_parse.h"
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "engine/value_list.h"
 #include "expr/constant_expression.h"
@@ -93,12 +94,12 @@ bool FillDefaultLimitsFields(int kind, LimitsFieldTexts& texts) {
   return changed;
 }
 
-int EvaluateLimitsExpression(std::string_view text, double* first, double* second, double* third,
-                             int* count) {
+int EvaluateLimitsExpression(const RunContext& run, std::string_view text, double* first, double* second,
+                             double* third, int* count) {
   if (count != nullptr) *count = 0;
   if (second != nullptr) *second = 0.0;
   if (third != nullptr) *third = 0.0;
-  if (RunFlags().fatalError != 0) {
+  if (run.control.fatalError != 0) {
     *first = 0.0;
     return 0;
   }
@@ -124,24 +125,29 @@ int EvaluateLimitsExpression(std::string_view text, double* first, double* secon
   return ConvertPart(third_text, third, count);
 }
 
-int EvaluateLimitsField(int kind, const LimitsFieldTexts& texts, int index, double* first,
+int EvaluateLimitsExpression(std::string_view text, double* first, double* second, double* third,
+                             int* count) {
+  return EvaluateLimitsExpression(CurrentRun(), text, first, second, third, count);
+}
+
+int EvaluateLimitsField(RunContext& run, int kind, const LimitsFieldTexts& texts, int index, double* first,
                         double* second, double* third, int* count) {
   const std::span<const LimitsFieldRow> rows = LimitsFieldRows(kind);
   const std::string& field = texts[static_cast<size_t>(index)];
   const std::string_view text = field.empty() && static_cast<size_t>(index) < rows.size()
                                     ? std::string_view(rows[static_cast<size_t>(index)].defaultText)
                                     : std::string_view(field);
-  const int error = EvaluateLimitsExpression(text, first, second, third, count);
-  if (error != 0) ReportRunError(kLocateLimitsField, index, text, error);
+  const int error = EvaluateLimitsExpression(run, text, first, second, third, count);
+  if (error != 0) ReportRunError(run, kLocateLimitsField, index, text, error);
   return error;
 }
 
-int EvaluateLimitsValue(int kind, const LimitsFieldTexts& texts, int index, double* value) {
-  return EvaluateLimitsField(kind, texts, index, value, nullptr, nullptr, nullptr);
+int EvaluateLimitsValue(RunContext& run, int kind, const LimitsFieldTexts& texts, int index, double* value) {
+  return EvaluateLimitsField(run, kind, texts, index, value, nullptr, nullptr, nullptr);
 }
 
-int EvaluateLimitsCount(int kind, const LimitsFieldTexts& texts, int index) {
+int EvaluateLimitsCount(RunContext& run, int kind, const LimitsFieldTexts& texts, int index) {
   double value = 0.0;
-  if (EvaluateLimitsField(kind, texts, index, &value, nullptr, nullptr, nullptr) != 0) return 5;
+  if (EvaluateLimitsField(run, kind, texts, index, &value, nullptr, nullptr, nullptr) != 0) return 5;
   return std::max(5, ClampToInt(value));
 }

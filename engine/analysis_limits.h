@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+class RunContext;
+
 // Analysis kinds.
 constexpr int kKindTransient = 0;
 constexpr int kKindAc = 1;
@@ -104,15 +106,19 @@ bool FillDefaultLimitsFields(int kind, LimitsFieldTexts& texts);
 // second part does not stop the third from being read ("10,,2" gives 10, 0 and 2). `count`
 // (when given) gets the number of parts converted. Returns 0 or the first conversion error (the
 // outputs of the failed part and those after it are 0).
+// Once a run error has been reported in the run, every output is 0 and the result is 0. The
+// forms without a run read the current one's flags (CurrentRun()).
+int EvaluateLimitsExpression(const RunContext& run, std::string_view text, double* first, double* second,
+                             double* third, int* count);
 int EvaluateLimitsExpression(std::string_view text, double* first, double* second, double* third,
                              int* count);
 
 // A field of the kind evaluated for a run: on an error the run error is reported against the
 // field (the Analysis Limits dialog opens with it focused) and returned. Once a run error has
 // been reported, every output is 0 and the result is 0.
-int EvaluateLimitsField(int kind, const LimitsFieldTexts& texts, int index, double* first,
+int EvaluateLimitsField(RunContext& run, int kind, const LimitsFieldTexts& texts, int index, double* first,
                         double* second, double* third, int* count);
 // The first value of a field, as EvaluateLimitsField.
-int EvaluateLimitsValue(int kind, const LimitsFieldTexts& texts, int index, double* value);
+int EvaluateLimitsValue(RunContext& run, int kind, const LimitsFieldTexts& texts, int index, double* value);
 // The field as a count: the value converted to int, at least 5 (5 also on an error).
-int EvaluateLimitsCount(int kind, const LimitsFieldTexts& texts, int index);
+int EvaluateLimitsCount(RunContext& run, int kind, const LimitsFieldTexts& texts, int index);

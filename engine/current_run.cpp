@@ -1,12 +1,13 @@
 #include "engine/current_run.h"
 
+#include "engine/run_context.h"
 #include "engine/run_inputs.h"
 #include "engine/run_results.h"
 
 namespace {
 
 // The results of a point where no run is bound: nothing is kept, nothing is plotted.
-class NoRunResults : public RunResults {
+class DiscardedRunResults : public RunResults {
  public:
   int BeginAnalysis(const AnalysisBegin&, AnalysisPlan&) override { return 0; }
   void BeginRun(const RunBegin&) override {}
@@ -22,24 +23,33 @@ class NoRunResults : public RunResults {
 };
 
 const RunInputs kNoRunInputs{};
-NoRunResults no_run_results;
-
-thread_local const RunInputs* bound_inputs = nullptr;
-thread_local RunResults* bound_results = nullptr;
+// Keeps no state, so every thread may share it.
+DiscardedRunResults discarded_results;
 
 }  // namespace
 
-const RunInputs& CurrentRunInputs() { return bound_inputs != nullptr ? *bound_inputs : kNoRunInputs; }
+const RunInputs& NoRunInputs() { return kNoRunInputs; }
 
-RunResults& CurrentRunResults() { return bound_results != nullptr ? *bound_results : no_run_results; }
+RunResults& NoRunResults() { return discarded_results; }
 
-CurrentRunScope::CurrentRunScope(const RunInputs& inputs, RunResults& results)
-    : previous_inputs_(bound_inputs), previous_results_(bound_results) {
-  bound_inputs = &inputs;
-  bound_results = &results;
+const RunInputs& RunContext::Inputs() const { return boundInputs != nullptr ? *boundInputs : kNoRunInputs; }
+
+RunResults& RunContext::Results() const { return boundResults != nullptr ? *boundResults : discarded_results; }
+
+const RunInputs& CurrentRunInputs() { return CurrentRun().Inputs(); }
+
+RunResults& CurrentRunResults() { return CurrentRun().Results(); }
+
+CurrentRunScope::CurrentRunScope(RunContext& run, const RunInputs& inputs, RunResults& results)
+    : run_(run), previous_inputs_(run.boundInputs), previous_results_(run.boundResults) {
+  run_.boundInputs = &inputs;
+  run_.boundResults = &results;
 }
 
+CurrentRunScope::CurrentRunScope(const RunInputs& inputs, RunResults& results)
+    : CurrentRunScope(CurrentRun(), inputs, results) {}
+
 CurrentRunScope::~CurrentRunScope() {
-  bound_inputs = previous_inputs_;
-  bound_results = previous_results_;
+  run_.boundInputs = previous_inputs_;
+  run_.boundResults = previous_results_;
 }

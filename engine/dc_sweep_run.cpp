@@ -52,14 +52,14 @@ struct DcSweep {
   int points = 51;
 };
 
-int ReportField(int field, const std::string& text, int error) {
-  if (error == kErrorReported || RunFlags().fatalError != 0) return kErrorReported;
-  ReportRunError(kLocateLimitsField, field, text, error);
+int ReportField(RunContext& run, int field, const std::string& text, int error) {
+  if (error == kErrorReported || run.control.fatalError != 0) return kErrorReported;
+  ReportRunError(run, kLocateLimitsField, field, text, error);
   return kErrorReported;
 }
 
 // Reads the name text of a variable and binds it.
-int ResolveVariable(DcSweepVariable& v, const LimitsFieldTexts& texts, int field, DcSweepTargets* targets) {
+int ResolveVariable(RunContext& run, DcSweepVariable& v, const LimitsFieldTexts& texts, int field, DcSweepTargets* targets) {
   const std::string& text = texts[static_cast<size_t>(field)];
   const SweepVariableText parsed = ParseSweepVariableText(text);
   int error = parsed.error;
@@ -73,35 +73,35 @@ int ResolveVariable(DcSweepVariable& v, const LimitsFieldTexts& texts, int field
       error = targets->Resolve(parsed, v);
     }
   }
-  return error == kOk ? kOk : ReportField(field, text, error);
+  return error == kOk ? kOk : ReportField(run, field, text, error);
 }
 
 // The variable's range and step: 0 or kErrorReported.
-int ReadVariable(DcSweepVariable& v, const LimitsFieldTexts& texts, int name_field, int range_field,
+int ReadVariable(RunContext& run, DcSweepVariable& v, const LimitsFieldTexts& texts, int name_field, int range_field,
                  DcSweepTargets* targets, bool first_variable) {
-  if (const int error = ResolveVariable(v, texts, name_field, targets); error != kOk) return error;
-  if (EvaluateSweepRange(texts, range_field, v) != kOk) return kErrorReported;
+  if (const int error = ResolveVariable(run, v, texts, name_field, targets); error != kOk) return error;
+  if (EvaluateSweepRange(run, texts, range_field, v) != kOk) return kErrorReported;
   if (const int error = SetupSweepStep(v, first_variable); error != kOk) {
-    return ReportField(range_field, texts[static_cast<size_t>(range_field)], error);
+    return ReportField(run, range_field, texts[static_cast<size_t>(range_field)], error);
   }
   CountSweepPoints(v);
   return kOk;
 }
 
 // Reads the limits into the sweep: 0 or kErrorReported.
-int ReadDcLimits(RunInputs& inputs, DcSweep& sweep, DcSweepTargets* targets) {
+int ReadDcLimits(RunContext& run, RunInputs& inputs, DcSweep& sweep, DcSweepTargets* targets) {
   LimitsFieldTexts& texts = inputs.limits;
   FillDefaultLimitsFields(kKindDc, texts);
   sweep.first.method = inputs.dcSweepMethods[0];
-  if (ReadVariable(sweep.first, texts, kDcVariable1Name, kDcVariable1Range, targets, true) != kOk) {
+  if (ReadVariable(run, sweep.first, texts, kDcVariable1Name, kDcVariable1Range, targets, true) != kOk) {
     return kErrorReported;
   }
-  sweep.points = EvaluateLimitsCount(kKindDc, texts, kDcPoints);
+  sweep.points = EvaluateLimitsCount(run, kKindDc, texts, kDcPoints);
   const int second_method = inputs.dcSweepMethods[1];
   sweep.secondUsed = second_method != kDcSweepNone;
   if (sweep.secondUsed) {
     sweep.second.method = second_method;
-    if (ReadVariable(sweep.second, texts, kDcVariable2Name, kDcVariable2Range, targets, false) != kOk) {
+    if (ReadVariable(run, sweep.second, texts, kDcVariable2Name, kDcVariable2Range, targets, false) != kOk) {
       return kErrorReported;
     }
   } else {
@@ -118,13 +118,13 @@ int ReadDcLimits(RunInputs& inputs, DcSweep& sweep, DcSweepTargets* targets) {
     }
   }
   double max_change = 5.0;
-  if (EvaluateLimitsValue(kKindDc, texts, kDcMaxChange, &max_change) != kOk) return kErrorReported;
+  if (EvaluateLimitsValue(run, kKindDc, texts, kDcMaxChange, &max_change) != kOk) return kErrorReported;
   sweep.maxChange = max_change / 100.0;
-  if (RunFlags().fatalError != 0) return kErrorReported;
+  if (run.control.fatalError != 0) return kErrorReported;
   for (const auto& [v, field] : {std::pair{&sweep.first, kDcVariable1Range}, std::pair{&sweep.second, kDcVariable2Range}}) {
     if (v == &sweep.second && !sweep.secondUsed) continue;
     if (const int error = PrepareSweepStep(*v); error != kOk) {
-      return ReportField(field, texts[static_cast<size_t>(field)], error);
+      return ReportField(run, field, texts[static_cast<size_t>(field)], error);
     }
   }
   return kOk;
@@ -149,10 +149,10 @@ int ShowRunStartFailure(EngineState& state, int error) {
 
 // After the circuit was built again the sources the sweep sets are other records: they are
 // found again, and their values as built are the ones to restore.
-int RebindSources(DcSweep& sweep, const LimitsFieldTexts& texts, DcSweepTargets* targets) {
+int RebindSources(RunContext& run, DcSweep& sweep, const LimitsFieldTexts& texts, DcSweepTargets* targets) {
   for (const auto& [v, field] : {std::pair{&sweep.first, kDcVariable1Name}, std::pair{&sweep.second, kDcVariable2Name}}) {
     if (v->kind != kSweepVariableSource || (v == &sweep.second && !sweep.secondUsed)) continue;
-    if (const int error = ResolveVariable(*v, texts, field, targets); error != kOk) return error;
+    if (const int error = ResolveVariable(run, *v, texts, field, targets); error != kOk) return error;
     if (v->target != nullptr) v->savedValue = *v->target;
   }
   return kOk;
@@ -253,7 +253,7 @@ int SweepCurve(EngineState& state, RunResults& results, const AnalysisPlan& plan
       ++solved;
       OutputPoint(state, results, x);
       ++counts.acceptedPoints;
-      if (PollRunKeys(nullptr, kPollPeriod) == kEscapeKey || state.run.control.stopFlag != 0) {
+      if (PollRunKeys(state.run, nullptr, kPollPeriod) == kEscapeKey || state.run.control.stopFlag != 0) {
         result = kErrorStoppedByUser;
         break;
       }
@@ -315,7 +315,7 @@ int SweepCurve(EngineState& state, RunResults& results, const AnalysisPlan& plan
       }
     }
     if (!redo) previous = v.value;
-    if (PollRunKeys(nullptr, kPollPeriod) == kEscapeKey || state.run.control.stopFlag != 0) {
+    if (PollRunKeys(state.run, nullptr, kPollPeriod) == kEscapeKey || state.run.control.stopFlag != 0) {
       result = kErrorStoppedByUser;
       break;
     }
@@ -335,17 +335,17 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   const EngineRunScope in_progress;
   // The run works on its own copy of its inputs, read once here.
   RunInputs run_inputs = inputs;
-  const CurrentRunScope current(run_inputs, results);
+  const CurrentRunScope current(state.run, run_inputs, results);
   counts = DcSweepCounts();
   ClearMathError();
   DcSweep sweep;
-  int result = ReadDcLimits(run_inputs, sweep, targets);
+  int result = ReadDcLimits(state.run, run_inputs, sweep, targets);
   TemperatureSweep temperatures;
   if (result == kOk) {
     if (sweep.temperatureSwept) {
       temperatures.SetSingle(kDefaultTemperatureDcSweepRun);
     } else {
-      result = temperatures.Read(run_inputs, kKindDc, kDcTemperature);
+      result = temperatures.Read(state.run, run_inputs, kKindDc, kDcTemperature);
     }
   }
   if (result != kOk) return result;
@@ -389,7 +389,7 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
           sweep.first.target = sweep.second.target = nullptr;
         }
         if (result == kOk && rebuilt) {
-          result = RebindSources(sweep, run_inputs.limits, targets);
+          result = RebindSources(state.run, sweep, run_inputs.limits, targets);
           state.dcSubMode = kDcSweep;
           state.analysisMode = kAnalysisDc;
         }

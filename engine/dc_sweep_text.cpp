@@ -5,6 +5,7 @@
 
 #include "core/error_codes.h"
 #include "engine/dc_sweep.h"
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "engine/value_list.h"
 
@@ -80,10 +81,10 @@ SweepVariableText ParseSweepVariableText(std::string_view typed) {
   return out;
 }
 
-int EvaluateSweepRange(const LimitsFieldTexts& texts, int field, DcSweepVariable& v) {
+int EvaluateSweepRange(RunContext& run, const LimitsFieldTexts& texts, int field, DcSweepVariable& v) {
   if (v.method != kDcSweepList) {
     v.list.clear();
-    return EvaluateLimitsField(kKindDc, texts, field, &v.end, &v.start, &v.nominalStep, nullptr);
+    return EvaluateLimitsField(run, kKindDc, texts, field, &v.end, &v.start, &v.nominalStep, nullptr);
   }
   const std::string& text = texts[static_cast<size_t>(field)];
   int count = 0;
@@ -91,7 +92,7 @@ int EvaluateSweepRange(const LimitsFieldTexts& texts, int field, DcSweepVariable
   std::vector<double> values = ParseNumberList(text, count, error);
   if (error == kOk && (count == 0 || Trimmed(text).empty())) error = kMissingListValues;
   if (error != kOk) {
-    ReportRunError(kLocateLimitsField, field, text, error);
+    ReportRunError(run, kLocateLimitsField, field, text, error);
     return error;
   }
   v.list = std::move(values);

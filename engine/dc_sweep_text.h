@@ -27,4 +27,4 @@ SweepVariableText ParseSweepVariableText(std::string_view text);
 // The range of a variable from its limits field: for List the values in order (at least one),
 // otherwise end, start and nominal step. Returns 0, or the error after it was reported against
 // the field.
-int EvaluateSweepRange(const LimitsFieldTexts& texts, int field, DcSweepVariable& variable);
+int EvaluateSweepRange(RunContext& run, const LimitsFieldTexts& texts, int field, DcSweepVariable& variable);

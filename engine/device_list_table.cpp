@@ -92,21 +92,27 @@ DeviceRecord* ListRemove(DeviceList& list, DeviceRecord* node) { return list.ite
 
 size_t ListElementSize(const DeviceList& list) { return list.elementSize; }
 
-void InitDeviceLists() {
-  for (int row = 0; row < kDeviceListCount; ++row) GiveListKindRecords(RunDeviceLists()[row], row);
+void InitDeviceLists(DeviceLists& lists) {
+  for (int row = 0; row < kDeviceListCount; ++row) GiveListKindRecords(lists[row], row);
 }
 
-void ClearAllDeviceLists() {
-  for (DeviceList& list : RunDeviceLists()) ListClear(list);
+void InitDeviceLists() { InitDeviceLists(RunDeviceLists()); }
+
+void ClearAllDeviceLists(DeviceLists& lists) {
+  for (DeviceList& list : lists) ListClear(list);
 }
 
-int CountIntegratedStates() {
+void ClearAllDeviceLists() { ClearAllDeviceLists(RunDeviceLists()); }
+
+int CountIntegratedStates(const DeviceLists& lists) {
   int states = 0;
   for (int row = 0; row < kDeviceListCount; ++row) {
-    states += DeviceListTable[row].statesPerDevice * RunDeviceLists()[row].items.count;
+    states += DeviceListTable[row].statesPerDevice * lists[row].items.count;
   }
   return states;
 }
+
+int CountIntegratedStates() { return CountIntegratedStates(RunDeviceLists()); }
 
 int DeviceBranchRows(DeviceListRow row, const DeviceRecord& device) {
   const int rows = DeviceListTable[row].branchRows;
@@ -117,12 +123,13 @@ namespace {
 
 // Empty lists with their kinds' record sizes and factories and both device-kind flags raised.
 const ProgramStateJoin kDeviceListsJoin([] {
-  for (DeviceList& list : RunDeviceLists()) {
+  DeviceLists& lists = RunDeviceLists();
+  for (DeviceList& list : lists) {
     ListClear(list);
     list.flagA = 1;
     list.flagB = 1;
   }
-  InitDeviceLists();
+  InitDeviceLists(lists);
 });
 
 }  // namespace

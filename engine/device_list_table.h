@@ -133,8 +133,12 @@ struct DeviceListTableRow {
 
 extern const std::array<DeviceListTableRow, kDeviceListCount> DeviceListTable;
 
-// The 40 device lists of the current run (engine/run_context.h), indexed by DeviceListRow.
-std::array<DeviceList, kDeviceListCount>& RunDeviceLists();
+// The 40 device lists of a run (RunContext::deviceLists), indexed by DeviceListRow.
+using DeviceLists = std::array<DeviceList, kDeviceListCount>;
+
+// The device lists of the current run (engine/run_context.h), for the callers that have no run
+// at hand. The functions below without lists work on these.
+DeviceLists& RunDeviceLists();
 
 // Stores the insertion order of new nodes (1 head, 2 tail) and returns it.
 int32_t SetListHeadInsert(int32_t value);
@@ -151,15 +155,18 @@ DeviceRecord* ListRemove(DeviceList& list, DeviceRecord* node);
 
 size_t ListElementSize(const DeviceList& list);
 
-// Each list of the current run gets the record size and factory of its installed kind (a run
-// context makes its own lists so; kept for start-up and tests).
+// Each list gets the record size and factory of its installed kind (a run context makes its own
+// lists so; kept for start-up and tests).
+void InitDeviceLists(DeviceLists& lists);
 void InitDeviceLists();
 
 // Empties the 40 lists in table order.
+void ClearAllDeviceLists(DeviceLists& lists);
 void ClearAllDeviceLists();
 
 // The integrated states of every device in the lists: each list's devices times its row's
 // states per device.
+int CountIntegratedStates(const DeviceLists& lists);
 int CountIntegratedStates();
 
 // The branch rows a device of the list adds: its row's count, or what the record tells.

@@ -109,7 +109,7 @@ int Iterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit,
   const std::span<double> solution(state.solution);
   ClearNonConvergence(state);
   for (;;) {
-    if (PollRunKeys(poll_target, kPollPeriodNewtonIteration) == kEscapeKey) return kErrorStoppedByUser;
+    if (PollRunKeys(state.run, poll_target, kPollPeriodNewtonIteration) == kEscapeKey) return kErrorStoppedByUser;
     state.nonConvergenceCount = 0;
     int load_result = kOk;
     {
@@ -240,7 +240,7 @@ int NewtonIterate(EngineState& state, RunDrawTarget* poll_target, int iteration_
   if (state.digitalOnly != 0) {
     // No analog unknowns: the digital engine settles the circuit at each point of the run; here
     // only the keys are polled.
-    if (PollRunKeys(poll_target, kPollPeriodNewtonIteration) == kEscapeKey) return kErrorStoppedByUser;
+    if (PollRunKeys(state.run, poll_target, kPollPeriodNewtonIteration) == kEscapeKey) return kErrorStoppedByUser;
     return CheckMathError();
   }
   const int result = Iterate(state, poll_target, iteration_limit, gmin);

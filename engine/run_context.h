@@ -11,8 +11,10 @@
 // the run holds its context (EngineState::run): the analysis loops and the device routines,
 // which all have the state at hand, read the run's parts there. Code that has no state (the
 // netlist build, the limits readers, the key polling and run error reports deep inside a run)
-// reaches the current context through CurrentRun() and the accessors of the headers that
-// declare its parts (RunDeviceLists, RunOptions, RunFlags, ExprValues). A thread that works
+// takes the context (or the part of it it needs) as an argument; the older forms that reach the
+// current context through CurrentRun() and the accessors of the headers that declare its parts
+// (RunDeviceLists, RunOptions, RunFlags, ExprValues) remain for the callers not yet moved to
+// the explicit forms. A thread that works
 // outside any analysis (start-up, the settings, tests of single passes) works in the thread's
 // own context.
 //
@@ -33,6 +35,8 @@
 
 class DigitalRun;
 class EngineState;
+class RunResults;
+struct RunInputs;
 
 class RunContext {
  public:
@@ -74,6 +78,16 @@ class RunContext {
   std::unique_ptr<DigitalRun> digital;
   // The warnings of the last BSIM3 temperature update, which the run's model warnings take.
   std::vector<std::string> bsim3Warnings;
+  // The inputs and the results of the analysis run in progress in this context, bound by a
+  // CurrentRunScope (engine/current_run.h) while the run lasts; null when none is.
+  const RunInputs* boundInputs = nullptr;
+  RunResults* boundResults = nullptr;
+
+  // The inputs of the run in progress; default inputs (a visible run in the normal run mode)
+  // when none is.
+  const RunInputs& Inputs() const;
+  // The results of the run in progress; when none is, a results object that keeps nothing.
+  RunResults& Results() const;
 };
 
 // The run context the calling thread works in: the one made current last, else the thread's

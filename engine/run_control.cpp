@@ -9,6 +9,7 @@
 #include "core/show_message.h"
 #include "core/string_table.h"
 #include "engine/current_run.h"
+#include "engine/run_context.h"
 #include "engine/run_inputs.h"
 #include "engine/run_results.h"
 #include "engine/run_status.h"
@@ -32,7 +33,7 @@ void ShowRunErrorMessage(MessageWindow* owner, std::string_view context, int mes
 
 }  // namespace
 
-void ResetRunControl() { RunFlags() = RunControlFlags{}; }
+void ResetRunControl() { CurrentRun().control = RunControlFlags{}; }
 
 namespace {
 
@@ -40,15 +41,17 @@ const ProgramStateJoin kRunControlJoin(&ResetRunControl);
 
 }  // namespace
 
-int PollRunKeys(RunDrawTarget* target, int period) {
-  const RunInputs& inputs = CurrentRunInputs();
-  RunStatus& status = CurrentRunStatus();
+int PollRunKeys(RunContext& run, RunDrawTarget* target, int period) {
+  const RunInputs& inputs = run.Inputs();
+  RunControlFlags& flags = run.control;
   if (period < 1) period = 1;
-  RunFlags().pollCounter = (RunFlags().pollCounter + 1) % period;
-  if (RunFlags().pollCounter != 0 || inputs.quiet || RunFlags().pendingKey != 0) return RunFlags().pendingKey;
+  flags.pollCounter = (flags.pollCounter + 1) % period;
+  if (flags.pollCounter != 0 || inputs.quiet || flags.pendingKey != 0) return flags.pendingKey;
 
+  // The status bar and the keyboard are the program's, not the run's.
+  RunStatus& status = CurrentRunStatus();
   int key = inputs.plotRunMode == kRunModeNoKeys ? 0 : status.PollKeyPress();
-  if (status.NowSeconds() - RunFlags().startTime > RunOptions().CPTIME) {
+  if (status.NowSeconds() - flags.startTime > run.options.CPTIME) {
     ShowMessage("PE", inputs.messageOwner, kErrorCpuTimeLimit);
     key = kEscapeKey;
   }
@@ -56,59 +59,81 @@ int PollRunKeys(RunDrawTarget* target, int period) {
   if (key > 0 && key < 256) key = static_cast<unsigned char>(ToUpperChar(static_cast<char>(key)));
 
   if (key == kEscapeKey) {
-    RunFlags().stopFlag = 1;
-    RunFlags().pendingKey = kEscapeKey;
+    flags.stopFlag = 1;
+    flags.pendingKey = kEscapeKey;
     return kEscapeKey;
   }
   if (key == 'P') {
     if (target == nullptr) {
-      RunFlags().pendingKey = key;
+      flags.pendingKey = key;
       return key;
     }
-    CurrentRunResults().TogglePlotUpdates(target);
+    run.Results().TogglePlotUpdates(target);
   }
-  RunFlags().pendingKey = 0;
+  flags.pendingKey = 0;
   return 0;
 }
 
-void ReportRunErrorEx(int locator_kind, int locator_index, std::string_view context, int message_id,
-                      std::span<const MessageArg> args) {
-  const RunInputs& inputs = CurrentRunInputs();
+int PollRunKeys(RunDrawTarget* target, int period) { return PollRunKeys(CurrentRun(), target, period); }
+
+void ReportRunErrorEx(RunContext& run, int locator_kind, int locator_index, std::string_view context,
+                      int message_id, std::span<const MessageArg> args) {
+  const RunInputs& inputs = run.Inputs();
   if (inputs.quiet) {
     // Over the main window.
     ShowRunErrorMessage(nullptr, context, message_id, args);
     return;
   }
   const int run_mode = inputs.plotRunMode;
+  RunControlFlags& flags = run.control;
   RunErrorDisplay display;
-  if (!RunFlags().fatalError) {
+  if (!flags.fatalError) {
     display.stopPlotting = true;
     display.openLimitsDialog = run_mode == 0 || run_mode == 1;
     display.locatorKind = locator_kind;
     display.locatorIndex = locator_index;
   }
   display.clearLastRunCompleted = run_mode == 0;
-  MessageWindow* dialog = CurrentRunResults().RunErrorFound(display);
-  if (!RunFlags().fatalError) ShowRunErrorMessage(dialog, context, message_id, args);
-  RunFlags().fatalError = 1;
+  MessageWindow* dialog = run.Results().RunErrorFound(display);
+  if (!flags.fatalError) ShowRunErrorMessage(dialog, context, message_id, args);
+  flags.fatalError = 1;
+}
+
+void ReportRunErrorEx(int locator_kind, int locator_index, std::string_view context, int message_id,
+                      std::span<const MessageArg> args) {
+  ReportRunErrorEx(CurrentRun(), locator_kind, locator_index, context, message_id, args);
+}
+
+void ReportRunError(RunContext& run, int locator_kind, int locator_index, std::string_view context,
+                    int message_id) {
+  ReportRunErrorEx(run, locator_kind, locator_index, context, message_id, {});
 }
 
 void ReportRunError(int locator_kind, int locator_index, std::string_view context, int message_id) {
-  ReportRunErrorEx(locator_kind, locator_index, context, message_id, {});
+  ReportRunError(CurrentRun(), locator_kind, locator_index, context, message_id);
+}
+
+void ReportRunErrorArgs(RunContext& run, int locator_kind, int locator_index, std::string_view context,
+                        int message_id, const MessageArg& first, const MessageArg& second) {
+  const std::array<MessageArg, 2> args{first, second};
+  ReportRunErrorEx(run, locator_kind, locator_index, context, message_id, args);
 }
 
 void ReportRunErrorArgs(int locator_kind, int locator_index, std::string_view context,
                         int message_id, const MessageArg& first, const MessageArg& second) {
-  const std::array<MessageArg, 2> args{first, second};
-  ReportRunErrorEx(locator_kind, locator_index, context, message_id, args);
+  ReportRunErrorArgs(CurrentRun(), locator_kind, locator_index, context, message_id, first, second);
 }
 
-void ReportOutOfMemoryInRun() { ReportRunError(kLocateNothing, 0, {}, kErrorOutOfMemory); }
+void ReportOutOfMemoryInRun(RunContext& run) { ReportRunError(run, kLocateNothing, 0, {}, kErrorOutOfMemory); }
 
-void ShowAnalysisStatus() {
+void ReportOutOfMemoryInRun() { ReportOutOfMemoryInRun(CurrentRun()); }
+
+void ShowAnalysisStatus(const RunContext& run) {
   RunStatus& status = CurrentRunStatus();
   if (!status.StatusBarShown()) return;
   status.ShowModeText();
-  const int kind = ExprValues().runningAnalysisKind;
+  const int kind = run.expr.values.runningAnalysisKind;
   if (kind >= 0 && kind <= 2) status.ShowStatusPrompt(StringText(kRunningAnalysisPromptId + kind));
 }
+
+void ShowAnalysisStatus() { ShowAnalysisStatus(CurrentRun()); }

@@ -17,6 +17,7 @@
 
 #include "core/message_format.h"
 
+class RunContext;
 class RunDrawTarget;
 
 constexpr int kEscapeKey = 27;
@@ -37,17 +38,21 @@ struct RunControlFlags {
   int fatalError = 0;
 };
 
-// The flags of the current run.
+// The flags of the current run (RunContext::control of CurrentRun()).
 RunControlFlags& RunFlags();
 
 // Clears the current run's flags (tests call it between cases).
 void ResetRunControl();
+
+// The forms below without a run work on the current one (CurrentRun()), for the callers that
+// have no run at hand.
 
 // Polls the keyboard on every n-th call (calls in between, calls during a quiet run and calls
 // while a key is pending return the pending key at once). Past the CPTIME option the run is
 // stopped with message 15048 as if Esc had been pressed. Esc sets the stop flag, stays pending
 // and gives 27; P toggles the plot updates through the draw target and gives 0 (without a draw
 // target it stays pending and is returned); any other key is dropped and gives 0.
+int PollRunKeys(RunContext& run, RunDrawTarget* target, int period);
 int PollRunKeys(RunDrawTarget* target, int period);
 
 // What a run error report points at in the Analysis Limits dialog.
@@ -55,23 +60,31 @@ constexpr int kLocateNothing = 0;
 constexpr int kLocateLimitsField = 1;  // locator index: the limits field
 constexpr int kLocateWaveformRow = 2;  // locator index: the waveform row
 
-// Reports a run error of the run in progress on this thread (engine/current_run.h): during a
+// Reports a run error of the run in progress in `run` (its bound inputs and results): during a
 // quiet run the message is only shown; otherwise the plot view is erased (RunResults::
 // RunErrorFound) and, unless an error was already reported, plotting stops, the Analysis Limits
 // dialog opens (run modes 0 and 1) with the located item focused, and the message is shown over
 // it (else over the main window). Sets the fatal run error flag. `context` becomes the
 // message's "Text:" line; `args` fill the message text.
+void ReportRunErrorEx(RunContext& run, int locator_kind, int locator_index, std::string_view context,
+                      int message_id, std::span<const MessageArg> args);
 void ReportRunErrorEx(int locator_kind, int locator_index, std::string_view context, int message_id,
                       std::span<const MessageArg> args);
 
 // ReportRunErrorEx without format arguments or with two.
+void ReportRunError(RunContext& run, int locator_kind, int locator_index, std::string_view context,
+                    int message_id);
 void ReportRunError(int locator_kind, int locator_index, std::string_view context, int message_id);
+void ReportRunErrorArgs(RunContext& run, int locator_kind, int locator_index, std::string_view context,
+                        int message_id, const MessageArg& first, const MessageArg& second);
 void ReportRunErrorArgs(int locator_kind, int locator_index, std::string_view context,
                         int message_id, const MessageArg& first, const MessageArg& second);
 
 // "Insufficient memory." as a run error.
+void ReportOutOfMemoryInRun(RunContext& run);
 void ReportOutOfMemoryInRun();
 
-// When the status bar is shown: the mode text, then "Running ... Analysis." for the running
-// analysis kind.
+// When the status bar is shown: the mode text, then "Running ... Analysis." for the analysis
+// kind running in `run`.
+void ShowAnalysisStatus(const RunContext& run);
 void ShowAnalysisStatus();

@@ -12,6 +12,7 @@
 #include "core/program_state.h"
 #include "core/text_format.h"
 #include "core/text_stream.h"
+#include "engine/run_context.h"
 #include "expr/expr_engine_values.h"
 
 std::array<std::string, kSimulationOptionCount> SimulationOptionTexts;
@@ -76,16 +77,8 @@ double OptionValueOfText(int row, const std::string& text, bool& clamped) {
   return value;
 }
 
-// Loads a row's value from its text; a clamped value's text shows the limit.
-void LoadOption(int row, const OptionRecords& records) {
-  const SimulationOptionRow& option = SimulationOptionTable[row];
-  bool clamped = false;
-  const double value = OptionValueOfText(row, SimulationOptionTexts[row], clamped);
-  if (clamped) {
-    SetOptionText(row, option.type == OptionType::kReal ? StrSprintf("%g", value)
-                                                        : StrSprintf("%d", static_cast<int32_t>(value)));
-  }
-  StoreOptionValue(option, value, records);
+bool RowTaken(int row, OptionRows rows) {
+  return rows == OptionRows::kAll || SimulationOptionTable[row].changeableDuringRun;
 }
 
 }  // namespace
@@ -112,23 +105,40 @@ double SimulationOptionValue(const SimulationOptionRow& row) {
   return SimulationOptionValue(row, RunOptions(), ExprValues());
 }
 
-void LoadSimulationOptions(bool all) {
-  SetDefaultOptionTexts(kDefaultEmptyTexts);
-  const OptionRecords records{RunOptions(), ExprValues()};
+void SettleOptionTexts(OptionRows rows) {
   for (int row = 0; row < kSimulationOptionCount; ++row) {
-    if (!all && !OptionRowEditable(row)) continue;
-    LoadOption(row, records);
+    const SimulationOptionRow& option = SimulationOptionTable[row];
+    if (SimulationOptionTexts[row].empty()) SimulationOptionTexts[row] = option.defaultText;
+    if (!RowTaken(row, rows)) continue;
+    bool clamped = false;
+    const double value = OptionValueOfText(row, SimulationOptionTexts[row], clamped);
+    if (clamped) {
+      SetOptionText(row, option.type == OptionType::kReal ? StrSprintf("%g", value)
+                                                          : StrSprintf("%d", static_cast<int32_t>(value)));
+    }
   }
-  RunMethodInUse() = MethodSetting;
 }
 
-void ReadSimulationOptions(SimulationOptionValues& options, ExprEngineValues& values, int32_t& method_in_use) {
+void ReadSimulationOptions(SimulationOptionValues& options, ExprEngineValues& values, int32_t& method_in_use,
+                           OptionRows rows) {
   const OptionRecords records{options, values};
   for (int row = 0; row < kSimulationOptionCount; ++row) {
+    if (!RowTaken(row, rows)) continue;
     bool clamped = false;
     StoreOptionValue(SimulationOptionTable[row], OptionValueOfText(row, SimulationOptionTexts[row], clamped), records);
   }
   method_in_use = MethodSetting;
+}
+
+void LoadSimulationOptions(RunContext& run, OptionRows rows) {
+  SettleOptionTexts(rows);
+  run.maxTimeStep = 0.0;
+  ReadSimulationOptions(run.options, run.expr.values, run.methodInUse, rows);
+}
+
+void LoadSimulationOptions(bool all) {
+  const bool analysis_open = ExprValues().runningAnalysisKind != -1;
+  LoadSimulationOptions(CurrentRun(), all || !analysis_open ? OptionRows::kAll : OptionRows::kChangeableDuringRun);
 }
 
 double SetSimulationOptionValue(int row, double value) {
@@ -143,11 +153,13 @@ double SetSimulationOptionValue(int row, double value) {
   return stored;
 }
 
-bool OptionRowEditable(int row) {
+bool OptionRowEditable(int row, bool analysis_open) {
   if (row == kMethodGearControl) return true;
   if (row < 0 || row >= kSimulationOptionCount) return false;
-  return ExprValues().runningAnalysisKind == -1 || SimulationOptionTable[row].changeableDuringRun;
+  return !analysis_open || SimulationOptionTable[row].changeableDuringRun;
 }
+
+bool OptionRowEditable(int row) { return OptionRowEditable(row, ExprValues().runningAnalysisKind != -1); }
 
 int FindSimulationOption(std::string_view name) {
   for (int row = 0; row < kSimulationOptionCount; ++row) {

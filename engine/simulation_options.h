@@ -1,9 +1,10 @@
 // The simulator's numeric and digital options (ABSTOL, RELTOL, GMIN, the iteration limits...).
 // Each option is kept twice: as the text the user typed, with engineering suffixes, and as the
-// number the engine reads. LoadSimulationOptions turns the texts into values, clamped to each
-// option's limits; a clamped value's text is rewritten so that the dialog and the settings file
-// show what the engine uses. A circuit's .OPTIONS statements write values (and the METHOD in
-// use) directly and leave the texts alone, so the next load drops them again.
+// number the engine reads. ReadSimulationOptions turns the texts into values, clamped to each
+// option's limits, without writing a text; SettleOptionTexts rewrites a clamped value's text so
+// that the dialog and the settings file show what the engine uses (LoadSimulationOptions does
+// both). A circuit's .OPTIONS statements write values (and the METHOD in use) directly and leave
+// the texts alone, so the next load drops them again.
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@
 
 class CIO;
 class IOKEYS;
+class RunContext;
 struct FormatCode;
 
 enum class OptionType : int32_t {
@@ -131,23 +133,39 @@ constexpr int kDefaultEmptyTexts = 2;
 // kDefaultEveryText the METHOD setting becomes trapezoid. Always resets RunMaxTimeStep() to 0.
 void SetDefaultOptionTexts(int flags);
 
-// Converts the option texts into clamped values: every row with `all`, else only the rows that
-// are editable now. Empty texts take their defaults first. The METHOD in use takes the setting.
-void LoadSimulationOptions(bool all);
+// Which rows a load or a settling of the texts takes: every row, or only those editable while an
+// analysis is open (OptionRowEditable).
+enum class OptionRows { kAll, kChangeableDuringRun };
 
-// The values of every option as LoadSimulationOptions(true) gives them, read into the given
-// records without writing a text: an empty text reads as its default, a value out of range as
-// its limit. The METHOD in use takes the setting. A netlist build reads the options this way, so
-// that builds on any thread leave the settings as they are.
-void ReadSimulationOptions(SimulationOptionValues& options, ExprEngineValues& values, int32_t& method_in_use);
+// Every empty option text of the rows becomes its row's default, and every text whose value lies
+// outside the row's limits becomes the text of the limit, so that the texts show the values
+// ReadSimulationOptions gives.
+void SettleOptionTexts(OptionRows rows);
+
+// The values of the rows' options read from their texts into the given records, without writing
+// a text: an empty text reads as its default, a value out of range as its limit. The METHOD in
+// use takes the setting. A netlist build reads the options this way, so that builds on any thread
+// leave the settings as they are.
+void ReadSimulationOptions(SimulationOptionValues& options, ExprEngineValues& values, int32_t& method_in_use,
+                           OptionRows rows = OptionRows::kAll);
+
+// Settles the rows' texts and reads them into the run: its option values, GMIN in its expression
+// values and its METHOD in use; the run's .OPTIONS MAXTIMESTEP goes. The settings file and the
+// Global Settings dialog load the options so.
+void LoadSimulationOptions(RunContext& run, OptionRows rows);
+// LoadSimulationOptions into the current run (CurrentRun()): every row with `all`, else only
+// the rows that are editable now.
+void LoadSimulationOptions(bool all);
 
 // Stores a value as a circuit's .OPTIONS gives it: clamped to the row's limits (integer and flag
 // options to the integer parts of the limits) and written into the row's field; the option text
 // stays as it is. Returns the value stored.
 double SetSimulationOptionValue(int row, double value);
 
-// Whether a row (0 to 37) may be edited now: when no analysis is set up, or the row is
-// changeable during a run. The METHOD pseudo-row (kMethodGearControl) always may.
+// Whether a row (0 to 37) may be edited: when no analysis is open, or the row is changeable
+// during a run. The METHOD pseudo-row (kMethodGearControl) always may. The form without
+// `analysis_open` asks the current run's values whether an analysis is set up.
+bool OptionRowEditable(int row, bool analysis_open);
 bool OptionRowEditable(int row);
 
 // The row of an option name (without regard to case), or -1.

@@ -1,16 +1,16 @@
 #include "engine/state_variable_numbering.h"
 
-#include "expr/expr_engine_values.h"
 #include "engine/analysis_limits.h"
+#include "expr/expr_engine_values.h"
 #include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 
 namespace {
 
 // The rows of every device of a list.
-int ListBranchRows(DeviceListRow row) {
+int ListBranchRows(const DeviceLists& lists, DeviceListRow row) {
   int rows = 0;
-  for (const DeviceRecord* device = RunDeviceLists()[row].items.head; device != nullptr; device = device->next) {
+  for (const DeviceRecord* device = lists[row].items.head; device != nullptr; device = device->next) {
     rows += DeviceBranchRows(row, *device);
   }
   return rows;
@@ -37,13 +37,13 @@ int ControlledSourceBranchRows(char letter) {
   return -1;
 }
 
-int NumberStateVariables(int node_count) {
+int NumberStateVariables(DeviceLists& lists, int node_count) {
   // The inductors' currents come first; the netlist build has numbered them already.
-  int last = node_count + ListBranchRows(kInductorList);
+  int last = node_count + ListBranchRows(lists, kInductorList);
   // Then the kinds that carry branch unknowns, in the order of their rows' branch ranks.
   for (const int kind : DeviceKindPassOrderOf(DeviceKindPass::kBranches)) {
     const auto row = static_cast<DeviceListRow>(kind);
-    for (DeviceRecord* device = RunDeviceLists()[row].items.head; device != nullptr; device = device->next) {
+    for (DeviceRecord* device = lists[row].items.head; device != nullptr; device = device->next) {
       const int rows = DeviceBranchRows(row, *device);
       if (rows <= 0) continue;
       device->SetFirstBranchRow(last + 1);
@@ -53,7 +53,13 @@ int NumberStateVariables(int node_count) {
   return last;
 }
 
+int NumberStateVariables(int node_count) { return NumberStateVariables(RunDeviceLists(), node_count); }
+
+int CountStateVariables(DeviceLists& lists, int running_kind, int node_count) {
+  const int unknowns = NumberStateVariables(lists, node_count);
+  return running_kind == kKindAc ? 2 * unknowns : unknowns;
+}
+
 int CountStateVariables(int node_count) {
-  const int unknowns = NumberStateVariables(node_count);
-  return ExprValues().runningAnalysisKind == kKindAc ? 2 * unknowns : unknowns;
+  return CountStateVariables(RunDeviceLists(), ExprValues().runningAnalysisKind, node_count);
 }

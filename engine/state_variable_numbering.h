@@ -4,6 +4,8 @@
 // controlled sources, transmission lines, DAC outputs.
 #pragma once
 
+#include "engine/device_list_table.h"
+
 // The branch rows of a controlled source by its SPICE letter: G (current out, voltage in) none,
 // F (current out, current in) one, E (voltage out) one, H (voltage out, current in) two; the
 // table, Laplace formula and Laplace table sources follow the same rule. -1 for another letter.
@@ -11,8 +13,11 @@ int ControlledSourceBranchRows(char letter);
 
 // Gives each device of the branch-carrying lists, list by list, its next branch row(s), counting
 // on from the node count plus the number of inductors. Returns the last row given: the number
-// of unknowns.
+// of unknowns. The form without lists numbers the current run's (RunDeviceLists()).
+int NumberStateVariables(DeviceLists& lists, int node_count);
 int NumberStateVariables(int node_count);
 
-// NumberStateVariables, doubled while an AC analysis runs (real and imaginary parts).
+// NumberStateVariables, doubled for an AC analysis (`running_kind` 1: real and imaginary parts).
+int CountStateVariables(DeviceLists& lists, int running_kind, int node_count);
+// The same for the current run's lists and running analysis.
 int CountStateVariables(int node_count);

@@ -4,6 +4,7 @@
 
 #include "core/error_codes.h"
 #include "engine/analysis_limits.h"
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "engine/run_inputs.h"
 #include "engine/value_list.h"
@@ -18,7 +19,7 @@ constexpr double kSweepTolerance = 0.001;
 
 }  // namespace
 
-int TemperatureSweep::Read(const RunInputs& inputs, int analysis_kind, int field) {
+int TemperatureSweep::Read(RunContext& run, const RunInputs& inputs, int analysis_kind, int field) {
   const LimitsFieldTexts& texts = inputs.limits;
   const std::span<const LimitsFieldRow> rows = LimitsFieldRows(analysis_kind);
   const std::string text = texts[static_cast<size_t>(field)].empty() && static_cast<size_t>(field) < rows.size()
@@ -35,7 +36,7 @@ int TemperatureSweep::Read(const RunInputs& inputs, int analysis_kind, int field
     list_ = ParseNumberList(text, count, error);
     if (error == kOk && count == 0) error = kIllegalTemperature;
     if (error != kOk) {
-      ReportRunError(kLocateLimitsField, field, text, error);
+      ReportRunError(run, kLocateLimitsField, field, text, error);
       return kErrorReported;
     }
     list_.resize(static_cast<size_t>(count));
@@ -45,8 +46,8 @@ int TemperatureSweep::Read(const RunInputs& inputs, int analysis_kind, int field
     double low = 0.0;
     double step = 0.0;
     int count = 0;
-    if (EvaluateLimitsField(analysis_kind, texts, field, &high, &low, &step, &count) != kOk) return kErrorReported;
-    if (RunFlags().fatalError != 0) return kErrorReported;
+    if (EvaluateLimitsField(run, analysis_kind, texts, field, &high, &low, &step, &count) != kOk) return kErrorReported;
+    if (run.control.fatalError != 0) return kErrorReported;
     if (count < 2) low = high;
     if (high < low) high = low;
     if (step <= 0.0) step = high - low;
@@ -56,7 +57,7 @@ int TemperatureSweep::Read(const RunInputs& inputs, int analysis_kind, int field
     first = low;
   }
   if (!(std::fabs(first) <= kTemperatureBound)) {
-    ReportRunError(kLocateLimitsField, field, text, kIllegalTemperature);
+    ReportRunError(run, kLocateLimitsField, field, text, kIllegalTemperature);
     return kErrorReported;
   }
   return kOk;

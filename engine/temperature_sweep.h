@@ -7,14 +7,15 @@
 #include <cstddef>
 #include <vector>
 
+class RunContext;
 struct RunInputs;
 
 class TemperatureSweep {
  public:
-  // Reads the temperature field of a run's limits (the run is of `analysis_kind`; an empty
+  // Reads the temperature field of a run's limits into `run` (the run is of `analysis_kind`; an empty
   // field has its default). Returns 0, or 15055 after reporting a field that does not evaluate
   // or a first temperature outside -10000 to 10000 degrees.
-  int Read(const RunInputs& inputs, int analysis_kind, int field);
+  int Read(RunContext& run, const RunInputs& inputs, int analysis_kind, int field);
 
   // A sweep of the one temperature (the runs that no limits field sets).
   void SetSingle(double celsius);

@@ -280,7 +280,7 @@ void ResetToInitialState(EngineState& state) {
   }
 }
 
-int ReadTransientLimits(const RunContext& run, RunInputs& inputs, TransientSettings& settings) {
+int ReadTransientLimits(RunContext& run, RunInputs& inputs, TransientSettings& settings) {
   LimitsFieldTexts& texts = inputs.limits;
   FillDefaultLimitsFields(kKindTransient, texts);
   const uint32_t options = inputs.options;
@@ -296,23 +296,23 @@ int ReadTransientLimits(const RunContext& run, RunInputs& inputs, TransientSetti
 
   double tmax = 0.0;
   double tmin = 0.0;
-  if (EvaluateLimitsField(kKindTransient, texts, kTransientTimeRange, &tmax, &tmin, nullptr, nullptr) != 0) {
+  if (EvaluateLimitsField(run, kKindTransient, texts, kTransientTimeRange, &tmax, &tmin, nullptr, nullptr) != 0) {
     return kErrorReported;
   }
   const bool digital = HasDigitalParts(run);
   if (digital && tmin > 0.0) {
-    ReportRunError(kLocateLimitsField, kTransientTimeRange, texts[kTransientTimeRange], kDigitalNeedsZeroTmin);
+    ReportRunError(run, kLocateLimitsField, kTransientTimeRange, texts[kTransientTimeRange], kDigitalNeedsZeroTmin);
     return kErrorReported;
   }
   if (!(tmax > 0.0) || tmin < 0.0 || tmin >= tmax) {
-    ReportRunError(kLocateLimitsField, kTransientTimeRange, texts[kTransientTimeRange], kIllegalTimeRange);
+    ReportRunError(run, kLocateLimitsField, kTransientTimeRange, texts[kTransientTimeRange], kIllegalTimeRange);
     return kErrorReported;
   }
   settings.tmin = tmin;
   settings.tmax = tmax;
   const double span = tmax - tmin;
   double max_step = 0.0;
-  if (EvaluateLimitsField(kKindTransient, texts, kTransientMaxStep, &max_step, nullptr, nullptr, nullptr) != 0) {
+  if (EvaluateLimitsField(run, kKindTransient, texts, kTransientMaxStep, &max_step, nullptr, nullptr, nullptr) != 0) {
     return kErrorReported;
   }
   settings.limitsMaxStep = max_step > 0.0 ? max_step : span / 50.0;
@@ -322,7 +322,7 @@ int ReadTransientLimits(const RunContext& run, RunInputs& inputs, TransientSetti
   settings.dspSampleInterval = sampling.interval;
   if (settings.laplace) settings.limitsMaxStep = std::min(settings.limitsMaxStep, sampling.interval);
   settings.maxStep = settings.limitsMaxStep;
-  settings.printPoints = EvaluateLimitsCount(kKindTransient, texts, kTransientPoints);
+  settings.printPoints = EvaluateLimitsCount(run, kKindTransient, texts, kTransientPoints);
   if (run.control.fatalError != 0) return kErrorReported;
   settings.printStep = span / (settings.printPoints - 1);
   return kOk;
@@ -671,7 +671,7 @@ int ReplayRunDataPoints(EngineState& state, TransientLoop& loop, RunDataReplay& 
   loop.acceptedPoints = 0;
   double previous = settings.tmin;
   while (true) {
-    if (PollRunKeys(nullptr, kReplayPollPeriod) == kEscapeKey) return kErrorStoppedByUser;
+    if (PollRunKeys(state.run, nullptr, kReplayPollPeriod) == kEscapeKey) return kErrorStoppedByUser;
     double t = 0.0;
     bool end = false;
     if (const int error = replay.ReadRunDataPoint(state, t, end); error != kOk || end) return error;
@@ -765,12 +765,12 @@ int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults
   const EngineRunScope in_progress;
   // The run works on its own copy of its inputs, read once here.
   RunInputs run_inputs = inputs;
-  const CurrentRunScope current(run_inputs, results);
+  const CurrentRunScope current(state.run, run_inputs, results);
   // A floating-point fault that something before the run left behind is not the run's.
   ClearMathError();
   int result = ReadTransientLimits(state.run, run_inputs, loop.settings);
   TemperatureSweep temperatures;
-  if (result == kOk) result = temperatures.Read(run_inputs, kKindTransient, kTransientTemperature);
+  if (result == kOk) result = temperatures.Read(state.run, run_inputs, kKindTransient, kTransientTemperature);
   if (result != kOk) return result;
   RunStateVariablesMode = loop.settings.stateVariablesMode;
   state.runningAnalysis = kRunningTransient;

@@ -96,7 +96,7 @@ struct TransientLoop {
 // the number of print points, and the run options (a quiet run computes the operating point
 // only). `run` is the run whose circuit is built (its device lists and options). Returns 0, or
 // 15055 after reporting an unreadable field or an illegal time range.
-int ReadTransientLimits(const RunContext& run, RunInputs& inputs, TransientSettings& settings);
+int ReadTransientLimits(RunContext& run, RunInputs& inputs, TransientSettings& settings);
 
 // Puts the circuit into its starting state for a pass: the solution, the iteration vector and
 // (unless the state variables are left as they are) the integration states and the devices' run

@@ -9,6 +9,7 @@
 #include "engine/analysis_limits.h"
 #include "engine/run_control.h"
 #include "engine/run_inputs.h"
+#include "engine/run_context.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,15 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string points(input.Text('\n'));
   const std::string change(input.Rest());
 
+  RunContext run;
   RunInputs inputs;
-  RunFlags().fatalError = 0;
   inputs.options = static_cast<uint32_t>(mode & 3) << 12;
   LimitsFieldTexts& texts = inputs.limits;
   texts[kAcFrequencyRange] = range;
   texts[kAcPoints] = points;
   texts[kAcMaxChange] = change;
   AcSettings settings;
-  if (ReadAcLimits(inputs, settings) == 0) {
+  if (ReadAcLimits(run, inputs, settings) == 0) {
     if (settings.method != kAcStepList && settings.high < settings.low) fuzz::Fail("a range read high below low");
     if (settings.points < 1) fuzz::Fail("a point count below 1");
     // The sequence is finite and ends on the high frequency (a list on its last entry).

@@ -11,6 +11,7 @@
 #include "engine/dc_sweep.h"
 #include "engine/dc_sweep_text.h"
 #include "engine/run_control.h"
+#include "engine/run_context.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   texts[kDcVariable1Range] = std::string(input.Rest());
   DcSweepVariable v;
   v.method = kMethods[mode & 3];
-  if (EvaluateSweepRange(texts, kDcVariable1Range, v) != kOk) return 0;
+  RunContext run;
+  if (EvaluateSweepRange(run, texts, kDcVariable1Range, v) != kOk) return 0;
   if (SetupSweepStep(v, (mode & 4) == 0) != kOk || PrepareSweepStep(v) != kOk) return 0;
   CountSweepPoints(v);
   InitSweepValue(v);

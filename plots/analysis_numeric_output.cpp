@@ -118,8 +118,10 @@ void AnalysisNumericOutput::ReportMonteCarloFailure() {
 }
 
 void AnalysisNumericOutput::WriteRunTables() {
+  // The run whose tables are written: the analysis's, current while its results come in.
+  RunContext& run = CurrentRun();
   // The digital timing checks' warnings of the run, before its tables.
-  const std::string warnings = CurrentRun().digital != nullptr ? CurrentRun().digital->TakeWarnings() : std::string();
+  const std::string warnings = run.digital != nullptr ? run.digital->TakeWarnings() : std::string();
   if (!warnings.empty()) {
     WriteRunStart(true);
     file_.Stream().WriteText(warnings);
@@ -128,16 +130,16 @@ void AnalysisNumericOutput::WriteRunTables() {
   if (!file_.tables || !data_.SomeRowPrints()) return;
   NumericTableSetup setup;
   const LimitsFieldTexts& limits = data_.Setups().kinds[static_cast<size_t>(kind_)].limits;
-  setup.points = EvaluateLimitsCount(kind_, limits, kind_ == kKindTransient ? kTransientPoints
-                                                    : kind_ == kKindAc      ? kAcPoints
-                                                                            : kDcPoints);
+  setup.points = EvaluateLimitsCount(run, kind_, limits, kind_ == kKindTransient ? kTransientPoints
+                                                         : kind_ == kKindAc      ? kAcPoints
+                                                                                 : kDcPoints);
   setup.delimiter = source_.delimiter;
   if (kind_ == kKindTransient) {
-    setup.start = ExprValues().tMin;
-    setup.stop = ExprValues().tMax;
+    setup.start = run.expr.values.tMin;
+    setup.stop = run.expr.values.tMax;
   } else if (kind_ == kKindAc) {
-    setup.start = ExprValues().fMin;
-    setup.stop = ExprValues().fMax;
+    setup.start = run.expr.values.fMin;
+    setup.stop = run.expr.values.fMax;
     const uint32_t step = (data_.Setups().kinds[static_cast<size_t>(kind_)].options & kLimitsAcStepMask) >> kLimitsAcStepShift;
     setup.logSweep = step == 2;
   } else if (!data_.Store().Graphs().empty()) {

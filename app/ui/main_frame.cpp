@@ -33,6 +33,7 @@
 #include "circuit/component_libraries.h"
 #include "circuit/package_library.h"
 #include "engine/analysis_runs.h"
+#include "engine/run_context.h"
 #include "core/preferences.h"
 #include "app/startup_state.h"
 #include "app/ui/accelerator_tables.h"
@@ -189,7 +190,10 @@ CMainFrame::CMainFrame() {
   });
   MapCommand(kCommandDelete, [this](int) { DeleteFileCommand(this, {}); });
   MapUpdate(kCommandDelete, [](CommandState& state) { state.Enable(!DemonstrationIsPlaying()); });
-  MapCommand(kCommandGlobalSettings, [this](int) { CGlobalSettingsDlg(this).DoModal(); });
+  // The options load into the run this thread works in: while an analysis is open, its run.
+  MapCommand(kCommandGlobalSettings, [this](int) {
+    CGlobalSettingsDlg(this, CurrentRun(), OpenAnalysisKind() != -1).DoModal();
+  });
   MapCommand(kCommandPreferences, [this](int) { RunPreferencesSheet(*this); });
   MapCommand(kCommandDefaultProperties, [this](int) { RunDefaultPropertiesSheet(this); });
   MapCommand(kCommandShowStatistics, [this](int) { OnShowStatistics(); });

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "core/program_state.h"
+#include "engine/run_context.h"
 #include "engine/simulation_options.h"
-#include "expr/expr_engine_values.h"
 #include "platform/ui/control_ids.h"
 
 namespace {
@@ -45,7 +45,8 @@ void ShowOptionText(QWidget& control, const std::string& text) {
 
 DialogPosition& GlobalSettingsPosition() { return position; }
 
-CGlobalSettingsDlg::CGlobalSettingsDlg(QWidget* parent) : CDialog2(kTemplateId, &position, parent) {
+CGlobalSettingsDlg::CGlobalSettingsDlg(QWidget* parent, RunContext& run, bool analysis_open)
+    : CDialog2(kTemplateId, &position, parent), run_(run), analysis_open_(analysis_open) {
   helpId = kTemplateId;
   setWindowTitle("Global Settings");
   auto* layout = new QVBoxLayout(this);
@@ -101,9 +102,9 @@ bool CGlobalSettingsDlg::OnInitDialog() {
   for (int row = 0; row < kSimulationOptionCount; ++row) {
     QWidget* control = Control(SimulationOptionTable[row].controlId);
     ShowOptionText(*control, SimulationOptionTexts[row]);
-    control->setEnabled(OptionRowEditable(row));
+    control->setEnabled(OptionRowEditable(row, analysis_open_));
   }
-  Control(kDefaultButtonId)->setEnabled(ExprValues().runningAnalysisKind == -1);
+  Control(kDefaultButtonId)->setEnabled(!analysis_open_);
   (MethodSetting == kMethodGear ? gear_ : trapezoid_)->setChecked(true);
   return true;
 }
@@ -117,7 +118,7 @@ void CGlobalSettingsDlg::OnDefault() {
 
 void CGlobalSettingsDlg::OnOK() {
   for (int row = 0; row < kSimulationOptionCount; ++row) {
-    if (!OptionRowEditable(row)) continue;
+    if (!OptionRowEditable(row, analysis_open_)) continue;
     const QWidget* control = Control(SimulationOptionTable[row].controlId);
     if (const auto* check = qobject_cast<const QCheckBox*>(control)) {
       SimulationOptionTexts[row] = check->isChecked() ? "1" : "0";
@@ -128,7 +129,7 @@ void CGlobalSettingsDlg::OnOK() {
     }
   }
   MethodSetting = gear_->isChecked() ? kMethodGear : kMethodTrapezoid;
-  LoadSimulationOptions(false);
+  LoadSimulationOptions(run_, analysis_open_ ? OptionRows::kChangeableDuringRun : OptionRows::kAll);
   // With Dynamic DC on, the circuit windows show the new values; they come with the schematic
   // windows.
   CDialog2::OnOK();

@@ -14,6 +14,7 @@
 #include "engine/recording_run_status.h"
 #include "engine/run_inputs.h"
 #include "engine/run_control.h"
+#include "engine/run_context.h"
 
 namespace {
 
@@ -126,14 +127,15 @@ class AcLimitsTest : public ::testing::Test {
     ResetProgramState();
   }
   int Read(uint32_t method, const char* range, const char* points, AcSettings& settings) {
-    RunFlags().fatalError = 0;
+    run.control.fatalError = 0;
     inputs.options = method;
     inputs.limits[kAcFrequencyRange] = range;
     inputs.limits[kAcPoints] = points;
-    return ReadAcLimits(inputs, settings);
+    return ReadAcLimits(run, inputs, settings);
   }
   RecordingMessageSink sink;
   RecordingRunStatus status;
+  RunContext run;
   RunInputs inputs;
 };
 

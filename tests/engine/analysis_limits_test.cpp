@@ -9,6 +9,7 @@
 #include "engine/recording_run_results.h"
 #include "engine/run_inputs.h"
 #include "engine/run_control.h"
+#include "engine/run_context.h"
 
 namespace {
 
@@ -45,28 +46,28 @@ TEST(AnalysisLimits, ExpressionsGiveUpToThreeValues) {
 }
 
 TEST(AnalysisLimits, AnUnreadableFieldIsReportedOnceAndCountsFallBackToFive) {
-  ResetRunControl();
+  RunContext run;
   const RunInputs inputs;
   RecordingRunResults results;
-  const CurrentRunScope run(inputs, results);
+  const CurrentRunScope in_run(run, inputs, results);
   LimitsFieldTexts texts{};
   EXPECT_TRUE(FillDefaultLimitsFields(kKindTransient, texts));
   EXPECT_EQ(texts[kTransientTimeRange], "1u");
   EXPECT_EQ(texts[kTransientPoints], "51");
   EXPECT_FALSE(FillDefaultLimitsFields(kKindTransient, texts));
-  EXPECT_EQ(EvaluateLimitsCount(kKindTransient, texts, kTransientPoints), 51);
+  EXPECT_EQ(EvaluateLimitsCount(run, kKindTransient, texts, kTransientPoints), 51);
   texts[kTransientPoints] = "-3";
-  EXPECT_EQ(EvaluateLimitsCount(kKindTransient, texts, kTransientPoints), 5);
+  EXPECT_EQ(EvaluateLimitsCount(run, kKindTransient, texts, kTransientPoints), 5);
   texts[kTransientTimeRange] = "1u+";
   double tmax = 0, tmin = 0;
-  EXPECT_NE(EvaluateLimitsField(kKindTransient, texts, kTransientTimeRange, &tmax, &tmin, nullptr, nullptr), 0);
-  EXPECT_EQ(RunFlags().fatalError, 1);
+  EXPECT_NE(EvaluateLimitsField(run, kKindTransient, texts, kTransientTimeRange, &tmax, &tmin, nullptr, nullptr), 0);
+  EXPECT_EQ(run.control.fatalError, 1);
+  EXPECT_EQ(CurrentRun().control.fatalError, 0);
   EXPECT_TRUE(results.PlottingStopped());
   // Later evaluations of the same run give 0 silently.
   texts[kTransientTimeRange] = "3";
-  EXPECT_EQ(EvaluateLimitsField(kKindTransient, texts, kTransientTimeRange, &tmax, &tmin, nullptr, nullptr), 0);
+  EXPECT_EQ(EvaluateLimitsField(run, kKindTransient, texts, kTransientTimeRange, &tmax, &tmin, nullptr, nullptr), 0);
   EXPECT_EQ(tmax, 0.0);
-  ResetRunControl();
 }
 
 TEST(AnalysisLimits, KindsHaveTheirFieldsAndPointsField) {

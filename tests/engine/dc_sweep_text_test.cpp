@@ -10,6 +10,7 @@
 #include "core/recording_message_sink.h"
 #include "engine/dc_sweep.h"
 #include "engine/run_control.h"
+#include "engine/run_context.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ class DcSweepRangeTest : public ::testing::Test {
     ResetRunControl();
   }
   RecordingMessageSink sink_;
+  RunContext run_;
 };
 
 TEST_F(DcSweepRangeTest, RangesGiveEndStartAndStepAndListsTheirValues) {
@@ -72,13 +74,13 @@ TEST_F(DcSweepRangeTest, RangesGiveEndStartAndStepAndListsTheirValues) {
   texts[kDcVariable2Range] = "1k, 2*3 ,(1+1)*2";
   DcSweepVariable first;
   first.method = kDcSweepLinear;
-  ASSERT_EQ(EvaluateSweepRange(texts, kDcVariable1Range, first), kOk);
+  ASSERT_EQ(EvaluateSweepRange(run_, texts, kDcVariable1Range, first), kOk);
   EXPECT_EQ(first.end, 10.0);
   EXPECT_EQ(first.start, 0.0);
   EXPECT_EQ(first.nominalStep, 0.5);
   DcSweepVariable second;
   second.method = kDcSweepList;
-  ASSERT_EQ(EvaluateSweepRange(texts, kDcVariable2Range, second), kOk);
+  ASSERT_EQ(EvaluateSweepRange(run_, texts, kDcVariable2Range, second), kOk);
   EXPECT_EQ(second.list, (std::vector<double>{1000, 6, 4}));
   EXPECT_EQ(second.count, 3);
   EXPECT_TRUE(sink_.Messages().empty());
@@ -87,15 +89,15 @@ TEST_F(DcSweepRangeTest, RangesGiveEndStartAndStepAndListsTheirValues) {
 TEST_F(DcSweepRangeTest, BadRangesAndEmptyListsAreReportedAgainstTheirField) {
   for (const auto& [text, method] : {std::pair{"", kDcSweepList}, std::pair{" ", kDcSweepList},
                                      std::pair{"1,x", kDcSweepList}, std::pair{"10,)", kDcSweepLinear}}) {
-    ResetRunControl();
+    run_.control = RunControlFlags{};
     const size_t before = sink_.Messages().size();
     LimitsFieldTexts texts{};
     texts[kDcVariable1Range] = text;
     DcSweepVariable v;
     v.method = method;
-    EXPECT_NE(EvaluateSweepRange(texts, kDcVariable1Range, v), kOk) << '"' << text << '"';
+    EXPECT_NE(EvaluateSweepRange(run_, texts, kDcVariable1Range, v), kOk) << '"' << text << '"';
     EXPECT_EQ(sink_.Messages().size(), before + 1) << '"' << text << '"';
-    EXPECT_NE(RunFlags().fatalError, 0);
+    EXPECT_NE(run_.control.fatalError, 0);
   }
 }
 

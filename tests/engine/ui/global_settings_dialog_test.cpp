@@ -13,6 +13,7 @@
 #include "core/message_routes.h"
 #include "core/program_state.h"
 #include "core/recording_message_sink.h"
+#include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "expr/expr_engine_values.h"
 #include "platform/ui/control_ids.h"
@@ -46,10 +47,10 @@ class GlobalSettingsDialogTest : public ::testing::Test {
     ResetProgramState();
   }
 
-  // Runs the dialog with a hook; returns its result.
-  int Run(std::function<void(QDialog&)> hook) {
+  // Runs the dialog over the thread's run with a hook; returns its result.
+  int Run(std::function<void(QDialog&)> hook, bool analysis_open = false) {
     SetModalDialogTestHook(std::move(hook));
-    CGlobalSettingsDlg dialog(nullptr);
+    CGlobalSettingsDlg dialog(nullptr, CurrentRun(), analysis_open);
     return dialog.DoModal();
   }
 
@@ -131,7 +132,6 @@ TEST_F(GlobalSettingsDialogTest, EscapeKeepsTheOptionsAndDefaultRestoresEveryTex
 }
 
 TEST_F(GlobalSettingsDialogTest, DuringAnAnalysisOnlyTheOptionsChangeableInARunAreEnabled) {
-  ExprValues().runningAnalysisKind = 0;
   SimulationOptionTexts[FindSimulationOption("GMIN")] = "2p";
   bool gmin_enabled = true, reltol_enabled = false, default_enabled = true, gear_enabled = false;
   Run([&](QDialog& dialog) {
@@ -142,13 +142,27 @@ TEST_F(GlobalSettingsDialogTest, DuringAnAnalysisOnlyTheOptionsChangeableInARunA
     EXPECT_TRUE(SaveScreenshot(dialog, "global_settings_dialog_during_run"));
     Field(dialog, kGmin).setText("5p");  // a disabled field is not read back
     Click(dialog, kIdOk);
-  });
-  ExprValues().runningAnalysisKind = -1;
+  }, true);
   EXPECT_FALSE(gmin_enabled);
   EXPECT_TRUE(reltol_enabled);
   EXPECT_FALSE(default_enabled);
   EXPECT_TRUE(gear_enabled);
   EXPECT_EQ(SimulationOptionTexts[FindSimulationOption("GMIN")], "2p");
+}
+
+TEST_F(GlobalSettingsDialogTest, OkLoadsTheValuesIntoTheRunItWasOpenedFor) {
+  RunContext run;
+  const double thread_reltol = CurrentRun().options.RELTOL;
+  SetModalDialogTestHook([](QDialog& dialog) {
+    Field(dialog, kRelTol).setText("4m");
+    Click(dialog, kMethodGearControl);
+    Click(dialog, kIdOk);
+  });
+  CGlobalSettingsDlg dialog(nullptr, run, false);
+  EXPECT_EQ(dialog.DoModal(), kIdOk);
+  EXPECT_DOUBLE_EQ(run.options.RELTOL, 0.004);
+  EXPECT_EQ(run.methodInUse, kMethodGear);
+  EXPECT_DOUBLE_EQ(CurrentRun().options.RELTOL, thread_reltol);
 }
 
 }  // namespace
