@@ -18,6 +18,7 @@
 #include "netlist/part_names.h"
 #include "netlist/statement_tokens.h"
 #include "plots/analysis_setups_target.h"
+#include "engine/run_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ResetForInput();
@@ -49,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)DispatchDotCommand(circuit, line);
   }
   (void)ParseOptionsStatement(circuit);
-  ApplyNumdgtFormats(circuit);
+  ApplyNumdgtFormats(CurrentNetlistBuild(), CurrentRun(), circuit);
   SetDefaultAnalysisTemperature(circuit);
-  (void)ParseNodeValueStatements(circuit);
+  (void)ParseNodeValueStatements(CurrentNetlistBuild(), CurrentRun(), circuit);
   MergeCircuitWaveformRows(circuit);
   EnsureCircuitDefaultWaveformRows(circuit);
   for (const AnalysisKindSetup& kind : setups.kinds) {

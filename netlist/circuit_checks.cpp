@@ -80,59 +80,60 @@ struct VoltageBranch {
   const SchematicItem* part = nullptr;
 };
 
-const SchematicItem* PartOf(const DeviceRecord* device) {
-  const DeviceInstance* instance = FindDeviceInstance(device);
+const SchematicItem* PartOf(const RunContext& run, const DeviceRecord* device) {
+  const DeviceInstance* instance = FindDeviceInstance(run, device);
   return instance != nullptr ? instance->part : nullptr;
 }
 
 // The voltage-defined branches in check order: inductors (unless .SKIP_L_LOOP), sine, pulse,
 // independent voltage and user sources, then the outputs of the voltage-output controlled
 // sources.
-std::vector<VoltageBranch> VoltageBranches(std::array<DeviceList, kDeviceListCount>& lists, bool skip_inductors) {
+std::vector<VoltageBranch> VoltageBranches(RunContext& run, bool skip_inductors) {
+  std::array<DeviceList, kDeviceListCount>& lists = run.deviceLists;
   std::vector<VoltageBranch> branches;
   if (!skip_inductors) {
     for (DeviceRecord* r = lists[kInductorList].items.head; r != nullptr; r = r->next) {
       const auto& l = AsCircuitChecks<InductorInstance>(r);
-      branches.push_back({l.plusNode, l.minusNode, PartOf(r)});
+      branches.push_back({l.plusNode, l.minusNode, PartOf(run, r)});
     }
   }
   for (DeviceRecord* r = lists[kSineSourceList].items.head; r != nullptr; r = r->next) {
     const auto& v = AsCircuitChecks<SineSource>(r);
-    branches.push_back({v.innerPlusNode, v.minusNode, PartOf(r)});
+    branches.push_back({v.innerPlusNode, v.minusNode, PartOf(run, r)});
   }
   for (DeviceRecord* r = lists[kPulseSourceList].items.head; r != nullptr; r = r->next) {
     const auto& v = AsCircuitChecks<PulseSource>(r);
-    branches.push_back({v.plusNode, v.minusNode, PartOf(r)});
+    branches.push_back({v.plusNode, v.minusNode, PartOf(run, r)});
   }
   for (DeviceRecord* r = lists[kIndependentSourceList].items.head; r != nullptr; r = r->next) {
     const auto& v = AsCircuitChecks<IndependentSource>(r);
-    if (v.isVoltage) branches.push_back({v.plusNode, v.minusNode, PartOf(r)});
+    if (v.isVoltage) branches.push_back({v.plusNode, v.minusNode, PartOf(run, r)});
   }
   for (DeviceRecord* r = lists[kUserSourceList].items.head; r != nullptr; r = r->next) {
     const auto& v = AsCircuitChecks<UserSource>(r);
-    branches.push_back({v.plusNode, v.minusNode, PartOf(r)});
+    branches.push_back({v.plusNode, v.minusNode, PartOf(run, r)});
   }
   for (DeviceRecord* r = lists[kLinearDependentSourceList].items.head; r != nullptr; r = r->next) {
     const auto& s = AsCircuitChecks<DependentSource>(r);
-    if (s.type == 2 || s.type == 3) branches.push_back({s.outputPlus, s.outputMinus, PartOf(r)});
+    if (s.type == 2 || s.type == 3) branches.push_back({s.outputPlus, s.outputMinus, PartOf(run, r)});
   }
   // The voltage outputs (E and H forms) of the Laplace, frequency-table, function and table
   // sources.
   for (DeviceRecord* r = lists[kLaplaceFormulaSourceList].items.head; r != nullptr; r = r->next) {
     const auto& s = AsCircuitChecks<LaplaceSource>(r);
-    if (s.Form() == 2 || s.Form() == 3) branches.push_back({s.outPlus, s.outMinus, PartOf(r)});
+    if (s.Form() == 2 || s.Form() == 3) branches.push_back({s.outPlus, s.outMinus, PartOf(run, r)});
   }
   for (DeviceRecord* r = lists[kLaplaceTableSourceList].items.head; r != nullptr; r = r->next) {
     const auto& s = AsCircuitChecks<FreqTableSource>(r);
-    if (s.Form() == 2 || s.Form() == 3) branches.push_back({s.outPlus, s.outMinus, PartOf(r)});
+    if (s.Form() == 2 || s.Form() == 3) branches.push_back({s.outPlus, s.outMinus, PartOf(run, r)});
   }
   for (DeviceRecord* r = lists[kFunctionSourceList].items.head; r != nullptr; r = r->next) {
     const auto& s = AsCircuitChecks<FunctionSource>(r);
-    if (s.VoltageOutput()) branches.push_back({s.outPlus, s.outMinus, PartOf(r)});
+    if (s.VoltageOutput()) branches.push_back({s.outPlus, s.outMinus, PartOf(run, r)});
   }
   for (DeviceRecord* r = lists[kTableSourceList].items.head; r != nullptr; r = r->next) {
     const auto& s = AsCircuitChecks<TableSource>(r);
-    if (s.Form() == 2 || s.Form() == 3) branches.push_back({s.outPlus, s.outMinus, PartOf(r)});
+    if (s.Form() == 2 || s.Form() == 3) branches.push_back({s.outPlus, s.outMinus, PartOf(run, r)});
   }
   return branches;
 }
@@ -227,7 +228,7 @@ int CheckVoltageLoops(RunContext& run, Circuit& circuit, int analog_nodes) {
   std::vector<VoltageBranch> branches;
   std::vector<int> parent;
   try {
-    branches = VoltageBranches(run.deviceLists, CircuitDefinitions(circuit).skipInductorLoopStatementGiven);
+    branches = VoltageBranches(run, CircuitDefinitions(circuit).skipInductorLoopStatementGiven);
     parent.resize(static_cast<size_t>(analog_nodes) + 1);
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
@@ -279,7 +280,7 @@ int CheckDcPathToGround(NetlistBuildState& build, RunContext& run, Circuit& circ
       names += NodeName(circuit, node);
       if (named_part == nullptr) named_part = FindPartOnNode(circuit, node);
     }
-    if (AddDcPathToGround && AddResistorDevice(build.reciprocalGmin, node, 0) == nullptr) {
+    if (AddDcPathToGround && AddResistorDevice(build, build.reciprocalGmin, node, 0) == nullptr) {
       return kErrorReported;
     }
   }

@@ -29,6 +29,8 @@ struct DeviceInstance;
 struct IndependentSource;
 struct InductorInstance;
 struct LibraryIndexCache;
+struct NetlistBuildState;
+class RunContext;
 struct Resistor;
 struct SchematicItem;
 
@@ -202,16 +204,17 @@ NetlistDefinitions* AbortNetlistOnMemoryError();
 std::string QualifyScopedName(const NetlistDefinitions& defs, std::string_view name, int scope);
 
 // Devices the builders add besides a part's own: a resistor between node A and node B, and a
-// capacitor whose first node argument is its minus node. Null after memory ran out (reported).
-Resistor* AddResistorDevice(double value, int node_a, int node_b);
-Capacitor* AddCapacitorDevice(double value, int node_b, int node_a);
+// capacitor whose first node argument is its minus node, in the build's run. Null after memory
+// ran out (reported).
+Resistor* AddResistorDevice(NetlistBuildState& build, double value, int node_a, int node_b);
+Capacitor* AddCapacitorDevice(NetlistBuildState& build, double value, int node_b, int node_a);
 // A DC source of its own (no part): kind 30 a voltage source from `plus` to `minus`, 11 a current
 // source whose value flows from `plus` through it into `minus`. Null after memory ran out
 // (reported).
-IndependentSource* AddSourceDevice(int plus, int minus, int kind, double value);
+IndependentSource* AddSourceDevice(NetlistBuildState& build, int plus, int minus, int kind, double value);
 
 // The Inductor part of a scope whose PART name is `name` (without case); null when none.
 SchematicItem* FindInductorPart(Circuit& circuit, std::string_view name, int scope);
-// Its inductor device; null with `status` 10802 when the part or its device is not found, 10801
+// Its inductor device among the run's part instances; null with `status` 10802 when the part or its device is not found, 10801
 // when the part has more than one, else `status` 0.
-InductorInstance* FindInductorDevice(Circuit& circuit, std::string_view name, int scope, int& status);
+InductorInstance* FindInductorDevice(const RunContext& run, Circuit& circuit, std::string_view name, int scope, int& status);

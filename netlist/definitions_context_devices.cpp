@@ -9,7 +9,9 @@
 #include "models/inductor.h"
 #include "models/resistor.h"
 #include "netlist/definitions_context.h"
+#include "engine/run_context.h"
 #include "netlist/device_instance.h"
+#include "netlist/netlist_build_state.h"
 
 namespace {
 
@@ -22,8 +24,8 @@ constexpr int kInductorFoundTwice = 10801;
 
 }  // namespace
 
-Resistor* AddResistorDevice(double value, int node_a, int node_b) {
-  auto* r = static_cast<Resistor*>(ListAddNew(RunDeviceLists()[kResistorList], kResistorTag));
+Resistor* AddResistorDevice(NetlistBuildState& build, double value, int node_a, int node_b) {
+  auto* r = static_cast<Resistor*>(ListAddNew(build.run->deviceLists[kResistorList], kResistorTag));
   if (r == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;
@@ -34,8 +36,8 @@ Resistor* AddResistorDevice(double value, int node_a, int node_b) {
   return r;
 }
 
-Capacitor* AddCapacitorDevice(double value, int node_b, int node_a) {
-  auto* c = static_cast<Capacitor*>(ListAddNew(RunDeviceLists()[kCapacitorList], kCapacitorTag));
+Capacitor* AddCapacitorDevice(NetlistBuildState& build, double value, int node_b, int node_a) {
+  auto* c = static_cast<Capacitor*>(ListAddNew(build.run->deviceLists[kCapacitorList], kCapacitorTag));
   if (c == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;
@@ -43,12 +45,12 @@ Capacitor* AddCapacitorDevice(double value, int node_b, int node_a) {
   c->nominalValue = c->value = value;
   c->plusNode = node_a;
   c->minusNode = node_b;
-  c->stateIndex = NextStateIndex(1);
+  c->stateIndex = NextStateIndex(build, 1);
   return c;
 }
 
-IndependentSource* AddSourceDevice(int plus, int minus, int kind, double value) {
-  auto* source = static_cast<IndependentSource*>(ListAddNew(RunDeviceLists()[kIndependentSourceList], kSourceTag));
+IndependentSource* AddSourceDevice(NetlistBuildState& build, int plus, int minus, int kind, double value) {
+  auto* source = static_cast<IndependentSource*>(ListAddNew(build.run->deviceLists[kIndependentSourceList], kSourceTag));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;
@@ -69,13 +71,13 @@ SchematicItem* FindInductorPart(Circuit& circuit, std::string_view name, int sco
   return nullptr;
 }
 
-InductorInstance* FindInductorDevice(Circuit& circuit, std::string_view name, int scope, int& status) {
+InductorInstance* FindInductorDevice(const RunContext& run, Circuit& circuit, std::string_view name, int scope, int& status) {
   status = kInductorNotFound;
   const SchematicItem* part = FindInductorPart(circuit, name, scope);
   if (part == nullptr) return nullptr;
   InductorInstance* found = nullptr;
   // Inductor records carry no owner: the part's instances tell which inductor it built.
-  for (DeviceRecord* record = RunDeviceLists()[kPartNameList].items.head; record != nullptr; record = record->next) {
+  for (DeviceRecord* record = run.deviceLists[kPartNameList].items.head; record != nullptr; record = record->next) {
     const auto* instance = dynamic_cast<const DeviceInstance*>(record);
     if (instance == nullptr || instance->part != part) continue;
     auto* inductor = dynamic_cast<InductorInstance*>(instance->device);

@@ -11,6 +11,7 @@
 #include "core/case_compare.h"
 #include "core/error_codes.h"
 #include "core/show_message.h"
+#include "engine/run_context.h"
 #include "expr/constant_expression.h"
 #include "models/model_type_params.h"
 #include "models/model_type_table.h"
@@ -29,7 +30,7 @@ constexpr size_t kPartNameLimit = 100;
 
 }  // namespace
 
-DeviceInstance* AddModelDeviceInstance(DeviceRecord* device, int kind, SimModel* model, double* value_reference,
+DeviceInstance* AddModelDeviceInstance(NetlistBuildState& build, DeviceRecord* device, int kind, SimModel* model, double* value_reference,
                                        SchematicItem& part) {
   NetlistDefinitions* defs = CurrentNetlistDefinitions();
   if (defs == nullptr) return nullptr;
@@ -62,7 +63,7 @@ DeviceInstance* AddModelDeviceInstance(DeviceRecord* device, int kind, SimModel*
   instance->part = &part;
   instance->kind = kind;
   instance->device = device;
-  RunDeviceLists()[kPartNameList].items.Link(instance);
+  build.run->deviceLists[kPartNameList].items.Link(instance);
   if (device != nullptr) part.builtDevice = device;
   AddPartNameToTrie(*defs, instance->qualifiedName, instance);
   return BuildFailed() ? nullptr : instance;
@@ -79,17 +80,17 @@ const DeviceInstance* AsDeviceInstance(const DeviceRecord* record) {
 
 }  // namespace
 
-const DeviceInstance* FindPartInstance(const SchematicItem& part) {
-  for (DeviceRecord* record = RunDeviceLists()[kPartNameList].items.head; record != nullptr; record = record->next) {
+const DeviceInstance* FindPartInstance(const RunContext& run, const SchematicItem& part) {
+  for (DeviceRecord* record = run.deviceLists[kPartNameList].items.head; record != nullptr; record = record->next) {
     const DeviceInstance* instance = AsDeviceInstance(record);
     if (instance != nullptr && instance->part == &part) return instance;
   }
   return nullptr;
 }
 
-const DeviceInstance* FindDeviceInstance(const DeviceRecord* device) {
+const DeviceInstance* FindDeviceInstance(const RunContext& run, const DeviceRecord* device) {
   if (device == nullptr) return nullptr;
-  for (DeviceRecord* record = RunDeviceLists()[kPartNameList].items.head; record != nullptr; record = record->next) {
+  for (DeviceRecord* record = run.deviceLists[kPartNameList].items.head; record != nullptr; record = record->next) {
     const DeviceInstance* instance = AsDeviceInstance(record);
     if (instance != nullptr && instance->device == device) return instance;
   }
@@ -140,10 +141,10 @@ const DeviceInstance* DeviceInstanceIndex::Find(const DeviceRecord* device) cons
 
 const MessageComponent* PartSubject(const SchematicItem& part) { return &part; }
 
-int MakeInternalNode(SchematicItem& part, double resistance, std::string_view suffix, int node) {
+int MakeInternalNode(NetlistBuildState& netlist_build, SchematicItem& part, double resistance, std::string_view suffix, int node) {
   if (resistance == 0.0) return node;
-  Circuit* circuit = CurrentNetlistBuild().circuit;
-  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+  Circuit* circuit = netlist_build.circuit;
+  NetlistDefinitions* defs = netlist_build.definitions;
   if (circuit == nullptr || defs == nullptr) return node;
   CircuitBuildState& build = CircuitBuild(*circuit);
   const int number = ++build.analogNodeCount;
@@ -165,9 +166,9 @@ int MakeInternalNode(SchematicItem& part, double resistance, std::string_view su
   return number;
 }
 
-int NextStateIndex(int count) {
-  const int first = CurrentNetlistBuild().integratedStates;
-  CurrentNetlistBuild().integratedStates += count;
+int NextStateIndex(NetlistBuildState& build, int count) {
+  const int first = build.integratedStates;
+  build.integratedStates += count;
   return 4 * first;
 }
 

@@ -14,6 +14,8 @@
 #include "netlist/definitions_context.h"
 
 class Circuit;
+class RunContext;
+struct NetlistBuildState;
 struct SchematicItem;
 struct SimModel;
 
@@ -35,16 +37,16 @@ struct DeviceInstance : DeviceRecord {
   std::string qualifiedName;
 };
 
-// Appends a part's instance and enters its qualified name in the part-name trie; the part's
+// Appends a part's instance to the build's run and enters its qualified name in the part-name trie; the part's
 // built-device link becomes `device` when one is given. Null after a reported failure: an
 // empty part name ("Must specify part name."), a bad or duplicate name, memory running out.
-DeviceInstance* AddModelDeviceInstance(DeviceRecord* device, int kind, SimModel* model, double* value_reference,
+DeviceInstance* AddModelDeviceInstance(NetlistBuildState& build, DeviceRecord* device, int kind, SimModel* model, double* value_reference,
                                        SchematicItem& part);
 
 // The instance a part was built with, and the instance of a device; null when there is none.
-// Each walks the part-name list.
-const DeviceInstance* FindPartInstance(const SchematicItem& part);
-const DeviceInstance* FindDeviceInstance(const DeviceRecord* device);
+// Each walks the run's part-name list.
+const DeviceInstance* FindPartInstance(const RunContext& run, const SchematicItem& part);
+const DeviceInstance* FindDeviceInstance(const RunContext& run, const DeviceRecord* device);
 
 // The instances of the part-name list by device, made once for a caller that looks up every
 // device of a circuit (a walk of the list per device would take time growing with the square of
@@ -79,10 +81,10 @@ int ReportPartError(const SchematicItem& part, int id, const Args&... args) {
 
 // `node` when the series resistance is 0; else a new analog node named after the part and the
 // suffix ("_base", "_Pside"...). -1 after memory ran out (reported).
-int MakeInternalNode(SchematicItem& part, double resistance, std::string_view suffix, int node);
+int MakeInternalNode(NetlistBuildState& build, SchematicItem& part, double resistance, std::string_view suffix, int node);
 
 // The first of `count` integrated states of a new device (four doubles each).
-int NextStateIndex(int count);
+int NextStateIndex(NetlistBuildState& build, int count);
 
 // The model a part's MODEL attribute names, made (or shared) for the run; null after the lookup
 // reported it.

@@ -4,16 +4,18 @@
 #pragma once
 
 class Circuit;
+class RunContext;
 struct NetlistBuildState;
 
 // The transfer-function run's input source, when its dialog asks for one.
-void AddTransferFunctionInput(Circuit& circuit);
+void AddTransferFunctionInput(NetlistBuildState& build, Circuit& circuit);
 // The couplings of the K parts the build's part walk found.
 int BuildCouplings(NetlistBuildState& build, Circuit& circuit);
-void MatchSwitchInductors(Circuit& circuit);
-int ResolvePolyControlSources(Circuit& circuit);
-int LinkLossyLines(Circuit& circuit);
-int ResolveCurrentSwitchSources(Circuit& circuit);
-void FreePolySourceData();
+// The stages below work on the devices of `run`.
+void MatchSwitchInductors(RunContext& run, Circuit& circuit);
+int ResolvePolyControlSources(RunContext& run, Circuit& circuit);
+int LinkLossyLines(RunContext& run, Circuit& circuit);
+int ResolveCurrentSwitchSources(RunContext& run, Circuit& circuit);
+void FreePolySourceData(RunContext& run);
 // 0, 15002 (out of memory, not yet reported) or another code after a report.
-int BuildFunctionSourceUnknowns();
+int BuildFunctionSourceUnknowns(RunContext& run);

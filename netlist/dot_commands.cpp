@@ -129,7 +129,7 @@ int HandleDotTf(Circuit& circuit, const std::string& line) {
 }
 
 int HandleDotNodeValues(Circuit& circuit, const std::string& line) {
-  return ParseNodeValueStatement(circuit, line, kNodeValuesAppend, CurrentScope(circuit));
+  return ParseNodeValueStatement(CurrentNetlistBuild(), line, kNodeValuesAppend, CurrentScope(circuit));
 }
 
 int HandleDotSens(Circuit& circuit, const std::string& line) {
@@ -423,7 +423,7 @@ TextPassRequests& CurrentTextPassRequests() { return CurrentNetlistBuild().textP
 void ResetDotCommandState() {
   CurrentTextPassRequests() = TextPassRequests();
   ResetPrintPlotBookkeeping();
-  ForgetNodeValueStatements();
+  ForgetNodeValueStatements(CurrentNetlistBuild());
 }
 
 int ParseFileNameArgument(std::string& name, const std::string& line) {

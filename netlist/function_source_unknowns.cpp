@@ -35,12 +35,12 @@ void CollectReadUnknowns(const CRPNHeader& expr, const std::vector<double>& solu
 
 }  // namespace
 
-int BuildFunctionSourceUnknowns() {
-  const EngineState* state = CurrentRun().engine.get();
+int BuildFunctionSourceUnknowns(RunContext& run) {
+  const EngineState* state = run.engine.get();
   if (state == nullptr) return kOk;
   try {
     std::vector<int> read;
-    for (DeviceRecord* d = RunDeviceLists()[kFunctionSourceList].items.head; d != nullptr; d = d->next) {
+    for (DeviceRecord* d = run.deviceLists[kFunctionSourceList].items.head; d != nullptr; d = d->next) {
       auto* s = static_cast<FunctionSource*>(d);
       // The main expression's unknowns, then the FREQ expression's.
       for (const auto& [expression, dependencies] :

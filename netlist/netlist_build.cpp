@@ -108,11 +108,17 @@ bool BeginBuild(NetlistBuildState& build, Circuit& circuit) {
 }
 
 // Set while BuildSimulatorNetlist runs: pins whose domain is not their node's are then left
-// without a node.
+// without a node, and the builders add their devices to the run.
 class RunBuildScope {
  public:
-  explicit RunBuildScope(NetlistBuildState& build) : build_(build) { build_.buildingForRun = true; }
-  ~RunBuildScope() { build_.buildingForRun = false; }
+  RunBuildScope(NetlistBuildState& build, RunContext& run) : build_(build) {
+    build_.buildingForRun = true;
+    build_.run = &run;
+  }
+  ~RunBuildScope() {
+    build_.buildingForRun = false;
+    build_.run = nullptr;
+  }
   RunBuildScope(const RunBuildScope&) = delete;
   RunBuildScope& operator=(const RunBuildScope&) = delete;
 
@@ -216,7 +222,7 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
 int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode) {
   RunStatus& status = CurrentRunStatus();
   if (!BeginBuild(build, circuit)) return kErrorReported;
-  const RunBuildScope run_build(build);
+  const RunBuildScope run_build(build, run);
   ReleaseRunDevices();
   // A transfer-function or sensitivity run skips the loop checks and the last vectors.
   const bool special_run = CircuitBuild(circuit).analysisDialogActive != nullptr && *CircuitBuild(circuit).analysisDialogActive != 0;
@@ -244,14 +250,14 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   if (!BuildFailed()) {
     RunStage(ParseOptionsStatement, circuit);
     if (!circuit.IsSchematic()) SetDefaultAnalysisTemperature(circuit);
-    build.reciprocalGmin = ExprValues().gmin > 0.0 ? 1.0 / ExprValues().gmin : 0.0;
+    build.reciprocalGmin = run.expr.values.gmin > 0.0 ? 1.0 / run.expr.values.gmin : 0.0;
     StagePrompt prompt(kProcessingMacrosId);
     Expand(circuit, mode, nullptr, true);
     CircuitBuild(circuit).analogNodesAfterExpansion = CircuitBuild(circuit).analogNodeCount;
     CircuitBuild(circuit).digitalNodesAfterExpansion = CircuitBuild(circuit).digitalNodeCount;
     if (!BuildFailed()) {
-      CollectNodeValueStatements(circuit);
-      ApplyNumdgtFormats(circuit);
+      CollectNodeValueStatements(build, circuit);
+      ApplyNumdgtFormats(build, run, circuit);
     }
   }
 
@@ -260,11 +266,11 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
     build.digitalOptionFlag = (OperationalOptions() & kOptionDigitalEngineFlag) != 0;
   }
 
-  if (!BuildFailed()) BuildDevicesFromComponents(build, circuit);
+  if (!BuildFailed()) BuildDevicesFromComponents(build, run, circuit);
   if (circuit.items.count > 1000) status.SetStatusText(std::string());
-  if (CircuitBuild(circuit).transferFunctionRequested) AddTransferFunctionInput(circuit);
+  if (CircuitBuild(circuit).transferFunctionRequested) AddTransferFunctionInput(build, circuit);
   if (!BuildFailed()) RunStage(BuildCouplings, build, circuit);
-  MatchSwitchInductors(circuit);
+  MatchSwitchInductors(run, circuit);
   if (!BuildFailed() && !build.groundSeen && CircuitBuild(circuit).analogNodeCount != 0) ReportMissingGround(circuit);
 
   if (!BuildFailed()) {
@@ -273,9 +279,9 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
       RunStage(BuildDigitalTables, circuit);
     }
     build.unknownCount = CountStateVariables(CircuitBuild(circuit).analogNodeCount);
-    if (!BuildFailed()) RunStage(ResolvePolyControlSources, circuit);
-    if (!BuildFailed()) RunStage(LinkLossyLines, circuit);
-    if (!BuildFailed()) RunStage(ResolveCurrentSwitchSources, circuit);
+    if (!BuildFailed()) RunStage(ResolvePolyControlSources, run, circuit);
+    if (!BuildFailed()) RunStage(LinkLossyLines, run, circuit);
+    if (!BuildFailed()) RunStage(ResolveCurrentSwitchSources, run, circuit);
 
     build.vectorByteSize = (build.unknownCount + 3) * 8;
     const int states = CountIntegratedStates();
@@ -294,7 +300,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   if (!BuildFailed()) {
     CopyDeviceValues();
     RunStage(CheckCoreTurns, circuit);
-    if (!BuildFailed()) RunStage(ParseNodeValueStatements, circuit);
+    if (!BuildFailed()) RunStage(ParseNodeValueStatements, build, run, circuit);
   }
 
   if (circuit.IsSchematic()) {
@@ -311,9 +317,9 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
     }
   }
 
-  FreePolySourceData();
+  FreePolySourceData(run);
   if (!BuildFailed()) {
-    const int result = BuildFunctionSourceUnknowns();
+    const int result = BuildFunctionSourceUnknowns(run);
     if (result == kErrorOutOfMemory) {
       AbortNetlistOnMemoryError();
     } else if (result != kOk) {
@@ -328,7 +334,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   } else {
     ClearSimulationArrays(CircuitDefinitions(circuit), kReleaseAfterSuccess);
   }
-  if (!BuildFailed() && ExprValues().runningAnalysisKind == kKindAc) WarnZeroAcSources(run, circuit);
+  if (!BuildFailed() && run.expr.values.runningAnalysisKind == kKindAc) WarnZeroAcSources(run, circuit);
 
   build.noAnalogNodes = CircuitBuild(circuit).analogNodeCount == 0;
   if (!BuildFailed()) build.acExpressionsReadCurrents = AcExpressionsReadCurrents();

@@ -10,6 +10,7 @@
 #include "core/message_format.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
+#include "engine/run_context.h"
 #include "engine/run_status.h"
 #include "circuit/component_definition.h"
 #include "netlist/defines.h"
@@ -115,7 +116,7 @@ class BuildProgress {
   std::string last_text_;
 };
 
-void CallBuilder(NetlistBuildState& build, Circuit& circuit, SchematicItem& part, const BuilderDispatchRow& row) {
+void CallBuilder(NetlistBuildState& build, RunContext& run, Circuit& circuit, SchematicItem& part, const BuilderDispatchRow& row) {
   if (row.builder == nullptr) {
     // The message names the part on its "Part:" line.
     ShowMessage("dNE", circuit.window, static_cast<const MessageComponent*>(&part), kNoBuilderMessageId,
@@ -123,16 +124,17 @@ void CallBuilder(NetlistBuildState& build, Circuit& circuit, SchematicItem& part
     SetBuildError();
     return;
   }
-  if (row.builder(MakeBuilderCall(build, circuit, part, row)) != 0) SetBuildError();
+  if (row.builder(MakeBuilderCall(build, run, circuit, part, row)) != 0) SetBuildError();
   if (row.marksGround) build.groundSeen = true;
 }
 
 }  // namespace
 
-BuilderCall MakeBuilderCall(NetlistBuildState& build, Circuit& circuit, SchematicItem& part,
+BuilderCall MakeBuilderCall(NetlistBuildState& build, RunContext& run, Circuit& circuit, SchematicItem& part,
                             const BuilderDispatchRow& row) {
   BuilderCall call;
   call.build = &build;
+  call.run = &run;
   call.circuit = &circuit;
   call.part = &part;
   const int code = part.Definition();
@@ -171,7 +173,7 @@ const BuilderDispatchRow* FindBuilderDispatchRow(int code) {
   return nullptr;
 }
 
-void BuildDevicesFromComponents(NetlistBuildState& build, Circuit& circuit) {
+void BuildDevicesFromComponents(NetlistBuildState& build, RunContext& run, Circuit& circuit) {
   BuildProgress progress(circuit.items.count);
   // The builders leave the build as they found it.
   int count = 0;
@@ -196,7 +198,7 @@ void BuildDevicesFromComponents(NetlistBuildState& build, Circuit& circuit) {
       build.mainAttributeText = std::move(text);
     }
     if (const BuilderDispatchRow* row = FindBuilderDispatchRow(code); row && !BuildFailed()) {
-      CallBuilder(build, circuit, *part, *row);
+      CallBuilder(build, run, circuit, *part, *row);
     }
     build.mainAttributeText.reset();
     if (BuildFailed()) break;

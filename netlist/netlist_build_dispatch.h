@@ -9,12 +9,14 @@
 #include <string>
 
 class Circuit;
+class RunContext;
 struct NetlistBuildState;
 struct SchematicItem;
 
 // What a builder is called with.
 struct BuilderCall {
   NetlistBuildState* build = nullptr;  // the build the part is built in
+  RunContext* run = nullptr;           // the run whose device lists the part's devices join
   Circuit* circuit = nullptr;
   SchematicItem* part = nullptr;
   // The code the builder builds: the part's definition code, the source kind of an independent
@@ -50,7 +52,7 @@ constexpr int16_t kCodeOfZDomainPart = -2;  // the part's code less 100
 
 // The call the row's builder gets for the part in the build: the code it builds, the part's
 // nodes in the builder's order and the build's main attribute text.
-BuilderCall MakeBuilderCall(NetlistBuildState& build, Circuit& circuit, SchematicItem& part,
+BuilderCall MakeBuilderCall(NetlistBuildState& build, RunContext& run, Circuit& circuit, SchematicItem& part,
                             const BuilderDispatchRow& row);
 
 // The dispatch row of a code; null for codes that build nothing (connection-only parts, NULL,
@@ -64,5 +66,5 @@ bool ExpandPartAttribute(SchematicItem& part, int attribute_id, std::string& tex
 
 // Walks the part list in order and builds every live component that is not digital: the main
 // attribute is expanded, then the builder of its code is called. Stops at the first failure
-// (the circuit's build error flag). The builders work in `build`.
-void BuildDevicesFromComponents(NetlistBuildState& build, Circuit& circuit);
+// (the circuit's build error flag). The builders work in `build` and add their devices to `run`.
+void BuildDevicesFromComponents(NetlistBuildState& build, RunContext& run, Circuit& circuit);

@@ -22,6 +22,7 @@
 #include "netlist/sim_model.h"
 
 class AnalysisSettingsTarget;
+class RunContext;
 struct TransferTestSource;
 class MessageComponent;
 class MessageTextLine;
@@ -111,6 +112,8 @@ struct NetlistBuildState {
   std::vector<PendingNodeValueStatement> pendingNodeValueStatements;
   int numdgtOption = -1;
   bool buildingForRun = false;    // BuildSimulatorNetlist runs (not a flattening)
+  // The run whose device lists the build fills, while BuildSimulatorNetlist runs (null else).
+  RunContext* run = nullptr;
   // The schematic part the first error of a run names (the definitions context records a text
   // line or a statement's file and line).
   const SchematicItem* errorPart = nullptr;

@@ -2,6 +2,7 @@
 // statements are kept as texts with their scope until the build has numbered the nodes and made
 // the inductors; then each item becomes one node value of the engine. An initial condition wins
 // over a node set of the same nodes.
+#include "engine/run_context.h"
 #include "netlist/node_value_statements.h"
 
 #include <new>
@@ -106,7 +107,8 @@ int FindDigitalNodeIndexByName(Circuit& circuit, std::string_view name, int scop
 
 class NodeValueReader {
  public:
-  NodeValueReader(Circuit& circuit, std::vector<NodeValueEntry>& entries) : circuit_(circuit), entries_(entries) {}
+  NodeValueReader(NetlistBuildState& build, const RunContext& run, Circuit& circuit, std::vector<NodeValueEntry>& entries)
+      : build_(build), run_(run), circuit_(circuit), entries_(entries) {}
 
   // One statement; 0 or 15055 after the failure was reported.
   int Read(const PendingNodeValueStatement& statement) {
@@ -114,7 +116,7 @@ class NodeValueReader {
     if (tokens.TokenizeError() != kOk) return Fail(kErrorOutOfMemory);
     const bool node_set = StartsWithNoCase(statement.text, ".NODESET");
     source_ = node_set ? kFromNodeSet : kFromInitialCondition;
-    (node_set ? CurrentNetlistBuild().nodesetGiven : CurrentNetlistBuild().initialConditionsGiven) = true;
+    (node_set ? build_.nodesetGiven : build_.initialConditionsGiven) = true;
     int pos = 1;
     while (tokens.Is(pos, "V") || tokens.Is(pos, "D") || tokens.Is(pos, "I")) {
       pos = ReadItem(tokens, pos, statement.scope);
@@ -162,7 +164,7 @@ class NodeValueReader {
     const InductorInstance* device = nullptr;
     if (kind == 'I') {
       int status = 0;
-      device = FindInductorDevice(circuit_, tokens.At(pos), scope, status);
+      device = FindInductorDevice(run_, circuit_, tokens.At(pos), scope, status);
       if (device == nullptr) return Fail(kInductorNotDefinedId);
       node = device->plusNode;
       second = device->minusNode;
@@ -219,21 +221,23 @@ class NodeValueReader {
     return node;
   }
 
+  NetlistBuildState& build_;
+  const RunContext& run_;
   Circuit& circuit_;
   std::vector<NodeValueEntry>& entries_;
   int source_ = kFromInitialCondition;
   bool shown_ = false;
 };
 
-int ResolvePendingStatements(Circuit& circuit) {
+int ResolvePendingStatements(NetlistBuildState& build, const RunContext& run, Circuit& circuit) {
   std::vector<NodeValueEntry> entries;
-  CurrentNetlistBuild().nodeConditions.clear();
-  for (const PendingNodeValueStatement& statement : CurrentNetlistBuild().pendingNodeValueStatements) {
-    NodeValueReader reader(circuit, entries);
+  build.nodeConditions.clear();
+  for (const PendingNodeValueStatement& statement : build.pendingNodeValueStatements) {
+    NodeValueReader reader(build, run, circuit, entries);
     if (reader.Read(statement) != kOk) return kErrorReported;
   }
-  CurrentNetlistBuild().nodeConditions.reserve(entries.size());
-  for (const NodeValueEntry& entry : entries) CurrentNetlistBuild().nodeConditions.push_back(entry.condition);
+  build.nodeConditions.reserve(entries.size());
+  for (const NodeValueEntry& entry : entries) build.nodeConditions.push_back(entry.condition);
   return kOk;
 }
 
@@ -266,55 +270,54 @@ int FindNodeNumberByName(Circuit& circuit, std::string_view name, int scope, boo
   return digital ? FindDigitalNodeIndexByName(circuit, name, scope) : FindAnalogNodeOfName(circuit, name, scope);
 }
 
-int ParseNodeValueStatement(Circuit& circuit, const std::string& text, int operation, int scope) {
+int ParseNodeValueStatement(NetlistBuildState& build, const std::string& text, int operation, int scope) {
   switch (operation) {
     case kNodeValuesForget:
-      ForgetNodeValueStatements();
+      ForgetNodeValueStatements(build);
       return kOk;
     case kNodeValuesAppend:
       try {
-        CurrentNetlistBuild().pendingNodeValueStatements.push_back({scope, text});
+        build.pendingNodeValueStatements.push_back({scope, text});
       } catch (const std::bad_alloc&) {
         AbortNetlistOnMemoryError();
         return kErrorReported;
       }
       return kOk;
-    case kNodeValuesResolve:
-      try {
-        return ResolvePendingStatements(circuit);
-      } catch (const std::bad_alloc&) {
-        AbortNetlistOnMemoryError();
-        return kErrorReported;
-      }
     case kNodeValuesFree:
-      std::vector<PendingNodeValueStatement>().swap(CurrentNetlistBuild().pendingNodeValueStatements);
+      std::vector<PendingNodeValueStatement>().swap(build.pendingNodeValueStatements);
       return kOk;
     default:
       return kOk;
   }
 }
 
-void ForgetNodeValueStatements() { CurrentNetlistBuild().pendingNodeValueStatements.clear(); }
+void ForgetNodeValueStatements(NetlistBuildState& build) { build.pendingNodeValueStatements.clear(); }
 
-void CollectNodeValueStatements(Circuit& circuit) {
+void CollectNodeValueStatements(NetlistBuildState& build, Circuit& circuit) {
   if (!circuit.IsSchematic()) return;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   for (const NetlistTextLine* line = defs.textLines.head; line != nullptr; line = line->next) {
     if (line->skip || !IsNodeValueStatement(line->text)) continue;
-    if (ParseNodeValueStatement(circuit, UpperCased(line->text), kNodeValuesAppend, line->scope) != kOk) return;
+    if (ParseNodeValueStatement(build, UpperCased(line->text), kNodeValuesAppend, line->scope) != kOk) return;
   }
 }
 
-void ApplyNumdgtFormats(Circuit& circuit) {
-  if (circuit.IsSchematic() || NumdgtOption() <= 0) return;
+void ApplyNumdgtFormats(const NetlistBuildState& build, const RunContext& run, Circuit& circuit) {
+  if (circuit.IsSchematic() || build.numdgtOption <= 0) return;
   AnalysisSettingsTarget* target = CircuitBuild(circuit).analysisSettings;
-  const int kind = ExprValues().runningAnalysisKind;
+  const int kind = run.expr.values.runningAnalysisKind;
   if (target == nullptr || target->KeepAnalysisSettings() || kind < 0 || kind >= kAnalysisKindCount) return;
-  target->SetRowValueFormats(kind, StrSprintf("%de", NumdgtOption()));
+  target->SetRowValueFormats(kind, StrSprintf("%de", build.numdgtOption));
 }
 
-int ParseNodeValueStatements(Circuit& circuit) {
-  const int result = ParseNodeValueStatement(circuit, std::string(), kNodeValuesResolve, kCircuitScope);
-  ParseNodeValueStatement(circuit, std::string(), kNodeValuesForget, kCircuitScope);
+int ParseNodeValueStatements(NetlistBuildState& build, const RunContext& run, Circuit& circuit) {
+  int result = kOk;
+  try {
+    result = ResolvePendingStatements(build, run, circuit);
+  } catch (const std::bad_alloc&) {
+    AbortNetlistOnMemoryError();
+    result = kErrorReported;
+  }
+  ForgetNodeValueStatements(build);
   return result;
 }

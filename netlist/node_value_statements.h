@@ -7,6 +7,8 @@
 #include <string_view>
 
 class Circuit;
+class RunContext;
+struct NetlistBuildState;
 
 // The analog node number of a name in a scope: a named node of the build, or a node's number
 // as messages show it (0 ground); -1 when the circuit has no such node.
@@ -20,21 +22,21 @@ int FindNodeNumberByName(Circuit& circuit, std::string_view name, int scope, boo
 // Operations of ParseNodeValueStatement.
 constexpr int kNodeValuesForget = 1;   // the pending statements are forgotten
 constexpr int kNodeValuesAppend = 2;   // the statement is kept with its scope
-constexpr int kNodeValuesResolve = 3;  // every pending statement becomes node values
 constexpr int kNodeValuesFree = 4;     // the pending statements and their array go
 
-// One operation on the pending statements (`text` and `scope` for kNodeValuesAppend). 0, or an
-// error code after the failure was reported.
-int ParseNodeValueStatement(Circuit& circuit, const std::string& text, int operation, int scope);
+// One operation on the build's pending statements (`text` and `scope` for kNodeValuesAppend). 0,
+// or an error code after the failure was reported.
+int ParseNodeValueStatement(NetlistBuildState& build, const std::string& text, int operation, int scope);
 
-// The pending statements are forgotten (kNodeValuesForget without a circuit).
-void ForgetNodeValueStatements();
+// The build's pending statements are forgotten (kNodeValuesForget).
+void ForgetNodeValueStatements(NetlistBuildState& build);
 
 // Keeps the .IC and .NODESET statements among the circuit's text lines (a schematic's
 // statements; a text circuit's are kept by the text pass).
-void CollectNodeValueStatements(Circuit& circuit);
-// The NUMDGT option of a text circuit becomes the value format of its waveform rows.
-void ApplyNumdgtFormats(Circuit& circuit);
-// The .IC and .NODESET values collected before, into CurrentNetlistBuild().nodeConditions. 0 or an error
-// code (reported).
-int ParseNodeValueStatements(Circuit& circuit);
+void CollectNodeValueStatements(NetlistBuildState& build, Circuit& circuit);
+// The NUMDGT option of a text circuit becomes the value format of the rows of the run's analysis.
+void ApplyNumdgtFormats(const NetlistBuildState& build, const RunContext& run, Circuit& circuit);
+// The .IC and .NODESET values collected before, into the build's nodeConditions (a current
+// condition names its inductor among the run's devices); the pending statements are then
+// forgotten. 0 or an error code (reported).
+int ParseNodeValueStatements(NetlistBuildState& build, const RunContext& run, Circuit& circuit);

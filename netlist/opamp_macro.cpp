@@ -8,6 +8,7 @@
 // the currents of the sensing source VS1, of VC and VE (the output clamped near the rails through
 // D3 and D4) and of VLP and VLN (the output current limit through D1 and D2, sensed by H1 across
 // VS2).
+#include "engine/run_context.h"
 #include "netlist/opamp_macro.h"
 
 #include <array>
@@ -72,56 +73,56 @@ SimModel* NewDefaultModel(int type) {
 }
 
 template <class Record>
-Record* AppendDevice(int list) {
-  auto* record = static_cast<Record*>(ListAddNew(RunDeviceLists()[list], 0));
+Record* AppendDevice(RunContext& run, int list) {
+  auto* record = static_cast<Record*>(ListAddNew(run.deviceLists[list], 0));
   if (record == nullptr) AbortNetlistOnMemoryError();
   return record;
 }
 
 // The macro's devices have no part and default models without series resistances, so their
 // internal terminals are their pins.
-DiodeDevice* AddMacroDiode(int anode, int cathode, const SimModel& model) {
-  auto* d = AppendDevice<DiodeDevice>(kDiodeList);
+DiodeDevice* AddMacroDiode(NetlistBuildState& build, int anode, int cathode, const SimModel& model) {
+  auto* d = AppendDevice<DiodeDevice>(*build.run, kDiodeList);
   if (d == nullptr) return nullptr;
   d->model = model.values.data();
   d->area = 1.0;
-  d->index = RunDeviceLists()[kDiodeList].items.count;
+  d->index = build.run->deviceLists[kDiodeList].items.count;
   d->anodeNode = anode;
   d->cathodeNode = cathode;
   d->internalAnodeNode = anode;
-  d->stateIndex = NextStateIndex(1);
+  d->stateIndex = NextStateIndex(build, 1);
   return d;
 }
 
-BjtDevice* AddMacroBjt(int base, int emitter, int collector, const InputStage& stage, SimModel& model) {
-  auto* q = AppendDevice<BjtDevice>(kBipolarTransistorList);
+BjtDevice* AddMacroBjt(NetlistBuildState& build, int base, int emitter, int collector, const InputStage& stage, SimModel& model) {
+  auto* q = AppendDevice<BjtDevice>(*build.run, kBipolarTransistorList);
   if (q == nullptr) return nullptr;
   q->model = model.values.data();
   q->modelType = stage.modelType;
-  q->index = RunDeviceLists()[kBipolarTransistorList].items.count;
+  q->index = build.run->deviceLists[kBipolarTransistorList].items.count;
   q->baseNode = q->basePrime = base;
   q->emitterNode = q->emitterPrime = emitter;
   q->collectorNode = q->collectorPrime = collector;
   q->typeSign = stage.code == kNpnCode ? 1.0 : -1.0;
   q->area = 1.0;
-  q->stateIndex = NextStateIndex(5);
+  q->stateIndex = NextStateIndex(build, 5);
   model.values[bjt_slot::kBeVcrit] = kInputCriticalVoltage;
   model.values[bjt_slot::kBcVcrit] = kInputCriticalVoltage;
   return q;
 }
 
 // A P-channel JFET of the JFET input pair.
-JfetDevice* AddMacroJfet(int gate, int drain, int source, const SimModel& model) {
-  auto* j = AppendDevice<JfetDevice>(kJfetList);
+JfetDevice* AddMacroJfet(NetlistBuildState& build, int gate, int drain, int source, const SimModel& model) {
+  auto* j = AppendDevice<JfetDevice>(*build.run, kJfetList);
   if (j == nullptr) return nullptr;
   j->model = model.values.data();
-  j->index = RunDeviceLists()[kJfetList].items.count;
+  j->index = build.run->deviceLists[kJfetList].items.count;
   j->gateNode = gate;
   j->drainNode = j->drainPrime = drain;
   j->sourceNode = j->sourcePrime = source;
   j->typeSign = -1.0;
   j->area = 1.0;
-  j->stateIndex = NextStateIndex(2);
+  j->stateIndex = NextStateIndex(build, 2);
   return j;
 }
 
@@ -133,39 +134,39 @@ void ControlByNodes(PolySource& source, int input, int plus, int minus) {
 
 }  // namespace
 
-int BuildOpampMacro(Circuit& circuit, const OpampMacroPins& pins, Opamp& op) {
+int BuildOpampMacro(NetlistBuildState& build, Circuit& circuit, const OpampMacroPins& pins, Opamp& op) {
   using namespace opamp_slot;
-  ExprValues().vt = 0.0259;
+  build.run->expr.values.vt = 0.0259;
   std::array<int, kMacroNodeCount + 1> n{};  // n[1] .. n[15]: the internal nodes
-  CircuitBuildState& build = CircuitBuild(circuit);
-  for (int i = 1; i <= kMacroNodeCount; ++i) n[static_cast<size_t>(i)] = ++build.analogNodeCount;
+  CircuitBuildState& circuit_build = CircuitBuild(circuit);
+  for (int i = 1; i <= kMacroNodeCount; ++i) n[static_cast<size_t>(i)] = ++circuit_build.analogNodeCount;
 
   std::array<double, 25> v{};
   const int check = CheckOpampModel(std::span<const double>(op.model, kOpampParams.size()), v, 27.0, -1.0,
-                                    ExprValues().gmin, op.partName);
+                                    build.run->expr.values.gmin, op.partName);
   if (check != kOk) return check;
   const int type = static_cast<int>(std::trunc(op.model[kType]));
   const InputStage stage = InputStageOf(type, pins);
   auto& e = op.elements;
 
   // The sources, the first of them F1's controlling sources in its input order.
-  e[kOpampTailSource] = AddSourceDevice(n[5], stage.tailRail, kCurrentSource, v[2]);
-  IndependentSource* vs1 = AddSourceDevice(n[6], 0, kVoltageSource, 0.0);
-  e[kOpampVc] = AddSourceDevice(pins.vcc, n[11], kVoltageSource, v[3]);
-  e[kOpampVe] = AddSourceDevice(n[12], pins.vee, kVoltageSource, v[4]);
-  e[kOpampVlp] = AddSourceDevice(n[14], 0, kVoltageSource, std::fabs(v[5]));
-  e[kOpampVln] = AddSourceDevice(0, n[15], kVoltageSource, std::fabs(v[6]));
-  IndependentSource* vs2 = AddSourceDevice(n[8], n[10], kVoltageSource, 0.0);
+  e[kOpampTailSource] = AddSourceDevice(build, n[5], stage.tailRail, kCurrentSource, v[2]);
+  IndependentSource* vs1 = AddSourceDevice(build, n[6], 0, kVoltageSource, 0.0);
+  e[kOpampVc] = AddSourceDevice(build, pins.vcc, n[11], kVoltageSource, v[3]);
+  e[kOpampVe] = AddSourceDevice(build, n[12], pins.vee, kVoltageSource, v[4]);
+  e[kOpampVlp] = AddSourceDevice(build, n[14], 0, kVoltageSource, std::fabs(v[5]));
+  e[kOpampVln] = AddSourceDevice(build, 0, n[15], kVoltageSource, std::fabs(v[6]));
+  IndependentSource* vs2 = AddSourceDevice(build, n[8], n[10], kVoltageSource, 0.0);
   if (e[kOpampTailSource] == nullptr || vs1 == nullptr || e[kOpampVc] == nullptr || e[kOpampVe] == nullptr ||
       e[kOpampVlp] == nullptr || e[kOpampVln] == nullptr || vs2 == nullptr) {
     return kErrorReported;
   }
 
-  PolySource* f1 = AddPolySourceDevice(vs1, n[8], n[9], kPolyKindF, 5, 5, 1.0);
-  PolySource* e1 = AddPolySourceDevice(nullptr, n[9], 0, kPolyKindE, 2, 2, 1.0);
-  PolySource* h1 = AddPolySourceDevice(vs2, n[13], 0, kPolyKindH, 1, 1, 1.0);
-  PolySource* gcm = AddPolySourceDevice(nullptr, 0, n[7], kPolyKindG, 1, 1, 1.0);
-  PolySource* ga = AddPolySourceDevice(nullptr, n[7], 0, kPolyKindG, 1, 1, 1.0);
+  PolySource* f1 = AddPolySourceDevice(build, vs1, n[8], n[9], kPolyKindF, 5, 5, 1.0);
+  PolySource* e1 = AddPolySourceDevice(build, nullptr, n[9], 0, kPolyKindE, 2, 2, 1.0);
+  PolySource* h1 = AddPolySourceDevice(build, vs2, n[13], 0, kPolyKindH, 1, 1, 1.0);
+  PolySource* gcm = AddPolySourceDevice(build, nullptr, 0, n[7], kPolyKindG, 1, 1, 1.0);
+  PolySource* ga = AddPolySourceDevice(build, nullptr, n[7], 0, kPolyKindG, 1, 1, 1.0);
   if (f1 == nullptr || e1 == nullptr || h1 == nullptr || gcm == nullptr || ga == nullptr) return kErrorReported;
   e[kOpampF1] = f1;
   e[kOpampGcm] = gcm;
@@ -186,18 +187,18 @@ int BuildOpampMacro(Circuit& circuit, const OpampMacroPins& pins, Opamp& op) {
   ControlByNodes(*ga, 1, n[1], n[2]);
   ga->coefs[2] = v[11];
 
-  e[kOpampC1] = AddCapacitorDevice(v[12], n[1], n[2]);
-  e[kOpampCe] = AddCapacitorDevice(v[14], n[5], n[9]);
-  e[kOpampC2] = AddCapacitorDevice(v[13], n[7], n[8]);
-  e[kOpampRc1] = AddResistorDevice(v[15], stage.loadRail, n[1]);
-  e[kOpampRc2] = AddResistorDevice(v[16], stage.loadRail, n[2]);
-  e[kOpampRe1] = AddResistorDevice(v[17], n[3], n[5]);
-  e[kOpampRe2] = AddResistorDevice(v[18], n[4], n[5]);
-  e[kOpampRe] = AddResistorDevice(v[19], n[5], n[9]);
-  e[kOpampRp] = AddResistorDevice(v[20], pins.vcc, pins.vee);
-  e[kOpampR2] = AddResistorDevice(v[21], n[7], n[6]);
-  e[kOpampRo2] = AddResistorDevice(v[0], n[8], n[9]);
-  e[kOpampRoutAc] = AddResistorDevice(v[22], n[10], pins.output);
+  e[kOpampC1] = AddCapacitorDevice(build, v[12], n[1], n[2]);
+  e[kOpampCe] = AddCapacitorDevice(build, v[14], n[5], n[9]);
+  e[kOpampC2] = AddCapacitorDevice(build, v[13], n[7], n[8]);
+  e[kOpampRc1] = AddResistorDevice(build, v[15], stage.loadRail, n[1]);
+  e[kOpampRc2] = AddResistorDevice(build, v[16], stage.loadRail, n[2]);
+  e[kOpampRe1] = AddResistorDevice(build, v[17], n[3], n[5]);
+  e[kOpampRe2] = AddResistorDevice(build, v[18], n[4], n[5]);
+  e[kOpampRe] = AddResistorDevice(build, v[19], n[5], n[9]);
+  e[kOpampRp] = AddResistorDevice(build, v[20], pins.vcc, pins.vee);
+  e[kOpampR2] = AddResistorDevice(build, v[21], n[7], n[6]);
+  e[kOpampRo2] = AddResistorDevice(build, v[0], n[8], n[9]);
+  e[kOpampRoutAc] = AddResistorDevice(build, v[22], n[10], pins.output);
   for (int slot = kOpampC1; slot <= kOpampRoutAc; ++slot) {
     if (e[static_cast<size_t>(slot)] == nullptr) return kErrorReported;
   }
@@ -208,11 +209,11 @@ int BuildOpampMacro(Circuit& circuit, const OpampMacroPins& pins, Opamp& op) {
   if (pins.vee != pins.vcc) {
     SimModel* diode_model = NewDefaultModel(kModelDiode);
     if (diode_model == nullptr) return kErrorReported;
-    e[kOpampD5] = AddMacroDiode(pins.vee, pins.vcc, *diode_model);
-    e[kOpampD3] = AddMacroDiode(pins.output, n[11], *diode_model);
-    e[kOpampD4] = AddMacroDiode(n[12], pins.output, *diode_model);
-    const DiodeDevice* d1 = AddMacroDiode(n[13], n[14], *diode_model);
-    const DiodeDevice* d2 = AddMacroDiode(n[15], n[13], *diode_model);
+    e[kOpampD5] = AddMacroDiode(build, pins.vee, pins.vcc, *diode_model);
+    e[kOpampD3] = AddMacroDiode(build, pins.output, n[11], *diode_model);
+    e[kOpampD4] = AddMacroDiode(build, n[12], pins.output, *diode_model);
+    const DiodeDevice* d1 = AddMacroDiode(build, n[13], n[14], *diode_model);
+    const DiodeDevice* d2 = AddMacroDiode(build, n[15], n[13], *diode_model);
     if (e[kOpampD5] == nullptr || e[kOpampD3] == nullptr || e[kOpampD4] == nullptr || d1 == nullptr ||
         d2 == nullptr) {
       return kErrorReported;
@@ -227,14 +228,14 @@ int BuildOpampMacro(Circuit& circuit, const OpampMacroPins& pins, Opamp& op) {
   SimModel* second_model = NewDefaultModel(stage.modelType);
   if (first_model == nullptr || second_model == nullptr) return kErrorReported;
   if (type == 3) {
-    e[kOpampJ1] = AddMacroJfet(pins.minusInput, n[1], n[3], *first_model);
-    e[kOpampJ2] = AddMacroJfet(pins.plusInput, n[2], n[4], *second_model);
+    e[kOpampJ1] = AddMacroJfet(build, pins.minusInput, n[1], n[3], *first_model);
+    e[kOpampJ2] = AddMacroJfet(build, pins.plusInput, n[2], n[4], *second_model);
     if (e[kOpampJ1] == nullptr || e[kOpampJ2] == nullptr) return kErrorReported;
     first_model->values[jfet_slot::kBeta] = v[23];
     second_model->values[jfet_slot::kBeta] = v[24];
   } else {
-    e[kOpampQ1] = AddMacroBjt(pins.minusInput, n[3], n[1], stage, *first_model);
-    e[kOpampQ2] = AddMacroBjt(pins.plusInput, n[4], n[2], stage, *second_model);
+    e[kOpampQ1] = AddMacroBjt(build, pins.minusInput, n[3], n[1], stage, *first_model);
+    e[kOpampQ2] = AddMacroBjt(build, pins.plusInput, n[4], n[2], stage, *second_model);
     if (e[kOpampQ1] == nullptr || e[kOpampQ2] == nullptr) return kErrorReported;
     first_model->values[bjt_slot::kBf] = v[23];
     second_model->values[bjt_slot::kBf] = v[24];

@@ -13,6 +13,7 @@
 #include "core/error_codes.h"
 #include "core/show_message.h"
 #include "engine/analysis_limits.h"
+#include "engine/run_context.h"
 #include "expr/expr_engine_values.h"
 #include "expr/constant_expression.h"
 #include "models/function_source.h"
@@ -40,8 +41,8 @@ constexpr int kTwoPhaseKeywordsId = 10846;
 constexpr int kMixedRealImaginaryId = 10850;
 
 template <class Record>
-Record* AddRecord(DeviceListRow row, int tag) {
-  auto* record = static_cast<Record*>(ListAddNew(RunDeviceLists()[row], tag));
+Record* AddRecord(RunContext& run, DeviceListRow row, int tag) {
+  auto* record = static_cast<Record*>(ListAddNew(run.deviceLists[row], tag));
   if (record == nullptr) AbortNetlistOnMemoryError();
   return record;
 }
@@ -101,7 +102,7 @@ std::string ConvertLaplaceExpression(SchematicItem& part, const std::string& tex
 
 int BuildFunctionSource(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* s = AddRecord<FunctionSource>(kFunctionSourceList, kFunctionSourceTag);
+  auto* s = AddRecord<FunctionSource>(*call.run, kFunctionSourceList, kFunctionSourceTag);
   if (s == nullptr) return kErrorReported;
   s->outPlus = call.nodes[0];
   s->outMinus = call.nodes[1];
@@ -112,7 +113,7 @@ int BuildFunctionSource(const BuilderCall& call) {
   if (!AddDeviceExpression(part, text, &s->expression, nullptr)) return kErrorReported;
   // An AC run also takes the small-signal form (FREQ) and the noise density (NOISE_EXPRESSION)
   // the part gives.
-  if (ExprValues().runningAnalysisKind == kKindAc) {
+  if (call.run->expr.values.runningAnalysisKind == kKindAc) {
     for (const auto& [attribute, target] : {std::pair{kAttrNoiseExpression, &s->noiseExpression},
                                             std::pair{kAttrFreq, &s->acExpression}}) {
       std::string form;
@@ -120,12 +121,12 @@ int BuildFunctionSource(const BuilderCall& call) {
       if (!form.empty() && !AddDeviceExpression(part, form, target, nullptr)) return kErrorReported;
     }
   }
-  return AddModelDeviceInstance(s, call.code, nullptr, nullptr, part) ? kOk : kErrorReported;
+  return AddModelDeviceInstance(*call.build, s, call.code, nullptr, nullptr, part) ? kOk : kErrorReported;
 }
 
 int BuildTableSource(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* s = AddRecord<TableSource>(kTableSourceList, kTableSourceTag);
+  auto* s = AddRecord<TableSource>(*call.run, kTableSourceList, kTableSourceTag);
   if (s == nullptr) return kErrorReported;
   s->outPlus = call.nodes[0];
   s->outMinus = call.nodes[1];
@@ -148,12 +149,12 @@ int BuildTableSource(const BuilderCall& call) {
   }
   s->xs.push_back(values[2 * n - 2]);
   s->ys.push_back(values[2 * n - 1]);
-  return AddModelDeviceInstance(s, call.code, nullptr, nullptr, part) ? kOk : kErrorReported;
+  return AddModelDeviceInstance(*call.build, s, call.code, nullptr, nullptr, part) ? kOk : kErrorReported;
 }
 
 int BuildLaplaceSource(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* s = AddRecord<LaplaceSource>(kLaplaceFormulaSourceList, kLaplaceSourceTag);
+  auto* s = AddRecord<LaplaceSource>(*call.run, kLaplaceFormulaSourceList, kLaplaceSourceTag);
   if (s == nullptr) return kErrorReported;
   s->ctrlPlus = call.nodes[2];
   s->ctrlMinus = call.nodes[3];
@@ -166,7 +167,7 @@ int BuildLaplaceSource(const BuilderCall& call) {
   if (BuildFailed()) return kErrorReported;
   if (text.empty()) return ReportPartError(part, kErrorExpecting, "<value>");
   if (!AddDeviceExpression(part, text, &s->transfer, nullptr, DeviceExpressionUse::kLaplace)) return kErrorReported;
-  return AddModelDeviceInstance(s, call.code, nullptr, nullptr, part) ? kOk : kErrorReported;
+  return AddModelDeviceInstance(*call.build, s, call.code, nullptr, nullptr, part) ? kOk : kErrorReported;
 }
 
 int BuildLaplaceTableSource(const BuilderCall& call) {
@@ -193,7 +194,7 @@ int BuildLaplaceTableSource(const BuilderCall& call) {
     }
   }
   if (magnitude == 4 && phase >= 0) return ReportPartError(part, kMixedRealImaginaryId);
-  auto* s = AddRecord<FreqTableSource>(kLaplaceTableSourceList, kFreqTableSourceTag);
+  auto* s = AddRecord<FreqTableSource>(*call.run, kLaplaceTableSourceList, kFreqTableSourceTag);
   if (s == nullptr) return kErrorReported;
   s->magnitudeFormat = magnitude >= 0 ? magnitude : 1;
   s->phaseFormat = phase >= 0 ? phase : 2;
@@ -211,7 +212,7 @@ int BuildLaplaceTableSource(const BuilderCall& call) {
   s->rows.push_back({values[0], values[1], values[2]});
   for (size_t i = 0; i < n; ++i) s->rows.push_back({values[3 * i], values[3 * i + 1], values[3 * i + 2]});
   s->rows.push_back(s->rows.back());
-  return AddModelDeviceInstance(s, call.code, nullptr, nullptr, part) ? kOk : kErrorReported;
+  return AddModelDeviceInstance(*call.build, s, call.code, nullptr, nullptr, part) ? kOk : kErrorReported;
 }
 
 int BuildSampleAndHold(const BuilderCall& call) {
@@ -221,7 +222,7 @@ int BuildSampleAndHold(const BuilderCall& call) {
   if (!ExpandPartAttribute(part, kAttrSampleExpression, trigger) || !ExpandPartAttribute(part, kAttrPeriod, period)) {
     return kErrorReported;
   }
-  auto* s = AddRecord<SampledSource>(kSampleAndHoldList, kSampledSourceTag);
+  auto* s = AddRecord<SampledSource>(*call.run, kSampleAndHoldList, kSampledSourceTag);
   if (s == nullptr) return kErrorReported;
   s->outPlus = call.nodes[0];
   s->outMinus = call.nodes[1];
@@ -242,5 +243,5 @@ int BuildSampleAndHold(const BuilderCall& call) {
   // every run and takes the input only when it samples.
   if (!AddDeviceExpression(part, input, &s->sampleExpression, nullptr)) return kErrorReported;
   if (!trigger.empty() && !AddDeviceExpression(part, trigger, &s->triggerExpression, nullptr)) return kErrorReported;
-  return AddModelDeviceInstance(s, 135, nullptr, nullptr, part) ? kOk : kErrorReported;
+  return AddModelDeviceInstance(*call.build, s, 135, nullptr, nullptr, part) ? kOk : kErrorReported;
 }

@@ -10,6 +10,7 @@
 #include "circuit/circuit.h"
 #include "core/error_codes.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "models/adc_converter.h"
 #include "models/dac_converter.h"
@@ -28,8 +29,8 @@ constexpr int kDacFixedPins = 3;  // output, reference, ground
 
 // MNTYMXDLY of the part, else DIGMNTYMX: 1 minimum, 2 typical, 3 maximum, 4 worst case (the
 // maximum); -1 after a message.
-int DacDelayColumn(SchematicItem& part) {
-  int mode = RunOptions().DIGMNTYMX;
+int DacDelayColumn(const RunContext& run, SchematicItem& part) {
+  int mode = run.options.DIGMNTYMX;
   std::string text;
   if (!ExpandPartAttribute(part, kAttrMinTypMaxDelay, text)) return -1;
   if (!text.empty()) {
@@ -52,9 +53,9 @@ int BuildDacConverter(const BuilderCall& call) {
   if (row < 0) return kErrorReported;
   SimModel* timing = InstantiateModelForType(*defs, kModelRequestPart, row);
   if (timing == nullptr) return kErrorReported;
-  const int column = DacDelayColumn(part);
+  const int column = DacDelayColumn(*call.run, part);
   if (column < 0) return kErrorReported;
-  auto* dac = static_cast<DacConverter*>(ListAddNew(RunDeviceLists()[kDacList], 0));
+  auto* dac = static_cast<DacConverter*>(ListAddNew(call.run->deviceLists[kDacList], 0));
   if (dac == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
@@ -73,7 +74,7 @@ int BuildDacConverter(const BuilderCall& call) {
 
 int BuildAdcConverter(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* adc = static_cast<AdcConverter*>(ListAddNew(RunDeviceLists()[kAdcList], 0));
+  auto* adc = static_cast<AdcConverter*>(ListAddNew(call.run->deviceLists[kAdcList], 0));
   if (adc == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;

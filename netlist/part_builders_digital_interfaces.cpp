@@ -12,6 +12,7 @@
 #include "circuit/circuit.h"
 #include "core/error_codes.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "models/analog_digital_interfaces.h"
 #include "models/model_type_params.h"
 #include "models/model_type_table.h"
@@ -49,8 +50,8 @@ double RowValue(const SimModel& model, int type, int row) {
 }
 
 template <class Record>
-Record* AddInterface(DeviceListRow row) {
-  auto* record = static_cast<Record*>(ListAddNew(RunDeviceLists()[row], 0));
+Record* AddInterface(RunContext& run, DeviceListRow row) {
+  auto* record = static_cast<Record*>(ListAddNew(run.deviceLists[row], 0));
   if (record == nullptr) AbortNetlistOnMemoryError();
   return record;
 }
@@ -61,7 +62,7 @@ int BuildAtoDInterface(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   SimModel* model = BindPartModel(part);
   if (model == nullptr) return kErrorReported;
-  auto* a = AddInterface<AtoDInterface>(kAtoDInterfaceList);
+  auto* a = AddInterface<AtoDInterface>(*call.run, kAtoDInterfaceList);
   if (a == nullptr) return kErrorReported;
   a->partName = part.PartName().value_or(std::string());
   a->analogNode = call.nodes[0];
@@ -83,7 +84,7 @@ int BuildDtoAInterface(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   SimModel* model = BindPartModel(part);
   if (model == nullptr) return kErrorReported;
-  auto* d = AddInterface<DtoAInterface>(kDtoAInterfaceList);
+  auto* d = AddInterface<DtoAInterface>(*call.run, kDtoAInterfaceList);
   if (d == nullptr) return kErrorReported;
   d->partName = part.PartName().value_or(std::string());
   d->analogNode = call.nodes[0];
@@ -102,8 +103,8 @@ int BuildDtoAInterface(const BuilderCall& call) {
   for (size_t i = 0; !initial.empty() && i < d->states.size(); ++i) {
     if (d->states[i].letter == initial[0]) d->initialState = static_cast<int>(i);
   }
-  d->low = AddResistorDevice(2.0, d->lowNode, d->analogNode);
-  d->high = AddResistorDevice(1.0, d->highNode, d->analogNode);
+  d->low = AddResistorDevice(*call.build, 2.0, d->lowNode, d->analogNode);
+  d->high = AddResistorDevice(*call.build, 1.0, d->highNode, d->analogNode);
   if (d->low == nullptr || d->high == nullptr) return kErrorReported;
   // Until a run resets them, the resistors hold the start state's values.
   int start = d->initialState;

@@ -3,6 +3,7 @@
 
 #include "circuit/circuit.h"
 #include "core/error_codes.h"
+#include "engine/run_context.h"
 #include "models/display_devices.h"
 #include "netlist/device_instance.h"
 #include "netlist/netlist_build_dispatch.h"
@@ -11,8 +12,8 @@
 namespace {
 
 template <class Record>
-Record* AddDisplay(DeviceListRow row, const SchematicItem& part) {
-  auto* display = static_cast<Record*>(ListAddNew(RunDeviceLists()[row], 0));
+Record* AddDisplay(RunContext& run, DeviceListRow row, const SchematicItem& part) {
+  auto* display = static_cast<Record*>(ListAddNew(run.deviceLists[row], 0));
   if (display == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;
@@ -30,7 +31,7 @@ int PinNode(const SchematicItem& part, int pin) {
 
 int BuildDigitalLed(const BuilderCall& call) {
   const SchematicItem& part = *call.part;
-  auto* led = AddDisplay<DigitalLed>(kDigitalLedList, part);
+  auto* led = AddDisplay<DigitalLed>(*call.run, kDigitalLedList, part);
   if (led == nullptr) return kErrorReported;
   led->node = PinNode(part, 0);
   return kOk;
@@ -38,7 +39,7 @@ int BuildDigitalLed(const BuilderCall& call) {
 
 int BuildSevenSegment(const BuilderCall& call) {
   const SchematicItem& part = *call.part;
-  auto* display = AddDisplay<SevenSegmentDisplay>(kSevenSegmentList, part);
+  auto* display = AddDisplay<SevenSegmentDisplay>(*call.run, kSevenSegmentList, part);
   if (display == nullptr) return kErrorReported;
   for (int segment = 0; segment < kSevenSegmentCount; ++segment) {
     display->segmentNodes[static_cast<size_t>(segment)] = PinNode(part, segment);

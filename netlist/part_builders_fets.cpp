@@ -7,6 +7,7 @@
 #include "circuit/circuit.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "engine/run_context.h"
 #include "models/bsim12.h"
 #include "models/bsim3.h"
 #include "models/fet_temperature.h"
@@ -32,8 +33,8 @@ double ModelSlot(const SimModel& model, int slot) {
 }
 
 template <class Record>
-Record* AppendDevicePartBuildersFets(int list) {
-  auto* record = static_cast<Record*>(ListAddNew(RunDeviceLists()[list], 0));
+Record* AppendDevicePartBuildersFets(RunContext& run, int list) {
+  auto* record = static_cast<Record*>(ListAddNew(run.deviceLists[list], 0));
   if (record == nullptr) AbortNetlistOnMemoryError();
   return record;
 }
@@ -42,9 +43,9 @@ std::string TextOf(const BuilderCall& call) { return call.text ? *call.text : st
 
 // The node behind a MOSFET terminal's series resistance: the model's resistance, else the
 // squares times the sheet resistance; the terminal itself when there is none.
-int MosInternalNode(SchematicItem& part, double r, double nr, double rsh, std::string_view suffix, int node) {
+int MosInternalNode(NetlistBuildState& build, SchematicItem& part, double r, double nr, double rsh, std::string_view suffix, int node) {
   if (r == 0.0) r = nr * rsh;
-  return MakeInternalNode(part, r, suffix, node);
+  return MakeInternalNode(build, part, r, suffix, node);
 }
 
 // [area] [OFF] [IC=first[,second]] of a JFET or GaAsFET.
@@ -81,9 +82,9 @@ int BuildMosfet(const BuilderCall& call) {
   if (bsim2) level = kBsim2Level;
   // No device runs on another level's equations.
   if (!bsim && (level < 1 || level > 3)) return ReportPartError(part, kMosLevelId);
-  auto* d = AppendDevicePartBuildersFets<MosfetDevice>(kMosfetList);
+  auto* d = AppendDevicePartBuildersFets<MosfetDevice>(*call.run, kMosfetList);
   if (d == nullptr) return kErrorReported;
-  d->deviceIndex = RunDeviceLists()[kMosfetList].items.count;
+  d->deviceIndex = call.run->deviceLists[kMosfetList].items.count;
   d->component = &part;
   d->model = model->values.data();
   d->level = level;
@@ -123,16 +124,16 @@ int BuildMosfet(const BuilderCall& call) {
   // The BSIM tables hold RD, RS, RG, RB and RSH in rows of their own.
   const int rd_row = bsim ? 3 : kRd, rs_row = bsim ? 4 : kRs, rg_row = bsim ? 5 : kRg, rb_row = bsim ? 6 : kRb;
   const double rsh = ModelSlot(*model, bsim ? 8 : kRsh);
-  d->gatePrimeNode = MosInternalNode(part, ModelSlot(*model, rg_row), d->nrg, rsh, "_gate", gate);
-  d->drainPrimeNode = MosInternalNode(part, ModelSlot(*model, rd_row), d->nrd, rsh, "_drain", drain);
-  d->sourcePrimeNode = MosInternalNode(part, ModelSlot(*model, rs_row), d->nrs, rsh, "_source", source);
-  d->bulkPrimeNode = MosInternalNode(part, ModelSlot(*model, rb_row), d->nrb, rsh, "_bulk", bulk);
+  d->gatePrimeNode = MosInternalNode(*call.build, part, ModelSlot(*model, rg_row), d->nrg, rsh, "_gate", gate);
+  d->drainPrimeNode = MosInternalNode(*call.build, part, ModelSlot(*model, rd_row), d->nrd, rsh, "_drain", drain);
+  d->sourcePrimeNode = MosInternalNode(*call.build, part, ModelSlot(*model, rs_row), d->nrs, rsh, "_source", source);
+  d->bulkPrimeNode = MosInternalNode(*call.build, part, ModelSlot(*model, rb_row), d->nrb, rsh, "_bulk", bulk);
   if (d->gatePrimeNode < 0 || d->drainPrimeNode < 0 || d->sourcePrimeNode < 0 || d->bulkPrimeNode < 0) {
     return kErrorReported;
   }
   // A non-quasi-static BSIM3 device carries its channel charge deficit on a node of its own.
   if (bsim3 && Bsim3ModelNqsMod(model->values.data()) == 1) {
-    d->bsim3->chargeNode = MakeInternalNode(part, 1.0, "_charge", 0);
+    d->bsim3->chargeNode = MakeInternalNode(*call.build, part, 1.0, "_charge", 0);
     if (d->bsim3->chargeNode < 0) return kErrorReported;
   }
   d->mode = 1.0;
@@ -140,7 +141,7 @@ int BuildMosfet(const BuilderCall& call) {
   d->drainNode = drain;
   d->sourceNode = source;
   d->bulkNode = bulk;
-  if (AddModelDeviceInstance(d, call.code, model, nullptr, part) == nullptr) return kErrorReported;
+  if (AddModelDeviceInstance(*call.build, d, call.code, model, nullptr, part) == nullptr) return kErrorReported;
   return kOk;
 }
 
@@ -149,25 +150,25 @@ int BuildJfet(const BuilderCall& call) {
   const int gate = call.nodes[0], drain = call.nodes[1], source = call.nodes[2];
   SimModel* model = BindPartModel(part);
   if (model == nullptr) return kErrorReported;
-  auto* j = AppendDevicePartBuildersFets<JfetDevice>(kJfetList);
+  auto* j = AppendDevicePartBuildersFets<JfetDevice>(*call.run, kJfetList);
   if (j == nullptr) return kErrorReported;
   j->component = &part;
   j->model = model->values.data();
-  j->index = RunDeviceLists()[kJfetList].items.count;
+  j->index = call.run->deviceLists[kJfetList].items.count;
   const std::string text = TextOf(call);
   j->icGiven = HasIcText(text) ? 1 : 0;
   if (const int error = ParseOffIcAttributes(part, text, j->area, j->off, j->icVds, j->icVgs); error != kOk) {
     return error;
   }
-  j->drainPrime = MakeInternalNode(part, ModelSlot(*model, jfet_slot::kRd), "_drain", drain);
-  j->sourcePrime = MakeInternalNode(part, ModelSlot(*model, jfet_slot::kRs), "_source", source);
+  j->drainPrime = MakeInternalNode(*call.build, part, ModelSlot(*model, jfet_slot::kRd), "_drain", drain);
+  j->sourcePrime = MakeInternalNode(*call.build, part, ModelSlot(*model, jfet_slot::kRs), "_source", source);
   if (j->drainPrime < 0 || j->sourcePrime < 0) return kErrorReported;
   j->gateNode = gate;
   j->drainNode = drain;
   j->sourceNode = source;
   j->typeSign = call.code == 25 ? 1.0 : -1.0;
-  if (AddModelDeviceInstance(j, call.code, model, nullptr, part) == nullptr) return kErrorReported;
-  j->stateIndex = NextStateIndex(2);
+  if (AddModelDeviceInstance(*call.build, j, call.code, model, nullptr, part) == nullptr) return kErrorReported;
+  j->stateIndex = NextStateIndex(*call.build, 2);
   return kOk;
 }
 
@@ -176,16 +177,16 @@ int BuildGaAsFet(const BuilderCall& call) {
   const int drain = call.nodes[0], gate = call.nodes[1], source = call.nodes[2];
   SimModel* model = BindPartModel(part);
   if (model == nullptr) return kErrorReported;
-  auto* g = AppendDevicePartBuildersFets<GasfetDevice>(kGaAsFetList);
+  auto* g = AppendDevicePartBuildersFets<GasfetDevice>(*call.run, kGaAsFetList);
   if (g == nullptr) return kErrorReported;
   g->component = &part;
   g->model = model->values.data();
-  g->index = RunDeviceLists()[kGaAsFetList].items.count;
+  g->index = call.run->deviceLists[kGaAsFetList].items.count;
   g->typeSign = 1.0;
   using namespace gasfet_slot;
-  g->gatePrime = MakeInternalNode(part, ModelSlot(*model, kRg), "_gate", gate);
-  g->drainPrime = MakeInternalNode(part, ModelSlot(*model, kRd), "_drain", drain);
-  g->sourcePrime = MakeInternalNode(part, ModelSlot(*model, kRs), "_source", source);
+  g->gatePrime = MakeInternalNode(*call.build, part, ModelSlot(*model, kRg), "_gate", gate);
+  g->drainPrime = MakeInternalNode(*call.build, part, ModelSlot(*model, kRd), "_drain", drain);
+  g->sourcePrime = MakeInternalNode(*call.build, part, ModelSlot(*model, kRs), "_source", source);
   if (g->gatePrime < 0 || g->drainPrime < 0 || g->sourcePrime < 0) return kErrorReported;
   g->gateNode = gate;
   g->drainNode = drain;
@@ -195,7 +196,7 @@ int BuildGaAsFet(const BuilderCall& call) {
   if (const int error = ParseOffIcAttributes(part, text, g->area, g->off, g->icVds, g->icVgs); error != kOk) {
     return error;
   }
-  if (AddModelDeviceInstance(g, 48, model, nullptr, part) == nullptr) return kErrorReported;
-  g->stateIndex = NextStateIndex(3);
+  if (AddModelDeviceInstance(*call.build, g, 48, model, nullptr, part) == nullptr) return kErrorReported;
+  g->stateIndex = NextStateIndex(*call.build, 3);
   return kOk;
 }

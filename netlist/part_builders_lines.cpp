@@ -15,6 +15,7 @@
 #include "core/case_compare.h"
 #include "core/error_codes.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "expr/constant_expression.h"
 #include "models/ideal_line.h"
 #include "models/lossy_line.h"
@@ -116,7 +117,7 @@ int BuildIdealLine(const BuilderCall& call, SimModel& model, const std::string& 
   }
   model.values[kLossyIdealFlag] = 1.0;
   if (!KeepLineValuesNominal(model)) return kErrorReported;
-  auto* line = static_cast<IdealLine*>(ListAddNew(RunDeviceLists()[kIdealTransmissionLineList], 0));
+  auto* line = static_cast<IdealLine*>(ListAddNew(call.run->deviceLists[kIdealTransmissionLineList], 0));
   if (line == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
@@ -128,11 +129,11 @@ int BuildIdealLine(const BuilderCall& call, SimModel& model, const std::string& 
   line->neg1 = call.nodes[1];
   line->pos2 = call.nodes[2];
   line->neg2 = call.nodes[3];
-  line->int1 = MakeInternalNode(part, 1.0, "_int1", 0);
-  line->int2 = MakeInternalNode(part, 1.0, "_int2", 0);
+  line->int1 = MakeInternalNode(*call.build, part, 1.0, "_int1", 0);
+  line->int2 = MakeInternalNode(*call.build, part, 1.0, "_int2", 0);
   if (line->int1 < 0 || line->int2 < 0) return kErrorReported;
   line->delay = model.values[kLineTd];
-  if (AddModelDeviceInstance(line, kTransmissionLineCode, &model, nullptr, part) == nullptr) return kErrorReported;
+  if (AddModelDeviceInstance(*call.build, line, kTransmissionLineCode, &model, nullptr, part) == nullptr) return kErrorReported;
   return kOk;
 }
 
@@ -160,14 +161,14 @@ int BuildLossyLine(const BuilderCall& call, SimModel& model) {
   }
   v[kLossyIdealFlag] = 0.0;
   if (!KeepLineValuesNominal(model)) return kErrorReported;
-  auto* line = static_cast<LossyLine*>(ListAddNew(RunDeviceLists()[kLossyTransmissionLineList], 0));
+  auto* line = static_cast<LossyLine*>(ListAddNew(call.run->deviceLists[kLossyTransmissionLineList], 0));
   if (line == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
   }
   part.builtDevice = line;
   line->owner = PartSubject(part);
-  line->index = RunDeviceLists()[kLossyTransmissionLineList].items.count;
+  line->index = call.run->deviceLists[kLossyTransmissionLineList].items.count;
   line->pos1 = call.nodes[0];
   line->neg1 = call.nodes[1];
   line->pos2 = call.nodes[2];
@@ -182,7 +183,7 @@ int BuildLossyLine(const BuilderCall& call, SimModel& model) {
   data.model.values = model.values.data();
   if (data.model.statementOwner == nullptr) data.model.statementOwner = line->owner;
   line->model = &data.model;
-  if (AddModelDeviceInstance(line, kTransmissionLineCode, &model, nullptr, part) == nullptr) return kErrorReported;
+  if (AddModelDeviceInstance(*call.build, line, kTransmissionLineCode, &model, nullptr, part) == nullptr) return kErrorReported;
   return kOk;
 }
 
@@ -200,9 +201,9 @@ int BuildTransmissionLine(const BuilderCall& call) {
   return ideal ? BuildIdealLine(call, *model, text) : BuildLossyLine(call, *model);
 }
 
-int LinkLossyLines(Circuit&) {
+int LinkLossyLines(RunContext& run, Circuit&) {
   // The lines of each model, in list order; the model keeps the first.
-  DeviceList& lines = RunDeviceLists()[kLossyTransmissionLineList];
+  DeviceList& lines = run.deviceLists[kLossyTransmissionLineList];
   for (DeviceRecord* node = lines.items.head; node != nullptr; node = node->next) {
     auto* line = static_cast<LossyLine*>(node);
     line->model->firstLine = nullptr;

@@ -8,6 +8,7 @@
 
 #include "circuit/circuit.h"
 #include "core/error_codes.h"
+#include "engine/run_context.h"
 #include "models/capacitor.h"
 #include "models/opamp.h"
 #include "models/opamp_model_check.h"
@@ -42,7 +43,7 @@ void LevelTwoCapacitors(double a, double r, double gbw, double pm, double& c1, d
 
 int BuildOpamp(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* op = static_cast<Opamp*>(ListAddNew(RunDeviceLists()[kOpampList], 0));
+  auto* op = static_cast<Opamp*>(ListAddNew(call.run->deviceLists[kOpampList], 0));
   if (op == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
@@ -67,7 +68,7 @@ int BuildOpamp(const BuilderCall& call) {
   auto& e = op->elements;
   switch (static_cast<int>(op->level)) {
     case 1:
-      e[kOpampRc1] = AddResistorDevice(r, op->output, 0);
+      e[kOpampRc1] = AddResistorDevice(*call.build, r, op->output, 0);
       if (e[kOpampRc1] == nullptr) return kErrorReported;
       op->stageConductance = a / r;
       break;
@@ -78,12 +79,12 @@ int BuildOpamp(const BuilderCall& call) {
       double c1 = 0.0;
       double c2 = 0.0;
       LevelTwoCapacitors(a, r, value(kGbw), value(kPm), c1, c2);
-      Capacitor* first = AddCapacitorDevice(c1, 0, op->internal1);
+      Capacitor* first = AddCapacitorDevice(*call.build, c1, 0, op->internal1);
       e[kOpampC1] = first;
-      e[kOpampCe] = AddCapacitorDevice(c2, 0, op->internal2);
-      e[kOpampRc1] = AddResistorDevice(r, op->internal1, 0);
-      e[kOpampRc2] = AddResistorDevice(r, op->internal2, 0);
-      e[kOpampRe1] = AddResistorDevice(r, op->output, 0);
+      e[kOpampCe] = AddCapacitorDevice(*call.build, c2, 0, op->internal2);
+      e[kOpampRc1] = AddResistorDevice(*call.build, r, op->internal1, 0);
+      e[kOpampRc2] = AddResistorDevice(*call.build, r, op->internal2, 0);
+      e[kOpampRe1] = AddResistorDevice(*call.build, r, op->output, 0);
       for (const int slot : {kOpampC1, kOpampCe, kOpampRc1, kOpampRc2, kOpampRe1}) {
         if (e[static_cast<size_t>(slot)] == nullptr) return kErrorReported;
       }
@@ -93,7 +94,7 @@ int BuildOpamp(const BuilderCall& call) {
     }
     case 3: {
       const OpampMacroPins pins{call.nodes[0], call.nodes[1], call.nodes[2], call.nodes[3], call.nodes[4]};
-      const int result = BuildOpampMacro(*call.circuit, pins, *op);
+      const int result = BuildOpampMacro(*call.build, *call.circuit, pins, *op);
       if (result == kErrorReported) return result;
       // A model that makes no working macro: shown once for the part, which stays unregistered.
       if (result != kOk) return ReportPartError(part, kPendingErrorMessage);
@@ -102,6 +103,6 @@ int BuildOpamp(const BuilderCall& call) {
     default:
       break;  // no elements: the opamp is registered and stamps nothing
   }
-  if (AddModelDeviceInstance(op, kOpampDefinitionCode, model, nullptr, part) == nullptr) return kErrorReported;
+  if (AddModelDeviceInstance(*call.build, op, kOpampDefinitionCode, model, nullptr, part) == nullptr) return kErrorReported;
   return kOk;
 }

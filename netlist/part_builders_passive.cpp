@@ -14,6 +14,7 @@
 #include "core/error_codes.h"
 #include "core/show_message.h"
 #include "core/text_edit.h"
+#include "engine/run_context.h"
 #include "engine/value_list.h"
 #include "models/capacitor.h"
 #include "models/inductor.h"
@@ -64,17 +65,17 @@ bool FailPartBuildersPassive(const SchematicItem& part, int id, const Args&... a
 }
 
 // A constant of the value text; a parse error is shown with the text and fails.
-bool ReadConstant(const SchematicItem& part, std::string_view text, double& value) {
+bool ReadConstant(NetlistBuildState& build, const SchematicItem& part, std::string_view text, double& value) {
   int error = 0;
   if (ParseConstant(text, value, error)) return true;
-  ShowMessage("dNtE", CurrentNetlistBuild().circuit->window, static_cast<const MessageComponent*>(&part), std::string(text),
+  ShowMessage("dNtE", build.circuit->window, static_cast<const MessageComponent*>(&part), std::string(text),
               error);
   return false;
 }
 
 // Reads a value text: the value (into `value`), then an optional TC= (resistors, kind 2) or
 // IC= (inductors 3, capacitors 4). False after a reported error.
-bool ParseValueAttribute(SchematicItem& part, const std::string& text, int kind, double& value,
+bool ParseValueAttribute(NetlistBuildState& build, SchematicItem& part, const std::string& text, int kind, double& value,
                          std::unique_ptr<CRPNHeader>* expression, ValueExtras& extras) {
   const TextSpan token = ScanValueToken(text, 0, true);
   if (token.empty()) return FailPartBuildersPassive(part, kErrorExpecting, "<value>");
@@ -95,12 +96,12 @@ bool ParseValueAttribute(SchematicItem& part, const std::string& text, int kind,
     if (!has_equals) return FailPartBuildersPassive(part, kErrorExpectingToFollow, "=", "TC");
     const TextSpan first = ScanValueToken(text, pos + 1, true);
     if (first.empty()) return FailPartBuildersPassive(part, kErrorExpectingToFollow, "<value>", "TC=");
-    if (!ReadConstant(part, std::string_view(text).substr(first.begin, first.size()), extras.tc1)) return false;
+    if (!ReadConstant(build, part, std::string_view(text).substr(first.begin, first.size()), extras.tc1)) return false;
     extras.tcGiven = true;
     pos = SkipSpiceBlanks(text, first.end, false);
     if (pos < text.size() && text[pos] == ',') {
       std::string rest = text.substr(pos + 1);
-      if (!ReadConstant(part, rest, extras.tc2)) return false;
+      if (!ReadConstant(build, part, rest, extras.tc2)) return false;
     } else if (pos < text.size()) {
       return FailPartBuildersPassive(part, kUnknownIdentifierId, text.substr(pos));
     }
@@ -109,7 +110,7 @@ bool ParseValueAttribute(SchematicItem& part, const std::string& text, int kind,
   if ((kind == 3 || kind == 4) && word == "IC") {
     extras.icGiven = false;
     if (!has_equals) return FailPartBuildersPassive(part, kErrorExpectingToFollow, "=", "IC");
-    if (!ReadConstant(part, std::string_view(text).substr(pos + 1), extras.ic)) return false;
+    if (!ReadConstant(build, part, std::string_view(text).substr(pos + 1), extras.ic)) return false;
     extras.icGiven = true;
     return true;
   }
@@ -133,8 +134,8 @@ SimModel* OptionalModel(SchematicItem& part, bool& bound) {
   return model;
 }
 
-InductorInstance* AddInductorDevice(double value, int plus, int minus) {
-  auto* l = static_cast<InductorInstance*>(ListAddNew(RunDeviceLists()[kInductorList], kInductorTag));
+InductorInstance* AddInductorDevice(NetlistBuildState& build, double value, int plus, int minus) {
+  auto* l = static_cast<InductorInstance*>(ListAddNew(build.run->deviceLists[kInductorList], kInductorTag));
   if (l == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;
@@ -142,13 +143,13 @@ InductorInstance* AddInductorDevice(double value, int plus, int minus) {
   l->plusNode = plus;
   l->minusNode = minus;
   l->value = l->baseInductance = value;
-  l->branchOrdinal = RunDeviceLists()[kInductorList].items.count;
-  l->stateIndex = NextStateIndex(1);
+  l->branchOrdinal = build.run->deviceLists[kInductorList].items.count;
+  l->stateIndex = NextStateIndex(build, 1);
   return l;
 }
 
-MutualInductance* AddMutualInductance(InductorInstance* l1, InductorInstance* l2, double k) {
-  auto* m = static_cast<MutualInductance*>(ListAddNew(RunDeviceLists()[kInductorCouplingList], kMutualTag));
+MutualInductance* AddMutualInductance(NetlistBuildState& build, InductorInstance* l1, InductorInstance* l2, double k) {
+  auto* m = static_cast<MutualInductance*>(ListAddNew(build.run->deviceLists[kInductorCouplingList], kMutualTag));
   if (m == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;
@@ -162,8 +163,8 @@ MutualInductance* AddMutualInductance(InductorInstance* l1, InductorInstance* l2
 
 // The core of a K part with a CORE model: its inductors become windings of the core, each
 // inductor's value its number of turns.
-MagneticCore* AddMagneticCore(const SimModel& model) {
-  auto* core = static_cast<MagneticCore*>(ListAddNew(RunDeviceLists()[kMutualInductanceList], kCoreTag));
+MagneticCore* AddMagneticCore(NetlistBuildState& build, const SimModel& model) {
+  auto* core = static_cast<MagneticCore*>(ListAddNew(build.run->deviceLists[kMutualInductanceList], kCoreTag));
   if (core == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;
@@ -176,7 +177,7 @@ MagneticCore* AddMagneticCore(const SimModel& model) {
 
 int BuildResistor(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  Resistor* r = AddResistorDevice(0.5, call.nodes[0], call.nodes[1]);
+  Resistor* r = AddResistorDevice(*call.build, 0.5, call.nodes[0], call.nodes[1]);
   if (r == nullptr) return kErrorReported;
   r->circuitPart = true;
   bool bound = true;
@@ -187,9 +188,9 @@ int BuildResistor(const BuilderCall& call) {
     r->modelValues = model->values.data();
     r->modelMultiplier = ModelValue(*model, kModelResistor, "R", 1.0);
   }
-  if (AddModelDeviceInstance(r, 2, model, &r->nominalValue, part) == nullptr) return kErrorReported;
+  if (AddModelDeviceInstance(*call.build, r, 2, model, &r->nominalValue, part) == nullptr) return kErrorReported;
   ValueExtras extras;
-  if (!ParseValueAttribute(part, PassiveValueText(call), 2, r->nominalValue, &r->valueExpression, extras)) {
+  if (!ParseValueAttribute(*call.build, part, PassiveValueText(call), 2, r->nominalValue, &r->valueExpression, extras)) {
     return kErrorReported;
   }
   r->value = r->nominalValue;
@@ -207,7 +208,7 @@ int BuildResistor(const BuilderCall& call) {
 
 int BuildCapacitor(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  Capacitor* c = AddCapacitorDevice(1.0, call.nodes[1], call.nodes[0]);
+  Capacitor* c = AddCapacitorDevice(*call.build, 1.0, call.nodes[1], call.nodes[0]);
   if (c == nullptr) return kErrorReported;
   bool bound = true;
   SimModel* model = OptionalModel(part, bound);
@@ -220,9 +221,9 @@ int BuildCapacitor(const BuilderCall& call) {
     c->vc2 = ModelValue(*model, kModelCapacitor, "VC2", 0.0);
     c->nonlinear = c->vc1 != 0.0 || c->vc2 != 0.0;
   }
-  if (AddModelDeviceInstance(c, 4, model, &c->nominalValue, part) == nullptr) return kErrorReported;
+  if (AddModelDeviceInstance(*call.build, c, 4, model, &c->nominalValue, part) == nullptr) return kErrorReported;
   ValueExtras extras;
-  if (!ParseValueAttribute(part, PassiveValueText(call), 4, c->nominalValue, &c->valueExpression, extras)) {
+  if (!ParseValueAttribute(*call.build, part, PassiveValueText(call), 4, c->nominalValue, &c->valueExpression, extras)) {
     return kErrorReported;
   }
   c->value = c->nominalValue;
@@ -233,7 +234,7 @@ int BuildCapacitor(const BuilderCall& call) {
 
 int BuildInductor(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  InductorInstance* l = AddInductorDevice(0.0, call.nodes[0], call.nodes[1]);
+  InductorInstance* l = AddInductorDevice(*call.build, 0.0, call.nodes[0], call.nodes[1]);
   if (l == nullptr) return kErrorReported;
   bool bound = true;
   SimModel* model = OptionalModel(part, bound);
@@ -246,9 +247,9 @@ int BuildInductor(const BuilderCall& call) {
     l->il2 = ModelValue(*model, kModelInductor, "IL2", 0.0);
     l->isLinear = l->il1 == 0.0 && l->il2 == 0.0 ? 1 : 0;
   }
-  if (AddModelDeviceInstance(l, 3, model, &l->baseInductance, part) == nullptr) return kErrorReported;
+  if (AddModelDeviceInstance(*call.build, l, 3, model, &l->baseInductance, part) == nullptr) return kErrorReported;
   ValueExtras extras;
-  if (!ParseValueAttribute(part, PassiveValueText(call), 3, l->baseInductance, &l->valueExpression, extras)) {
+  if (!ParseValueAttribute(*call.build, part, PassiveValueText(call), 3, l->baseInductance, &l->valueExpression, extras)) {
     return kErrorReported;
   }
   l->value = l->baseInductance;
@@ -271,15 +272,15 @@ int BuildTransformer(const BuilderCall& call) {
   const double k = ParsedValues[2];
   if (k < 0.0 || !(k <= 1.0)) return ReportPartError(part, kCouplingRangeId);
   // Primary between the input pins, secondary between the output pins.
-  InductorInstance* primary = AddInductorDevice(l1, call.nodes[2], call.nodes[3]);
-  InductorInstance* secondary = primary ? AddInductorDevice(l2, call.nodes[0], call.nodes[1]) : nullptr;
-  MutualInductance* m = secondary ? AddMutualInductance(primary, secondary, k) : nullptr;
+  InductorInstance* primary = AddInductorDevice(*call.build, l1, call.nodes[2], call.nodes[3]);
+  InductorInstance* secondary = primary ? AddInductorDevice(*call.build, l2, call.nodes[0], call.nodes[1]) : nullptr;
+  MutualInductance* m = secondary ? AddMutualInductance(*call.build, primary, secondary, k) : nullptr;
   if (m == nullptr) return kErrorReported;
   // The windings share a DC path through a very large resistor.
-  if (AddResistorDevice(call.build->reciprocalGmin, call.nodes[2], call.nodes[0]) == nullptr) {
+  if (AddResistorDevice(*call.build, call.build->reciprocalGmin, call.nodes[2], call.nodes[0]) == nullptr) {
     return kErrorReported;
   }
-  return AddModelDeviceInstance(m, 10, nullptr, &m->couplingFactor, part) ? kOk : kErrorReported;
+  return AddModelDeviceInstance(*call.build, m, 10, nullptr, &m->couplingFactor, part) ? kOk : kErrorReported;
 }
 
 int BuildCoupling(const BuilderCall& call) {
@@ -292,7 +293,7 @@ int BuildCoupling(const BuilderCall& call) {
   bool bound = true;
   SimModel* core_model = OptionalModel(part, bound);
   if (!bound) return kErrorReported;
-  DeviceInstance* instance = AddModelDeviceInstance(nullptr, 123, core_model, nullptr, part);
+  DeviceInstance* instance = AddModelDeviceInstance(*call.build, nullptr, 123, core_model, nullptr, part);
   if (instance == nullptr) return kErrorReported;
   try {
     call.build->couplingParts.push_back({&part, instance, coupling, core_model});
@@ -321,7 +322,7 @@ int BuildCouplings(NetlistBuildState& build, Circuit& circuit) {
       pos = end;
       if (entry.inductors.size() == kMaxCoupledInductors) return ReportPartError(part, kTooManyInductorsId);
       int status = 0;
-      InductorInstance* l = FindInductorDevice(circuit, name, part.scopeIndex, status);
+      InductorInstance* l = FindInductorDevice(*build.run, circuit, name, part.scopeIndex, status);
       if (status != 0) return ReportPartError(part, status, name);
       if (std::find(entry.inductors.begin(), entry.inductors.end(), l) != entry.inductors.end()) {
         return ReportPartError(part, kInductorTwiceId, name);
@@ -342,14 +343,14 @@ int BuildCouplings(NetlistBuildState& build, Circuit& circuit) {
       return AddDeviceExpression(part, k.couplingText, &m.factorExpression, &m.couplingFactor);
     };
     if (k.coreModel != nullptr) {
-      MagneticCore* core = AddMagneticCore(*k.coreModel);
+      MagneticCore* core = AddMagneticCore(build, *k.coreModel);
       if (core == nullptr) return kErrorReported;
       for (InductorInstance* l : entry.inductors) {
         l->core = core;
         l->turns = l->baseInductance;
       }
       if (entry.inductors.size() == 1) {
-        MutualInductance* m = AddMutualInductance(entry.inductors[0], nullptr, factor);
+        MutualInductance* m = AddMutualInductance(build, entry.inductors[0], nullptr, factor);
         if (m == nullptr || !bind_factor(*m)) return kErrorReported;
         k.instance->valueReference = &m->couplingFactor;
       }
@@ -363,17 +364,17 @@ int BuildCouplings(NetlistBuildState& build, Circuit& circuit) {
         InductorInstance* b = entry.inductors[j];
         for (const Entry& earlier : entries) {
           if (holds(earlier, a) && holds(earlier, b)) {
-            const DeviceInstance* owner_a = FindDeviceInstance(a);
-            const DeviceInstance* owner_b = FindDeviceInstance(b);
+            const DeviceInstance* owner_a = FindDeviceInstance(*build.run, a);
+            const DeviceInstance* owner_b = FindDeviceInstance(*build.run, b);
             const std::string name_a = owner_a ? owner_a->qualifiedName : std::string();
             const std::string name_b = owner_b ? owner_b->qualifiedName : std::string();
             return ReportPartError(part, kAlreadyCoupledId, name_a, name_b);
           }
         }
-        if (AddResistorDevice(build.reciprocalGmin, a->plusNode, b->plusNode) == nullptr) {
+        if (AddResistorDevice(build, build.reciprocalGmin, a->plusNode, b->plusNode) == nullptr) {
           return kErrorReported;
         }
-        MutualInductance* m = AddMutualInductance(a, b, factor);
+        MutualInductance* m = AddMutualInductance(build, a, b, factor);
         if (m == nullptr || !bind_factor(*m)) return kErrorReported;
         k.instance->valueReference = &m->couplingFactor;
       }

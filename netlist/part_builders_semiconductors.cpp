@@ -5,6 +5,7 @@
 #include "circuit/circuit.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "engine/run_context.h"
 #include "models/bipolar_transistor.h"
 #include "models/diode.h"
 #include "models/model_temperature.h"
@@ -34,7 +35,7 @@ int BuildDiode(const BuilderCall& call) {
   if (anode == cathode) return kOk;
   SimModel* model = BindPartModel(part);
   if (model == nullptr) return kErrorReported;
-  auto* d = static_cast<DiodeDevice*>(ListAddNew(RunDeviceLists()[kDiodeList], 0));
+  auto* d = static_cast<DiodeDevice*>(ListAddNew(call.run->deviceLists[kDiodeList], 0));
   if (d == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
@@ -50,14 +51,14 @@ int BuildDiode(const BuilderCall& call) {
       ScanStatementByTemplate(PartSubject(part), "<[%g][AREA=%g][OFF%d][IC=%g]>", text, outputs) != kOk) {
     return kErrorReported;
   }
-  d->index = RunDeviceLists()[kDiodeList].items.count;
+  d->index = call.run->deviceLists[kDiodeList].items.count;
   d->anodeNode = anode;
   d->cathodeNode = cathode;
-  if (AddModelDeviceInstance(d, 5, model, nullptr, part) == nullptr) return kErrorReported;
+  if (AddModelDeviceInstance(*call.build, d, 5, model, nullptr, part) == nullptr) return kErrorReported;
   if (!(d->area > 0.0)) return ReportPartError(part, kErrorAreaNotPositive);
-  d->internalAnodeNode = MakeInternalNode(part, ModelSlotPartBuildersSemiconductors(*model, diode_slot::kRs) / d->area, "_Pside", anode);
+  d->internalAnodeNode = MakeInternalNode(*call.build, part, ModelSlotPartBuildersSemiconductors(*model, diode_slot::kRs) / d->area, "_Pside", anode);
   if (d->internalAnodeNode < 0) return kErrorReported;
-  d->stateIndex = NextStateIndex(1);
+  d->stateIndex = NextStateIndex(*call.build, 1);
   return kOk;
 }
 
@@ -69,7 +70,7 @@ int BuildBipolarTransistor(const BuilderCall& call) {
   const int substrate = call.nodes[3];
   SimModel* model = BindPartModel(part);
   if (model == nullptr) return kErrorReported;
-  auto* q = static_cast<BjtDevice*>(ListAddNew(RunDeviceLists()[kBipolarTransistorList], 0));
+  auto* q = static_cast<BjtDevice*>(ListAddNew(call.run->deviceLists[kBipolarTransistorList], 0));
   if (q == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
@@ -77,10 +78,10 @@ int BuildBipolarTransistor(const BuilderCall& call) {
   q->component = &part;
   q->model = model->values.data();
   q->modelType = model->modelType;
-  q->index = RunDeviceLists()[kBipolarTransistorList].items.count;
-  q->basePrime = MakeInternalNode(part, ModelSlotPartBuildersSemiconductors(*model, bjt_slot::kRb), "_base", base);
-  q->emitterPrime = MakeInternalNode(part, ModelSlotPartBuildersSemiconductors(*model, bjt_slot::kRe), "_emitter", emitter);
-  q->collectorPrime = MakeInternalNode(part, ModelSlotPartBuildersSemiconductors(*model, bjt_slot::kRc), "_collector", collector);
+  q->index = call.run->deviceLists[kBipolarTransistorList].items.count;
+  q->basePrime = MakeInternalNode(*call.build, part, ModelSlotPartBuildersSemiconductors(*model, bjt_slot::kRb), "_base", base);
+  q->emitterPrime = MakeInternalNode(*call.build, part, ModelSlotPartBuildersSemiconductors(*model, bjt_slot::kRe), "_emitter", emitter);
+  q->collectorPrime = MakeInternalNode(*call.build, part, ModelSlotPartBuildersSemiconductors(*model, bjt_slot::kRc), "_collector", collector);
   if (q->basePrime < 0 || q->emitterPrime < 0 || q->collectorPrime < 0) return kErrorReported;
   q->baseNode = base;
   q->emitterNode = emitter;
@@ -97,7 +98,7 @@ int BuildBipolarTransistor(const BuilderCall& call) {
     return kErrorReported;
   }
   if (!(q->area > 0.0)) return ReportPartError(part, kErrorAreaNotPositive);
-  if (AddModelDeviceInstance(q, code, model, nullptr, part) == nullptr) return kErrorReported;
-  q->stateIndex = NextStateIndex(5);
+  if (AddModelDeviceInstance(*call.build, q, code, model, nullptr, part) == nullptr) return kErrorReported;
+  q->stateIndex = NextStateIndex(*call.build, 5);
   return kOk;
 }

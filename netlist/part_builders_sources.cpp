@@ -10,6 +10,7 @@
 #include "circuit/circuit.h"
 #include "core/error_codes.h"
 #include "core/show_message.h"
+#include "engine/run_context.h"
 #include "engine/value_list.h"
 #include "models/dependent_source.h"
 #include "models/independent_source.h"
@@ -260,7 +261,7 @@ int ParseStimulus(IndependentSource& source, std::string_view text, SchematicIte
 
 int BuildIndependentSource(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* source = static_cast<IndependentSource*>(ListAddNew(RunDeviceLists()[kIndependentSourceList], kSourceTagPartBuildersSources));
+  auto* source = static_cast<IndependentSource*>(ListAddNew(call.run->deviceLists[kIndependentSourceList], kSourceTagPartBuildersSources));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
@@ -269,7 +270,7 @@ int BuildIndependentSource(const BuilderCall& call) {
   source->minusNode = call.nodes[1];
   source->isVoltage = call.code == kVoltageSourceKindPartBuildersSources;
   source->wave.owner = PartSubject(part);
-  if (AddModelDeviceInstance(source, call.code, nullptr, &source->wave.dcValue, part) == nullptr) {
+  if (AddModelDeviceInstance(*call.build, source, call.code, nullptr, &source->wave.dcValue, part) == nullptr) {
     return kErrorReported;
   }
   return ParseStimulus(*source, call.text ? *call.text : std::string(), part);
@@ -283,7 +284,7 @@ int BuildLinearControlledSource(const BuilderCall& call) {
     ShowMessage("dNtE", defs ? defs->window : nullptr, PartSubject(part), text, error);
     return kErrorReported;
   }
-  auto* source = static_cast<DependentSource*>(ListAddNew(RunDeviceLists()[kLinearDependentSourceList], kDependentSourceTag));
+  auto* source = static_cast<DependentSource*>(ListAddNew(call.run->deviceLists[kLinearDependentSourceList], kDependentSourceTag));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
@@ -297,7 +298,7 @@ int BuildLinearControlledSource(const BuilderCall& call) {
   source->gain = ParsedValues[0];
   source->secondValue = ParsedValues[1];
   source->thirdValue = static_cast<int>(std::lround(ParsedValues[2]));
-  return AddModelDeviceInstance(source, call.code, nullptr, &source->gain, part) ? kOk : kErrorReported;
+  return AddModelDeviceInstance(*call.build, source, call.code, nullptr, &source->gain, part) ? kOk : kErrorReported;
 }
 
 namespace {
@@ -308,7 +309,7 @@ template <class Source>
 Source* AddModelSource(const BuilderCall& call, DeviceListRow row, SimModel*& model) {
   model = BindPartModel(*call.part);
   if (model == nullptr) return nullptr;
-  auto* source = static_cast<Source*>(ListAddNew(RunDeviceLists()[row], 0));
+  auto* source = static_cast<Source*>(ListAddNew(call.run->deviceLists[row], 0));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;
@@ -326,7 +327,7 @@ int BuildPulseSource(const BuilderCall& call) {
   SimModel* model = nullptr;
   auto* source = AddModelSource<PulseSource>(call, kPulseSourceList, model);
   if (source == nullptr) return kErrorReported;
-  return AddModelDeviceInstance(source, kPulseSourceKind, model, nullptr, *call.part) ? kOk : kErrorReported;
+  return AddModelDeviceInstance(*call.build, source, kPulseSourceKind, model, nullptr, *call.part) ? kOk : kErrorReported;
 }
 
 int BuildSineSource(const BuilderCall& call) {
@@ -335,18 +336,18 @@ int BuildSineSource(const BuilderCall& call) {
   if (source == nullptr) return kErrorReported;
   // A series resistance puts the branch behind an internal node.
   const double rs = model->values[kSineModelRs];
-  source->innerPlusNode = MakeInternalNode(*call.part, rs, "_plus", source->plusNode);
+  source->innerPlusNode = MakeInternalNode(*call.build, *call.part, rs, "_plus", source->plusNode);
   if (source->innerPlusNode < 0) return kErrorReported;
   if (source->innerPlusNode != source->plusNode &&
-      AddResistorDevice(rs, source->plusNode, source->innerPlusNode) == nullptr) {
+      AddResistorDevice(*call.build, rs, source->plusNode, source->innerPlusNode) == nullptr) {
     return kErrorReported;
   }
-  return AddModelDeviceInstance(source, kSineSourceKind, model, nullptr, *call.part) ? kOk : kErrorReported;
+  return AddModelDeviceInstance(*call.build, source, kSineSourceKind, model, nullptr, *call.part) ? kOk : kErrorReported;
 }
 
 int BuildUserSource(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* source = static_cast<UserSource*>(ListAddNew(RunDeviceLists()[kUserSourceList], kUserSourceTag));
+  auto* source = static_cast<UserSource*>(ListAddNew(call.run->deviceLists[kUserSourceList], kUserSourceTag));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
@@ -361,5 +362,5 @@ int BuildUserSource(const BuilderCall& call) {
     return kErrorReported;
   }
   if (!ExpandPartAttribute(part, kAttrExpression, source->label)) return kErrorReported;
-  return AddModelDeviceInstance(source, kUserSourceKind, nullptr, nullptr, part) ? kOk : kErrorReported;
+  return AddModelDeviceInstance(*call.build, source, kUserSourceKind, nullptr, nullptr, part) ? kOk : kErrorReported;
 }

@@ -9,6 +9,7 @@
 #include "circuit/circuit.h"
 #include "circuit/attribute_names.h"
 #include "core/error_codes.h"
+#include "engine/run_context.h"
 #include "engine/value_list.h"
 #include "models/controlled_switch.h"
 #include "models/independent_source.h"
@@ -43,8 +44,8 @@ double ModelRow(const SimModel& model, int row, double fallback) {
 }
 
 template <class Record>
-Record* AppendSwitch(int list) {
-  auto* record = static_cast<Record*>(ListAddNew(RunDeviceLists()[list], 0));
+Record* AppendSwitch(RunContext& run, int list) {
+  auto* record = static_cast<Record*>(ListAddNew(run.deviceLists[list], 0));
   if (record == nullptr) AbortNetlistOnMemoryError();
   return record;
 }
@@ -65,7 +66,7 @@ int BuildSwitch(const BuilderCall& call) {
   const double roff = ParsedValues[3] == 0.0 ? 1e9 : ParsedValues[3];
   if (text.size() < 3 || text.find(',', 2) == std::string::npos) n2 = 1e30;
   if (n1 == n2) return ReportPartError(part, kIllegalSwitchValueId, text);
-  auto* sw = AppendSwitch<SchematicSwitch>(kSwitchList);
+  auto* sw = AppendSwitch<SchematicSwitch>(*call.run, kSwitchList);
   if (sw == nullptr) return kErrorReported;
   part.builtDevice = sw;
   sw->plusNode = call.nodes[0];
@@ -84,7 +85,7 @@ int BuildVoltageSwitch(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   SimModel* model = BindPartModel(part);
   if (model == nullptr) return kErrorReported;
-  auto* sw = AppendSwitch<ControlledSwitch>(kVoltageSwitchList);
+  auto* sw = AppendSwitch<ControlledSwitch>(*call.run, kVoltageSwitchList);
   if (sw == nullptr) return kErrorReported;
   sw->plusNode = call.nodes[0];
   sw->minusNode = call.nodes[1];
@@ -94,7 +95,7 @@ int BuildVoltageSwitch(const BuilderCall& call) {
   sw->roff = ModelRow(*model, 1, 1e6);
   sw->on = ModelRow(*model, 2, 1.0);
   sw->off = ModelRow(*model, 3, 0.0);
-  if (AddModelDeviceInstance(sw, 115, model, nullptr, part) == nullptr) return kErrorReported;
+  if (AddModelDeviceInstance(*call.build, sw, 115, model, nullptr, part) == nullptr) return kErrorReported;
   return kOk;
 }
 
@@ -102,7 +103,7 @@ int BuildCurrentSwitch(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   SimModel* model = BindPartModel(part);
   if (model == nullptr) return kErrorReported;
-  auto* sw = AppendSwitch<ControlledSwitch>(kCurrentSwitchList);
+  auto* sw = AppendSwitch<ControlledSwitch>(*call.run, kCurrentSwitchList);
   if (sw == nullptr) return kErrorReported;
   sw->plusNode = call.nodes[0];
   sw->minusNode = call.nodes[1];
@@ -110,17 +111,17 @@ int BuildCurrentSwitch(const BuilderCall& call) {
   sw->roff = ModelRow(*model, 1, 1e6);
   sw->on = ModelRow(*model, 2, 1e-3);
   sw->off = ModelRow(*model, 3, 0.0);
-  if (AddModelDeviceInstance(sw, 116, model, nullptr, part) == nullptr) return kErrorReported;
+  if (AddModelDeviceInstance(*call.build, sw, 116, model, nullptr, part) == nullptr) return kErrorReported;
   return kOk;
 }
 
-void MatchSwitchInductors(Circuit& circuit) {
+void MatchSwitchInductors(RunContext& run, Circuit& circuit) {
   const int node_count = CircuitBuild(circuit).analogNodeCount;
-  for (DeviceRecord* node = RunDeviceLists()[kSwitchList].items.head; node != nullptr; node = node->next) {
+  for (DeviceRecord* node = run.deviceLists[kSwitchList].items.head; node != nullptr; node = node->next) {
     auto* sw = static_cast<SchematicSwitch*>(node);
     if (sw->controlKind != kSwitchByCurrent) continue;
     const InductorInstance* found = nullptr;
-    for (DeviceRecord* l = RunDeviceLists()[kInductorList].items.head; l != nullptr && found == nullptr; l = l->next) {
+    for (DeviceRecord* l = run.deviceLists[kInductorList].items.head; l != nullptr && found == nullptr; l = l->next) {
       const auto* inductor = static_cast<const InductorInstance*>(l);
       if ((inductor->plusNode == sw->control1 && inductor->minusNode == sw->control2) ||
           (inductor->plusNode == sw->control2 && inductor->minusNode == sw->control1)) {
@@ -140,11 +141,11 @@ void MatchSwitchInductors(Circuit& circuit) {
   }
 }
 
-int ResolveCurrentSwitchSources(Circuit& circuit) {
+int ResolveCurrentSwitchSources(RunContext& run, Circuit& circuit) {
   NetlistDefinitions* defs = CurrentNetlistDefinitions();
-  for (DeviceRecord* node = RunDeviceLists()[kCurrentSwitchList].items.head; node != nullptr; node = node->next) {
+  for (DeviceRecord* node = run.deviceLists[kCurrentSwitchList].items.head; node != nullptr; node = node->next) {
     auto* sw = static_cast<ControlledSwitch*>(node);
-    const DeviceInstance* instance = FindDeviceInstance(sw);
+    const DeviceInstance* instance = FindDeviceInstance(run, sw);
     if (instance == nullptr || instance->part == nullptr) continue;
     SchematicItem& part = *instance->part;
     std::string name;

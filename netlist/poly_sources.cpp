@@ -7,6 +7,7 @@
 #include "core/error_codes.h"
 #include "core/show_message.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "expr/constant_expression.h"
 #include "models/independent_source.h"
 #include "models/poly_source.h"
@@ -44,7 +45,7 @@ bool StartsWithWord(std::string_view text, size_t pos, std::string_view word) {
 
 // The net of a node name of the part's scope: a text circuit's names (qualified in a subcircuit
 // instance; global names plain), or a schematic's node names. -1 when there is none.
-int32_t FindNodeNet(std::string_view name, int scope) {
+int32_t FindNodeNet(const NetlistBuildState& build, std::string_view name, int scope) {
   if (name.empty()) return -1;
   const NetlistDefinitions* defs = CurrentNetlistDefinitions();
   const std::string qualified = defs != nullptr ? QualifyScopedName(*defs, name, scope) : std::string(name);
@@ -57,8 +58,8 @@ int32_t FindNodeNet(std::string_view name, int scope) {
     }
   }
   if (name == "0") return 0;
-  if (CurrentNetlistBuild().circuit != nullptr && CurrentNetlistBuild().circuit->IsSchematic()) {
-    const std::vector<std::string>& names = CircuitBuild(*CurrentNetlistBuild().circuit).analogNodeNames;
+  if (build.circuit != nullptr && build.circuit->IsSchematic()) {
+    const std::vector<std::string>& names = CircuitBuild(*build.circuit).analogNodeNames;
     for (size_t i = 0; i < names.size(); ++i) {
       if (names[i] == name) return static_cast<int32_t>(i);
     }
@@ -139,8 +140,8 @@ int ReadPolyCoefficient(std::string_view text, size_t& pos, double& value) {
   return error;
 }
 
-int ParsePolySource(SchematicItem& part, int code, int outPlus, int outMinus, std::string_view given) {
-  auto* source = static_cast<PolySource*>(ListAddNew(RunDeviceLists()[kPolynomialSourceList], kPolySourceTag));
+int ParsePolySource(NetlistBuildState& build, SchematicItem& part, int code, int outPlus, int outMinus, std::string_view given) {
+  auto* source = static_cast<PolySource*>(ListAddNew(build.run->deviceLists[kPolynomialSourceList], kPolySourceTag));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
@@ -172,8 +173,8 @@ int ParsePolySource(SchematicItem& part, int code, int outPlus, int outMinus, st
       }
       const std::string plus = ReadPolyNodeName(text, pos);
       const std::string minus = ReadPolyNodeName(text, pos);
-      const int32_t plus_net = FindNodeNet(plus, part.scopeIndex);
-      const int32_t minus_net = FindNodeNet(minus, part.scopeIndex);
+      const int32_t plus_net = FindNodeNet(build, plus, part.scopeIndex);
+      const int32_t minus_net = FindNodeNet(build, minus, part.scopeIndex);
       if (plus_net < 0 || minus_net < 0) {
         const std::string& named = plus_net < 0 ? plus : minus;
         if (named.empty()) return FailPolySources(part, kMissingControllingNodeId);
@@ -214,17 +215,17 @@ int ParsePolySource(SchematicItem& part, int code, int outPlus, int outMinus, st
     AbortNetlistOnMemoryError();
     return kErrorReported;
   }
-  return AddModelDeviceInstance(source, code, nullptr, nullptr, part) != nullptr ? kOk : kErrorReported;
+  return AddModelDeviceInstance(build, source, code, nullptr, nullptr, part) != nullptr ? kOk : kErrorReported;
 }
 
 int BuildPolySource(const BuilderCall& call) {
   const std::string text = call.text != nullptr ? *call.text : std::string();
-  return ParsePolySource(*call.part, call.code, call.nodes[0], call.nodes[1], text);
+  return ParsePolySource(*call.build, *call.part, call.code, call.nodes[0], call.nodes[1], text);
 }
 
-PolySource* AddPolySourceDevice(DeviceRecord* owner, int outPlus, int outMinus, int kind, int inputs,
+PolySource* AddPolySourceDevice(NetlistBuildState& build, DeviceRecord* owner, int outPlus, int outMinus, int kind, int inputs,
                                 int lastCoefficient, double value) {
-  auto* source = static_cast<PolySource*>(ListAddNew(RunDeviceLists()[kPolynomialSourceList], kPolySourceTag));
+  auto* source = static_cast<PolySource*>(ListAddNew(build.run->deviceLists[kPolynomialSourceList], kPolySourceTag));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;
@@ -262,9 +263,9 @@ void BindDeviceWordInputs(PolySource& source) {
 
 }  // namespace
 
-int ResolvePolyControlSources(Circuit&) {
+int ResolvePolyControlSources(RunContext& run, Circuit&) {
   const NetlistDefinitions* defs = CurrentNetlistDefinitions();
-  for (DeviceRecord* node = RunDeviceLists()[kPolynomialSourceList].items.head; node != nullptr; node = node->next) {
+  for (DeviceRecord* node = run.deviceLists[kPolynomialSourceList].items.head; node != nullptr; node = node->next) {
     auto* source = static_cast<PolySource*>(node);
     if (!source->CurrentControlled()) continue;
     if (source->deviceWords[0] != nullptr) {
@@ -280,7 +281,7 @@ int ResolvePolyControlSources(Circuit&) {
                                 ? dynamic_cast<const IndependentSource*>(found->device)
                                 : nullptr;
       if (vsource == nullptr || vsource->branchRow <= 0) {
-        const DeviceInstance* owner = FindDeviceInstance(source);
+        const DeviceInstance* owner = FindDeviceInstance(run, source);
         if (owner != nullptr && owner->part != nullptr) {
           ReportPartError(*owner->part, kSourceNotFoundId, input.controlName);
         } else {
@@ -295,8 +296,8 @@ int ResolvePolyControlSources(Circuit&) {
   return kOk;
 }
 
-void FreePolySourceData() {
-  for (DeviceRecord* node = RunDeviceLists()[kPolynomialSourceList].items.head; node != nullptr; node = node->next) {
+void FreePolySourceData(RunContext& run) {
+  for (DeviceRecord* node = run.deviceLists[kPolynomialSourceList].items.head; node != nullptr; node = node->next) {
     auto* source = static_cast<PolySource*>(node);
     if (!source->CurrentControlled()) continue;
     for (PolyInput& input : source->inputs) std::string().swap(input.controlName);

@@ -10,6 +10,7 @@
 
 struct BuilderCall;
 struct DeviceRecord;
+struct NetlistBuildState;
 struct PolySource;
 struct SchematicItem;
 
@@ -19,12 +20,12 @@ int BuildPolySource(const BuilderCall& call);
 
 // Parses the text of the part (definition code 50 G, 51 F, 52 E, 53 H) into a new record of the
 // POLY device list. 0 or 15055 after a message.
-int ParsePolySource(SchematicItem& part, int code, int outPlus, int outMinus, std::string_view text);
+int ParsePolySource(NetlistBuildState& build, SchematicItem& part, int code, int outPlus, int outMinus, std::string_view text);
 
 // A POLY source made by program code (an opamp's inner sources): `value` is the initial output,
 // `owner` the device it belongs to; the arrays hold 6 inputs and 7 coefficients, zeroed. Null
 // after memory ran out (reported).
-PolySource* AddPolySourceDevice(DeviceRecord* owner, int outPlus, int outMinus, int kind, int inputs,
+PolySource* AddPolySourceDevice(NetlistBuildState& build, DeviceRecord* owner, int outPlus, int outMinus, int kind, int inputs,
                                 int lastCoefficient, double value);
 
 // The token readers of the value text; `pos` moves past what they read.

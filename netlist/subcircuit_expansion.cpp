@@ -832,7 +832,7 @@ int ExpandSubcircuits(Circuit& circuit, int expand, SchematicItem* only_item, bo
 int BuildCallInstance(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   if (!StateSubcircuitExpansion().expanded.contains(&part) && !IsExpandedCall(part)) return ReportPartError(part, kNotSimulatedYetId, std::string(ComponentDisplayName(call.code)));
-  return AddModelDeviceInstance(nullptr, call.code, nullptr, nullptr, part) != nullptr ? kOk : kErrorReported;
+  return AddModelDeviceInstance(*call.build, nullptr, call.code, nullptr, nullptr, part) != nullptr ? kOk : kErrorReported;
 }
 
 namespace {

@@ -35,8 +35,8 @@ constexpr int kVoltageFunctionSource = 37;
 bool IsCurrentInput(int kind) { return kind == kSpiceCurrentSource || kind == kCurrentFunctionSource; }
 
 // The built part of that name, among the whole netlist.
-const DeviceInstance* FindTransferPart(std::string_view name) {
-  for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+const DeviceInstance* FindTransferPart(const RunContext& run, std::string_view name) {
+  for (const DeviceRecord* d = run.deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
     if (EqualsNoCase(instance.qualifiedName, name)) return &instance;
   }
@@ -102,11 +102,11 @@ class RaisedSource {
 };
 
 // The input source, when the name is a part of one of the seven kinds that can be raised.
-const DeviceInstance* FindInputSource(const std::string& name) {
+const DeviceInstance* FindInputSource(const RunContext& run, const std::string& name) {
   std::string wanted = name;
   Trim(wanted);
   if (wanted.empty()) return nullptr;
-  const DeviceInstance* part = FindTransferPart(wanted);
+  const DeviceInstance* part = FindTransferPart(run, wanted);
   if (part == nullptr) return nullptr;
   return RaisedSource::CanRaise(*part) ? part : nullptr;
 }
@@ -200,7 +200,7 @@ void MeasureOutputImpedance(Circuit& circuit, const std::string& output, double 
       result.outputImpedanceText = TransferErrorText(error);
       return;
     }
-    const DeviceInstance* source = FindTransferPart(form.first);
+    const DeviceInstance* source = FindTransferPart(point.Driver().Context(), form.first);
     if (source == nullptr || IsCurrentInput(source->kind) || !RaisedSource::CanRaise(*source)) {
       result.outputImpedanceText = "N/A";
       return;
@@ -268,7 +268,7 @@ void MeasureOutputImpedance(Circuit& circuit, const std::string& output, double 
 
 }  // namespace
 
-void AddTransferFunctionInput(Circuit& circuit) {
+void AddTransferFunctionInput(NetlistBuildState& build, Circuit& circuit) {
   TransferTestSource* test = CircuitBuild(circuit).transferTestSource;
   if (test == nullptr) return;
   test->made = nullptr;
@@ -280,7 +280,7 @@ void AddTransferFunctionInput(Circuit& circuit) {
   }
   // A voltage source across the same two nodes already holds the output: the test source would
   // close a loop of voltage sources.
-  for (DeviceRecord* d = RunDeviceLists()[kIndependentSourceList].items.head; d != nullptr; d = d->next) {
+  for (DeviceRecord* d = build.run->deviceLists[kIndependentSourceList].items.head; d != nullptr; d = d->next) {
     const auto& source = static_cast<const IndependentSource&>(*d);
     if (source.isVoltage && ((source.plusNode == plus && source.minusNode == minus) ||
                              (source.plusNode == minus && source.minusNode == plus))) {
@@ -290,7 +290,7 @@ void AddTransferFunctionInput(Circuit& circuit) {
     }
   }
   constexpr int kVoltageSource = 30;
-  test->made = AddSourceDevice(plus, minus, kVoltageSource, test->value);
+  test->made = AddSourceDevice(build, plus, minus, kVoltageSource, test->value);
   if (test->made == nullptr) test->possible = false;
 }
 
@@ -303,7 +303,7 @@ int ComputeTransferFunction(Circuit& circuit, const std::string& output, const s
   {
     QuietOperatingPoint point(circuit);
     int error = point.Build();
-    const DeviceInstance* source = error == kOk ? FindInputSource(inputSource) : nullptr;
+    const DeviceInstance* source = error == kOk ? FindInputSource(point.Driver().Context(), inputSource) : nullptr;
     if (error == kOk && source == nullptr) {
       result.transferText = "Bad source.";
       return kOk;

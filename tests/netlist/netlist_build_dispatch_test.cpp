@@ -11,6 +11,8 @@
 #include "circuit/node_numbering.h"
 #include "netlist/part_builders.h"
 #include "tests/netlist/netlist_build_fixture.h"
+#include "engine/run_context.h"
+#include "netlist/netlist_build_state.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ TEST_F(BuilderDispatchTest, EachKindCallsItsBuilderWithItsPinsInTheBuildersOrder
     const BuilderDispatchRow* row = FindBuilderDispatchRow(c.code);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->builder, c.builder);
-    const BuilderCall call = MakeBuilderCall(CurrentNetlistBuild(), circuit_, part, *row);
+    const BuilderCall call = MakeBuilderCall(CurrentNetlistBuild(), CurrentRun(), circuit_, part, *row);
     EXPECT_EQ(call.code, c.builder_code);
     EXPECT_EQ(call.nodes, c.nodes);
     EXPECT_EQ(call.zDomain, c.z_domain);
@@ -75,7 +77,7 @@ TEST_F(BuilderDispatchTest, BuilderGetsTheMainAttributeUpperCased) {
   EXPECT_EQ(text, "10K TC=1M");
   // A pulse source has no main attribute: its builder gets no text.
   SchematicItem& v = Place(Component(13, {{0, 0}, {0, 4}}), 20, 0, "V1");
-  EXPECT_EQ(MakeBuilderCall(CurrentNetlistBuild(), circuit_, v, *FindBuilderDispatchRow(13)).text, nullptr);
+  EXPECT_EQ(MakeBuilderCall(CurrentNetlistBuild(), CurrentRun(), circuit_, v, *FindBuilderDispatchRow(13)).text, nullptr);
 }
 
 // The walk stops at the first part that fails: of two parts that cannot be built, only the

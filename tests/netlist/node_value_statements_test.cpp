@@ -9,6 +9,8 @@
 #include "netlist/part_names.h"
 #include "netlist/spice_node_names.h"
 #include "tests/netlist/dot_command_fixture.h"
+#include "engine/run_context.h"
+#include "netlist/netlist_build_state.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ class NodeValueStatementsTest : public DotCommandTest {
     for (const std::string& statement : statements) {
       if (const int result = Run(statement); result != kOk) return result;
     }
-    return ParseNodeValueStatements(circuit_);
+    return ParseNodeValueStatements(CurrentNetlistBuild(), CurrentRun(), circuit_);
   }
 };
 
@@ -132,7 +134,7 @@ TEST_F(NodeValueStatementsTest, NodesOfASubcircuitAreLookedUpInItsScope) {
 TEST_F(NodeValueStatementsTest, PendingStatementsAreForgottenByEachBuild) {
   EXPECT_EQ(Run(".IC V(1)=2"), kOk);
   ResetDotCommandState();
-  ASSERT_EQ(ParseNodeValueStatements(circuit_), kOk);
+  ASSERT_EQ(ParseNodeValueStatements(CurrentNetlistBuild(), CurrentRun(), circuit_), kOk);
   EXPECT_TRUE(CurrentNetlistBuild().nodeConditions.empty());
   EXPECT_FALSE(CurrentNetlistBuild().initialConditionsGiven);
 }

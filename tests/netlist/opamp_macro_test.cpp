@@ -26,6 +26,7 @@
 #include "netlist/netlist_build_state.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
 #include "tests/support/ngspice_reference.h"
+#include "engine/run_context.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ TEST_F(OpampMacroTest, EachInputTypeWiresItsRailsAndInputPair) {
       EXPECT_GT(row, CircuitBuild(circuit_).analogNodeCount) << i;
       EXPECT_EQ(f1.inputs[static_cast<size_t>(i)].ctrlPlus, row) << i;
     }
-    EXPECT_NE(FindPartInstance(*circuit_.items.head), nullptr);
+    EXPECT_NE(FindPartInstance(CurrentRun(), *circuit_.items.head), nullptr);
   }
 }
 
@@ -187,7 +188,7 @@ TEST_F(OpampMacroTest, ModelsThatMakeNoWorkingMacroAreRefusedForThePart) {
     EXPECT_NE(Build(), kOk);
     EXPECT_EQ(NewMessageIds(), (std::vector<int>{c.id}));
     EXPECT_NE(LastMessageText().find("'U1'"), std::string::npos) << LastMessageText();
-    EXPECT_EQ(FindPartInstance(op), nullptr);
+    EXPECT_EQ(FindPartInstance(CurrentRun(), op), nullptr);
   }
 }
 

@@ -13,6 +13,8 @@
 #include "netlist/model_statement.h"
 #include "netlist/node_value_statements.h"
 #include "tests/netlist/dot_command_fixture.h"
+#include "engine/run_context.h"
+#include "netlist/netlist_build_state.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ TEST_F(OptionsStatementTest, MethodMaxTimeStepAndNumdgt) {
   ExprValues().runningAnalysisKind = kKindTransient;
   Rows(kKindTransient).resize(2);
   EXPECT_EQ(Parse(".OPTIONS NUMDGT=6"), kOk);
-  ApplyNumdgtFormats(circuit_);
+  ApplyNumdgtFormats(CurrentNetlistBuild(), CurrentRun(), circuit_);
   for (const WaveformRow& row : Rows(kKindTransient)) {
     EXPECT_EQ(row.xValueFormat.digits, 6);
     EXPECT_EQ(row.yValueFormat.letter, 'E');

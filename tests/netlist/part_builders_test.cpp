@@ -17,6 +17,8 @@
 #include "models/resistor.h"
 #include "netlist/device_instance.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
+#include "engine/run_context.h"
+#include "netlist/netlist_build_state.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ TEST_F(PartBuildersTest, PassivePartsTakeTheirValuesAndInitialConditions) {
   // Each part has its instance, found by its name, whose value reference is the part's value.
   const DeviceInstance* instance = FindPartByName(CircuitDefinitions(circuit_), "r1", kCircuitScope);
   ASSERT_EQ(instance, nullptr);  // the build released its name tries when it succeeded
-  instance = FindPartInstance(r1);
+  instance = FindPartInstance(CurrentRun(), r1);
   ASSERT_NE(instance, nullptr);
   EXPECT_EQ(instance->qualifiedName, "R1");
   EXPECT_EQ(instance->valueReference, &r.nominalValue);
@@ -69,7 +71,7 @@ TEST_F(PartBuildersTest, InstanceIndexFindsWhatTheListWalkFinds) {
   int found = 0;
   for (const DeviceList& list : RunDeviceLists()) {
     for (const DeviceRecord* d = list.items.head; d != nullptr; d = d->next) {
-      EXPECT_EQ(index.Find(d), FindDeviceInstance(d));
+      EXPECT_EQ(index.Find(d), FindDeviceInstance(CurrentRun(), d));
       if (index.Find(d) != nullptr) ++found;
     }
   }
@@ -94,7 +96,7 @@ TEST_F(PartBuildersTest, InstanceIndexFindsEveryDeviceOfALargeCircuit) {
   for (const DeviceList& list : RunDeviceLists()) {
     for (const DeviceRecord* d = list.items.head; d != nullptr; d = d->next) {
       const DeviceInstance* instance = index.Find(d);
-      EXPECT_EQ(instance, FindDeviceInstance(d));
+      EXPECT_EQ(instance, FindDeviceInstance(CurrentRun(), d));
       if (instance == nullptr) continue;
       EXPECT_EQ(instance->device, d);
       ++found;

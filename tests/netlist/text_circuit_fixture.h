@@ -23,12 +23,14 @@
 #include "netlist/spice_line_source.h"
 #include "netlist/spice_node_names.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
+#include "engine/run_context.h"
+#include "netlist/netlist_build_state.h"
 
 // The stand-in for the program's dot-command dispatcher.
 inline int ReadModelAndSkipAnalysisStatements(Circuit& circuit, const std::string& line) {
   // Initial conditions and node sets are kept for the build, as the program's text pass does.
   if (StartsWithDotKeyword(line, ".IC") || StartsWithDotKeyword(line, ".NODESET")) {
-    return ParseNodeValueStatement(circuit, UpperCased(line), kNodeValuesAppend, kCircuitScope);
+    return ParseNodeValueStatement(CurrentNetlistBuild(), UpperCased(line), kNodeValuesAppend, kCircuitScope);
   }
   for (const char* skipped : {".TRAN", ".OP", ".PRINT", ".PLOT", ".END", ".OPTIONS", ".PROBE", ".TEMP", ".SUBCKT", ".ENDS"}) {
     if (StartsWithDotKeyword(line, skipped)) return 0;
