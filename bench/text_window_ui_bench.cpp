@@ -59,7 +59,7 @@ struct Window : ApplicationFirst {
     view.resize(1000, 800);
     view.show();
     edit().setGeometry(0, 0, 1000, 800);
-    edit().LoadText(LargeCircuit());
+    edit().LoadFromFile(LargeCircuit());
     QApplication::processEvents();
   }
   CTxtEdit& edit() { return *static_cast<CTxtEdit*>(view.textArea); }
@@ -75,7 +75,7 @@ struct Window : ApplicationFirst {
 void BM_OpenLargeText(benchmark::State& state) {
   Window window;
   for (auto _ : state) {
-    window.edit().LoadText(LargeCircuit());
+    window.edit().LoadFromFile(LargeCircuit());
     window.edit().viewport()->repaint();
   }
   state.counters["lines"] = window.edit().GetLineCount();

@@ -279,9 +279,9 @@ int UpdateNodeNumbers(Circuit& circuit, bool force) {
   }
   // A pending rewire request puts the wires in their canonical form, then renumbers the whole
   // circuit.
-  if (nodes.rewireRequest != 0) {
-    if (SchematicRewiring* rewiring = InstalledSchematicRewiring()) rewiring->Rewire(circuit, nodes.rewireRequest == 3);
-    nodes.rewireRequest = 0;
+  if (nodes.wiresChanged != 0) {
+    if (SchematicRewiring* rewiring = InstalledSchematicRewiring()) rewiring->Rewire(circuit, nodes.wiresChanged == 3);
+    nodes.wiresChanged = 0;
     nodes.connectivityChanged = true;
   }
   if (!nodes.connectivityChanged) return kOk;

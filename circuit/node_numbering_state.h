@@ -59,6 +59,6 @@ struct NodeNumberingState {
   std::string unresolvedHiddenNode;
   std::vector<ConnectionMark> marks;
   bool connectivityChanged = true;  // set by edits that can change connectivity
-  int rewireRequest = 0;            // wires must be normalised before numbering; 3 passes on
+  int wiresChanged = 0;             // wires must be normalised before numbering; 3 passes on
   int displayFlags = 0;             // kShowNodeNumbers, kShowNodeVoltages
 };

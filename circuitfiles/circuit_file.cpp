@@ -333,7 +333,7 @@ int LoadCircuitDocument(CircuitDocument& document, const std::string& path, int 
     ShowMessage("E", kErrorComponentsNotFound, stream.load.notFound);
   }
   document.modified = false;
-  if (document.fileVersion == kCircuitVersion400) document.circuit.nodes.rewireRequest = 3;
+  if (document.fileVersion == kCircuitVersion400) document.circuit.nodes.wiresChanged = 3;
   if ((flags & kOpenNoRenumber) == 0) {
     if (UpdateNodeNumbers(document.circuit, true) != kOk) return kErrorReported;
   }

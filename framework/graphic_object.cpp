@@ -26,7 +26,7 @@ uint16_t MapGraphicKind(uint16_t style) {
   return static_cast<uint16_t>((remembered & ~kGraphicKindMask) | (style & kGraphicKindMask));
 }
 
-void ApplyRememberedStyle(DrawAttributes& attributes, int kind, int default_object_color) {
+void ApplyGraphicObjectStyle(DrawAttributes& attributes, int kind, int default_object_color) {
   const RememberedGraphicStyle& remembered = GraphicStyleTable[kind & 0xF];
   attributes.lineColor = static_cast<uint8_t>(remembered.lineColor == -1 ? default_object_color : remembered.lineColor);
   attributes.fillColor = static_cast<uint8_t>(remembered.fillColor);
@@ -50,7 +50,7 @@ void StoreItemDrawAttributes(const DrawAttributes& attributes, SchematicItem& it
 
 void SetItemDrawAttributes(int default_object_color, SchematicItem& item) {
   DrawAttributes attributes = ItemDrawAttributes(item);
-  ApplyRememberedStyle(attributes, GraphicKind(item.style), default_object_color);
+  ApplyGraphicObjectStyle(attributes, GraphicKind(item.style), default_object_color);
   StoreItemDrawAttributes(attributes, item);
 }
 

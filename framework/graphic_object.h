@@ -123,7 +123,7 @@ uint16_t GetGraphicStyleFlags(uint16_t style);
 uint16_t MapGraphicKind(uint16_t style);
 
 // Gives a new object of the kind its remembered colours and width, with a solid line.
-void ApplyRememberedStyle(DrawAttributes& attributes, int kind, int default_object_color);
+void ApplyGraphicObjectStyle(DrawAttributes& attributes, int kind, int default_object_color);
 // The same for a new schematic graphic item (its kind from its style word).
 void SetItemDrawAttributes(int default_object_color, SchematicItem& item);
 

@@ -89,11 +89,11 @@ class MacroMaker {
   int MakeComponent(const std::string& path, MadeMacro& result);
   int PlacePart(const std::string& path, MadeMacro& result);
   void MoveGridTexts();
-  void CopyDefinitions();
-  void WriteHeader(const std::string& name);
+  void CopyMacroDefinitions();
+  void WriteMacroHeader(const std::string& name);
 
  private:
-  void AddPin(GridPoint point, int node, bool digital);
+  void AddMacroPin(GridPoint point, int node, bool digital);
   bool SourceConnectsAt(GridPoint point) const;
 
   Circuit& source_;
@@ -168,7 +168,7 @@ bool MacroMaker::SourceConnectsAt(GridPoint point) const {
 
 // One pin at a point where the macro's circuit leaves the box; named after the source's node
 // label of its node when it has one.
-void MacroMaker::AddPin(GridPoint point, int node, bool digital) {
+void MacroMaker::AddMacroPin(GridPoint point, int node, bool digital) {
   for (const MacroPin& pin : pins_) {
     if (pin.point == point) return;
   }
@@ -200,7 +200,7 @@ void MacroMaker::MakePins() {
       for (int pin = 0; pin < count; ++pin) {
         const GridPoint point = PinPosition(item, pin);
         if (MacroStrictlyInside(box_, point)) continue;
-        AddPin(point, item->pinNodes[static_cast<size_t>(pin)], IsDigitalPin(item, pin) == 1);
+        AddMacroPin(point, item->pinNodes[static_cast<size_t>(pin)], IsDigitalPin(item, pin) == 1);
       }
     } else if (item->kind == kItemWire) {
       for (const GridPoint end : {GridPoint{item->x1, item->y1}, GridPoint{item->x2, item->y2}}) {
@@ -216,7 +216,7 @@ void MacroMaker::MakePins() {
             if (PinPosition(part, pin) == other) digital = IsDigitalPin(part, pin) == 1;
           }
         }
-        AddPin(end, item->wireNode, digital);
+        AddMacroPin(end, item->wireNode, digital);
       }
     }
   }
@@ -356,7 +356,7 @@ void MacroMaker::MoveGridTexts() {
 
 // The source's top-level .MODEL and .DEFINE statements go with the macro: those of its text
 // area into the macro's text area, those of its grid texts as grid texts.
-void MacroMaker::CopyDefinitions() {
+void MacroMaker::CopyMacroDefinitions() {
   std::string collected;
   int depth = 0;
   size_t pos = 0;
@@ -402,7 +402,7 @@ void MacroMaker::CopyDefinitions() {
   }
 }
 
-void MacroMaker::WriteHeader(const std::string& name) {
+void MacroMaker::WriteMacroHeader(const std::string& name) {
   GridTextItem* header = macro_.NewGridTextObject();
   if (header == nullptr) throw std::bad_alloc();
   header->text = name + " Macro";
@@ -449,15 +449,15 @@ int MakeMacro(Circuit& source, int page, const GridBox& box, const std::string& 
     if (const int error = maker.MakeComponent(macro_path, result); error != kOk) return error;
     if (const int error = maker.PlacePart(macro_path, result); error != kOk) return error;
     maker.MoveGridTexts();
-    maker.CopyDefinitions();
-    maker.WriteHeader(PathFileTitle(macro_path));
+    maker.CopyMacroDefinitions();
+    maker.WriteMacroHeader(PathFileTitle(macro_path));
     for (const LibraryPin& pin : result.component->pins) result.pinNames.emplace_back(pin.Name());
   } catch (const std::bad_alloc&) {
     return kErrorOutOfMemory;
   }
   source.nodes.connectivityChanged = true;
-  source.nodes.rewireRequest = std::max(source.nodes.rewireRequest, 1);
+  source.nodes.wiresChanged = std::max(source.nodes.wiresChanged, 1);
   macro.nodes.connectivityChanged = true;
-  macro.nodes.rewireRequest = std::max(macro.nodes.rewireRequest, 1);
+  macro.nodes.wiresChanged = std::max(macro.nodes.wiresChanged, 1);
   return kOk;
 }

@@ -108,7 +108,7 @@ int CopyRegionItems(Circuit& circuit, int page, GridPoint origin, const BoxDialo
     }
   }
   circuit.nodes.connectivityChanged = true;
-  circuit.nodes.rewireRequest = std::max(circuit.nodes.rewireRequest, 1);
+  circuit.nodes.wiresChanged = std::max(circuit.nodes.wiresChanged, 1);
   return kOk;
 }
 
@@ -129,7 +129,7 @@ void SelectNewItems(Circuit& circuit, int page) {
 }
 
 // Only the copies of this operation carry the new mark.
-void ClearNewMarks(Circuit& circuit) {
+void ClearNewFlags(Circuit& circuit) {
   for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
     item->selection = static_cast<uint8_t>(item->selection & ~kNewObjectMark);
   }
@@ -142,7 +142,7 @@ void ClearNewMarks(Circuit& circuit) {
 
 int StepRegion(Circuit& circuit, int page, const BoxDialogData& data, GridBox& box,
                const std::function<void(int percent)>& progress) {
-  ClearNewMarks(circuit);
+  ClearNewFlags(circuit);
   const int32_t w = box.right - box.left;
   const int32_t h = box.bottom - box.top;
   const int n = data.times;
@@ -181,7 +181,7 @@ int StepRegion(Circuit& circuit, int page, const BoxDialogData& data, GridBox& b
 }
 
 int MirrorRegion(Circuit& circuit, int page, const BoxDialogData& data, GridBox& box) {
-  ClearNewMarks(circuit);
+  ClearNewFlags(circuit);
   const bool horizontal = data.direction == kBoxHorizontal;
   const GridPoint origin = horizontal ? GridPoint{box.right, box.top} : GridPoint{box.left, box.bottom};
   if (const int error = CopyRegionItems(circuit, page, origin, data, box, true); error != 0) return error;

@@ -181,7 +181,7 @@ int CopySchematicObjects(SchematicLists lists, int dx, int dy, int rotation, int
   }
   if (into_circuit && processed > 0) {
     circuit.nodes.connectivityChanged = true;
-    circuit.nodes.rewireRequest = std::max(circuit.nodes.rewireRequest, 1);
+    circuit.nodes.wiresChanged = std::max(circuit.nodes.wiresChanged, 1);
   }
   return processed;
 }
@@ -194,7 +194,7 @@ void SwapUndoState(SchematicLists lists) {
   for (SchematicItem* item = lists.circuit.items.head; item != nullptr; item = item->next) item->boxStale = 1;
   RebuildPartNumberTable(lists.circuit);
   lists.circuit.nodes.connectivityChanged = true;
-  lists.circuit.nodes.rewireRequest = std::max(lists.circuit.nodes.rewireRequest, 1);
+  lists.circuit.nodes.wiresChanged = std::max(lists.circuit.nodes.wiresChanged, 1);
 }
 
 void SaveProbeSnapshot(SchematicLists lists) { CopySchematicObjects(lists, 0, 0, 0, kCopySaveSnapshot, 0); }
@@ -205,7 +205,7 @@ void RestoreProbeSnapshot(SchematicLists lists, bool restore) {
     lists.circuit.gridTexts = std::move(lists.snapshot.texts);
     RebuildPartNumberTable(lists.circuit);
     lists.circuit.nodes.connectivityChanged = true;
-    lists.circuit.nodes.rewireRequest = std::max(lists.circuit.nodes.rewireRequest, 1);
+    lists.circuit.nodes.wiresChanged = std::max(lists.circuit.nodes.wiresChanged, 1);
   }
   lists.snapshot.items.FreeAll();
   lists.snapshot.texts.FreeAll();

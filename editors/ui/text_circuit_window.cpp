@@ -251,7 +251,7 @@ int LoadTextWindowFromFile(CTxtDraw& view) {
     ShowMessage("E", kErrorOutOfMemory);
     return kErrorReported;
   }
-  view.Edit().LoadText(bytes);
+  view.Edit().LoadFromFile(bytes);
   view.circuit.textArea = view.Edit().GetText();
   view.newDocument = false;
   return 0;

@@ -164,8 +164,8 @@ QRect CTextPreviewDlg::SheetRect() const { return sheet_->rect(); }
 QRect CTextPreviewDlg::TextRect() const {
   QPrinter printer(QPrinter::HighResolution);
   if (!PrinterSetup(printer, PrinterUse::kMeasure, nullptr)) return {};
-  const QSize physical = PhysicalPageSize(printer);
-  const QSize offset = PrintableOffset(printer);
+  const QSize physical = GetPhysicalPageSize(printer);
+  const QSize offset = GetPrintableOffset(printer);
   const int extra = static_cast<int>(PrinterDotsPerInch(printer) * kPrintedTextMarginInches);
   const int w = sheet_->width();
   const int h = sheet_->height();

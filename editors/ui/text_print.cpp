@@ -47,7 +47,7 @@ QFont ScaledFont(const CCTDraw& view, double scale) {
   return font;
 }
 
-void DrawHeaderFooterLines(QPainter& painter, const std::string& text, int left, double top, int right,
+void DrawHeaderFooter(QPainter& painter, const std::string& text, int left, double top, int right,
                            double line_height) {
   const QFontMetrics metrics = painter.fontMetrics();
   int index = 0;
@@ -97,13 +97,13 @@ int RenderTextPages(CCTDraw& view, QPainter* screen, const QRect* preview_area, 
     const QSize printable = PrintablePageSize(printer);
     text_rect = QRect(static_cast<int>(printer_dpi * kPrintedTextMarginInches), 0,
                       printable.width() - static_cast<int>(printer_dpi * kPrintedTextMarginInches), printable.height());
-    line_height = (printable.height() + 1 - 2.0 * PrintableOffset(printer).height()) /
+    line_height = (printable.height() + 1 - 2.0 * GetPrintableOffset(printer).height()) /
                   (header_lines + layout.linesPerPage + footer_lines);
     from = first - 1;
     to = last - 1;
   } else {
     if (screen == nullptr || preview_area == nullptr) return layout.pageCount;
-    const QSize physical = PhysicalPageSize(printer);
+    const QSize physical = GetPhysicalPageSize(printer);
     const double to_preview = to_printer * (preview_area->height() + 1) / std::max(1, physical.height());
     painter->setFont(ScaledFont(view, to_preview));
     text_rect = preview_area->adjusted(1, 1, -1, -1);
@@ -121,7 +121,7 @@ int RenderTextPages(CCTDraw& view, QPainter* screen, const QRect* preview_area, 
   for (int p = from; p <= to; ++p) {
     if (print && p > from && !NewPrintPage(printer)) break;
     painter->setPen(text_color);
-    DrawHeaderFooterLines(*painter, ExpandPageVariables(settings.header, name, p + 1, layout.pageCount), text_rect.left(),
+    DrawHeaderFooter(*painter, ExpandPageVariables(settings.header, name, p + 1, layout.pageCount), text_rect.left(),
                           text_rect.top(), text_rect.right(), line_height);
     for (int slot = header_lines; slot < header_lines + layout.linesPerPage; ++slot) {
       const size_t n = static_cast<size_t>(p) * static_cast<size_t>(layout.linesPerPage) + static_cast<size_t>(slot - header_lines);
@@ -138,7 +138,7 @@ int RenderTextPages(CCTDraw& view, QPainter* screen, const QRect* preview_area, 
       }
     }
     painter->setPen(text_color);
-    DrawHeaderFooterLines(*painter, ExpandPageVariables(settings.footer, name, p + 1, layout.pageCount), text_rect.left(),
+    DrawHeaderFooter(*painter, ExpandPageVariables(settings.footer, name, p + 1, layout.pageCount), text_rect.left(),
                           text_rect.top() + static_cast<int>((header_lines + layout.linesPerPage) * line_height),
                           text_rect.right(), line_height);
     if (print && !PrintAbortProc()) break;

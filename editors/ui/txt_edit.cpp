@@ -101,7 +101,7 @@ void CTxtEdit::ReplaceSel(const std::string& text) {
   FollowEdit();
 }
 
-void CTxtEdit::LoadText(const std::string& bytes) {
+void CTxtEdit::LoadFromFile(const std::string& bytes) {
   SetText(bytes);
   text_.readOnly = false;
 }

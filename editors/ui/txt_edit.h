@@ -71,7 +71,7 @@ class CTxtEdit : public CircuitTextArea, public KeyPreTranslator, public TextEdi
 
   // Reads a whole file's bytes as the new text (the text ends at a first zero byte) and clears
   // the read-only state.
-  void LoadText(const std::string& bytes);
+  void LoadFromFile(const std::string& bytes);
 
   // ---- Commands on the text (each refused while read-only, except match bracket).
   bool RunCommand(int id);

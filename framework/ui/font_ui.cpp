@@ -100,7 +100,7 @@ void DCFont::Select(DrawContext& context, const FontSpec& spec) {
   if (selected_ && height_ == spec.height && face_ == spec.faceIndex && flags_ == spec.flags) return;
   Release(context);
   QPainter& painter = context.Painter();
-  previous_ = painter.font();
+  previousFont = painter.font();
   has_previous_ = true;
   LogFont logical;
   spec.ToLogFont(logical);
@@ -114,7 +114,7 @@ void DCFont::Select(DrawContext& context, const FontSpec& spec) {
 }
 
 void DCFont::Release(DrawContext& context) {
-  if (has_previous_ && context.IsBound()) context.Painter().setFont(previous_);
+  if (has_previous_ && context.IsBound()) context.Painter().setFont(previousFont);
   has_previous_ = false;
   selected_ = false;
 }

@@ -99,6 +99,6 @@ class DCFont {
   uint16_t face_ = 0;
   uint8_t flags_ = 0;
   uint8_t color_ = 0;
-  QFont previous_;
+  QFont previousFont;
   int fonts_created_ = 0;
 };

@@ -58,7 +58,7 @@ class TilePreview : public QWidget {
   void paintEvent(QPaintEvent*) override {
     if (PrintJob().printing) return;
     QPainter painter(this);
-    dialog_.PaintPreview(painter);
+    dialog_.DrawTiledPreview(painter);
   }
   void mousePressEvent(QMouseEvent* event) override { dialog_.TileMouseDown(event->button(), event->position().toPoint()); }
   void mouseMoveEvent(QMouseEvent* event) override {
@@ -231,11 +231,11 @@ void CMultPreviewDlg::FitPreviewControl() {
   preview_->update();
 }
 
-QRect CMultPreviewDlg::PageFrame() const {
+QRect CMultPreviewDlg::PreviewPageFrame() const {
   QPrinter printer(QPrinter::HighResolution);
   if (!PrinterSetup(printer, PrinterUse::kMeasure, nullptr)) return {};
-  const QSize physical = PhysicalPageSize(printer);
-  const QSize offset = PrintableOffset(printer);
+  const QSize physical = GetPhysicalPageSize(printer);
+  const QSize offset = GetPrintableOffset(printer);
   const int w = preview_->width();
   const int h = preview_->height();
   const int left = PreviewScaled(offset.width(), w + 1, physical.width());
@@ -243,14 +243,14 @@ QRect CMultPreviewDlg::PageFrame() const {
   return QRect(QPoint(left, top), QPoint(w - left, h - top)).adjusted(1, 1, -1, -1);
 }
 
-QRect CMultPreviewDlg::TileRect(size_t index) const {
-  const QRect frame = PageFrame();
+QRect CMultPreviewDlg::GetTileRect(size_t index) const {
+  const QRect frame = PreviewPageFrame();
   const TilePixels r = MapTileFractions(frame.left(), frame.top(), frame.width() - 1, frame.height() - 1,
                                         tiles_[index].arrangement->values);
   return QRect(QPoint(r[0], r[1]), QPoint(r[2], r[3]));
 }
 
-void CMultPreviewDlg::PaintPreview(QPainter& painter) {
+void CMultPreviewDlg::DrawTiledPreview(QPainter& painter) {
   painter.fillRect(preview_->rect().adjusted(0, 0, -1, -1), ColorSlotColor(kTilePaperSlot));
   QPrinter printer(QPrinter::HighResolution);
   if (!PrinterSetup(printer, PrinterUse::kMeasure, nullptr)) return;
@@ -262,7 +262,7 @@ void CMultPreviewDlg::PaintPreview(QPainter& painter) {
     }
     AutoTile(selected);
   }
-  const QRect frame = PageFrame();
+  const QRect frame = PreviewPageFrame();
   painter.save();
   painter.setPen(QPen(ColorSlotColor(0), 1, Qt::DotLine));
   painter.setBrush(Qt::NoBrush);
@@ -277,7 +277,7 @@ void CMultPreviewDlg::PaintPreview(QPainter& painter) {
   painter.setBrush(Qt::NoBrush);
   for (size_t i = 0; i < tiles_.size(); ++i) {
     if (tiles_[i].arrangement->on == 0) continue;
-    for (const auto& [point, edges] : Handles(TileRect(i))) {
+    for (const auto& [point, edges] : Handles(GetTileRect(i))) {
       painter.drawRect(QRect(point - QPoint(kHandleHalf, kHandleHalf), QSize(2 * kHandleHalf, 2 * kHandleHalf)));
     }
   }
@@ -289,7 +289,7 @@ void CMultPreviewDlg::TileMouseDown(Qt::MouseButton button, QPoint point) {
   int candidate = -1;
   for (size_t i = 0; i < tiles_.size(); ++i) {
     if (tiles_[i].arrangement->on == 0) continue;
-    const QRect rect = TileRect(i);
+    const QRect rect = GetTileRect(i);
     for (const auto& [handle, edges] : Handles(rect)) {
       if (std::abs(point.x() - handle.x()) <= kHandleTolerance && std::abs(point.y() - handle.y()) <= kHandleTolerance) {
         dragged_ = static_cast<int>(i);
@@ -318,7 +318,7 @@ void CMultPreviewDlg::TileMouseDown(Qt::MouseButton button, QPoint point) {
 
 void CMultPreviewDlg::TileMouseMove(QPoint point) {
   if (dragged_ < 0 || PrintJob().printing) return;
-  const QRect frame = PageFrame();
+  const QRect frame = PreviewPageFrame();
   if (!frame.contains(point) || frame.width() <= 1 || frame.height() <= 1) return;
   std::array<double, 4>& f = tiles_[static_cast<size_t>(dragged_)].arrangement->values;
   if (handle_mask_ != 0) {

@@ -33,11 +33,11 @@ class CMultPreviewDlg : public CDialog2 {
 
   const std::vector<PrintTileEntry>& Tiles() const { return tiles_; }
   // The printable part of the page in the preview control (dotted), and a tile's rectangle in it.
-  QRect PageFrame() const;
-  QRect TileRect(size_t index) const;
+  QRect PreviewPageFrame() const;
+  QRect GetTileRect(size_t index) const;
 
   // The preview control's paint and mouse, in its coordinates.
-  void PaintPreview(QPainter& painter);
+  void DrawTiledPreview(QPainter& painter);
   void TileMouseDown(Qt::MouseButton button, QPoint point);
   void TileMouseMove(QPoint point);
   void TileMouseUp();

@@ -44,12 +44,12 @@ bool BatchOrDemonstration() {
   return host != nullptr && (host->BatchRunning() || host->DemonstrationPlaying());
 }
 
-void ApplySavedOrientation(QPrinter& printer) {
+void LoadPrintOrientation(QPrinter& printer) {
   printer.setPageOrientation(ProgramPrintSettings().orientation == kOrientationLandscape ? QPageLayout::Landscape
                                                                                            : QPageLayout::Portrait);
 }
 
-void StoreOrientation(const QPrinter& printer) {
+void StorePrintOrientation(const QPrinter& printer) {
   ProgramPrintSettings().orientation =
       printer.pageLayout().orientation() == QPageLayout::Landscape ? kOrientationLandscape : kOrientationPortrait;
 }
@@ -118,7 +118,7 @@ void CPrintWaitDlg::OnCancel() {
 // ---- Printers and their dialogs.
 
 bool PrinterSetup(QPrinter& printer, PrinterUse use, QWidget* owner) {
-  ApplySavedOrientation(printer);
+  LoadPrintOrientation(printer);
   if (!PrintFileOverride().empty() || !PrinterInstalled()) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     PrintJob().printerName = "PDF file";
@@ -152,7 +152,7 @@ void PrintSetupDialog(QWidget* parent) {
   dialog.setWindowTitle("Print Setup");
   const int result = RunModalDialog(dialog);
   // The orientation is read back whatever the button: the dialog left it as it was on Cancel.
-  StoreOrientation(printer);
+  StorePrintOrientation(printer);
   if (result != QDialog::Accepted) return;
   PrintJob().printerName = printer.printerName().toStdString();
   UpdateDocumentWindows(nullptr, kUpdateInvalidate);
@@ -170,7 +170,7 @@ bool RunPrintRangeDialog(int& from_page, int& to_page, int page_count, QWidget* 
   dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
   dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
   if (RunModalDialog(dialog) != QDialog::Accepted) return false;
-  StoreOrientation(printer);
+  StorePrintOrientation(printer);
   PrintJob().printerName = printer.printerName().toStdString();
   if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
     from_page = std::max(printer.fromPage(), 1);
@@ -262,7 +262,7 @@ bool NewPrintPage(QPrinter& printer) {
 QRect FitPageInArea(const QRect& area, QWidget* owner) {
   QPrinter printer(QPrinter::HighResolution);
   QSize page = area.size();
-  if (PrinterSetup(printer, PrinterUse::kMeasure, owner)) page = PhysicalPageSize(printer);
+  if (PrinterSetup(printer, PrinterUse::kMeasure, owner)) page = GetPhysicalPageSize(printer);
   const double scale = std::min(static_cast<double>(area.width()) / std::max(1, page.width()),
                                 static_cast<double>(area.height()) / std::max(1, page.height()));
   const int w = static_cast<int>(page.width() * scale);
@@ -270,7 +270,7 @@ QRect FitPageInArea(const QRect& area, QWidget* owner) {
   return QRect(area.left() + (area.width() - w) / 2, area.top() + (area.height() - h) / 2, w, h);
 }
 
-QSize PhysicalPageSize(const QPrinter& printer) { return printer.pageLayout().fullRectPixels(printer.resolution()).size(); }
+QSize GetPhysicalPageSize(const QPrinter& printer) { return printer.pageLayout().fullRectPixels(printer.resolution()).size(); }
 
 QSize PrintablePageSize(const QPrinter& printer) {
   QSize size = printer.pageLayout().paintRectPixels(printer.resolution()).size();
@@ -280,8 +280,8 @@ QSize PrintablePageSize(const QPrinter& printer) {
   return size;
 }
 
-QSize PrintableOffset(const QPrinter& printer) {
-  const QSize physical = PhysicalPageSize(printer);
+QSize GetPrintableOffset(const QPrinter& printer) {
+  const QSize physical = GetPhysicalPageSize(printer);
   const QSize printable = printer.pageLayout().paintRectPixels(printer.resolution()).size();
   return {(physical.width() - printable.width()) / 2, (physical.height() - printable.height()) / 2};
 }

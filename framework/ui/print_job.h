@@ -83,9 +83,9 @@ bool NewPrintPage(QPrinter& printer);
 
 // Page measures in the printer's pixels: the whole sheet, the printable area (98 % of it both
 // ways in landscape), the unprintable margin on each side and the printer's resolution.
-QSize PhysicalPageSize(const QPrinter& printer);
+QSize GetPhysicalPageSize(const QPrinter& printer);
 QSize PrintablePageSize(const QPrinter& printer);
-QSize PrintableOffset(const QPrinter& printer);
+QSize GetPrintableOffset(const QPrinter& printer);
 int PrinterDotsPerInch(const QPrinter& printer);
 
 // Where a preview shows the page: the largest rectangle of the page's shape (the chosen

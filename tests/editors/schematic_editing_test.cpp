@@ -109,7 +109,7 @@ TEST_F(SchematicEditingTest, AddWireCheckedRefusesEqualPointsAndAsksForRewiring)
   SchematicItem* wire = AddWireChecked(circuit_, 3, 3, 9, 3);
   ASSERT_NE(wire, nullptr);
   EXPECT_EQ(wire->selection, 5);
-  EXPECT_EQ(circuit_.nodes.rewireRequest, 1);
+  EXPECT_EQ(circuit_.nodes.wiresChanged, 1);
 }
 
 TEST_F(SchematicEditingTest, SnappingTakesTheNearestPointWithinOneUnit) {

@@ -42,14 +42,14 @@ const FontSpec& PinFont(const CCirDraw& view) { return view.circuit.attributeFon
 
 }  // namespace
 
-QRect AttributeTextRect(const SchematicItem& item, const ComponentAttribute& attribute) {
+QRect GetAttributeTextRect(const SchematicItem& item, const ComponentAttribute& attribute) {
   const std::string text = AttributeDisplayText(&attribute, attribute.displayFlags);
   if (text.empty()) return {};
   const QPoint anchor(item.x1 * 8 + attribute.xOffset, item.y1 * 8 + attribute.yOffset);
   return AnchoredTextRect(FontOfSpec(attribute.font), text, attribute.font.flags, anchor);
 }
 
-QRect GridTextBounds(const GridTextItem& text) {
+QRect GetBoundsRect(const GridTextItem& text) {
   if (text.text.empty()) return {};
   QRect r = AnchoredTextRect(FontOfSpec(text.font), text.text, text.font.flags, QPoint(text.x * 8, text.y * 8));
   if (text.IsFlag()) r.adjust(-4, -3, 4, 3);
@@ -79,13 +79,13 @@ QRect ComputeDisplayBox(const SchematicItem& item) {
   }
   for (const ComponentAttribute* a = item.attributes.head; a != nullptr; a = a->next) {
     if ((a->displayFlags & (kAttributeShowName | kAttributeShowValue)) == 0) continue;
-    const QRect r = AttributeTextRect(item, *a);
+    const QRect r = GetAttributeTextRect(item, *a);
     if (!r.isEmpty()) box |= r;
   }
   return box.adjusted(-3, -3, 3, 3);
 }
 
-QRect CCirDraw::ItemDisplayBox(SchematicItem& item) {
+QRect CCirDraw::GetDisplayBox(SchematicItem& item) {
   if (item.boxStale != 0 || item.attributesChanged != 0 ||
       (item.displayBox[0] == 0 && item.displayBox[1] == 0 && item.displayBox[2] == 0 && item.displayBox[3] == 0)) {
     const QRect box = ComputeDisplayBox(item);
@@ -101,12 +101,12 @@ bool CCirDraw::GetObjectsBounds(int page, bool selected_only, QRect& grid) {
   for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
     if (item->live != 1 || item->page != page) continue;
     if (selected_only && (item->selection & kSelectedBit) == 0) continue;
-    eighths |= ItemDisplayBox(*item);
+    eighths |= GetDisplayBox(*item);
   }
   for (GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
     if (text->live != 1 || text->page != page) continue;
     if (selected_only && (text->selection & kSelectedBit) == 0) continue;
-    eighths |= GridTextBounds(*text);
+    eighths |= GetBoundsRect(*text);
   }
   if (eighths.isEmpty()) {
     grid = QRect(QPoint(0, 0), QPoint(0, 0));
@@ -139,7 +139,7 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
   ShapeDrawingMode = kShapeModeNormal;
   for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
     if (item->kind != kItemComponent || item->live != 1 || item->page != params.page) continue;
-    const QRect box = view.ItemDisplayBox(*item);
+    const QRect box = view.GetDisplayBox(*item);
     if (!box.intersects(params.paintRect)) continue;
     const bool selected = (item->selection & kSelectedBit) != 0 && !running;
     // A part of the highlighted digital path takes the path colour.
@@ -197,13 +197,13 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
   const ComponentAttribute* selected_attribute = running ? nullptr : view.SelectedAttribute();
   for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
     if (item->live != 1 || item->page != params.page || item->component == nullptr) continue;
-    if (!view.ItemDisplayBox(*item).intersects(params.paintRect)) continue;
+    if (!view.GetDisplayBox(*item).intersects(params.paintRect)) continue;
     const bool selected = (item->selection & kSelectedBit) != 0 && !running;
     for (const ComponentAttribute* a = item->attributes.head; a != nullptr; a = a->next) {
       if ((a->displayFlags & (kAttributeShowName | kAttributeShowValue)) == 0) continue;
       const std::string text = AttributeDisplayText(a, a->displayFlags);
       if (text.empty()) continue;
-      const QRect r = AttributeTextRect(*item, *a);
+      const QRect r = GetAttributeTextRect(*item, *a);
       if (!r.intersects(params.paintRect)) continue;
       const int slot =
           selected || a == selected_attribute ? select_slot : SwapIfBackgroundColor(background, a->font.colorSlot);
@@ -224,7 +224,7 @@ void DrawGridTexts(CCirDraw& view, PanePaintParams& params) {
   for (GridTextItem* text = view.circuit.gridTexts.head; text != nullptr; text = text->next) {
     if (text->live != 1 || text->page != params.page || text->text.empty()) continue;
     if (text->text[0] == '.' && (params.displayFlags & kDisplayCommandText) == 0) continue;
-    const QRect bounds = GridTextBounds(*text);
+    const QRect bounds = GetBoundsRect(*text);
     if (!bounds.intersects(params.paintRect)) continue;
     const bool selected = (text->selection & kSelectedBit) != 0 && !running;
     const int slot = selected ? select_slot : SwapIfBackgroundColor(background, text->font.colorSlot);
@@ -270,7 +270,7 @@ ComponentAttribute* CCirDraw::AttributeAtPoint(const QPoint& point, SchematicIte
     if (item->live != 1 || item->page != page) continue;
     for (ComponentAttribute* a = item->attributes.head; a != nullptr; a = a->next) {
       if ((a->displayFlags & (kAttributeShowName | kAttributeShowValue)) == 0) continue;
-      if (AttributeTextRect(*item, *a).contains(at)) {
+      if (GetAttributeTextRect(*item, *a).contains(at)) {
         if (hit_item != nullptr) *hit_item = item;
         return a;
       }
@@ -289,7 +289,7 @@ GridTextItem* CCirDraw::GridTextAtPoint(const QPoint& point) {
   const int page = paneCurrentPage[static_cast<size_t>(pane)];
   for (GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
     if (text->live != 1 || text->page != page) continue;
-    if (GridTextBounds(*text).contains(at)) return text;
+    if (GetBoundsRect(*text).contains(at)) return text;
   }
   return nullptr;
 }

@@ -69,8 +69,8 @@ void PaintComponentGhost(CCirDraw& view, DrawContext& context);
 int SwapIfBackgroundColor(int background, int slot);
 
 // Rectangles in eighths, measured with the screen's fonts.
-QRect GridTextBounds(const GridTextItem& text);
-QRect AttributeTextRect(const SchematicItem& item, const ComponentAttribute& attribute);
+QRect GetBoundsRect(const GridTextItem& text);
+QRect GetAttributeTextRect(const SchematicItem& item, const ComponentAttribute& attribute);
 QRect NodeLabelRect(CCirDraw& view, int node);
 // A component's display box from its shape and pins, or a wire's or object's from its points.
 QRect ComputeDisplayBox(const SchematicItem& item);

@@ -26,7 +26,7 @@ int32_t& EndY(SchematicItem& wire, int end) { return end == 1 ? wire.y1 : wire.y
 
 }  // namespace
 
-void SelectionDrag::AddEntry(GridPoint at, int page, SchematicItem* wire, SchematicItem* dragged, int moving_end) {
+void SelectionDrag::AddDragEntry(GridPoint at, int page, SchematicItem* wire, SchematicItem* dragged, int moving_end) {
   Entry entry;
   entry.at = at;
   entry.page = page;
@@ -54,7 +54,7 @@ void SelectionDrag::AddEntry(GridPoint at, int page, SchematicItem* wire, Schema
   entries_.push_back(entry);
 }
 
-void SelectionDrag::AddPoint(CCirDraw& view, GridPoint at, int page, SchematicItem* dragged) {
+void SelectionDrag::AddDragPoint(CCirDraw& view, GridPoint at, int page, SchematicItem* dragged) {
   for (const Entry& entry : entries_) {
     if (entry.at == at && entry.page == page) return;
   }
@@ -67,7 +67,7 @@ void SelectionDrag::AddPoint(CCirDraw& view, GridPoint at, int page, SchematicIt
       for (int pin = 0; pin < static_cast<int>(item->PinTable().size()); ++pin) {
         if (!(PinPosition(item, pin) == at)) continue;
         if (dragged == nullptr) {
-          AddEntry(at, page, nullptr, nullptr, 2);
+          AddDragEntry(at, page, nullptr, nullptr, 2);
           return;
         }
         ++attached;
@@ -83,25 +83,25 @@ void SelectionDrag::AddPoint(CCirDraw& view, GridPoint at, int page, SchematicIt
   }
   if (attached == 0) return;
   if (attached == 1 && candidate != nullptr) {
-    AddEntry(at, page, candidate, dragged, candidate_end);
+    AddDragEntry(at, page, candidate, dragged, candidate_end);
   } else {
-    AddEntry(at, page, nullptr, dragged, 2);
+    AddDragEntry(at, page, nullptr, dragged, 2);
   }
-  if (dragged != nullptr) AddEntry(at, page, dragged, dragged, 0);
+  if (dragged != nullptr) AddDragEntry(at, page, dragged, dragged, 0);
 }
 
-void SelectionDrag::BuildConnectionList(CCirDraw& view, int page) {
+void SelectionDrag::BuildDragConnectionList(CCirDraw& view, int page) {
   Circuit& circuit = view.circuit;
   entries_.clear();
   for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
     if (item->live != 1 || item->page != page || !Selected(*item)) continue;
     if (item->kind == kItemComponent) {
       for (int pin = 0; pin < static_cast<int>(item->PinTable().size()); ++pin) {
-        AddPoint(view, PinPosition(item, pin), page, nullptr);
+        AddDragPoint(view, PinPosition(item, pin), page, nullptr);
       }
     } else if (item->kind == kItemWire) {
-      AddPoint(view, {item->x1, item->y1}, page, item);
-      AddPoint(view, {item->x2, item->y2}, page, item);
+      AddDragPoint(view, {item->x1, item->y1}, page, item);
+      AddDragPoint(view, {item->x2, item->y2}, page, item);
     }
   }
   for (Entry& entry : entries_) {
@@ -153,7 +153,7 @@ int SelectionDrag::TrackMouse(CCirDraw& view, const QPoint& point, Qt::MouseButt
         rubberbanding_ = false;
       }
       if (view.autoScroll != nullptr) view.autoScroll->Start();
-      if (rubberbanding_) BuildConnectionList(view, page_);
+      if (rubberbanding_) BuildDragConnectionList(view, page_);
       start_ = view.GridPointAt(point, pane_);
       if (!view.GetObjectsBounds(page_, true, bounds_) && !view.Box().IsUnset()) {
         bounds_ = QRect(QPoint(view.box.left(), view.box.top()), QPoint(view.box.right(), view.box.bottom()));

@@ -35,9 +35,9 @@ class SelectionDrag {
   };
 
  private:
-  void AddEntry(GridPoint at, int page, SchematicItem* wire, SchematicItem* dragged, int moving_end);
-  void AddPoint(CCirDraw& view, GridPoint at, int page, SchematicItem* dragged);
-  void BuildConnectionList(CCirDraw& view, int page);
+  void AddDragEntry(GridPoint at, int page, SchematicItem* wire, SchematicItem* dragged, int moving_end);
+  void AddDragPoint(CCirDraw& view, GridPoint at, int page, SchematicItem* dragged);
+  void BuildDragConnectionList(CCirDraw& view, int page);
   void SetListedWireFlags(uint8_t flags);
 
   bool rubberbanding_ = false;

@@ -60,7 +60,7 @@ CParamEdit::CParamEdit(CCirDraw& view, SchematicItem& item, ComponentAttribute& 
 }
 
 QRect CParamEdit::BoxRect() const {
-  const QRect text = AttributeTextRect(item_, attribute_);  // eighths
+  const QRect text = GetAttributeTextRect(item_, attribute_);  // eighths
   const int pane = PaneShowingPage(view_, item_.page);
   const QRect pane_rect = view_.PaneRect(pane);
   const QPoint origin = view_.PaneScrollPos(pane);

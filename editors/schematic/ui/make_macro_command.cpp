@@ -99,7 +99,7 @@ void MakeMacroCommand(CCirDraw& view) {
   // The Component menu is made again now that the new component is complete (a new Macros
   // group made it earlier, while the component was still empty; an existing group did not).
   if (ComponentGroupsChanging != nullptr) ComponentGroupsChanging();
-  view.SetBox(GridBox{});
+  view.BoxSet(GridBox{});
   view.Edit(kEditCircuit);
   view.FinishEdit();
   OpenCircuitFile(path, kOpenNoRecentFile);

@@ -56,7 +56,7 @@ void EnterDynamicDc(bool show_sliders) {
   TheDynamicDc.sliders = show_sliders;
   ForEachSchematicView([](CCirDraw& view) {
     SaveProbeSnapshot(view.Lists());
-    view.changedSinceSnapshot = false;
+    view.changedWhileProbing = false;
     if ((view.displayFlags & kDisplayNodeVoltages) == 0 && view.showCurrent == 0 && view.showPower == 0 &&
         view.showCondition == 0) {
       view.displayFlags |= kDisplayNodeVoltages;
@@ -70,7 +70,7 @@ void LeaveDynamicDc() {
   TheDynamicDc.on = false;
   TheDynamicDc.sliders = false;
   ForEachSchematicView([](CCirDraw& view) {
-    if (view.changedSinceSnapshot) {
+    if (view.changedWhileProbing) {
       const bool restore = ShowMessage("SE", kStyleYesNoQuestionRestore, kRestoreCircuitQuestion, view.GetFrameTitle()) ==
                            kButtonYes;
       RestoreProbeSnapshot(view.Lists(), restore);
@@ -78,7 +78,7 @@ void LeaveDynamicDc() {
     } else {
       RestoreProbeSnapshot(view.Lists(), false);
     }
-    view.changedSinceSnapshot = false;
+    view.changedWhileProbing = false;
     view.Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
   });
 }

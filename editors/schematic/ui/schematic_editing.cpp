@@ -103,7 +103,7 @@ GridBox CCirDraw::Box() const {
   return GridBox{box.left(), box.top(), box.right(), box.bottom()};
 }
 
-void CCirDraw::SetBox(const GridBox& grid_box) {
+void CCirDraw::BoxSet(const GridBox& grid_box) {
   box = grid_box.IsUnset() ? QRect(QPoint(-1, -1), QPoint(-1, -1))
                            : QRect(QPoint(grid_box.left, grid_box.top), QPoint(grid_box.right, grid_box.bottom));
 }
@@ -129,8 +129,8 @@ void CCirDraw::OnRotateBox() {
   if (OpenAnalysisKind() != -1 || grid_box.IsUnset()) return;
   KeepForUndo(EditUndo::kView);
   if (!RotateSelection(circuit, ActivePage(), grid_box)) return;
-  SetBox(grid_box);
-  circuit.nodes.rewireRequest = std::max(circuit.nodes.rewireRequest, 1);
+  BoxSet(grid_box);
+  circuit.nodes.wiresChanged = std::max(circuit.nodes.wiresChanged, 1);
   Edit(kEditCircuit);
   ShiftPageIntoView(true);
   FinishEdit();
@@ -161,7 +161,7 @@ void CCirDraw::OnBoxCopy(bool mirror) {
     UndoRedo();
     ResetEditState(true);
   } else {
-    SetBox(grid_box);
+    BoxSet(grid_box);
     Edit(kEditCircuit);
   }
   FinishEdit();
@@ -172,7 +172,7 @@ void CCirDraw::FlipSelection(bool flip_x) {
   if (OpenAnalysisKind() != -1 || grid_box.IsUnset()) return;
   KeepForUndo(EditUndo::kView);
   if (!::FlipSelection(circuit, ActivePage(), grid_box, flip_x)) return;
-  circuit.nodes.rewireRequest = std::max(circuit.nodes.rewireRequest, 1);
+  circuit.nodes.wiresChanged = std::max(circuit.nodes.wiresChanged, 1);
   ShiftPageIntoView(true);
   Edit(kEditCircuit);
   FinishEdit();
@@ -189,12 +189,12 @@ bool CCirDraw::ShiftPageIntoView(bool only_when_negative) {
   };
   for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
     if (item->live != 1 || item->page != page) continue;
-    const QRect b = ItemDisplayBox(*item);
+    const QRect b = GetDisplayBox(*item);
     lower(static_cast<int64_t>(std::floor(b.left() / 8.0)), static_cast<int64_t>(std::floor(b.top() / 8.0)));
   }
   for (GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
     if (text->live != 1 || text->page != page) continue;
-    const QRect b = GridTextBounds(*text);
+    const QRect b = GetBoundsRect(*text);
     if (!b.isEmpty()) lower(b.left() / 8, b.top() / 8);
   }
   if (min_x == INT_MAX) return false;
@@ -246,11 +246,11 @@ bool CCirDraw::RegionSelect(const GridBox& g, int select_mode) {
         takes_part |= inside_grid(PinPosition(item, pin));
       }
     }
-    mark(item->selection, takes_part && ItemDisplayBox(*item).intersects(eighths));
+    mark(item->selection, takes_part && GetDisplayBox(*item).intersects(eighths));
   }
   for (GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
     if (text->live != 1 || text->page != page) continue;
-    mark(text->selection, GridTextBounds(*text).intersects(eighths));
+    mark(text->selection, GetBoundsRect(*text).intersects(eighths));
   }
   return changed;
 }
@@ -258,7 +258,7 @@ bool CCirDraw::RegionSelect(const GridBox& g, int select_mode) {
 void CCirDraw::InitPlacedComponent(SchematicItem* item) {
   if (item == nullptr) return;
   bool keep = true;
-  const QRect display = ItemDisplayBox(*item);
+  const QRect display = GetDisplayBox(*item);
   int32_t* counter = nullptr;
   if (display.left() < 0 || display.top() < 0) {
     keep = false;  // dropped off the sheet

@@ -42,7 +42,7 @@ QRect ThinBox(const SchematicItem& item) {
 }
 
 bool ItemHit(CCirDraw& view, SchematicItem& item, QPoint q) {
-  if (item.kind == kItemComponent) return view.ItemDisplayBox(item).contains(q);
+  if (item.kind == kItemComponent) return view.GetDisplayBox(item).contains(q);
   if (!ThinBox(item).contains(q)) return false;
   const QPoint a(item.x1 * 8, item.y1 * 8);
   const QPoint b(item.x2 * 8, item.y2 * 8);
@@ -60,7 +60,7 @@ bool ItemHit(CCirDraw& view, SchematicItem& item, QPoint q) {
 }  // namespace
 
 GridPoint CCirDraw::GridPointAt(const QPoint& point, int pane) const {
-  const QPoint grid = PaneToGrid(point - PaneRect(pane).topLeft(), pane);
+  const QPoint grid = DeviceToLogical(point - PaneRect(pane).topLeft(), pane);
   return GridPoint{std::max(0, grid.x()), std::max(0, grid.y())};
 }
 

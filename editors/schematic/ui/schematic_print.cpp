@@ -108,7 +108,7 @@ double GetPrintScale(CCirDraw& view, const QPrinter& printer) {
   return scale;
 }
 
-void PrintSheetExtent(CCirDraw& view, const QPrinter& printer, int& width, int& height) {
+void GetPrintPageExtent(CCirDraw& view, const QPrinter& printer, int& width, int& height) {
   double scale = GetPrintScale(view, printer);
   // Without contents any scale prints the same empty sheet.
   if (scale <= 0.0) scale = 1.0;
@@ -121,7 +121,7 @@ void PrintSheetExtent(CCirDraw& view, const QPrinter& printer, int& width, int& 
 void PrintSheetCount(CCirDraw& view, const QPrinter& printer, int page, int& across, int& down) {
   int width = 0;
   int height = 0;
-  PrintSheetExtent(view, printer, width, height);
+  GetPrintPageExtent(view, printer, width, height);
   const QSize contents = PageContentsEighths(view, page);
   across = std::max(1, (contents.width() + width - 1) / width);
   down = std::max(1, (contents.height() + height - 1) / height);
@@ -132,7 +132,7 @@ QSize PrintedPageContents(CCirDraw& view, int page) { return PageContentsEighths
 void PaintSchematicSheet(CCirDraw& view, const QPrinter& printer, QPainter& painter, int page, int row, int column) {
   int sheet_width = 0;
   int sheet_height = 0;
-  PrintSheetExtent(view, printer, sheet_width, sheet_height);
+  GetPrintPageExtent(view, printer, sheet_width, sheet_height);
   int across = 1;
   int down = 1;
   PrintSheetCount(view, printer, page, across, down);
@@ -197,7 +197,7 @@ void DrawPageSheets(CCirDraw& view, QPainter& painter, int page, const QRect& pa
   const QPrinter& printer = *sheet_printer;
   int sheet_width = 0;
   int sheet_height = 0;
-  PrintSheetExtent(view, printer, sheet_width, sheet_height);
+  GetPrintPageExtent(view, printer, sheet_width, sheet_height);
   int across = 1;
   int down = 1;
   PrintSheetCount(view, printer, page, across, down);

@@ -16,7 +16,7 @@ class QPrinter;
 double GetPrintScale(CCirDraw& view, const QPrinter& printer);
 
 // One sheet's extent in eighths at the print scale.
-void PrintSheetExtent(CCirDraw& view, const QPrinter& printer, int& width, int& height);
+void GetPrintPageExtent(CCirDraw& view, const QPrinter& printer, int& width, int& height);
 
 // The sheets page `page` (from 0) prints on, across and down (at least one each).
 void PrintSheetCount(CCirDraw& view, const QPrinter& printer, int page, int& across, int& down);

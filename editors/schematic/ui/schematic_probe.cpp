@@ -66,7 +66,7 @@ SchematicItem* SchematicProbeTool::TopmostPartAt(const QPoint& point, int pane) 
   SchematicItem* part = nullptr;
   for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
     if (item->live == 0 || item->page != page || item->kind != kItemComponent || item->component == nullptr ||
-        item->Definition() <= 0 || !view.ItemDisplayBox(*item).contains(eighths)) {
+        item->Definition() <= 0 || !view.GetDisplayBox(*item).contains(eighths)) {
       continue;
     }
     const ComponentDefinition* definition = FindComponentDefinition(item->Definition());

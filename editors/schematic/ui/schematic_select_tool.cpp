@@ -103,7 +103,7 @@ void SchematicSelectTool::Press(const QPoint& point, int pane, GridPoint /*at*/,
   hit = view.HitTestObject(point, SelectsByKeys(keys) ? 0 : kSearchAttributeTexts);
   if (hit.attribute != nullptr) {
     SelectAll(circuit, kSelectItems | kSelectGridTexts, 0);
-    view.SetBox(GridBox{});
+    view.BoxSet(GridBox{});
     view.selectedAttribute = hit.attribute;
     view.selectedAttributeItem = hit.item;
     view.InvalidateAll();
@@ -125,7 +125,7 @@ void SchematicSelectTool::Press(const QPoint& point, int pane, GridPoint /*at*/,
     pendingBox_ = true;
     pendingBoxShift_ = shift;
     if (!shift && SelectAll(circuit, kSelectItems | kSelectGridTexts, 0)) view.InvalidateAll();
-    view.SetBox(GridBox{});
+    view.BoxSet(GridBox{});
     view.update();
     return;
   }
@@ -133,7 +133,7 @@ void SchematicSelectTool::Press(const QPoint& point, int pane, GridPoint /*at*/,
     *selection ^= kSelectedBit;
   } else if ((*selection & kSelectedBit) == 0) {
     SelectAll(circuit, kSelectItems | kSelectGridTexts, 0);
-    view.SetBox(GridBox{});
+    view.BoxSet(GridBox{});
     *selection = kSelectedBit;
   }
   view.InvalidateAll();
@@ -271,7 +271,7 @@ void SchematicSelectTool::Release(const QPoint& point, Qt::KeyboardModifiers key
     view.dragState = 0;
     if (handleMoved_ && InCircuit(circuit, handleItem_)) {
       if (handleItem_->kind == kItemWire) {
-        circuit.nodes.rewireRequest = std::max(circuit.nodes.rewireRequest, 1);
+        circuit.nodes.wiresChanged = std::max(circuit.nodes.wiresChanged, 1);
         circuit.nodes.connectivityChanged = true;
       }
       view.Edit(kEditCircuit);
@@ -282,7 +282,7 @@ void SchematicSelectTool::Release(const QPoint& point, Qt::KeyboardModifiers key
   } else if (state == kDragSelection) {
     if (selectionDragStarted_) {
       selectionDrag_.TrackMouse(view, point, Qt::NoButton, keys, 0, 3);
-      circuit.nodes.rewireRequest = std::max(circuit.nodes.rewireRequest, 1);
+      circuit.nodes.wiresChanged = std::max(circuit.nodes.wiresChanged, 1);
       circuit.nodes.connectivityChanged = true;
       view.FinishEdit();
     }
@@ -304,7 +304,7 @@ void SchematicSelectTool::ReleaseBox() {
                        std::max(track.anchor.x, track.current.x), std::max(track.anchor.y, track.current.y)};
   if (!(track.anchor == track.current)) {
     view.RegionSelect(region, pendingBoxShift_ ? 4 : 2);
-    view.SetBox(region);
+    view.BoxSet(region);
     view.Edit(kEditSettings);
   }
   view.InvalidateAll();
@@ -366,7 +366,7 @@ void SchematicSelectTool::PaintSelectBox(QPainter& painter) const {
     return;
   }
   auto pixel = [&view](GridPoint g, int in_pane) {
-    return view.GridToPane(QPoint(g.x, g.y), in_pane) + view.PaneRect(in_pane).topLeft();
+    return view.LogicalToDevice(QPoint(g.x, g.y), in_pane) + view.PaneRect(in_pane).topLeft();
   };
   const QColor color =
       ColorSlotColor(SwapIfBackgroundColor(view.backgroundSlot, view.Document().windowData.selectBoxColor));

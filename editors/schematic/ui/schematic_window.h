@@ -285,8 +285,8 @@ class CCirDraw : public CCTDraw {
   QPoint CenterScrollPosition(QPoint grid, int pane) const;
   void CenterPaneOnPoint(QPoint grid, int pane, bool always_invalidate);
   // Pane-relative pixels to grid units and back.
-  QPoint PaneToGrid(QPoint pixel, int pane) const;
-  QPoint GridToPane(QPoint grid, int pane) const;
+  QPoint DeviceToLogical(QPoint pixel, int pane) const;
+  QPoint LogicalToDevice(QPoint grid, int pane) const;
   bool UpdatePageExtent(int page);
   void ToggleTextPane(int pane, bool redraw);
   void ZoomStep(int command);
@@ -311,7 +311,7 @@ class CCirDraw : public CCTDraw {
   void DrawSplitters(DrawContext& context);
   void DrawCornerBox(DrawContext& context, int pane, bool pressed);
   // The item's display box in eighths (recomputed when stale).
-  QRect ItemDisplayBox(SchematicItem& item);
+  QRect GetDisplayBox(SchematicItem& item);
   // The contents rectangle in grid units of every live item and grid text of a page.
   bool GetObjectsBounds(int page, bool selected_only, QRect& grid);
 
@@ -350,7 +350,7 @@ class CCirDraw : public CCTDraw {
   // After an edit: wires rewired and nodes renumbered when due, the page extent, a repaint.
   void FinishEdit();
   GridBox Box() const;
-  void SetBox(const GridBox& grid_box);
+  void BoxSet(const GridBox& grid_box);
   void OnRotateBox();
   // Step Box... and Mirror Box...: copies of the region's items beside it, after the box dialog.
   void OnBoxCopy(bool mirror);
@@ -412,8 +412,8 @@ class CCirDraw : public CCTDraw {
   ComponentAttribute* SelectedAttribute();
   CircuitObjectLists snapshotLists;
   // The circuit changed since the Dynamic DC snapshot; a re-run after a change is queued.
-  bool changedSinceSnapshot = false;
-  bool dynamicDcRefreshPending = false;
+  bool changedWhileProbing = false;
+  bool probeRefreshPending = false;
   AutoScrollTimer* autoScroll = nullptr;
 
  protected:

@@ -79,7 +79,7 @@ bool TextAreaToDrawing(CCirDraw& view) {
   return moved;
 }
 
-bool DrawingToTextArea(CCirDraw& view) {
+bool MoveGridTextToTextArea(CCirDraw& view) {
   const bool any = CountSelected(view.circuit, kSelectGridTexts) > 0;
   if (!any || view.textArea->IsReadOnly()) {
     ShowTextPane(view, true);
@@ -116,15 +116,15 @@ bool DrawingToTextArea(CCirDraw& view) {
 
 }  // namespace
 
-bool TransferText(CCirDraw& view) {
+bool OnTransferText(CCirDraw& view) {
   CloseAttributeEditor(view);
   const DocumentHost* host = CurrentDocumentHost();
   if (host != nullptr && host->AnalysisSetUp()) return false;
-  return view.textArea->hasFocus() ? TextAreaToDrawing(view) : DrawingToTextArea(view);
+  return view.textArea->hasFocus() ? TextAreaToDrawing(view) : MoveGridTextToTextArea(view);
 }
 
 void MapTextTransferCommand(CCirDraw& view) {
-  view.MapCommand(kCommandTransferText, [&view](int) { TransferText(view); });
+  view.MapCommand(kCommandTransferText, [&view](int) { OnTransferText(view); });
   view.MapUpdate(kCommandTransferText, [](CommandState& state) {
     const DocumentHost* host = CurrentDocumentHost();
     state.Enable(host == nullptr || !host->AnalysisSetUp());

@@ -12,4 +12,4 @@ constexpr int kCommandTransferText = 17670;
 void MapTextTransferCommand(CCirDraw& view);
 
 // The command. Whether anything moved.
-bool TransferText(CCirDraw& view);
+bool OnTransferText(CCirDraw& view);

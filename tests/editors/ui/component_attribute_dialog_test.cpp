@@ -106,7 +106,7 @@ class ComponentAttributeDialogTest : public ::testing::Test {
     return path;
   }
 
-  QPoint At(const CCirDraw& view, QPoint grid) const { return view.GridToPane(grid, 3) + view.PaneRect(3).topLeft(); }
+  QPoint At(const CCirDraw& view, QPoint grid) const { return view.LogicalToDevice(grid, 3) + view.PaneRect(3).topLeft(); }
 
   static SchematicItem* Part(CCirDraw& view, const std::string& name) {
     for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
@@ -141,7 +141,7 @@ class ComponentAttributeDialogTest : public ::testing::Test {
     const QPoint to = At(view, QPoint(b.x, b.y));
     std::vector<QPoint> candidates;
     for (int k = 1; k < 8; ++k) candidates.push_back(from + (to - from) * k / 8);
-    const QRect box = view.ItemDisplayBox(*item);
+    const QRect box = view.GetDisplayBox(*item);
     for (int y = box.top() / 8; y <= box.bottom() / 8; ++y) {
       for (int x = box.left() / 8; x <= box.right() / 8; ++x) candidates.push_back(At(view, QPoint(x, y)));
     }

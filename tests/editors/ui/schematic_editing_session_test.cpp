@@ -176,7 +176,7 @@ class SchematicEditingSessionTest : public ::testing::Test {
   }
 
   QPoint At(const CCirDraw& view, int x, int y) const {
-    return view.GridToPane(QPoint(x, y), 3) + view.PaneRect(3).topLeft();
+    return view.LogicalToDevice(QPoint(x, y), 3) + view.PaneRect(3).topLeft();
   }
 
   // The part of the circuit with the PART name, or null.
@@ -903,7 +903,7 @@ TEST_F(SchematicEditingSessionTest, AnAttributeTextAndObjectHandlesAreDraggedAlo
   ComponentAttribute* part = FindAttribute(r1, kAttrPart);
   ASSERT_NE(part, nullptr);
   const QPoint offset(part->xOffset, part->yOffset);
-  const QPoint centre = AttributeTextRect(*r1, *part).center();
+  const QPoint centre = GetAttributeTextRect(*r1, *part).center();
   ASSERT_EQ(view->HitTestObject(pixel_of(centre), kSearchAttributeTexts).attribute, part);
   DragFromTo(*view, pixel_of(centre), pixel_of(centre) + QPoint(24, 40));
   EXPECT_EQ(QPoint(part->xOffset, part->yOffset), offset + QPoint(24, 40) * view->zoom);
@@ -915,7 +915,7 @@ TEST_F(SchematicEditingSessionTest, AnAttributeTextAndObjectHandlesAreDraggedAlo
   const QColor select_color = ColorSlotColor(view->Document().windowData.selectColor);
   const QImage image = view->grab().toImage();
   bool shown = false;
-  const QRect moved = AttributeTextRect(*r1, *part);
+  const QRect moved = GetAttributeTextRect(*r1, *part);
   for (int y = moved.top(); y <= moved.bottom(); ++y) {
     for (int x = moved.left(); x <= moved.right(); ++x) shown = shown || image.pixelColor(pixel_of({x, y})) == select_color;
   }

@@ -160,7 +160,7 @@ class SchematicWindowTest : public ::testing::Test {
 
   // The client point of a grid point in a pane.
   static QPoint ClientPoint(const CCirDraw& view, QPoint grid, int pane) {
-    return view.GridToPane(grid, pane) + view.PaneRect(pane).topLeft();
+    return view.LogicalToDevice(grid, pane) + view.PaneRect(pane).topLeft();
   }
 
   std::string WriteFile(const std::string& name, const std::string& text) {
@@ -214,7 +214,7 @@ TEST_F(SchematicWindowTest, EveryExampleOpensThroughFileOpenAndPaintsAtTwoZoomSt
         const QRect line(ClientPoint(*view, QPoint(item->x1, item->y1), 3), ClientPoint(*view, QPoint(item->x2, item->y2), 3));
         EXPECT_TRUE(AnyPixelOf(image, line.normalized(), wire)) << path << " wire " << item->x1 << "," << item->y1;
       } else if (item->kind == kItemComponent) {
-        const QRect box = view->ItemDisplayBox(*item);
+        const QRect box = view->GetDisplayBox(*item);
         const QRect pixels(ClientPoint(*view, box.topLeft() / 8, 3), ClientPoint(*view, box.bottomRight() / 8 + QPoint(1, 1), 3));
         EXPECT_TRUE(AnyPixelOf(image, pixels, component)) << path << " " << item->component->name;
       }
@@ -603,7 +603,7 @@ TEST_F(SchematicWindowTest, ViewTogglesChangeWhatIsPaintedAndTheHitTestsFindText
     if (text->text == "OUT") out = text;
   }
   ASSERT_NE(out, nullptr);
-  const QRect out_rect = GridTextBounds(*out);
+  const QRect out_rect = GetBoundsRect(*out);
   const QRect out_pixels(ClientPoint(*view, out_rect.topLeft() / 8, 3), ClientPoint(*view, out_rect.bottomRight() / 8 + QPoint(1, 1), 3));
   const QColor out_color = ColorSlotColor(out->font.colorSlot);
   const int shown = CountPixelsOf(view->Image(), out_pixels, out_color);
@@ -714,7 +714,7 @@ TEST_F(SchematicWindowTest, EveryLibraryComponentIsPaintedAtItsFourOrientationsA
   std::vector<std::string> unpainted;
   const QRect pane = view->PaneRect(3);
   for (SchematicItem* item : placed) {
-    const QRect box = view->ItemDisplayBox(*item);
+    const QRect box = view->GetDisplayBox(*item);
     const QRect pixels(ClientPoint(*view, QPoint(box.left() / 8, box.top() / 8), 3),
                        ClientPoint(*view, QPoint(box.right() / 8 + 1, box.bottom() / 8 + 1), 3));
     if (!pane.contains(pixels)) continue;
@@ -730,7 +730,7 @@ TEST_F(SchematicWindowTest, EveryLibraryComponentIsPaintedAtItsFourOrientationsA
   ASSERT_DOUBLE_EQ(view->zoom, 8.0);
   view->ScrollPaneTo(0, 0, 3);
   for (SchematicItem* item : placed) {
-    const QRect box = view->ItemDisplayBox(*item);
+    const QRect box = view->GetDisplayBox(*item);
     const QRect pixels(ClientPoint(*view, QPoint(box.left() / 8, box.top() / 8), 3),
                        ClientPoint(*view, QPoint(box.right() / 8 + 1, box.bottom() / 8 + 1), 3));
     EXPECT_TRUE(pane.intersects(pixels)) << item->component->name;

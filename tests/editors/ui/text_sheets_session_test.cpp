@@ -104,7 +104,7 @@ class TextSheetsSessionTest : public ::testing::Test {
   }
 
   QPoint At(const CCirDraw& view, int x, int y) const {
-    return view.GridToPane(QPoint(x, y), 3) + view.PaneRect(3).topLeft();
+    return view.LogicalToDevice(QPoint(x, y), 3) + view.PaneRect(3).topLeft();
   }
 
   // A point of the view where the grid text shows (searched around its anchor).
@@ -366,7 +366,7 @@ TEST_F(TextSheetsSessionTest, AUserChangesColoursFontsAndTitleInPropertiesAndThe
   EXPECT_EQ(big->font.colorSlot, kSlotRed);
   EXPECT_EQ(big->font.height, text_height);
   QApplication::processEvents();
-  EXPECT_GE(GridTextBounds(*big).height(), 20) << "eighths";
+  EXPECT_GE(GetBoundsRect(*big).height(), 20) << "eighths";
   // Select mode (Ctrl+E) and a click on empty paper unselect it.
   PressKey(*view, Qt::Key_E, Qt::ControlModifier);
   ClickAt(*view, At(*view, 40, 40));

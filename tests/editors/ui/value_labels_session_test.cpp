@@ -262,7 +262,7 @@ TEST_F(ValueLabelsSessionTest, BorderAndTitleFrameThePrintedSheetsOnTheScreen) {
   ASSERT_TRUE(PrinterSetup(printer, PrinterUse::kMeasure, view));
   int width = 0;
   int height = 0;
-  PrintSheetExtent(*view, printer, width, height);
+  GetPrintPageExtent(*view, printer, width, height);
   ASSERT_GT(width, 0);
   const QColor frame_colour = ColorSlotColor(view->Document().windowData.selectBoxColor);
   // The sheet's left edge, halfway down, and its bottom-right corner where the title block sits.

@@ -181,7 +181,7 @@ TEST_F(GraphicObjectDialogTest, RectangleWithRoundCornersIsRememberedForTheNextO
   EXPECT_EQ(rect.attributes.lineColor, 9);
   EXPECT_EQ(MapGraphicKind(GraphicKindBits(kGraphicRectangle)), rect.style);
   DrawAttributes next;
-  ApplyRememberedStyle(next, kGraphicRectangle, 3);
+  ApplyGraphicObjectStyle(next, kGraphicRectangle, 3);
   EXPECT_EQ(next.lineColor, 9);
   EXPECT_EQ(next.lineWidth, 5);
   EXPECT_EQ(next.fillColor, kNoFillColor);

@@ -534,7 +534,7 @@ TEST_F(AnalysisToolsSessionTest, ADigitalSwitchClickedDuringARunFlipsItsNodeFrom
   ASSERT_NE(beneath, nullptr);
   EXPECT_EQ(the_switch->style & kStyleDigitalSwitchOn, 0);
   // The lever clicked below, at grid point (12, 10), lies in U3's name too.
-  const QRect beneath_box = schematic->ItemDisplayBox(*beneath);
+  const QRect beneath_box = schematic->GetDisplayBox(*beneath);
   ASSERT_TRUE(beneath_box.contains(QPoint(12 * 8, 10 * 8)))
       << beneath_box.left() << "," << beneath_box.top() << " " << beneath_box.right() << "," << beneath_box.bottom();
   TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);

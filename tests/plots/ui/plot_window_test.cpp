@@ -577,21 +577,21 @@ TEST_F(PlotWindowTest, ThePrintPreviewArrangesTheWindowsTilesWithTheMouseAndPrin
     EXPECT_EQ(tiled[2], 1.0);
     EXPECT_EQ(tiled[3] - tiled[1], 0.5);
     // The bottom-right handle dragged in by a quarter of the page's width: the right edge follows.
-    const QRect frame = dialog->PageFrame();
-    QRect rect = dialog->TileRect(plot_index);
+    const QRect frame = dialog->PreviewPageFrame();
+    QRect rect = dialog->GetTileRect(plot_index);
     DragFromTo(*preview, rect.bottomRight(), rect.bottomRight() - QPoint(frame.width() / 4, frame.height() / 20));
     EXPECT_NEAR(plot_tile.values[2], 0.75, 0.02);
     EXPECT_LT(plot_tile.values[3], tiled[3]);
     EXPECT_EQ(plot_tile.values[0], 0.0);
     // Moved right by a tenth of the page: both sides move, the size stays.
-    rect = dialog->TileRect(plot_index);
+    rect = dialog->GetTileRect(plot_index);
     resized = plot_tile.values;
     DragFromTo(*preview, rect.center(), rect.center() + QPoint(frame.width() / 10, 0));
     EXPECT_NEAR(plot_tile.values[0], 0.1, 0.02);
     EXPECT_NEAR(plot_tile.values[2] - plot_tile.values[0], resized[2] - resized[0], 1e-9);
     // A move past the page's right edge leaves that axis alone.
     resized = plot_tile.values;
-    rect = dialog->TileRect(plot_index);
+    rect = dialog->GetTileRect(plot_index);
     DragFromTo(*preview, rect.center(), rect.center() + QPoint(frame.width() / 2, 0), Qt::NoModifier, 1);
     EXPECT_EQ(plot_tile.values, resized);
     // The curve shows inside the plot's tile of the preview.
@@ -603,7 +603,7 @@ TEST_F(PlotWindowTest, ThePrintPreviewArrangesTheWindowsTilesWithTheMouseAndPrin
     ASSERT_NE(out, graphs.end());
     const QColor curve = ColorSlotColor(out->style.lineColor);
     int curve_pixels = 0;
-    const QRect tile = dialog->TileRect(plot_index);
+    const QRect tile = dialog->GetTileRect(plot_index);
     for (int y = tile.top(); y <= tile.bottom(); ++y) {
       for (int x = tile.left(); x <= tile.right(); ++x) {
         const QColor c = picture.pixelColor(x, y);
@@ -614,7 +614,7 @@ TEST_F(PlotWindowTest, ThePrintPreviewArrangesTheWindowsTilesWithTheMouseAndPrin
     // A right click on the schematic's tile brings it to the top: the end of the list.
     const size_t schematic_index = 1 - plot_index;
     const std::string schematic_name = list->item(static_cast<int>(schematic_index))->text().toStdString();
-    ClickAt(*preview, dialog->TileRect(schematic_index).topLeft() + QPoint(8, 8), Qt::NoModifier, Qt::RightButton);
+    ClickAt(*preview, dialog->GetTileRect(schematic_index).topLeft() + QPoint(8, 8), Qt::NoModifier, Qt::RightButton);
     EXPECT_EQ(list->item(1)->text().toStdString(), schematic_name);
     EXPECT_EQ(dialog->Tiles()[1].arrangement, tiles[1].arrangement);
     EXPECT_EQ(list->selectedItems().size(), 2);
