@@ -365,7 +365,7 @@ int SolveAcPoint(AcRun& run, double f) {
     const SolveUnderflowGuard underflow_guard;
     result = SolveAcSystem(run);
   }
-  if (result == kOk) result = CheckMathError();
+  if (result == kOk) result = CheckMathError(run.state.run.expr);
   return result;
 }
 
@@ -500,7 +500,7 @@ int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   // The run works on its own copy of its inputs, read once here.
   RunInputs run_inputs = inputs;
   const CurrentRunScope current(state.run, run_inputs, results);
-  ClearMathError();
+  ClearMathError(state.run.expr);
   AcRun run(state, run_inputs, results, memory);
   memory.points = 0;
   int result = ReadAcLimits(state.run, run_inputs, run.settings);

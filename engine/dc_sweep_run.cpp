@@ -337,7 +337,7 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   RunInputs run_inputs = inputs;
   const CurrentRunScope current(state.run, run_inputs, results);
   counts = DcSweepCounts();
-  ClearMathError();
+  ClearMathError(state.run.expr);
   DcSweep sweep;
   int result = ReadDcLimits(state.run, run_inputs, sweep, targets);
   TemperatureSweep temperatures;

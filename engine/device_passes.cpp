@@ -101,7 +101,7 @@ int LoadAllDevices(EngineState& state) {
   state.run.expr.values.powerGenerated = state.powerGenerated;
   state.run.expr.values.powerDissipated = state.powerDissipated;
   state.run.expr.values.powerStored = state.powerStored;
-  return CheckMathError();
+  return CheckMathError(state.run.expr);
 }
 
 int TestDeviceConvergence(EngineState& state) {

@@ -241,11 +241,11 @@ int NewtonIterate(EngineState& state, RunDrawTarget* poll_target, int iteration_
     // No analog unknowns: the digital engine settles the circuit at each point of the run; here
     // only the keys are polled.
     if (PollRunKeys(state.run, poll_target, kPollPeriodNewtonIteration) == kEscapeKey) return kErrorStoppedByUser;
-    return CheckMathError();
+    return CheckMathError(state.run.expr);
   }
   const int result = Iterate(state, poll_target, iteration_limit, gmin);
   if (result != kOk) return result;
-  return CheckMathError();
+  return CheckMathError(state.run.expr);
 }
 
 int FactorAndSolve(EngineState& state, double gmin) {

@@ -767,7 +767,7 @@ int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults
   RunInputs run_inputs = inputs;
   const CurrentRunScope current(state.run, run_inputs, results);
   // A floating-point fault that something before the run left behind is not the run's.
-  ClearMathError();
+  ClearMathError(state.run.expr);
   int result = ReadTransientLimits(state.run, run_inputs, loop.settings);
   TemperatureSweep temperatures;
   if (result == kOk) result = temperatures.Read(state.run, run_inputs, kKindTransient, kTransientTemperature);

@@ -121,10 +121,9 @@ struct ParseLevel {
   int argNode[2] = {-1, -1};
 };
 
-// The values of the context a compile binds to.
-ExprEngineValues& CompileValues(const ExprParse& request) {
-  return request.context != nullptr ? request.context->values : ExprValues();
-}
+// The values of the context a compile binds to (CompileExpression gives every compile one
+// before it starts).
+ExprEngineValues& CompileValues(const ExprParse& request) { return request.context->values; }
 
 class Compiler {
  public:

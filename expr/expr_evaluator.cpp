@@ -731,7 +731,7 @@ int EvaluateExpression(CRPNHeader& expr, Complex* result, ExprVectorContext* vec
   // Inside a pass that reads the floating-point status once for all its expressions, an evaluation
   // that set no abort has nothing to report: the check's own work is skipped.
   if (context.abortFlag == 0 && FloatingPointStatusDeferred()) return kOk;
-  return CheckMathError();
+  return CheckMathError(context);
 }
 
 int UpdateExpressionHistory(CRPNHeader& expr, int mode) {

@@ -82,7 +82,7 @@ void Sum(ExprFunctionCall& call) {
   const double x = call.Real(0);
   const double v = call.Real(1);
   double sum = 0;
-  if (!Resetting(call) && IsBeyondStart(v, call.Real(2))) {
+  if (!Resetting(call) && IsBeyondStart(call.context.values, v, call.Real(2))) {
     sum = s[0]->re + (x + s[0]->im) * 0.5 * (v - s[1]->re);
   }
   call.result = {sum, 0};
@@ -96,8 +96,8 @@ void Sum(ExprFunctionCall& call) {
 
 // The start of the span a running mean covers up to X: the last accepted X, or the start when
 // that point lay before it (so the first point past the start covers only start to X).
-double CoveredFrom(double committed_x, double start) {
-  return IsBeyondStart(committed_x, start) ? committed_x : start;
+double CoveredFrom(const ExprEngineValues& values, double committed_x, double start) {
+  return IsBeyondStart(values, committed_x, start) ? committed_x : start;
 }
 
 // AVG(x, start): the running mean of x over X from start.
@@ -107,9 +107,9 @@ void Avg(ExprFunctionCall& call) {
   const double start = call.Real(1);
   const double x_now = call.context.values.analysisX;
   Complex mean{0, 0};
-  if (!Resetting(call) && IsPastStart(start)) {
+  if (!Resetting(call) && IsPastStart(call.context.values, start)) {
     const Complex x = call.Arg(0);
-    const double from = CoveredFrom(s[2]->re, start);
+    const double from = CoveredFrom(call.context.values, s[2]->re, start);
     const double span = x_now - start;
     mean = {((x_now - from) * x.re + (from - start) * s[0]->re) / span,
             ((x_now - from) * x.im + (from - start) * s[0]->im) / span};
@@ -130,9 +130,9 @@ void Rms(ExprFunctionCall& call) {
   const double start = call.Real(1);
   const double x_now = call.context.values.analysisX;
   double rms = 0;
-  if (!Resetting(call) && IsPastStart(start)) {
+  if (!Resetting(call) && IsPastStart(call.context.values, start)) {
     const double magnitude = ComplexMag(call.Arg(0));
-    const double from = CoveredFrom(s[0]->im, start);
+    const double from = CoveredFrom(call.context.values, s[0]->im, start);
     const double committed = s[0]->re;
     rms = std::sqrt((magnitude * magnitude * (x_now - from) + committed * committed * (from - start)) /
                     (x_now - start));
@@ -144,8 +144,7 @@ void Rms(ExprFunctionCall& call) {
 
 }  // namespace
 
-void LoadAnalysisRange() {
-  ExprEngineValues& e = ExprValues();
+void LoadAnalysisRange(ExprEngineValues& e) {
   switch (e.runningAnalysisKind) {
     case kTransient:
       e.analysisX = e.time;
@@ -165,11 +164,13 @@ void LoadAnalysisRange() {
   }
 }
 
-bool IsBeyondStart(double value, double start) {
-  return ExprValues().analysisEnd >= ExprValues().analysisStart ? value > start : value < start;
+bool IsBeyondStart(const ExprEngineValues& values, double value, double start) {
+  return values.analysisEnd >= values.analysisStart ? value > start : value < start;
 }
 
-bool IsPastStart(double start) { return IsBeyondStart(ExprValues().analysisX, start); }
+bool IsPastStart(const ExprEngineValues& values, double start) {
+  return IsBeyondStart(values, values.analysisX, start);
+}
 
 double PhaseDegreesUnwrapped(const Complex& z, double previous_phase, bool has_previous) {
   double phase = std::atan2(z.im, z.re) * kDegreesPerRadian;
@@ -196,7 +197,7 @@ double GroupDelayValue(double phase, double frequency, const GroupDelayHistory& 
 }
 
 void EvaluateHistoryFunction(ExprFunctionCall& call) {
-  LoadAnalysisRange();
+  LoadAnalysisRange(call.context.values);
   switch (call.op.opcode) {
     case kOpDel: return Del(call);
     case kOpPh: return Ph(call);

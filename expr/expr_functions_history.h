@@ -13,20 +13,22 @@
 #include "expr/expr_functions_call.h"
 #include "core/real_complex_math.h"
 
+struct ExprEngineValues;
+
 // Restart modes (the expression's evaluation mode while its restart flag is set).
 constexpr int kHistoryCommit = 0;
 constexpr int kHistoryReset = 1;
 
 // Refreshes the analysis range the history functions integrate over: the current X value, the
 // start and the end (transient: T, TMIN, TMAX; AC: F, FMIN, FMAX; DC: the first sweep value,
-// with the sweep start and end the DC run keeps in the engine values).
-void LoadAnalysisRange();
+// with the sweep start and end the DC run keeps in the engine values), in the values given.
+void LoadAnalysisRange(ExprEngineValues& values);
 
 // Whether a value lies beyond `start` in the direction from the range's start to its end.
-bool IsBeyondStart(double value, double start);
+bool IsBeyondStart(const ExprEngineValues& values, double value, double start);
 
 // Whether the current X lies beyond `start`.
-bool IsPastStart(double start);
+bool IsPastStart(const ExprEngineValues& values, double start);
 
 // The phase of z in degrees. With a previous phase, a jump of more than 180 degrees from it is
 // undone by the multiple of 360 (at most 57600) that brings the phase nearest to it.

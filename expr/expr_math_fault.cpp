@@ -43,52 +43,60 @@ bool DeferredFaultCheck::FaultRaised() {
 
 bool FloatingPointStatusDeferred() { return tStatusDeferred; }
 
-void RaiseMathFault(int kind) {
-  CurrentExprContext().mathFaultKind = kind;
-  CurrentExprContext().abortFlag = kExprAbortFloatingPoint;
+void RaiseMathFault(ExprContext& context, int kind) {
+  context.mathFaultKind = kind;
+  context.abortFlag = kExprAbortFloatingPoint;
 }
+
+void RaiseMathFault(int kind) { RaiseMathFault(CurrentExprContext(), kind); }
 
 void ClearStaleFaults() {
   if (std::fetestexcept(kFaultExceptions)) std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-void ClearMathError() {
+void ClearMathError(ExprContext& context) {
   std::feclearexcept(FE_ALL_EXCEPT);
-  CurrentExprContext().abortFlag = 0;
-  CurrentExprContext().mathFaultKind = 0;
+  context.abortFlag = 0;
+  context.mathFaultKind = 0;
 }
 
-void PollFloatingPointStatus() {
-  if (CurrentExprContext().abortFlag != 0) return;
+void ClearMathError() { ClearMathError(CurrentExprContext()); }
+
+void PollFloatingPointStatus(ExprContext& context) {
+  if (context.abortFlag != 0) return;
   // Clearing the status is slow next to reading it, so it is cleared only when a fault shows.
   const int raised = std::fetestexcept(kFaultExceptions);
   if (raised == 0) return;
   std::feclearexcept(FE_ALL_EXCEPT);
   if (raised & FE_DIVBYZERO) {
-    RaiseMathFault(kMathFaultDivideByZero);
+    RaiseMathFault(context, kMathFaultDivideByZero);
   } else if (raised & FE_OVERFLOW) {
-    RaiseMathFault(kMathFaultOverflow);
+    RaiseMathFault(context, kMathFaultOverflow);
   } else if (raised & FE_UNDERFLOW) {
-    RaiseMathFault(kMathFaultUnderflow);
+    RaiseMathFault(context, kMathFaultUnderflow);
   } else {
-    RaiseMathFault(kMathFaultInvalid);
+    RaiseMathFault(context, kMathFaultInvalid);
   }
 }
 
-int CheckMathError() {
-  if (CurrentExprContext().abortFlag == 0 && !tStatusDeferred) PollFloatingPointStatus();
-  const int abort = CurrentExprContext().abortFlag;
+void PollFloatingPointStatus() { PollFloatingPointStatus(CurrentExprContext()); }
+
+int CheckMathError(ExprContext& context) {
+  if (context.abortFlag == 0 && !tStatusDeferred) PollFloatingPointStatus(context);
+  const int abort = context.abortFlag;
   if (abort == 0) return kOk;
   if (abort == kExprAbortFloatingPoint) {
     std::string faultText;
-    if (CurrentExprContext().mathFaultKind >= kMathFaultInvalid && CurrentExprContext().mathFaultKind <= kLastFaultKind) {
-      faultText = StringText(kFaultTextBaseId + CurrentExprContext().mathFaultKind);
+    if (context.mathFaultKind >= kMathFaultInvalid && context.mathFaultKind <= kLastFaultKind) {
+      faultText = StringText(kFaultTextBaseId + context.mathFaultKind);
     }
     if (faultText.empty()) faultText = "math error";
     SetLastErrorFromId(kErrorFloatingPointFault, faultText);
-    ClearMathError();
+    ClearMathError(context);
     return kErrorPendingText;
   }
-  ClearMathError();
+  ClearMathError(context);
   return abort;
 }
+
+int CheckMathError() { return CheckMathError(CurrentExprContext()); }

@@ -16,10 +16,16 @@ constexpr int kMathFaultDivideByZero = 0x83;
 constexpr int kMathFaultOverflow = 0x84;
 constexpr int kMathFaultUnderflow = 0x85;
 
+// The functions below work on the fault state of the context given; their forms without one on
+// the current expression context's (the one an evaluation makes current for the functions it
+// calls).
+
 // Stops the evaluation with a floating-point fault of the kind (MOD by zero and the like).
+void RaiseMathFault(ExprContext& context, int kind);
 void RaiseMathFault(int kind);
 
 // Clears the floating-point status, the abort flag and the fault kind.
+void ClearMathError(ExprContext& context);
 void ClearMathError();
 
 // Clears the floating-point status when it holds a fault (cheaper than clearing it always).
@@ -27,6 +33,7 @@ void ClearStaleFaults();
 
 // When no abort is pending, reads and clears the floating-point status; a raised exception
 // (division by zero, overflow, underflow, invalid operation, in that order) becomes a fault.
+void PollFloatingPointStatus(ExprContext& context);
 void PollFloatingPointStatus();
 
 // A pass over many expressions may read the floating-point status once instead of after each
@@ -55,4 +62,5 @@ bool FloatingPointStatusDeferred();
 
 // 0, or: for a floating-point fault the pending error text of message 15003 with the fault's
 // text and 15060; any other abort reason unchanged. Clears the state in every case.
+int CheckMathError(ExprContext& context);
 int CheckMathError();

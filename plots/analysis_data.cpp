@@ -10,6 +10,7 @@
 #include "core/show_message.h"
 #include "core/case_compare.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "engine/solution_name_binder.h"
 #include "engine/value_list.h"
@@ -131,8 +132,8 @@ void AnalysisData::BeginRun(int analysis_kind, double temperature) {
   // The imported waveforms are read for this run (its temperature and step values).
   if (ScanImportsForRun() != kOk) {
     if (error_ == 0) error_ = kErrorReported;
-    RunFlags().stopFlag = 1;
-    RunFlags().pendingKey = kEscapeKey;
+    Run().control.stopFlag = 1;
+    Run().control.pendingKey = kEscapeKey;
   }
 }
 
@@ -162,7 +163,7 @@ int AnalysisData::CompileGraphExpressions(AnalysisGraph& graph, int row_index) {
     if (definitions != nullptr) {
       std::string expanded;
       if (ExpandDefines(*definitions, 1, written, expanded) != kOk) {
-        ReportRunError(kLocateWaveformRow, row_index, written, kErrorReported);
+        ReportRunError(Run(), kLocateWaveformRow, row_index, written, kErrorReported);
         return kErrorReported;
       }
       expanded = StripUnquotedBlanks(expanded);
@@ -236,7 +237,7 @@ int AnalysisData::StartPlotting(int analysis_kind, bool prepare_store) {
     if ((row.options & kWaveformOutput) != 0) some_row_prints_ = true;
   }
   if (!any_plotted) {
-    ReportRunError(kLocateNothing, 0, {}, kNoExpressionToPlot);
+    ReportRunError(Run(), kLocateNothing, 0, {}, kNoExpressionToPlot);
     setup_failed_ = true;
     return kErrorReported;
   }
@@ -377,14 +378,14 @@ int AnalysisData::SetGraphExpression(AnalysisGraph& graph, const std::string& te
   const int compiled = CompileExpression(request);
   if (axis == 1 && (compiled != kOk || (target.featureFlags & kExprFlagDsp) == 0)) graph.dsp.reset();
   if (const int error = compiled; error != kOk) {
-    ReportRunError(kLocateWaveformRow, row_index, text, error == kErrorPendingText ? kErrorPendingText : error);
+    ReportRunError(Run(), kLocateWaveformRow, row_index, text, error == kErrorPendingText ? kErrorPendingText : error);
     return kErrorReported;
   }
   (axis == 0 ? graph.axisMarkX : graph.axisMarkY) = AxisMark(text);
   const bool digital = (target.featureFlags & kExprFlagDigital) != 0 || ImportsDigitalQuantity(graph, axis);
   if (axis == 1) graph.digital = digital;
   if (digital && (axis == 0 || kind_ == kKindAc)) {
-    ReportRunError(kLocateWaveformRow, row_index, text, axis == 0 ? kDigitalXExpression : kDigitalInAc);
+    ReportRunError(Run(), kLocateWaveformRow, row_index, text, axis == 0 ? kDigitalXExpression : kDigitalInAc);
     return kErrorReported;
   }
   return kOk;
@@ -408,12 +409,12 @@ int AnalysisData::SetGraphRanges(AnalysisGraph& graph, int row_index) {
     double high = 0.0;
     double low = 0.0;
     if (const int error = ParseValuePair(text, high, low); error != kOk) {
-      ReportRunError(kLocateWaveformRow, row_index, text, error);
+      ReportRunError(Run(), kLocateWaveformRow, row_index, text, error);
       return kErrorReported;
     }
     const bool linear = axis == 0 ? graph.xLinear : graph.yLinear;
     if (high == low || (!linear && (high <= 0.0 || low <= 0.0))) {
-      ReportRunError(kLocateWaveformRow, row_index, text, kIllegalRange);
+      ReportRunError(Run(), kLocateWaveformRow, row_index, text, kIllegalRange);
       return kErrorReported;
     }
     automatic = false;
@@ -457,7 +458,7 @@ bool AnalysisData::StepControlPoint(double& x, double& y) {
     const double xs = xv.im != 0.0 ? std::hypot(xv.re, xv.im) : xv.re;
     const double ys = yv.im != 0.0 ? std::hypot(yv.re, yv.im) : yv.re;
     if (!std::isfinite(xs) || !std::isfinite(ys)) return false;
-    x = graph.xAuto ? AxisFraction(xs, ExprValues().fMin, ExprValues().fMax, graph.xLinear)
+    x = graph.xAuto ? AxisFraction(xs, Run().expr.values.fMin, Run().expr.values.fMax, graph.xLinear)
                     : AxisFraction(xs, graph.xMin, graph.xMax, graph.xLinear);
     if (!graph.yAuto) {
       y = AxisFraction(ys, graph.yMin, graph.yMax, graph.yLinear);
@@ -527,12 +528,12 @@ int AnalysisData::EvaluateWaveformsAtPoint() {
           ShowMessage("E", error);
           error_ = kErrorReported;
         }
-        RunFlags().stopFlag = 1;
-        RunFlags().pendingKey = kEscapeKey;
+        Run().control.stopFlag = 1;
+        Run().control.pendingKey = kEscapeKey;
         return kErrorReported;
       }
       const char mark = axis == 0 ? graph.axisMarkX : 0;
-      if (mark == 'F' && kind_ == kKindTransient) value = Complex{ExprValues().time, 0.0};
+      if (mark == 'F' && kind_ == kKindTransient) value = Complex{Run().expr.values.time, 0.0};
       if (mark == 'T' && kind_ == kKindAc) value = Complex{SweepValue(), 0.0};
       (axis == 0 ? graph.xValue : graph.yValue) = value;
       double used = value.re;
@@ -605,13 +606,16 @@ void AnalysisData::StoreGraphPoint(int graph_index, bool force) {
   if (pointListener != nullptr) pointListener->PointStored(graph_index, force);
 }
 
+RunContext& AnalysisData::Run() const { return state_ != nullptr ? state_->run : CurrentRun(); }
+
 PlotScaleContext AnalysisData::ScaleContext(bool write_rows) {
   PlotScaleContext context;
+  const ExprEngineValues& values = Run().expr.values;
   context.analysisKind = kind_;
-  context.tMin = ExprValues().tMin;
-  context.tMax = ExprValues().tMax;
-  context.fMin = ExprValues().fMin;
-  context.fMax = ExprValues().fMax;
+  context.tMin = values.tMin;
+  context.tMax = values.tMax;
+  context.fMin = values.fMin;
+  context.fMax = values.fMax;
   context.sameYScales = sameYScales;
   context.tableRounding = PlotTableRounding;
   if (write_rows && kind_ >= 0 && kind_ < kAnalysisKindCount) context.rows = &Setups().kinds[static_cast<size_t>(kind_)];

@@ -30,6 +30,7 @@
 #include "plots/waveform_store.h"
 
 class EngineState;
+class RunContext;
 class EngineSolutionView;
 class ScopedSolutionNameBinder;
 struct DeviceRecord;
@@ -173,6 +174,9 @@ class AnalysisData {
   // What the axis scaling reads of the analysis (its time and frequency ranges, the options);
   // `write_rows` lets automatic ranges be written back into the rows' range texts.
   PlotScaleContext ScaleContext(bool write_rows);
+  // The run of the analysis in progress (its engine state's), else the one this thread works in:
+  // while an analysis is open on the window thread, that analysis's.
+  RunContext& Run() const;
   // Whether every shown graph holds a point of the analysis.
   bool AllGraphsHaveData() const;
   std::vector<AnalysisGraph>& MutableGraphs() { return graphs_; }

@@ -6,6 +6,7 @@
 
 #include "core/error_codes.h"
 #include "core/show_message.h"
+#include "engine/run_context.h"
 #include "expr/expr_engine_values.h"
 #include "plots/analysis_data.h"
 #include "plots/dsp_waveforms.h"
@@ -31,7 +32,8 @@ int AnalysisData::ComputeDspWaveforms() {
 
   // The window: the DSP window of the kind when it is on; else the run's span from 0 (the end
   // time; the highest frequency of an AC run; the last sweep value of a DC run).
-  double span = kind_ == kKindTransient ? ExprValues().tMax : kind_ == kKindAc ? ExprValues().fMax : SweepValue();
+  const ExprEngineValues& values = Run().expr.values;
+  double span = kind_ == kKindTransient ? values.tMax : kind_ == kKindAc ? values.fMax : SweepValue();
   DspGrid grid;
   if (DspWindow window; DspWindowOf(dspControls[static_cast<size_t>(kind_)], kind_ == kKindAc, window)) {
     span = window.span;

@@ -11,6 +11,7 @@
 #include "core/text_format.h"
 #include "engine/analysis_limits.h"
 #include "engine/analysis_stepping.h"
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "expr/expr_classes.h"
 #include "expr/expr_compiled.h"
@@ -54,7 +55,7 @@ int AnalysisData::ParseGraphImports(AnalysisGraph& graph, std::string& text, int
   if (refused != kOk) {
     const std::string shown = argument.empty() ? written : argument;
     const MessageArg args[] = {shown};
-    ReportRunErrorEx(kLocateWaveformRow, row_index, written, refused, args);
+    ReportRunErrorEx(Run(), kLocateWaveformRow, row_index, written, refused, args);
     return kErrorReported;
   }
   if (records->empty()) return kOk;
@@ -62,11 +63,11 @@ int AnalysisData::ParseGraphImports(AnalysisGraph& graph, std::string& text, int
     // IMPORT reads against the run's main variable, which the X axis must show.
     if (axis == 0) return kOk;
     if (kind_ == kKindTransient && !EqualsNoCase(graph.xText, "T")) {
-      ReportRunError(kLocateWaveformRow, row_index, written, kImportNeedsTId);
+      ReportRunError(Run(), kLocateWaveformRow, row_index, written, kImportNeedsTId);
       return kErrorReported;
     }
     if (kind_ == kKindAc && !EqualsNoCase(graph.xText, "F")) {
-      ReportRunError(kLocateWaveformRow, row_index, written, kImportNeedsFId);
+      ReportRunError(Run(), kLocateWaveformRow, row_index, written, kImportNeedsFId);
       return kErrorReported;
     }
   }
@@ -145,25 +146,25 @@ int AnalysisData::ScanImportsForRun() {
           path = circuit_folder / path;
         }
         if (EqualsNoCase(path.lexically_normal().string(), std::filesystem::path(being_written).lexically_normal().string())) {
-          ReportRunError(kLocateWaveformRow, row, text, kImportBeingWrittenId);
+          ReportRunError(Run(), kLocateWaveformRow, row, text, kImportBeingWrittenId);
           return kErrorReported;
         }
         std::ifstream in(path, std::ios::binary);
         if (!in) {
           const MessageArg args[] = {record.fileName};
-          ReportRunErrorEx(kLocateWaveformRow, row, text, kImportCannotOpenId, args);
+          ReportRunErrorEx(Run(), kLocateWaveformRow, row, text, kImportCannotOpenId, args);
           return kErrorReported;
         }
         const int result = ReadImportColumns(in, main_names, match, graph.digital, record);
         if (result == kImportNotFoundId) {
           const MessageArg args[] = {main_names.back(), record.name, record.fileName};
-          ReportRunErrorEx(kLocateWaveformRow, row, text, result, args);
+          ReportRunErrorEx(Run(), kLocateWaveformRow, row, text, result, args);
           return kErrorReported;
         }
         if (result == kImportNoBlockId) {
           const std::string legend = StrSprintf("Temperature = %g", temperature_);
           const MessageArg args[] = {legend, record.name, record.fileName};
-          ReportRunErrorEx(kLocateWaveformRow, row, text, result, args);
+          ReportRunErrorEx(Run(), kLocateWaveformRow, row, text, result, args);
           return kErrorReported;
         }
         if (result != kOk) {

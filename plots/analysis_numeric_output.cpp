@@ -44,7 +44,8 @@ AnalysisNumericOutput::AnalysisNumericOutput(AnalysisData& data, NumericOutputSo
     : data_(data), source_(std::move(source)) {}
 
 int AnalysisNumericOutput::LineWidth() const {
-  return RunOptions().WIDTH > 0 ? RunOptions().WIDTH : kDefaultLineWidth;
+  const int32_t width = data_.Run().options.WIDTH;
+  return width > 0 ? width : kDefaultLineWidth;
 }
 
 int AnalysisNumericOutput::BeginAnalysis(int analysis_kind) {
@@ -118,8 +119,7 @@ void AnalysisNumericOutput::ReportMonteCarloFailure() {
 }
 
 void AnalysisNumericOutput::WriteRunTables() {
-  // The run whose tables are written: the analysis's, current while its results come in.
-  RunContext& run = CurrentRun();
+  RunContext& run = data_.Run();
   // The digital timing checks' warnings of the run, before its tables.
   const std::string warnings = run.digital != nullptr ? run.digital->TakeWarnings() : std::string();
   if (!warnings.empty()) {

@@ -7,6 +7,7 @@
 #include "core/last_error.h"
 #include "core/show_message.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "models/engine_solution_view.h"
 #include "plots/analysis_data.h"
@@ -58,8 +59,8 @@ void AnalysisData::FailRunData(int error) {
   ShowMessage("E", error);
   error_ = kErrorReported;
   // The run stops as Esc stops it; the analysis then ends with the error shown here.
-  RunFlags().pendingKey = kEscapeKey;
-  RunFlags().stopFlag = 1;
+  Run().control.pendingKey = kEscapeKey;
+  Run().control.stopFlag = 1;
 }
 
 // Every Nth accepted point (N the save divisor) and the first point of each run are written;

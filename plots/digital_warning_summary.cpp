@@ -24,12 +24,9 @@ std::string DigitalWarningSummaryText(int count) {
 
 std::string DigitalWarningSummary(AnalysisRunDriver& driver) {
   if (BatchRunActive() || driver.quietRun) return std::string();
-  int count = 0;
-  bool messages_off = false;
-  driver.InContext([&] {
-    const DigitalRun* digital = CurrentRun().digital.get();
-    count = digital != nullptr ? digital->WarningCount() : 0;
-    messages_off = RunOptions().NOOUTMSG != 0;
-  });
+  const RunContext& run = driver.Context();
+  const DigitalRun* digital = run.digital.get();
+  const int count = digital != nullptr ? digital->WarningCount() : 0;
+  const bool messages_off = run.options.NOOUTMSG != 0;
   return messages_off ? std::string() : DigitalWarningSummaryText(count);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "expr/expr_engine_values.h"
 #include "models/engine_solution_view.h"
 #include "plots/run_data_file.h"
@@ -33,9 +34,10 @@ RunDataRecordLayout BuildRunDataLayout(EngineState& state, const EngineSolutionV
     if (complete && base < state.charges.size()) layout.tail.push_back(&state.charges[base]);
   }
   if (complete) {
-    layout.tail.push_back(&ExprValues().powerGenerated);
-    layout.tail.push_back(&ExprValues().powerDissipated);
-    layout.tail.push_back(&ExprValues().powerStored);
+    ExprEngineValues& values = state.run.expr.values;
+    layout.tail.push_back(&values.powerGenerated);
+    layout.tail.push_back(&values.powerDissipated);
+    layout.tail.push_back(&values.powerStored);
   }
   std::vector<BoundDevice> devices;
   view.ListAllDevices(devices);

@@ -4,6 +4,7 @@
 
 #include "core/error_codes.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 
 namespace {
 
@@ -12,7 +13,8 @@ ElementValue& At(EngineState& state, int row, int column) {
 }
 
 TEST(AcStamps, LaterPassesWalkTheRecordAndTransposedStampsKeepTheirOwn) {
-  EngineState state;
+  RunContext run;
+  EngineState state(run);
   state.SizeVectors(2, 1, 0);
   BeginAcStamping(state);
 
@@ -51,7 +53,8 @@ TEST(AcStamps, LaterPassesWalkTheRecordAndTransposedStampsKeepTheirOwn) {
 }
 
 TEST(AcStamps, ExcitationAndSolutionIgnoreGround) {
-  EngineState state;
+  RunContext run;
+  EngineState state(run);
   state.SizeVectors(2, 0, 0);
   BeginAcStamping(state);
   AddAcExcitation(state, 0, 5.0, 5.0);

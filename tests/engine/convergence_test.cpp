@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 
 namespace {
 
@@ -84,7 +85,8 @@ TEST(ConvergenceTest, InlineFmaxAndFminAreTheLibrarys) {
 }
 
 TEST(ConvergenceTest, ClampsKeepTheSignAndRaiseZero) {
-  EngineState state;
+  RunContext run;
+  EngineState state(run);
   state.rmin = 1e-6;
   EXPECT_EQ(ClampToRmin(state, -0.0), 1e-6);
   EXPECT_FALSE(std::signbit(ClampToRmin(state, -0.0)));
@@ -95,7 +97,8 @@ TEST(ConvergenceTest, ClampsKeepTheSignAndRaiseZero) {
 }
 
 TEST(ConvergenceTest, TolerancesCountNonConvergence) {
-  EngineState state;
+  RunContext run;
+  EngineState state(run);
   state.reltol = 1e-3;
   state.vntol = 1e-6;
   state.abstol = 1e-12;
@@ -135,13 +138,15 @@ TEST(ConvergenceTest, SettledWithinTheRelativeBoundOnTheLargerMagnitudePlusTheAb
       {-1e-3, 1e-3, 1e-3, 1e-3, false},   // a sign change larger than the absolute term
   };
   for (const Case& c : cases) {
-    EngineState voltages;
+    RunContext voltages_run;
+    EngineState voltages(voltages_run);
     voltages.reltol = c.reltol;
     voltages.vntol = c.absolute;
     voltages.abstol = 1e3;  // a tolerance that settles everything, were it read for voltages
     EXPECT_EQ(WithinVoltageTolerance(voltages, c.a, c.b), c.settled) << c.a << " " << c.b;
     EXPECT_EQ(CountVoltageNonConvergence(voltages, c.a, c.b), c.settled ? 0 : 1) << c.a << " " << c.b;
-    EngineState currents;
+    RunContext currents_run;
+    EngineState currents(currents_run);
     currents.reltol = c.reltol;
     currents.abstol = c.absolute;
     currents.vntol = 1e3;

@@ -221,16 +221,17 @@ TEST(DeviceRecordBlocksTest, FreedRecordsAreMadeAgainLastFirst) {
 }
 
 TEST_F(DeviceListTest, InitAndClearCoverEveryList) {
-  InitDeviceLists();
+  DeviceLists lists;
+  InitDeviceLists(lists);
   for (int row = 0; row < kDeviceListCount; ++row) {
     // Each list makes its installed kind's record, or the base one.
     const DeviceKindRow* kind = DeviceKindOf(row);
     const size_t record = kind != nullptr && kind->makeRecord != nullptr ? kind->recordSize : sizeof(DeviceRecord);
-    EXPECT_EQ(ListElementSize(RunDeviceLists()[row]), record) << DeviceListTable[row].kind;
-    ASSERT_NE(ListAddNew(RunDeviceLists()[row], row), nullptr);
+    EXPECT_EQ(ListElementSize(lists[row]), record) << DeviceListTable[row].kind;
+    ASSERT_NE(ListAddNew(lists[row], row), nullptr);
   }
-  ClearAllDeviceLists();
-  for (const DeviceList& device_list : RunDeviceLists()) EXPECT_EQ(device_list.items.count, 0);
+  ClearAllDeviceLists(lists);
+  for (const DeviceList& device_list : lists) EXPECT_EQ(device_list.items.count, 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
 #include "engine/simulation_options.h"
+#include "engine/run_context.h"
 #include "models/device_kind_table.h"
 
 namespace {
@@ -79,26 +80,27 @@ class DevicePassesTest : public ::testing::Test {
   void SetUp() override {
     ResetSimulationOptions();
     ClearLastError();
-    InitDeviceLists();
     InstallDeviceKinds(kTable);
     loads = 0;
     state.SizeVectors(3, 0, 0);
     ASSERT_EQ(state.EnsureMatrix(), kOk);
   }
   void TearDown() override {
-    ClearAllDeviceLists();
+    ClearAllDeviceLists(run.deviceLists);
     // The program's kinds again, for the tests after these.
     InstallModelDeviceKinds();
   }
 
   PatternDevice& AddDevice(int row, int a, int b) {
-    auto* d = static_cast<PatternDevice*>(ListAddNew(RunDeviceLists()[row], 0));
+    auto* d = static_cast<PatternDevice*>(ListAddNew(run.deviceLists[row], 0));
     d->a = a;
     d->b = b;
     return *d;
   }
 
-  EngineState state;
+  RunContext run;
+  ScopedRunContext in_run{run};
+  EngineState state{run};
 };
 
 TEST_F(DevicePassesTest, FirstLoadSetsUpThenLoadsFromTheHead) {
@@ -149,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ElementOrderCheck, ::testing::ValuesIn(kFaultCa
 
 TEST_F(DevicePassesTest, KindWithoutRoutinesCannotBeSimulated) {
   AddDevice(kResistorList, 1, 2);
-  ListAddNew(RunDeviceLists()[kDiodeList], 0);
+  ListAddNew(run.deviceLists[kDiodeList], 0);
   EXPECT_EQ(SetupAllDevices(state), kKindCannotBeSimulatedMessage);
   EXPECT_NE(LastErrorText().find("Devices of the kind 'diodes' cannot be simulated yet."),
             std::string::npos)

@@ -68,14 +68,14 @@ class OperatingPointFallbackTest : public AnalogCircuitTest {
     ProgramMessageRoutes().sink = &sink;
     stubborn = {};
     resistor_setups = 0;
-    RunOptions().ITL1 = 8;
+    run.options.ITL1 = 8;
     inputs.quiet = false;
     inputs.options = kLimitsOperatingPoint | kLimitsOperatingPointOnly;
     inputs.limits[kTransientTimeRange] = "1m";
     AddVoltageSource(1, 0, 2.0);
     AddResistor(1, 2, 1000.0);
     AddResistor(2, 0, 1000.0);
-    const int unknowns = NumberStateVariables(2);
+    const int unknowns = NumberStateVariables(run.deviceLists, 2);
     state.SizeVectors(2, unknowns - 2, 0);
   }
   void TearDown() override {
@@ -103,7 +103,7 @@ TEST_F(OperatingPointFallbackTest, GminSteppingRescuesWhatNewtonAndSourceSteppin
   EXPECT_TRUE(sink.Messages().empty());
   // The series of 5 steps (factors of 100) fails at its second solve; the series of 10 (factors
   // of 10) runs from 1e10 x GMIN down to GMIN, and the last solve has no extra conductance.
-  const double gmin = ExprValues().gmin;
+  const double gmin = run.expr.values.gmin;
   ASSERT_EQ(stubborn.conductances.size(), 2u + 11u + 1u);
   EXPECT_NEAR(stubborn.conductances[0], gmin * 1e10, gmin * 1e-2);
   EXPECT_NEAR(stubborn.conductances[1], gmin * 1e8, gmin * 1e-4);

@@ -110,9 +110,9 @@ TEST_F(NewtonIterationTest, EscapeStopsTheIteration) {
   AddResistor(1, 0, 1.0);
   ASSERT_EQ(Build(1), kOk);
   status.ScriptKeys({kEscapeKey});
-  RunFlags().pollCounter = 5;  // the next poll reads the keyboard
+  run.control.pollCounter = 5;  // the next poll reads the keyboard
   EXPECT_EQ(OperatingPoint(), kErrorStoppedByUser);
-  EXPECT_EQ(RunFlags().stopFlag, 1);
+  EXPECT_EQ(run.control.stopFlag, 1);
   EXPECT_EQ(state.loadCount, 0);
 }
 

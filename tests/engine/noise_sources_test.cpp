@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ TEST(NoiseSources, DensitiesByKind) {
 }
 
 TEST(NoiseSources, SourcesBetweenOneNodeAreLeftOutAndNegativeNodesAreGround) {
-  EngineState state;
+  RunContext run;
+  EngineState state(run);
   AddNoiseSource(state, 3, 3, 1.0);
   AddNoiseSource(state, -1, 2, 2.0);
   AddShotFlickerSource(state, 1, 2, 4.0, 2.0, 3.0, 2.0, 1.0);
@@ -35,7 +37,8 @@ TEST(NoiseSources, SourcesBetweenOneNodeAreLeftOutAndNegativeNodesAreGround) {
 }
 
 TEST(NoiseSources, FlickerFrequencyIsNeverZero) {
-  EngineState state;
+  RunContext run;
+  EngineState state(run);
   state.ac.frequency = 0.0;
   EXPECT_EQ(FlickerFrequency(state), 1e-6);
   state.ac.frequency = 50.0;

@@ -7,6 +7,7 @@
 
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ class TestNames : public NonConvergenceNames {
 };
 
 TEST(NonConvergenceTest, ReportNamesTheDevicesAndNodes) {
-  EngineState state;
+  RunContext run;
+  EngineState state(run);
   DeviceRecord sw;
   DeviceRecord r;
   DeviceRecord d;
@@ -54,7 +56,8 @@ TEST(NonConvergenceTest, ReportNamesTheDevicesAndNodes) {
 }
 
 TEST(NonConvergenceTest, KeepsTheFirstTwentyOfAnIteration) {
-  EngineState state;
+  RunContext run;
+  EngineState state(run);
   TestNames names;
   for (int node = 1; node <= 21; ++node) RecordNodeNonConvergence(state, node, node);
   EXPECT_EQ(state.nonConvergenceEntries, 20);
@@ -64,7 +67,8 @@ TEST(NonConvergenceTest, KeepsTheFirstTwentyOfAnIteration) {
 }
 
 TEST(NonConvergenceTest, DeviceWithoutPartHasAnEmptyName) {
-  EngineState state;
+  RunContext run;
+  EngineState state(run);
   TestNames names;
   RecordNonConvergence(state, nullptr, kNonConvergenceCapacitor, 1e-9);
   EXPECT_EQ(NonConvergenceReport(state, names, false),

@@ -14,6 +14,7 @@
 #include "engine/recording_run_status.h"
 #include "engine/run_inputs.h"
 #include "engine/simulation_options.h"
+#include "engine/run_context.h"
 #include "expr/expr_engine_values.h"
 
 namespace {
@@ -35,7 +36,7 @@ class RunControlTest : public ::testing::Test {
     ProgramMessageRoutes().sink = &sink;
     inputs.messageOwner = &plot_window;
     status.SetClock(1000.0);
-    RunFlags().startTime = 1000.0;
+    run.control.startTime = 1000.0;
     SetRunStatus(&status);
   }
   void TearDown() override {
@@ -48,45 +49,47 @@ class RunControlTest : public ::testing::Test {
   RecordingRunStatus status;
   RecordingRunResults results;
   RunInputs inputs;
-  const CurrentRunScope run{inputs, results};
+  // The run under test: not the thread's own, so that what reaches it came through the calls.
+  RunContext run;
+  const CurrentRunScope in_run{run, inputs, results};
   FakeWindow plot_window;
   FakeWindow limits_dialog;
 };
 
 TEST_F(RunControlTest, KeyboardIsReadOnlyOnEveryNthCall) {
-  for (int call = 1; call <= 5; ++call) EXPECT_EQ(PollRunKeys(nullptr, 6), 0);
+  for (int call = 1; call <= 5; ++call) EXPECT_EQ(PollRunKeys(run, nullptr, 6), 0);
   EXPECT_EQ(status.KeyReads(), 0);
-  PollRunKeys(nullptr, 6);
+  PollRunKeys(run, nullptr, 6);
   EXPECT_EQ(status.KeyReads(), 1);
-  for (int call = 1; call <= 6; ++call) PollRunKeys(nullptr, 6);
+  for (int call = 1; call <= 6; ++call) PollRunKeys(run, nullptr, 6);
   EXPECT_EQ(status.KeyReads(), 2);
 }
 
 TEST_F(RunControlTest, EscStopsTheRunAndStaysPending) {
   status.ScriptKeys({kEscapeKey});
-  EXPECT_EQ(PollRunKeys(nullptr, 1), kEscapeKey);
-  EXPECT_EQ(RunFlags().stopFlag, 1);
-  for (int call = 0; call < 3; ++call) EXPECT_EQ(PollRunKeys(nullptr, 1), kEscapeKey);
+  EXPECT_EQ(PollRunKeys(run, nullptr, 1), kEscapeKey);
+  EXPECT_EQ(run.control.stopFlag, 1);
+  for (int call = 0; call < 3; ++call) EXPECT_EQ(PollRunKeys(run, nullptr, 1), kEscapeKey);
   EXPECT_EQ(status.KeyReads(), 1);
 }
 
 TEST_F(RunControlTest, PTogglesPlotUpdatesOnceAndIsConsumed) {
   status.ScriptKeys({'p', 'P'});
-  EXPECT_EQ(PollRunKeys(kDrawTarget, 1), 0);
+  EXPECT_EQ(PollRunKeys(run, kDrawTarget, 1), 0);
   EXPECT_FALSE(results.PlotUpdates());
-  EXPECT_EQ(RunFlags().pendingKey, 0);
-  EXPECT_EQ(PollRunKeys(kDrawTarget, 1), 0);
+  EXPECT_EQ(run.control.pendingKey, 0);
+  EXPECT_EQ(PollRunKeys(run, kDrawTarget, 1), 0);
   EXPECT_TRUE(results.PlotUpdates());
   EXPECT_EQ(status.KeyReads(), 2);
-  EXPECT_EQ(RunFlags().stopFlag, 0);
+  EXPECT_EQ(run.control.stopFlag, 0);
 }
 
 TEST_F(RunControlTest, PWithoutDrawTargetStaysPendingAndOtherKeysAreDropped) {
   status.ScriptKeys({'x', 'P'});
-  EXPECT_EQ(PollRunKeys(nullptr, 1), 0);
-  EXPECT_EQ(RunFlags().pendingKey, 0);
-  EXPECT_EQ(PollRunKeys(nullptr, 1), 'P');
-  EXPECT_EQ(PollRunKeys(nullptr, 1), 'P');
+  EXPECT_EQ(PollRunKeys(run, nullptr, 1), 0);
+  EXPECT_EQ(run.control.pendingKey, 0);
+  EXPECT_EQ(PollRunKeys(run, nullptr, 1), 'P');
+  EXPECT_EQ(PollRunKeys(run, nullptr, 1), 'P');
   EXPECT_EQ(status.KeyReads(), 2);
   EXPECT_TRUE(results.PlotUpdates());
 }
@@ -94,36 +97,36 @@ TEST_F(RunControlTest, PWithoutDrawTargetStaysPendingAndOtherKeysAreDropped) {
 TEST_F(RunControlTest, QuietRunsAndRunModeThreeReadNoKeys) {
   status.ScriptKeys({kEscapeKey});
   inputs.quiet = true;
-  EXPECT_EQ(PollRunKeys(nullptr, 1), 0);
+  EXPECT_EQ(PollRunKeys(run, nullptr, 1), 0);
   inputs.quiet = false;
   inputs.plotRunMode = 3;
-  EXPECT_EQ(PollRunKeys(nullptr, 1), 0);
+  EXPECT_EQ(PollRunKeys(run, nullptr, 1), 0);
   EXPECT_EQ(status.KeyReads(), 0);
-  EXPECT_EQ(RunFlags().stopFlag, 0);
+  EXPECT_EQ(run.control.stopFlag, 0);
 }
 
 TEST_F(RunControlTest, CpuTimeLimitStopsTheRunWithItsMessage) {
   SimulationOptionTexts[FindSimulationOption("CPTIME")] = "10";
-  LoadSimulationOptions(true);
-  status.SetClock(RunFlags().startTime + 10.0);  // at the limit: the run goes on
-  EXPECT_EQ(PollRunKeys(nullptr, 1), 0);
+  LoadSimulationOptions(run, OptionRows::kAll);
+  status.SetClock(run.control.startTime + 10.0);  // at the limit: the run goes on
+  EXPECT_EQ(PollRunKeys(run, nullptr, 1), 0);
   EXPECT_TRUE(sink.Messages().empty());
 
   inputs.plotRunMode = 3;  // the limit holds even when no keys are read
-  status.SetClock(RunFlags().startTime + 10.5);
-  EXPECT_EQ(PollRunKeys(nullptr, 1), kEscapeKey);
-  EXPECT_EQ(RunFlags().stopFlag, 1);
+  status.SetClock(run.control.startTime + 10.5);
+  EXPECT_EQ(PollRunKeys(run, nullptr, 1), kEscapeKey);
+  EXPECT_EQ(run.control.stopFlag, 1);
   ASSERT_EQ(sink.Messages().size(), 1u);
   EXPECT_EQ(sink.Messages()[0].text.rfind("CPTIME exceeded. Aborting the run.", 0), 0u);
   EXPECT_EQ(sink.Messages()[0].message_id, kErrorCpuTimeLimit);
   EXPECT_EQ(sink.Messages()[0].owner, &plot_window);
-  EXPECT_EQ(PollRunKeys(nullptr, 1), kEscapeKey);
+  EXPECT_EQ(PollRunKeys(run, nullptr, 1), kEscapeKey);
   EXPECT_EQ(sink.Messages().size(), 1u);
 }
 
 TEST_F(RunControlTest, RunErrorIsShownOnceOverTheLimitsDialogAtItsField) {
   results.SetLimitsDialog(&limits_dialog);
-  ReportRunError(kLocateLimitsField, 2, "1,,3", kErrorMissingParameter);
+  ReportRunError(run, kLocateLimitsField, 2, "1,,3", kErrorMissingParameter);
   ASSERT_EQ(sink.Messages().size(), 1u);
   EXPECT_NE(sink.Messages()[0].text.find("Missing parameter."), std::string::npos);
   EXPECT_NE(sink.Messages()[0].text.find("1,,3"), std::string::npos);
@@ -131,14 +134,14 @@ TEST_F(RunControlTest, RunErrorIsShownOnceOverTheLimitsDialogAtItsField) {
   EXPECT_EQ(results.FocusedLimitsField(), 2);
   EXPECT_TRUE(results.PlottingStopped());
   EXPECT_FALSE(results.LastRunCompleted());
-  EXPECT_EQ(RunFlags().fatalError, 1);
+  EXPECT_EQ(run.control.fatalError, 1);
 
-  ReportRunError(kLocateWaveformRow, 1, "", kErrorOutOfMemory);
+  ReportRunError(run, kLocateWaveformRow, 1, "", kErrorOutOfMemory);
   EXPECT_EQ(sink.Messages().size(), 1u);
   EXPECT_EQ(results.EraseCount(), 2);
   EXPECT_EQ(results.LimitsDialogOpened(), 1);
   EXPECT_FALSE(results.FocusedWaveformRow().has_value());
-  EXPECT_EQ(RunFlags().fatalError, 1);
+  EXPECT_EQ(run.control.fatalError, 1);
 }
 
 TEST_F(RunControlTest, RunErrorOwnerAndLocationFollowTheRunMode) {
@@ -163,28 +166,28 @@ TEST_F(RunControlTest, RunErrorOwnerAndLocationFollowTheRunMode) {
     case_results.SetLimitsDialog(&limits_dialog);
     case_inputs.quiet = c.quiet;
     case_inputs.plotRunMode = c.run_mode;
-    const CurrentRunScope case_run(case_inputs, case_results);
-    RunFlags().fatalError = 0;
+    const CurrentRunScope case_run(run, case_inputs, case_results);
+    run.control.fatalError = 0;
     const std::array<MessageArg, 3> args{"X1", "V(X1)", ""};
-    ReportRunErrorEx(kLocateWaveformRow, 4, "", 10402, args);
+    ReportRunErrorEx(run, kLocateWaveformRow, 4, "", 10402, args);
     ASSERT_EQ(case_sink.Messages().size(), 1u) << "mode " << c.run_mode;
     EXPECT_EQ(case_sink.Messages()[0].text, "Unknown identifier 'X1' in 'V(X1)'.\n");
     EXPECT_EQ(case_sink.Messages()[0].owner, c.owner) << "mode " << c.run_mode;
     EXPECT_EQ(case_results.LimitsDialogOpened(), c.dialog_opens ? 1 : 0);
     EXPECT_EQ(case_results.FocusedWaveformRow().has_value(), c.dialog_opens);
     EXPECT_EQ(case_results.EraseCount(), c.quiet ? 0 : 1);
-    EXPECT_EQ(RunFlags().fatalError, c.fatal_flag);
+    EXPECT_EQ(run.control.fatalError, c.fatal_flag);
     EXPECT_EQ(case_results.LastRunCompleted(), c.last_run_completed);
   }
 }
 
 TEST_F(RunControlTest, AnalysisStatusNamesTheRunningKind) {
-  ExprValues().runningAnalysisKind = 1;
-  ShowAnalysisStatus();
+  run.expr.values.runningAnalysisKind = 1;
+  ShowAnalysisStatus(run);
   EXPECT_EQ(status.ModeTextShown(), 1);
   EXPECT_EQ(status.StatusPrompts(), std::vector<std::string>{"Running AC Analysis."});
   status.SetStatusBarShown(false);
-  ShowAnalysisStatus();
+  ShowAnalysisStatus(run);
   EXPECT_EQ(status.ModeTextShown(), 1);
 }
 

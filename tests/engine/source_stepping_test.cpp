@@ -104,7 +104,7 @@ TEST_F(SourceSteppingTest, LowersOnceThenRaisesByDoubling) {
   ASSERT_EQ(OperatingPoint(), kErrorFailedToConverge);
   ASSERT_EQ(state.rejectFlag, 1);
   factors_.clear();
-  ASSERT_EQ(SourceStepping(state, nullptr, RunOptions().ITL1), kOk);
+  ASSERT_EQ(SourceStepping(state, nullptr, run.options.ITL1), kOk);
   const std::vector<double> expected = {1.0 / 32, 1.0 / 16, 1.0 / 8, 0.25, 0.5, 1.0};
   EXPECT_EQ(factors_, expected);
   EXPECT_EQ(state.sourceFactor, 1.0);
@@ -120,7 +120,7 @@ TEST_F(SourceSteppingTest, LowersOnceThenRaisesByDoubling) {
 TEST_F(SourceSteppingTest, NodeThatKeepsMovingIsReported) {
   BuildJunctionCircuit();
   state.loadMode = kLoadJunctionInit;
-  ASSERT_EQ(NewtonIterate(state, nullptr, 5, ExprValues().gmin), kErrorFailedToConverge);
+  ASSERT_EQ(NewtonIterate(state, nullptr, 5, run.expr.values.gmin), kErrorFailedToConverge);
   ASSERT_EQ(state.nonConvergenceEntries, 1);
   const NonConvergenceEntry& entry = state.nonConvergence[0];
   EXPECT_EQ(entry.code, kNonConvergenceNode);
@@ -144,7 +144,7 @@ TEST_F(SourceSteppingTest, LinearCircuitNeedsNoLowering) {
   AddResistor(2, 0, 1.0);
   ASSERT_EQ(Build(2), kOk);
   state.rejectFlag = 0;
-  ASSERT_EQ(SourceStepping(state, nullptr, RunOptions().ITL1), kOk);
+  ASSERT_EQ(SourceStepping(state, nullptr, run.options.ITL1), kOk);
   EXPECT_NEAR(V(2), 2.0, 1e-9);
 }
 

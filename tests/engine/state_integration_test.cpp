@@ -12,6 +12,7 @@
 #include "engine/engine_state.h"
 #include "engine/integration.h"
 #include "engine/simulation_options.h"
+#include "engine/run_context.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ struct MethodCase {
 TEST(StateIntegrationTest, ACapacitorChargeFollowsTheClosedFormOverSeveralSteps) {
   for (const MethodCase& k : {MethodCase{kMethodTrapezoid, 2, 5e-4}, MethodCase{kMethodGear, 2, 1e-3}}) {
     SCOPED_TRACE(k.method);
-    EngineState state;
+    RunContext run;
+    EngineState state(run);
     state.SizeVectors(1, 0, 2);
     constexpr int kStateIndex = 4;
     double* q = &state.charges[kStateIndex];
@@ -72,7 +74,8 @@ TEST(StateIntegrationTest, ACapacitorChargeFollowsTheClosedFormOverSeveralSteps)
 TEST(StateIntegrationTest, AQuadraticChargeIsExactForBothMethods) {
   // q = C t^2 has the linear current 2 C t, which trapezoid and Gear 2 both form exactly.
   for (const int method : {kMethodTrapezoid, kMethodGear}) {
-    EngineState state;
+    RunContext run;
+    EngineState state(run);
     state.SizeVectors(1, 0, 1);
     state.integrationMethod = method;
     state.integrationOrder = 2;
@@ -94,7 +97,8 @@ TEST(StateIntegrationTest, EveryMethodAndOrderMatchesTheGeneralIntegration) {
                                       std::pair{kMethodGear, 1}, std::pair{kMethodGear, 2},
                                       std::pair{kMethodGear, 3}}) {
     SCOPED_TRACE(testing::Message() << "method " << method << " order " << order);
-    EngineState state;
+    RunContext run;
+    EngineState state(run);
     state.SizeVectors(1, 0, 2);
     state.integrationMethod = method;
     state.integrationOrder = order;
@@ -124,7 +128,8 @@ TEST(StateIntegrationTest, EveryMethodAndOrderMatchesTheGeneralIntegration) {
 
 TEST(StateIntegrationTest, AnOrderBeyondTheKeptHistoryFailsAndChangesNothing) {
   ClearLastError();
-  EngineState state;
+  RunContext run;
+  EngineState state(run);
   state.SizeVectors(1, 0, 1);
   state.charges = {1, 2, 3, 4};
   state.chargeCurrents = {-1, -1, -1, -1};

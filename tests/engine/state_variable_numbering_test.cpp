@@ -4,6 +4,8 @@
 
 #include "core/program_state.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
+#include "engine/analysis_limits.h"
 #include "expr/expr_engine_values.h"
 
 namespace {
@@ -19,15 +21,17 @@ struct BranchDevice : DeviceRecord {
 class StateVariableNumberingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (DeviceList& list : RunDeviceLists()) list.makeRecord = &MakeDeviceRecord<BranchDevice>;
+    for (DeviceList& list : run_.deviceLists) list.makeRecord = &MakeDeviceRecord<BranchDevice>;
   }
   void TearDown() override { ResetProgramState(); }
 
   BranchDevice* Add(DeviceListRow row, int rows) {
-    auto* device = static_cast<BranchDevice*>(ListAddNew(RunDeviceLists()[row], 1));
+    auto* device = static_cast<BranchDevice*>(ListAddNew(run_.deviceLists[row], 1));
     device->rows = rows;
     return device;
   }
+
+  RunContext run_;
 };
 
 TEST_F(StateVariableNumberingTest, BranchesFollowTheNodesAndInductorsListByList) {
@@ -42,7 +46,7 @@ TEST_F(StateVariableNumberingTest, BranchesFollowTheNodesAndInductorsListByList)
   BranchDevice* dac = Add(kDacList, 1);
   Add(kResistorList, 5);  // resistors carry no branch rows of their own
 
-  EXPECT_EQ(NumberStateVariables(5), 15);
+  EXPECT_EQ(NumberStateVariables(run_.deviceLists, 5), 15);
   EXPECT_EQ(sine->firstRow, 8);
   EXPECT_EQ(pulse->firstRow, 9);
   EXPECT_EQ(voltage->firstRow, 10);
@@ -51,10 +55,8 @@ TEST_F(StateVariableNumberingTest, BranchesFollowTheNodesAndInductorsListByList)
   EXPECT_EQ(line->firstRow, 13);
   EXPECT_EQ(dac->firstRow, 15);
 
-  ExprValues().runningAnalysisKind = 1;
-  EXPECT_EQ(CountStateVariables(5), 30);
-  ExprValues().runningAnalysisKind = 0;
-  EXPECT_EQ(CountStateVariables(5), 15);
+  EXPECT_EQ(CountStateVariables(run_.deviceLists, kKindAc, 5), 30);
+  EXPECT_EQ(CountStateVariables(run_.deviceLists, kKindTransient, 5), 15);
 }
 
 // Every kind whose devices carry branch rows is numbered, each after the nodes and inductors.
@@ -64,10 +66,10 @@ TEST_F(StateVariableNumberingTest, EveryKindWithBranchRowsIsNumbered) {
     if (list == kInductorList || DeviceListTable[row].branchRows == 0) continue;
     BranchDevice* device = Add(list, 1);
     device->firstRow = 0;
-    const int last = NumberStateVariables(4);
+    const int last = NumberStateVariables(run_.deviceLists, 4);
     EXPECT_EQ(device->firstRow, 5) << DeviceListTable[row].kind;
     EXPECT_EQ(last, 4 + DeviceBranchRows(list, *device)) << DeviceListTable[row].kind;
-    ClearAllDeviceLists();
+    ClearAllDeviceLists(run_.deviceLists);
   }
 }
 
@@ -77,7 +79,7 @@ TEST_F(StateVariableNumberingTest, ControlledSourcesTakeRowsByTheirLetter) {
   EXPECT_EQ(ControlledSourceBranchRows('E'), 1);
   EXPECT_EQ(ControlledSourceBranchRows('H'), 2);
   EXPECT_EQ(ControlledSourceBranchRows('R'), -1);
-  EXPECT_EQ(NumberStateVariables(3), 3);  // no devices: the node count
+  EXPECT_EQ(NumberStateVariables(run_.deviceLists, 3), 3);  // no devices: the node count
 }
 
 }  // namespace

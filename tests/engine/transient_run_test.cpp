@@ -42,9 +42,9 @@ class TransientRunTest : public AnalogCircuitTest {
  protected:
   void SetUp() override {
     AnalogCircuitTest::SetUp();
-    RunOptions().RELTOL = 1e-5;
-    RunOptions().VNTOL = 1e-9;
-    RunOptions().ABSTOL = 1e-14;
+    run.options.RELTOL = 1e-5;
+    run.options.VNTOL = 1e-9;
+    run.options.ABSTOL = 1e-14;
     // A quiet run stops at the operating point; these runs go on through time.
     inputs.quiet = false;
   }
@@ -67,7 +67,7 @@ class TransientRunTest : public AnalogCircuitTest {
 
   // Sizes the state for the nodes and runs the transient analysis with the limits.
   int Run(int node_count, const std::string& time_range, const std::string& max_step, bool operating_point) {
-    const int unknowns = NumberStateVariables(node_count);
+    const int unknowns = NumberStateVariables(run.deviceLists, node_count);
     state.SizeVectors(node_count, unknowns - node_count, states_);
     LimitsFieldTexts& limits = inputs.limits;
     limits[kTransientTimeRange] = time_range;
@@ -143,7 +143,7 @@ TEST_F(TransientRunTest, AnEmptyOrReversedTimeRangeIsIllegal) {
   for (const char* range : {"1m,1m", "1m,2m", "0", "-1"}) {
     ResetRunControl();
     EXPECT_EQ(Run(1, range, "", true), kErrorReported) << range;
-    EXPECT_EQ(RunFlags().fatalError, 1) << range;
+    EXPECT_EQ(run.control.fatalError, 1) << range;
   }
 }
 
@@ -151,9 +151,9 @@ TEST_F(TransientRunTest, PointsThatNeverConvergeAreRetriedUntilTheStepIsTooSmall
   AddVoltageSource(1, 0, 1.0);
   AddResistor(1, 2, 1000.0);
   AddCapacitor(2, 0, 1e-6);
-  RunOptions().ITL4 = 1;  // no time point can converge in one iteration
+  run.options.ITL4 = 1;  // no time point can converge in one iteration
   EXPECT_EQ(Run(2, "5m", "10u", true), kErrorReported);
-  EXPECT_EQ(RunFlags().fatalError, 1);
+  EXPECT_EQ(run.control.fatalError, 1);
   // Each retry cuts the step by eight: 18 of them take the first step below the minimum step.
   EXPECT_EQ(loop.rejections, 18);
   // Only the operating point was accepted.
@@ -464,7 +464,7 @@ TEST_F(TransientRunTest, EachTemperatureOfTheFieldGetsARunAfterItsUpdate) {
   AddVoltageSource(1, 0, 1.0);
   AddResistor(1, 2, 1000.0);
   AddCapacitor(2, 0, 1e-6);
-  const int unknowns = NumberStateVariables(2);
+  const int unknowns = NumberStateVariables(run.deviceLists, 2);
   state.SizeVectors(2, unknowns - 2, states_);
   LimitsFieldTexts& limits = inputs.limits;
   limits[kTransientTimeRange] = "1m";
@@ -502,7 +502,7 @@ TEST_F(TransientRunTest, TemperaturesBeyondTenThousandDegreesAreIllegal) {
     ResetRunControl();
     inputs.limits[kTransientTemperature] = field;
     EXPECT_EQ(Run(1, "1m", "", true), ok ? kOk : kErrorReported) << field;
-    EXPECT_EQ(RunFlags().fatalError, ok ? 0 : 1) << field;
+    EXPECT_EQ(run.control.fatalError, ok ? 0 : 1) << field;
   }
 }
 

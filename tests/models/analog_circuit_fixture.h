@@ -18,6 +18,7 @@
 #include "engine/run_control.h"
 #include "engine/simulation_options.h"
 #include "engine/state_variable_numbering.h"
+#include "engine/run_context.h"
 #include "expr/expr_engine_values.h"
 #include "models/capacitor.h"
 #include "models/controlled_switch.h"
@@ -31,31 +32,31 @@
 class AnalogCircuitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunControl();
-    ResetExprEngineValues();
+    run.control = RunControlFlags{};
+    run.expr.values = ExprEngineValues{};
     ResetSimulationOptions();
     ClearLastError();
-    InitDeviceLists();
+    InitDeviceLists(run.deviceLists);
     SetRunStatus(&status);
   }
   void TearDown() override {
-    ClearAllDeviceLists();
+    ClearAllDeviceLists(run.deviceLists);
     SetRunStatus(nullptr);
-    ResetRunControl();
+    run.control = RunControlFlags{};
   }
 
   // A fresh circuit and engine state within one test (a table of circuits).
   void StartOver() {
     TearDown();
     std::destroy_at(&state);
-    std::construct_at(&state);
+    std::construct_at(&state, run);
     states_ = 0;
     SetUp();
   }
 
   template <class Record>
   Record& Add(DeviceListRow row) {
-    DeviceRecord* record = ListAddNew(RunDeviceLists()[row], 0);
+    DeviceRecord* record = ListAddNew(run.deviceLists[row], 0);
     EXPECT_NE(record, nullptr);
     return *static_cast<Record*>(record);
   }
@@ -118,7 +119,7 @@ class AnalogCircuitTest : public ::testing::Test {
   // Numbers the branch rows, sizes the vectors and readies the numerics for a DC operating
   // point. Returns InitAnalysisNumerics' result.
   int Build(int node_count) {
-    const int unknowns = NumberStateVariables(node_count);
+    const int unknowns = NumberStateVariables(run.deviceLists, node_count);
     state.SizeVectors(node_count, unknowns - node_count, states_);
     state.analysisMode = kAnalysisDc;
     state.dcSubMode = kDcOperatingPoint;
@@ -130,7 +131,7 @@ class AnalogCircuitTest : public ::testing::Test {
     state.loadMode = kLoadJunctionInit;
     state.loadCount = 0;
     state.solveCount = 0;
-    return NewtonIterate(state, nullptr, RunOptions().ITL1, ExprValues().gmin);
+    return NewtonIterate(state, nullptr, run.options.ITL1, run.expr.values.gmin);
   }
 
   double V(int node) const { return state.solution[static_cast<size_t>(node)]; }
@@ -138,6 +139,10 @@ class AnalogCircuitTest : public ::testing::Test {
   RecordingRunStatus status;
   RecordingRunResults results;
   RunInputs inputs;
-  EngineState state;
+  // The test's run, current while the test runs (the settings' resets load into it), and its
+  // engine state.
+  RunContext run;
+  ScopedRunContext in_run{run};
+  EngineState state{run};
   int states_ = 0;
 };

@@ -36,7 +36,7 @@ class BipolarTransistorTest : public AnalogCircuitTest {
  protected:
   void SetUp() override {
     AnalogCircuitTest::SetUp();
-    ExprValues().gmin = 1e-12;
+    run.expr.values.gmin = 1e-12;
   }
   // Internal nodes equal the external ones unless given.
   BjtDevice& AddBjt(int c, int b, int e, const std::vector<double>& model, int cp = -1,
@@ -49,7 +49,7 @@ class BipolarTransistorTest : public AnalogCircuitTest {
     q.basePrime = bp < 0 ? b : bp;
     q.emitterPrime = ep < 0 ? e : ep;
     q.model = model.data();
-    q.index = RunDeviceLists()[kBipolarTransistorList].items.count;
+    q.index = run.deviceLists[kBipolarTransistorList].items.count;
     q.stateIndex = 4 * states_;
     states_ += 5;
     ScaleBipolarDevice(q);
@@ -72,7 +72,7 @@ TEST_F(BipolarTransistorTest, TemperaturePassScalesByArea) {
   const std::vector<double> model = BipolarModel({{bjt_slot::kIs, 2e-15}, {bjt_slot::kRe, 4.0}, {bjt_slot::kIkf, 0.5}});
   BjtDevice& q = AddBjt(1, 2, 0, model, 1, 2, 3);
   q.area = 2.0;
-  ASSERT_EQ(DeviceKindOf(kBipolarTransistorList)->temperature(state, RunDeviceLists()[kBipolarTransistorList]),
+  ASSERT_EQ(DeviceKindOf(kBipolarTransistorList)->temperature(state, run.deviceLists[kBipolarTransistorList]),
             kOk);
   EXPECT_DOUBLE_EQ(q.csat, 4e-15);
   EXPECT_DOUBLE_EQ(q.gepr, 0.5);
@@ -91,9 +91,9 @@ TEST_F(BipolarTransistorTest, GminLiesAcrossTheJunctionsOfAWeaklyDrivenBase) {
   AddVoltageSource(1, 0, 5.0);
   AddResistor(2, 0, 1e6);
   ASSERT_EQ(Build(2), kOk);
-  RunOptions().RELTOL = 1e-9;
-  RunOptions().VNTOL = 1e-12;
-  RunOptions().ABSTOL = 1e-18;
+  run.options.RELTOL = 1e-9;
+  run.options.VNTOL = 1e-12;
+  run.options.ABSTOL = 1e-18;
   ASSERT_EQ(OperatingPoint(), kOk);
   EXPECT_NEAR(V(2), 5.000990e-06, 1e-3 * 5.000990e-06);
   EXPECT_NEAR(q.cc - q.csub, 1.00011e-11, 2e-3 * 1.00011e-11);
@@ -127,9 +127,9 @@ class CommonEmitterTest : public BipolarTransistorTest {
   // ISE follows the temperature without SPICE3's division by the XTB factor of BF, so ngspice
   // agrees away from 27 degrees only for XTB = 0.
   void Compare(double t, double xtb) {
-    RunOptions().RELTOL = 1e-9;
-    RunOptions().VNTOL = 1e-12;
-    RunOptions().ABSTOL = 1e-18;
+    run.options.RELTOL = 1e-9;
+    run.options.VNTOL = 1e-12;
+    run.options.ABSTOL = 1e-18;
     AddVoltageSource(1, 0, 12.0);
     AddResistor(1, 2, 47000.0);
     AddResistor(2, 0, 10000.0);

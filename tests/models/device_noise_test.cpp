@@ -40,10 +40,10 @@ class DeviceNoiseTest : public AnalogCircuitTest {
  protected:
   void SetUp() override {
     AnalogCircuitTest::SetUp();
-    ExprValues().gmin = 1e-12;
-    ExprValues().temp = 27.0;
-    RunOptions().RELTOL = 1e-9;
-    RunOptions().ABSTOL = 1e-18;
+    run.expr.values.gmin = 1e-12;
+    run.expr.values.temp = 27.0;
+    run.options.RELTOL = 1e-9;
+    run.options.ABSTOL = 1e-18;
   }
   // The table at frequency f of the circuit's operating point.
   const std::vector<NoiseSourceTerm>& Collect(double f) {
@@ -259,7 +259,7 @@ TEST_F(DeviceNoiseTest, FetChannelNoise) {
   m.l = 2e-6;
   m.wGiven = m.lGiven = 1;
   states_ += kMosfetStateCount;
-  ASSERT_EQ(UpdateMosfetTemperatures(state, RunDeviceLists()[kMosfetList]), kOk);
+  ASSERT_EQ(UpdateMosfetTemperatures(state, run.deviceLists[kMosfetList]), kOk);
   ASSERT_EQ(Build(6), kOk);
   ASSERT_EQ(OperatingPoint(), kOk);
   const double f = 1e4;

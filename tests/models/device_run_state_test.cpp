@@ -101,7 +101,7 @@ TEST_F(DeviceRunStateTest, EachKindStartsTheNextRunWithoutTheLastRunsValues) {
     EXPECT_NE(DeviceKindOf(kind.list)->runStateReset, nullptr);
     // Two devices, so that the reset walks the whole list.
     for (int n = 0; n < 2; ++n) {
-      DeviceRecord* device = ListAddNew(RunDeviceLists()[kind.list], 0);
+      DeviceRecord* device = ListAddNew(run.deviceLists[kind.list], 0);
       ASSERT_NE(device, nullptr);
       double value = 1.5;
       for (double* field : kind.values(*device)) *field = value++;
@@ -111,7 +111,7 @@ TEST_F(DeviceRunStateTest, EachKindStartsTheNextRunWithoutTheLastRunsValues) {
   for (const KindWithRunValues& kind : kKindsWithRunValues) {
     SCOPED_TRACE(DeviceListTable[kind.list].kind);
     int devices = 0;
-    for (DeviceRecord* d = RunDeviceLists()[kind.list].items.head; d != nullptr; d = d->next, ++devices) {
+    for (DeviceRecord* d = run.deviceLists[kind.list].items.head; d != nullptr; d = d->next, ++devices) {
       for (const double* field : kind.values(*d)) EXPECT_EQ(*field, 0.0);
     }
     EXPECT_EQ(devices, 2);

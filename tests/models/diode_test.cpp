@@ -37,7 +37,7 @@ class DiodeTest : public AnalogCircuitTest {
  protected:
   void SetUp() override {
     AnalogCircuitTest::SetUp();
-    ExprValues().gmin = 1e-12;
+    run.expr.values.gmin = 1e-12;
   }
   DiodeDevice& AddDiode(int anode, int cathode, const std::vector<double>& model,
                         int internal = -1) {
@@ -46,14 +46,14 @@ class DiodeTest : public AnalogCircuitTest {
     d.cathodeNode = cathode;
     d.internalAnodeNode = internal < 0 ? anode : internal;
     d.model = model.data();
-    d.index = RunDeviceLists()[kDiodeList].items.count;
+    d.index = run.deviceLists[kDiodeList].items.count;
     d.stateIndex = 4 * states_++;
     return d;
   }
   void CompareWithNgspice(double t) {
-    RunOptions().RELTOL = 1e-9;
-    RunOptions().VNTOL = 1e-12;
-    RunOptions().ABSTOL = 1e-18;
+    run.options.RELTOL = 1e-9;
+    run.options.VNTOL = 1e-12;
+    run.options.ABSTOL = 1e-18;
     AddVoltageSource(1, 0, 5.0);
     AddResistor(1, 2, 1000.0);
     model_ = DiodeModel({{diode_slot::kIs, 1e-14}, {diode_slot::kN, 1.5}, {diode_slot::kRs, 10.0}, {diode_slot::kCjo, 1e-12}}, t);
@@ -171,7 +171,7 @@ TEST_F(DiodeTest, CurrentAndConductanceFollowTheDiodeEquations) {
   for (size_t i = 0; i < models.size(); ++i) {
     double id = 0;
     double gd = 0;
-    ExpectedCurrent(models[i], voltages[i], ExprValues().gmin, id, gd);
+    ExpectedCurrent(models[i], voltages[i], run.expr.values.gmin, id, gd);
     const char* what = kCurrentCases[i % cases].what;
     EXPECT_NEAR(diodes[i]->id, id, 1e-12 * std::fabs(id)) << what << " at " << temperatures[i];
     EXPECT_NEAR(diodes[i]->gd, gd, 1e-12 * std::fabs(gd)) << what << " at " << temperatures[i];
@@ -259,7 +259,7 @@ TEST_F(DiodeTest, SmallSignalLoadSetsTheCapacitanceAndStampsNothing) {
   state.loadMode = kLoadSmallSignal;
   ASSERT_EQ(LoadAllDevices(state), kOk) << LastErrorText();
   // Below -5 vte the junction conducts -IS, so its conductance is IS / 1 V.
-  const double gd = 1e-14 + ExprValues().gmin;
+  const double gd = 1e-14 + run.expr.values.gmin;
   EXPECT_NEAR(d.junctionCap, 2e-12 / std::sqrt(2.0) + 1e-9 * gd, 1e-24);
   EXPECT_EQ(state.rightHandSide[1], 0.0);
 }
@@ -366,9 +366,9 @@ namespace {
 // feeds a 1 kOhm load through four diodes. The load voltage is never below zero, peaks two diode
 // drops below the source in both half cycles, and follows ngspice's waveform.
 TEST_F(DiodeTest, BridgeRectifierTransient) {
-  RunOptions().RELTOL = 1e-5;
-  RunOptions().VNTOL = 1e-9;
-  RunOptions().ABSTOL = 1e-14;
+  run.options.RELTOL = 1e-5;
+  run.options.VNTOL = 1e-9;
+  run.options.ABSTOL = 1e-14;
   model_ = DiodeModel({{diode_slot::kIs, 1e-14}, {diode_slot::kCjo, 5e-12}, {diode_slot::kTt, 1e-8}});
   IndependentSource& source = AddVoltageSource(1, 2, 0.0);
   source.wave.waveKind = kWaveSin;
@@ -381,7 +381,7 @@ TEST_F(DiodeTest, BridgeRectifierTransient) {
   AddDiode(0, 1, model_);
   AddDiode(0, 2, model_);
   AddResistor(3, 0, 1000.0);
-  const int unknowns = NumberStateVariables(3);
+  const int unknowns = NumberStateVariables(run.deviceLists, 3);
   state.SizeVectors(3, unknowns - 3, states_);
   LimitsFieldTexts& limits = inputs.limits;
   limits[kTransientTimeRange] = "20m";

@@ -29,7 +29,7 @@ class EngineSolutionViewTest : public AnalogCircuitTest {
     AddResistor(3, 0, 1000);
     view.nodeNames = {{"IN", 1}, {"OUT", 2}, {"E", 3}};
     view.partNames = {{"V1", v1}, {"R1", r1}, {"C1", c1}};
-    DeviceRecord* e1 = RunDeviceLists()[kLinearDependentSourceList].items.head;
+    DeviceRecord* e1 = run.deviceLists[kLinearDependentSourceList].items.head;
     view.partNames["E1"] = e1;
     ASSERT_EQ(Build(3), kOk);
     ASSERT_EQ(OperatingPoint(), kOk) << LastErrorText();

@@ -72,7 +72,7 @@ class MagneticCoreTest : public AnalogCircuitTest {
 // symmetric about the origin, and whose tips reach the anhysteretic curve near saturation. The
 // winding voltage is the derivative of its flux N mu0 M A.
 TEST_F(MagneticCoreTest, SineDriveTracesAHysteresisLoop) {
-  RunOptions().RELTOL = 1e-4;
+  run.options.RELTOL = 1e-4;
   IndependentSource& drive = AddCurrentSource(0, 1, 0.0);
   drive.wave.waveKind = kWaveSin;
   drive.wave.params = {0.0, 2.0, 50.0, 0.0, 0.0, 0.0};
@@ -80,7 +80,7 @@ TEST_F(MagneticCoreTest, SineDriveTracesAHysteresisLoop) {
   InductorInstance& winding = AddWinding(1, 0, 100.0);
   AddOneWindingCoupling(winding);
 
-  const int unknowns = NumberStateVariables(1);
+  const int unknowns = NumberStateVariables(run.deviceLists, 1);
   state.SizeVectors(1, unknowns - 1, states_);
   CoreProbeResults probe;
   probe.core = core_;
@@ -179,7 +179,7 @@ TEST_F(MagneticCoreTest, StatesSaveAndRestoreFivePerCore) {
   a.acceptedM = 4.0;
   a.slopeMemory = 5.0;
   b.acceptedM = 9.0;
-  DeviceList& cores = RunDeviceLists()[kMutualInductanceList];
+  DeviceList& cores = run.deviceLists[kMutualInductanceList];
   std::vector<double> saved;
   EXPECT_EQ(SaveRestoreCoreStates(cores, saved, 2), 10);
   EXPECT_TRUE(saved.empty());

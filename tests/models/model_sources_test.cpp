@@ -120,16 +120,16 @@ TEST_F(ModelSourcesTest, StepLimitIsATenthOfTheShortestSinePeriod) {
   std::array<double, kMaxWaveParams> fast_model = sin;
   fast_model[0] = 4e3;
   fast.model = fast_model.data();
-  EXPECT_DOUBLE_EQ(SineSourceStepLimit(state, RunDeviceLists()[kSineSourceList]), 0.1 / 4e3);
+  EXPECT_DOUBLE_EQ(SineSourceStepLimit(state, run.deviceLists[kSineSourceList]), 0.1 / 4e3);
   fast_model[0] = 0;  // no frequency, no limit
-  EXPECT_DOUBLE_EQ(SineSourceStepLimit(state, RunDeviceLists()[kSineSourceList]), 0.1 / 1e3);
+  EXPECT_DOUBLE_EQ(SineSourceStepLimit(state, run.deviceLists[kSineSourceList]), 0.1 / 1e3);
 }
 
 TEST_F(ModelSourcesTest, PulseCornersOfEveryPeriodAreQueued) {
   MakeCircuit();
   TimeEventQueue queue;
   queue.base.Set(0.0, 25e-6);
-  ASSERT_EQ(QueuePulseSourceBreakpoints(state, RunDeviceLists()[kPulseSourceList], TransientTimes{0.0, 25e-6, 1e-6},
+  ASSERT_EQ(QueuePulseSourceBreakpoints(state, run.deviceLists[kPulseSourceList], TransientTimes{0.0, 25e-6, 1e-6},
                                         queue),
             kOk);
   // The pass queues nothing yet: the corners are fed as the run reaches them.
@@ -154,10 +154,10 @@ TEST_F(ModelSourcesTest, ManyPulsePeriodsAreAskedAboutOnceInAnAnalysis) {
   ProgramMessageRoutes().sink = &sink;
   sink.ScriptReplies({kButtonYes});
   const TransientTimes times{0.0, 10e-6, 1e-6};
-  for (int run = 0; run < 3; ++run) {
+  for (int pass = 0; pass < 3; ++pass) {
     TimeEventQueue queue;
     queue.base.Set(0.0, 10e-6);
-    EXPECT_EQ(QueuePulseSourceBreakpoints(state, RunDeviceLists()[kPulseSourceList], times, queue), kOk) << run;
+    EXPECT_EQ(QueuePulseSourceBreakpoints(state, run.deviceLists[kPulseSourceList], times, queue), kOk) << pass;
   }
   ASSERT_EQ(sink.Messages().size(), 1U);
   EXPECT_EQ(sink.Messages()[0].message_id, 13544);
@@ -166,7 +166,7 @@ TEST_F(ModelSourcesTest, ManyPulsePeriodsAreAskedAboutOnceInAnAnalysis) {
   sink.ScriptReplies({kButtonNo});
   TimeEventQueue queue;
   queue.base.Set(0.0, 10e-6);
-  EXPECT_EQ(QueuePulseSourceBreakpoints(state, RunDeviceLists()[kPulseSourceList], times, queue), kErrorStoppedByUser);
+  EXPECT_EQ(QueuePulseSourceBreakpoints(state, run.deviceLists[kPulseSourceList], times, queue), kErrorStoppedByUser);
   EXPECT_EQ(sink.Messages().size(), 2U);
   ResetMessageRoutes();
 }

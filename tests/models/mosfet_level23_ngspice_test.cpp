@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "models/fet_temperature.h"
 #include "models/jfet.h"
 #include "models/model_type_params.h"
@@ -98,7 +99,8 @@ MosfetDevice CardDevice(const Card& card, const std::vector<double>& model) {
   d.typeSign = card.type;
   DeviceList list;
   list.items.head = &d;
-  EngineState state;
+  RunContext run;
+  EngineState state(run);
   UpdateMosfetTemperatures(state, list);
   list.items.head = nullptr;
   return d;

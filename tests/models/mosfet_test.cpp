@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "models/fet_temperature.h"
 #include "models/jfet.h"
 #include "models/model_type_params.h"
@@ -39,7 +40,8 @@ MosfetDevice Device(const std::vector<double>& model, double w, double l, int le
   d.typeSign = type;
   DeviceList list;
   list.items.head = &d;
-  EngineState state;
+  RunContext run;
+  EngineState state(run);
   UpdateMosfetTemperatures(state, list);
   list.items.head = nullptr;
   return d;

@@ -5,6 +5,7 @@
 #include "core/error_codes.h"
 #include "engine/ac_stamps.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "models/poly_source.h"
 
 namespace {
@@ -32,7 +33,8 @@ PolySource* Add(DeviceList& list, int kind, int plus, int minus, std::initialize
 }
 
 TEST(PolySourceAc, SlopesBecomeTheGainsOfControlledSourcesAndCurrentsSumTheTerms) {
-  EngineState state;
+  RunContext run;
+  EngineState state(run);
   state.SizeVectors(4, 1, 0);
   BeginAcStamping(state);
   DeviceList list;

@@ -69,8 +69,8 @@ TEST_F(ResistorTest, ZeroValueIsLoadedWithRmin) {
   Resistor& r = AddResistor(1, 0, 0.0);
   AddCurrentSource(0, 1, 1.0);
   ASSERT_EQ(Build(1), kOk);
-  EXPECT_EQ(r.value, RunOptions().RMIN);
-  EXPECT_EQ(r.resistance, RunOptions().RMIN);
+  EXPECT_EQ(r.value, run.options.RMIN);
+  EXPECT_EQ(r.resistance, run.options.RMIN);
 }
 
 TEST_F(ResistorTest, ModelMultiplierScalesTheResistance) {
@@ -91,7 +91,7 @@ TEST_F(ResistorTest, IterationLimitOfOneFailsWithoutSolving) {
   ASSERT_EQ(Build(1), kOk);
   state.loadMode = kLoadJunctionInit;
   state.solveCount = 0;
-  EXPECT_EQ(NewtonIterate(state, nullptr, 1, ExprValues().gmin), kErrorFailedToConverge);
+  EXPECT_EQ(NewtonIterate(state, nullptr, 1, run.expr.values.gmin), kErrorFailedToConverge);
   EXPECT_EQ(state.solveCount, 0);
   EXPECT_EQ(state.rejectFlag, 1);
 }
@@ -116,14 +116,14 @@ TEST_F(ResistorTest, TwoCircuitsOneAfterTheOtherShareNothing) {
   EXPECT_NEAR(V(2), 2.5, kTolerance);
   FinishSimulationRun(state);
 
-  EngineState second;
+  EngineState second{run};
   AddVoltageSource(1, 0, 3.0);
   AddResistor(1, 0, 10.0);
-  second.SizeVectors(1, NumberStateVariables(1) - 1, 0);
+  second.SizeVectors(1, NumberStateVariables(run.deviceLists, 1) - 1, 0);
   second.analysisMode = kAnalysisDc;
   ASSERT_EQ(InitAnalysisNumerics(second, true), kOk);
   second.loadMode = kLoadJunctionInit;
-  ASSERT_EQ(NewtonIterate(second, nullptr, 100, ExprValues().gmin), kOk);
+  ASSERT_EQ(NewtonIterate(second, nullptr, 100, run.expr.values.gmin), kOk);
   EXPECT_NEAR(second.solution[1], 3.0, kTolerance);
   EXPECT_NEAR(second.solution[2], -0.3, kTolerance);
 }
@@ -154,7 +154,7 @@ TEST_F(ResistorExpressionTest, ValueChangeIsANonConvergence) {
   ASSERT_EQ(LoadAllDevices(state), kOk);
   EXPECT_EQ(state.nonConvergenceCount, 0);
 
-  ExprValues().time = 1.0;
+  run.expr.values.time = 1.0;
   ASSERT_EQ(LoadAllDevices(state), kOk);
   EXPECT_EQ(r.resistance, 2000.0);
   EXPECT_EQ(r.nominalValue, 2000.0);

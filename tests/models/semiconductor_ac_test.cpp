@@ -91,10 +91,10 @@ class SemiconductorAcTest : public AnalogCircuitTest {
  protected:
   void SetUp() override {
     AnalogCircuitTest::SetUp();
-    ExprValues().gmin = 1e-12;
-    RunOptions().RELTOL = 1e-9;
-    RunOptions().VNTOL = 1e-12;
-    RunOptions().ABSTOL = 1e-18;
+    run.expr.values.gmin = 1e-12;
+    run.options.RELTOL = 1e-9;
+    run.options.VNTOL = 1e-12;
+    run.options.ABSTOL = 1e-18;
   }
 
   DiodeDevice& AddDiode(int a, int k, int inner, const std::vector<double>& model) {
@@ -174,7 +174,7 @@ class SemiconductorAcTest : public AnalogCircuitTest {
   // The operating point, then one small-signal load that leaves the capacitances in the records.
   void SolveOperatingPoint(int nodes) {
     // The MOSFETs' sizes and working values come from their temperature update.
-    ASSERT_EQ(UpdateMosfetTemperatures(state, RunDeviceLists()[kMosfetList]), kOk);
+    ASSERT_EQ(UpdateMosfetTemperatures(state, run.deviceLists[kMosfetList]), kOk);
     ASSERT_EQ(Build(nodes), kOk) << LastErrorText();
     ASSERT_EQ(OperatingPoint(), kOk);
     nodes_ = nodes;
@@ -201,7 +201,7 @@ class SemiconductorAcTest : public AnalogCircuitTest {
     if (first) BeginAcStamping(state);
     state.ac.omega = omega;
     BeginAcPass(state);
-    ASSERT_EQ(DeviceKindOf(list)->acLoad(state, RunDeviceLists()[list]), kOk);
+    ASSERT_EQ(DeviceKindOf(list)->acLoad(state, run.deviceLists[list]), kOk);
     if (others) others();
     ASSERT_EQ(EndAcPass(state), kOk);
   }
@@ -211,8 +211,8 @@ class SemiconductorAcTest : public AnalogCircuitTest {
     ASSERT_EQ(state.Matrix()->Solve(state.ac.rightHandSide, state.ac.solution), kOk);
   }
   // The complex terminal currents the current pass left in the first device of the list.
-  static std::vector<std::complex<double>> TerminalCurrents(int list) {
-    DeviceRecord* d = RunDeviceLists()[list].items.head;
+  std::vector<std::complex<double>> TerminalCurrents(int list) {
+    DeviceRecord* d = run.deviceLists[list].items.head;
     switch (list) {
       case kDiodeList: {
         const auto* x = static_cast<const DiodeDevice*>(d);
@@ -368,15 +368,15 @@ TEST_F(AcRealPartTest, RealPartIsTheOperatingPointJacobianForEveryKind) {
     // The current pass: with the first source driven and the others shorted, the currents into
     // the device's terminals add up to zero.
     StampKind(c.list, 2 * kPiSemiconductorAc * 1e8, true, [&] {
-      for (DeviceRecord* d = RunDeviceLists()[kIndependentSourceList].items.head; d != nullptr; d = d->next) {
+      for (DeviceRecord* d = run.deviceLists[kIndependentSourceList].items.head; d != nullptr; d = d->next) {
         const auto* v = static_cast<const IndependentSource*>(d);
         ASSERT_EQ(AddAcBranch(state, v->branchRow, v->plusNode, v->minusNode), kOk);
       }
     });
-    AddAcExcitation(state, static_cast<IndependentSource*>(RunDeviceLists()[kIndependentSourceList].items.head)->branchRow,
+    AddAcExcitation(state, static_cast<IndependentSource*>(run.deviceLists[kIndependentSourceList].items.head)->branchRow,
                     1.0, 0.0);
     SolveAc();
-    ASSERT_EQ(DeviceKindOf(c.list)->acCurrents(state, RunDeviceLists()[c.list]), kOk);
+    ASSERT_EQ(DeviceKindOf(c.list)->acCurrents(state, run.deviceLists[c.list]), kOk);
     const std::vector<std::complex<double>> currents = TerminalCurrents(c.list);
     std::complex<double> sum;
     double largest = 0.0;
@@ -539,7 +539,7 @@ TEST_F(SemiconductorAcTest, SolvedDiodeCircuitFollowsTheClosedForm) {
     const AcValue got = AcSolutionValue(state, 1);
     EXPECT_NEAR(got.real, v1.real(), 1e-6 * std::abs(v1));
     EXPECT_NEAR(got.imaginary, v1.imag(), 1e-6 * std::abs(v1));
-    ASSERT_EQ(ComputeDiodeAcCurrents(state, RunDeviceLists()[kDiodeList]), kOk);
+    ASSERT_EQ(ComputeDiodeAcCurrents(state, run.deviceLists[kDiodeList]), kOk);
     const std::complex<double> i = v1 / (rs + 1.0 / yj);
     EXPECT_NEAR(d.id, i.real(), 1e-6 * std::abs(i));
     EXPECT_NEAR(d.idImag, i.imag(), 1e-6 * std::abs(i));
@@ -567,7 +567,7 @@ TEST_F(SemiconductorAcTest, TransistorTerminalCurrentsBalance) {
     });
     AddAcExcitation(state, 2, 1e-6, 0.0);
     SolveAc();
-    ASSERT_EQ(ComputeBjtAcCurrents(state, RunDeviceLists()[kBipolarTransistorList]), kOk);
+    ASSERT_EQ(ComputeBjtAcCurrents(state, run.deviceLists[kBipolarTransistorList]), kOk);
     const double scale = std::hypot(q.ic, q.icImag);
     EXPECT_GT(scale, 1e-6);
     EXPECT_NEAR(q.ic + q.ib + q.ie + q.isub, 0.0, 1e-9 * scale);
@@ -605,7 +605,7 @@ TEST_F(SemiconductorAcTest, CommonEmitterStageGainAndNoiseMatchNgspice) {
   AddBjt({2, 3, 0, 2, 4, 0, 0}, model, kModelNpn);
   SolveOperatingPoint(5);
   SmallSignalLoad();
-  ExprValues().temp = 27.0;
+  run.expr.values.temp = 27.0;
   // The sources and resistors, written directly (their AC stamps belong to other kinds).
   auto others = [&] {
     ASSERT_EQ(AddAcBranch(state, vcc.branchRow, 1, 0), kOk);

@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/ui/command_ids.h"
@@ -23,6 +22,7 @@
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
+#include "tests/ui_support/user_input.h"
 
 namespace {
 
@@ -67,13 +67,13 @@ TEST_F(GlobalSettingsSessionTest, DefaultShowsTheTableDefaultsNotTheSettingsOrTh
     before = FieldText(dialog, kRelTolField);
     auto* default_button = static_cast<QAbstractButton*>(FindControl(dialog, CGlobalSettingsDlg::kDefaultButtonId));
     default_enabled = default_button->isEnabled();
-    QTest::mouseClick(default_button, Qt::LeftButton);
+    ClickButtonAsUser(*default_button);
     after_reltol = FieldText(dialog, kRelTolField);
     after_gmin = FieldText(dialog, kGminField);
     after_itl1 = FieldText(dialog, kItl1Field);
     trapezoid = static_cast<QRadioButton*>(FindControl(dialog, kMethodTrapezoidControl))->isChecked();
     EXPECT_TRUE(SaveScreenshot(dialog, "global_settings_session_default"));
-    QTest::mouseClick(static_cast<QAbstractButton*>(FindControl(dialog, kIdOk)), Qt::LeftButton);
+    ClickButtonAsUser(*static_cast<QAbstractButton*>(FindControl(dialog, kIdOk)));
   });
   ChooseMainMenuItem(kCommandGlobalSettings);
   SetModalDialogTestHook(nullptr);

@@ -8,6 +8,7 @@
 
 #include "engine/digital_run.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ struct StateRowsFixture {
     if (digital != nullptr) names.digitalNodes = {"", "CLK", "Q"};
     return StateVariableRows(state, digital, names, 3);
   }
-  EngineState state;
+  RunContext run;
+  EngineState state{run};
 };
 
 TEST(StateVariableRows, RowsShowEachColumnUpToItsOwnCount) {
