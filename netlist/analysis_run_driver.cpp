@@ -111,7 +111,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
   if (result == kOk) {
     EngineState& state = *context_.engine;
     state.integrationOrder = 1;
-    ExprValues().temp = kStartTemperature;
+    context_.expr.values.temp = kStartTemperature;
     result = UpdateRunTemperatures(state, kStartTemperature, /*preparing=*/true);
   }
   if (result == kOk && kind != kKindTransient && probeRun) {
