@@ -131,11 +131,11 @@ int AnalysisRunDriver::PrepareKind(int kind) {
   EngineState& state = *context_.engine;
   switch (kind) {
     case kKindTransient: {
-      ResetDeviceTypeFlags();
+      ResetDeviceTypeFlags(context_);
       state.nonConvergenceCount = 0;
       state.operatingPointWanted = 1;
       const int result = InitAnalysisNumerics(state, true);
-      ResetDeviceTypeFlags();
+      ResetDeviceTypeFlags(context_);
       return result;
     }
     default:

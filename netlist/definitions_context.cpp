@@ -158,7 +158,7 @@ int BeginNetlistDefinitions(NetlistDefinitions& defs, RunContext& run, bool skip
   defs.libraryFiles.clear();
   defs.libraryIndexes.reset();
   defs.currentScope = -1;
-  ResetDeviceTypeFlags();
+  ResetDeviceTypeFlags(run);
 
   if (const int error = ResetSpiceReader(); error != kOk) {
     ShowMessage("dE", defs.window, error);

@@ -215,10 +215,6 @@ void ReportMissingGround(Circuit& circuit) {
   SetBuildError();
 }
 
-int BuildSimulatorNetlist(Circuit& circuit, int mode) {
-  return BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), circuit, mode);
-}
-
 int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode) {
   RunStatus& status = CurrentRunStatus();
   if (!BeginBuild(build, circuit)) return kErrorReported;
@@ -276,7 +272,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   if (!BuildFailed()) {
     {
       StagePrompt prompt(kProcessingDigitalId);
-      RunStage(BuildDigitalTables, circuit);
+      RunStage(BuildDigitalTables, build, run, circuit);
     }
     build.unknownCount = CountStateVariables(CircuitBuild(circuit).analogNodeCount);
     if (!BuildFailed()) RunStage(ResolvePolyControlSources, run, circuit);
@@ -350,10 +346,6 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
 
   status.SetStatusText(saved_status);
   return BuildFailed() ? kErrorReported : kOk;
-}
-
-int PrepareSimulation(Circuit& circuit, int mode) {
-  return PrepareSimulation(CurrentNetlistBuild(), CurrentRun(), circuit, mode);
 }
 
 int PrepareSimulation(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode) {

@@ -24,12 +24,9 @@ constexpr int kFlattenScanAtoD = 0x8;      // number digital nodes apart (A/D sc
 // current on the calling thread (the stages below the entry still reach some of their state
 // through it).
 int PrepareSimulation(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode);
-// The same in the build state and run context current on the calling thread.
-int PrepareSimulation(Circuit& circuit, int mode);
 
 // The full build; 0, or 15055 when any stage failed.
 int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode);
-int BuildSimulatorNetlist(Circuit& circuit, int mode);
 
 // Text parsing and expansion without devices, counting the parts of each kind and (with
 // kFlattenFindModels) looking up their model statements; `only_item` limits expansion and model
