@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Circuit circuit;
     circuit.kind = kCircuitText;
     circuit.textArea = text;
-    if (BuildSimulatorNetlist(circuit, 1) == 0 && run.digital != nullptr) {
+    if (BuildSimulatorNetlist(CurrentNetlistBuild(), run, circuit, 1) == 0 && run.digital != nullptr) {
       const int nodes = run.digital->NodeCount();
       // Constraints add private nodes after the circuit's own.
       if (nodes < CircuitBuild(circuit).digitalNodeCount) fuzz::Fail("the digital tables lost nodes");

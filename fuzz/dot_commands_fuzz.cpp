@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StatementTokens().Tokenize(line.c_str(), CTokenArray::kElementNames);
     (void)DispatchDotCommand(circuit, line);
   }
-  (void)ParseOptionsStatement(circuit);
+  (void)ParseOptionsStatement(CurrentNetlistBuild(), CurrentRun(), circuit);
   ApplyNumdgtFormats(CurrentNetlistBuild(), CurrentRun(), circuit);
-  SetDefaultAnalysisTemperature(circuit);
+  SetDefaultAnalysisTemperature(CurrentRun(), circuit);
   (void)ParseNodeValueStatements(CurrentNetlistBuild(), CurrentRun(), circuit);
   MergeCircuitWaveformRows(circuit);
   EnsureCircuitDefaultWaveformRows(circuit);

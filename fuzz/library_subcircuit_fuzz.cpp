@@ -9,7 +9,9 @@
 #include "circuit/circuit.h"
 #include "core/circuit_kinds.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "netlist/netlist_build.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/sim_model.h"
 #include "netlist/simulation_arrays.h"
 #include "fuzz/expanded_circuit_checks.h"
@@ -31,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     circuit.kind = kCircuitText;
     circuit.textArea = "Library calls\nV1 1 0 DC 1\nX1 1 2 LIBA\nX2 2 0 LIBB PARAMS: R=2K\nX3 1 0 LIBA\nR1 2 0 1K\n"
                        ".LIB \"" + library + "\"\n.OP\n.END\n";
-    (void)BuildSimulatorNetlist(circuit, 1);
+    (void)BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), circuit, 1);
     CheckExpandedCircuit(circuit);
     FinishSimulationRun(circuit);
   }

@@ -15,6 +15,7 @@
 #include "circuit/component_libraries.h"
 #include "circuit/library_component.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/sim_model.h"
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PlaceMacroCallPart(circuit, "Ground", 18, 10, nullptr, "");
     const int parts = circuit.items.count;
     const int attributes = x1.attributes.count;
-    (void)BuildSimulatorNetlist(circuit, 1);
+    (void)BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), circuit, 1);
     FinishSimulationRun(circuit);
     if (circuit.items.count != parts) fuzz::Fail("the expansion's parts leave the schematic");
     if (x1.attributes.count != attributes || GetAttributeValue(&x1, kAttrValue) != call) {

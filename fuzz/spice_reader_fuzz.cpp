@@ -8,6 +8,7 @@
 #include "circuit/circuit.h"
 #include "core/circuit_kinds.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "netlist/definitions_context.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Circuit circuit;
     circuit.kind = kCircuitText;
     circuit.textArea.assign(reinterpret_cast<const char*>(data), size);
-    (void)BuildSimulatorNetlist(circuit, 1);
+    (void)BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), circuit, 1);
     if (SpiceLineSources().level != -1) fuzz::Fail("the text pass left a line source open");
     const int32_t highest_net = CircuitDefinitions(circuit).nodeNames.highestNet;
     for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {

@@ -10,7 +10,9 @@
 #include "circuit/circuit.h"
 #include "core/circuit_kinds.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "netlist/netlist_build.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/sim_model.h"
 #include "netlist/simulation_arrays.h"
 #include "fuzz/expanded_circuit_checks.h"
@@ -44,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     circuit.kind = kCircuitText;
     circuit.textArea.assign(reinterpret_cast<const char*>(data), size);
     circuit.textArea += kDefinitions;
-    (void)BuildSimulatorNetlist(circuit, 1);
+    (void)BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), circuit, 1);
     CheckExpandedCircuit(circuit);
     FinishSimulationRun(circuit);
   }

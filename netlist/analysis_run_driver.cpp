@@ -111,7 +111,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
   if (result == kOk) {
     EngineState& state = *context_.engine;
     state.integrationOrder = 1;
-    ExprValues().temp = kStartTemperature;
+    context_.expr.values.temp = kStartTemperature;
     result = UpdateRunTemperatures(state, kStartTemperature, /*preparing=*/true);
   }
   if (result == kOk && kind != kKindTransient && probeRun) {
@@ -131,11 +131,11 @@ int AnalysisRunDriver::PrepareKind(int kind) {
   EngineState& state = *context_.engine;
   switch (kind) {
     case kKindTransient: {
-      ResetDeviceTypeFlags();
+      ResetDeviceTypeFlags(context_);
       state.nonConvergenceCount = 0;
       state.operatingPointWanted = 1;
       const int result = InitAnalysisNumerics(state, true);
-      ResetDeviceTypeFlags();
+      ResetDeviceTypeFlags(context_);
       return result;
     }
     default:

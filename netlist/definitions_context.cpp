@@ -9,6 +9,7 @@
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "expr/expr_engine_values.h"
 #include "netlist/defines.h"
@@ -142,7 +143,7 @@ NetlistDefinitions* CurrentNetlistDefinitions() { return CurrentNetlistBuild().d
 
 void SetCurrentNetlistDefinitions(NetlistDefinitions* defs) { CurrentNetlistBuild().definitions = defs; }
 
-int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile) {
+int BeginNetlistDefinitions(NetlistDefinitions& defs, RunContext& run, bool skipIncludeFile) {
   SetCurrentNetlistDefinitions(&defs);
   defs.buildError = false;
   // Lines a build before this one appended and did not release are dropped first.
@@ -157,7 +158,7 @@ int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile) {
   defs.libraryFiles.clear();
   defs.libraryIndexes.reset();
   defs.currentScope = -1;
-  ResetDeviceTypeFlags();
+  ResetDeviceTypeFlags(run);
 
   if (const int error = ResetSpiceReader(); error != kOk) {
     ShowMessage("dE", defs.window, error);
@@ -191,8 +192,8 @@ int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile) {
   // The run's option values come from the settings' texts, which the build only reads; no
   // .OPTIONS MAXTIMESTEP of this circuit has been read yet.
   if (!defs.buildError) {
-    ReadSimulationOptions(RunOptions(), ExprValues(), RunMethodInUse());
-    RunMaxTimeStep() = 0.0;
+    ReadSimulationOptions(run.options, run.expr.values, run.methodInUse);
+    run.maxTimeStep = 0.0;
   }
   return kOk;
 }

@@ -161,8 +161,9 @@ NetlistDefinitions* CurrentNetlistDefinitions();
 void SetCurrentNetlistDefinitions(NetlistDefinitions* defs);
 
 // Resets the circuit's per-build state and collects its definitions; `skipIncludeFile` leaves
-// the global include file unread. 0 or an error code (reported).
-int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile);
+// the global include file unread. The option values of `run` are read from the settings' texts.
+// 0 or an error code (reported).
+int BeginNetlistDefinitions(NetlistDefinitions& defs, RunContext& run, bool skipIncludeFile);
 
 // The circuit's own lines: part names, .LOADOP and .SKIP_L_LOOP, defines, functions, include
 // files, then every model statement and library reference. 0 or 15055.

@@ -43,7 +43,7 @@ class DeviceExpressionView : public EngineSolutionView {
  public:
   DeviceExpressionView(const EngineState& state, Circuit& circuit, const NetlistDefinitions& defs)
       : EngineSolutionView(state), circuit_(circuit), defs_(defs) {
-    for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+    for (const DeviceRecord* d = state.run.deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
       const auto& instance = static_cast<const DeviceInstance&>(*d);
       if (instance.device != nullptr) partNames.emplace(instance.qualifiedName, instance.device);
     }
@@ -96,11 +96,11 @@ std::string Unbraced(std::string text) {
   return text;
 }
 
-int CompileOne(PendingDeviceExpression& pending, Circuit& circuit) {
+int CompileOne(const RunContext& run, PendingDeviceExpression& pending, Circuit& circuit) {
   auto compiled = std::make_unique<CRPNHeader>();
   std::string text = Unbraced(pending.text);
   CollapseSigns(text);
-  const int kind = ExprValues().runningAnalysisKind;
+  const int kind = run.expr.values.runningAnalysisKind;
   ExprParse request;
   InitExprParse(request, text, compiled.get(), kind >= 0 ? 1u << kind : 8u, kDeviceExpressionClasses);
   request.owner = circuit.window;
@@ -124,10 +124,10 @@ int CompileOne(PendingDeviceExpression& pending, Circuit& circuit) {
 
 std::vector<PendingDeviceExpression>& PendingDeviceExpressions() { return CurrentNetlistBuild().pendingExpressions; }
 
-bool AddDeviceExpression(const SchematicItem& part, std::string text, std::unique_ptr<CRPNHeader>* target,
+bool AddDeviceExpression(NetlistBuildState& build, const SchematicItem& part, std::string text, std::unique_ptr<CRPNHeader>* target,
                          double* constant, DeviceExpressionUse use) {
   try {
-    PendingDeviceExpressions().push_back({&part, std::move(text), target, constant, use});
+    build.pendingExpressions.push_back({&part, std::move(text), target, constant, use});
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
     return false;
@@ -135,16 +135,16 @@ bool AddDeviceExpression(const SchematicItem& part, std::string text, std::uniqu
   return true;
 }
 
-void CompileDeviceExpressions(Circuit& circuit) {
+void CompileDeviceExpressions(NetlistBuildState& build, RunContext& run, Circuit& circuit) {
   std::vector<PendingDeviceExpression> pending;
-  pending.swap(PendingDeviceExpressions());
+  pending.swap(build.pendingExpressions);
   if (BuildFailed() || CircuitBuild(circuit).digitalViewBuild || pending.empty()) return;
-  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+  NetlistDefinitions* defs = build.definitions;
   if (defs == nullptr) return;
   // The expressions keep addresses in the solution vector: it gets its size for the run now, and
   // sizing it again to the same size keeps it in place.
-  std::unique_ptr<EngineState>& engine = CurrentRun().engine;
-  if (engine == nullptr) engine = std::make_unique<EngineState>();
+  std::unique_ptr<EngineState>& engine = run.engine;
+  if (engine == nullptr) engine = std::make_unique<EngineState>(run);
   const int nodes = CircuitBuild(circuit).analogNodeCount;
   const int unknowns = NumberStateVariables(nodes);
   try {
@@ -158,7 +158,7 @@ void CompileDeviceExpressions(Circuit& circuit) {
   for (PendingDeviceExpression& entry : pending) {
     int error = kOk;
     try {
-      error = CompileOne(entry, circuit);
+      error = CompileOne(run, entry, circuit);
     } catch (const std::bad_alloc&) {
       error = kErrorOutOfMemory;
     }

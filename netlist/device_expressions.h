@@ -9,10 +9,12 @@
 #include <vector>
 
 class Circuit;
+class RunContext;
+struct NetlistBuildState;
 struct CRPNHeader;
 struct SchematicItem;
 
-void CompileDeviceExpressions(Circuit& circuit);
+void CompileDeviceExpressions(NetlistBuildState& build, RunContext& run, Circuit& circuit);
 bool AcExpressionsReadCurrents();
 
 // What a compiled expression must be of a device.
@@ -35,7 +37,7 @@ struct PendingDeviceExpression {
 // when a build begins and when its data are released.
 std::vector<PendingDeviceExpression>& PendingDeviceExpressions();
 
-// Records a text for compilation into `target`; false after memory ran out (the build's
-// out-of-memory exit has run).
-bool AddDeviceExpression(const SchematicItem& part, std::string text, std::unique_ptr<CRPNHeader>* target,
+// Records a text for compilation into `target` by the build; false after memory ran out (the
+// build's out-of-memory exit has run).
+bool AddDeviceExpression(NetlistBuildState& build, const SchematicItem& part, std::string text, std::unique_ptr<CRPNHeader>* target,
                          double* constant, DeviceExpressionUse use = DeviceExpressionUse::kValue);

@@ -199,7 +199,7 @@ bool ParseConstant(std::string_view text, double& value, int& error) {
   return error == 0;
 }
 
-bool SetValueOrExpression(SchematicItem& part, std::string_view text, double& value,
+bool SetValueOrExpression(NetlistBuildState& build, SchematicItem& part, std::string_view text, double& value,
                           std::unique_ptr<CRPNHeader>* expression) {
   int error = 0;
   double constant = 0.0;
@@ -207,5 +207,5 @@ bool SetValueOrExpression(SchematicItem& part, std::string_view text, double& va
     value = constant;
     return true;
   }
-  return AddDeviceExpression(part, std::string(text), expression, &value);
+  return AddDeviceExpression(build, part, std::string(text), expression, &value);
 }

@@ -94,9 +94,9 @@ SimModel* BindPartModel(SchematicItem& part);
 double ModelValue(const SimModel& model, int type, std::string_view name, double fallback);
 
 // A part value text: a constant is stored in `value`; any other text is an expression that the
-// device expressions stage compiles into `expression` (a constant result goes to `value`). False
+// device expressions stage of the build compiles into `expression` (a constant result goes to `value`). False
 // after a reported error (memory).
-bool SetValueOrExpression(SchematicItem& part, std::string_view text, double& value,
+bool SetValueOrExpression(NetlistBuildState& build, SchematicItem& part, std::string_view text, double& value,
                           std::unique_ptr<CRPNHeader>* expression);
 
 // The value of a number text in a stimulus, model or value list; false when the text is no

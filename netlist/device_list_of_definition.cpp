@@ -2,6 +2,7 @@
 
 #include "circuit/component_definition.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 
 int DeviceListOfDefinition(int definition) {
   const ComponentDefinition* row = FindComponentDefinition(definition);
@@ -17,29 +18,29 @@ void ResetFlags(DeviceList& list) {
 
 // ORs the bits into one flag byte of the definition's list, and of the lossy line list for the
 // transmission line definition.
-int RaiseDeviceTypeFlag(int definition, uint8_t bits, uint8_t DeviceList::*flag) {
+int RaiseDeviceTypeFlag(RunContext& run, int definition, uint8_t bits, uint8_t DeviceList::*flag) {
   const int row = DeviceListOfDefinition(definition);
-  if (row >= 0) RunDeviceLists()[row].*flag |= bits;
-  if (definition == kTransmissionLineDefinition) RunDeviceLists()[kLossyTransmissionLineList].*flag |= bits;
+  if (row >= 0) run.deviceLists[row].*flag |= bits;
+  if (definition == kTransmissionLineDefinition) run.deviceLists[kLossyTransmissionLineList].*flag |= bits;
   return definition;
 }
 
 }  // namespace
 
-int SetDeviceTypeFlagA(int definition, uint8_t bits) {
-  return RaiseDeviceTypeFlag(definition, bits, &DeviceList::flagA);
+int SetDeviceTypeFlagA(RunContext& run, int definition, uint8_t bits) {
+  return RaiseDeviceTypeFlag(run, definition, bits, &DeviceList::flagA);
 }
 
-int SetDeviceTypeFlagB(int definition, uint8_t bits) {
-  return RaiseDeviceTypeFlag(definition, bits, &DeviceList::flagB);
+int SetDeviceTypeFlagB(RunContext& run, int definition, uint8_t bits) {
+  return RaiseDeviceTypeFlag(run, definition, bits, &DeviceList::flagB);
 }
 
-void ResetDeviceTypeFlags() {
+void ResetDeviceTypeFlags(RunContext& run) {
   for (int definition = 0; definition < kComponentDefinitionCount; ++definition) {
     const int row = DeviceListOfDefinition(definition);
-    if (row >= 0) ResetFlags(RunDeviceLists()[row]);
+    if (row >= 0) ResetFlags(run.deviceLists[row]);
   }
   // The lossy lines take the transmission line definition's bits, so they are reset with it;
   // otherwise bits raised for one run's plots would stay on for every later run.
-  ResetFlags(RunDeviceLists()[kLossyTransmissionLineList]);
+  ResetFlags(run.deviceLists[kLossyTransmissionLineList]);
 }

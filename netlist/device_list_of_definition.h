@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class RunContext;
+
 // The component definition whose device list also takes the flags of the lossy line list.
 constexpr int kTransmissionLineDefinition = 15;
 
@@ -12,11 +14,11 @@ constexpr int kTransmissionLineDefinition = 15;
 // when the definition has none (or is outside 0 to 135).
 int DeviceListOfDefinition(int definition);
 
-// OR the bits into flag A (or B) of the definition's device list when it has one; the
+// OR the bits into flag A (or B) of the run's device list of the definition when it has one; the
 // transmission line definition's bits also go to the lossy line list. Return the definition.
-int SetDeviceTypeFlagA(int definition, uint8_t bits);
-int SetDeviceTypeFlagB(int definition, uint8_t bits);
+int SetDeviceTypeFlagA(RunContext& run, int definition, uint8_t bits);
+int SetDeviceTypeFlagB(RunContext& run, int definition, uint8_t bits);
 
-// Sets both flag bytes of every list that a component definition owns to 1, and of the lossy
+// Sets both flag bytes of every list of the run that a component definition owns to 1, and of the lossy
 // line list, which shares the transmission line definition's flags.
-void ResetDeviceTypeFlags();
+void ResetDeviceTypeFlags(RunContext& run);

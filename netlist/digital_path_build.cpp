@@ -23,7 +23,7 @@ int DigitalPathBuild::Build(Circuit& circuit) {
   const ScopedRunContext in_context(*context_);
   const ScopedNetlistBuild in_build(*build_);
   CircuitBuild(circuit).digitalViewBuild = true;
-  const int result = PrepareSimulation(circuit, 0);
+  const int result = PrepareSimulation(*build_, *context_, circuit, 0);
   CircuitBuild(circuit).digitalViewBuild = false;
   if (result != kOk) {
     context_->digital.reset();

@@ -113,8 +113,8 @@ SimModel* DigitalPartModel(NetlistDefinitions& defs, SchematicItem& part, int at
 
 // MNTYMXDLY of the part: 1 minimum, 2 typical, 3 maximum, 4 worst case; DIGMNTYMX when it is
 // empty or 0. -1 after a message.
-int PartDelayMode(SchematicItem& part) {
-  int mode = RunOptions().DIGMNTYMX;
+int PartDelayMode(const RunContext& run, SchematicItem& part) {
+  int mode = run.options.DIGMNTYMX;
   std::string text;
   if (!ExpandPartAttribute(part, kAttrMinTypMaxDelay, text)) return -1;
   if (!text.empty()) {
@@ -130,14 +130,14 @@ int PartDelayMode(SchematicItem& part) {
 }
 
 // The record of a LOGICEXP, PINDLY or CONSTRAINT part read from its text; false after a message.
-bool ReadPrimitiveText(SchematicItem& part, int code, DigitalDeviceSpec& spec) {
+bool ReadPrimitiveText(const RunContext& run, SchematicItem& part, int code, DigitalDeviceSpec& spec) {
   const LibraryComponent* component = part.component;
   PrimitivePins pins;
   pins.names = GetComponentPinNames(component);
   if (pins.names.size() != part.pinNodes.size()) return ReportPartError(part, kTextPrimitivePinCountId) == kOk;
   const int kind = RunningAnalysisKind();
   pins.analysisMask = kind >= 0 ? 1u << kind : 1u;
-  pins.errorDefault = RunOptions().DIGERRDEFAULT > 0 ? RunOptions().DIGERRDEFAULT : 20;
+  pins.errorDefault = run.options.DIGERRDEFAULT > 0 ? run.options.DIGERRDEFAULT : 20;
   std::string text;
   PrimitiveTextError error;
   int rc = kOk;
@@ -187,7 +187,8 @@ bool ReadPrimitiveText(SchematicItem& part, int code, DigitalDeviceSpec& spec) {
 }
 
 // The description of one part; false after a message.
-bool DescribeDigitalPart(NetlistDefinitions& defs, SchematicItem& part, int code, DigitalDeviceSpec& spec) {
+bool DescribeDigitalPart(const RunContext& run, NetlistDefinitions& defs, SchematicItem& part, int code,
+                         DigitalDeviceSpec& spec) {
   spec.code = code;
   spec.modelType = part.DefinitionModelType();
   spec.name = GetAttributeValue(&part, kAttrPart);
@@ -214,7 +215,7 @@ bool DescribeDigitalPart(NetlistDefinitions& defs, SchematicItem& part, int code
     spec.dtoa.switchLowHigh = io_value(kIoSwitchLowHighRow + level_row, 0.0);
     spec.dtoa.switchHighLow = io_value(kIoSwitchHighLowRow + level_row, 0.0);
   }
-  spec.delayMode = PartDelayMode(part);
+  spec.delayMode = PartDelayMode(run, part);
   if (spec.delayMode < 0) return false;
 
   const std::vector<int32_t>& pins = part.pinNodes;
@@ -225,7 +226,7 @@ bool DescribeDigitalPart(NetlistDefinitions& defs, SchematicItem& part, int code
     spec.outputs = pins;
     return true;
   }
-  if (IsTextPrimitive(code)) return ReadPrimitiveText(part, code, spec);
+  if (IsTextPrimitive(code)) return ReadPrimitiveText(run, part, code, spec);
   const size_t outputs = HoldsTwoOutputs(code) ? 2 : 1;
   if (count < outputs) return false;
   spec.inputs.assign(pins.begin(), pins.end() - static_cast<std::ptrdiff_t>(outputs));
@@ -425,11 +426,12 @@ double PldModelValue(const DigitalDeviceSpec& spec, int row) {
 // An ADC part: a device that reads its convert pin and drives its status, over-range and data
 // pins (its first three pins are its analog record's), linked to that record. False after a
 // message.
-bool AppendAdcDevice(NetlistDefinitions& defs, SchematicItem& part, std::vector<DigitalDeviceSpec>& devices) {
+bool AppendAdcDevice(const RunContext& run, NetlistDefinitions& defs, SchematicItem& part,
+                     std::vector<DigitalDeviceSpec>& devices) {
   constexpr size_t kConvertPin = 3;
   constexpr size_t kLeastPins = 7;  // input, reference, ground, convert, status, over-range, a bit
   DigitalDeviceSpec spec;
-  if (!DescribeDigitalPart(defs, part, kPrimitiveAdc, spec)) return false;
+  if (!DescribeDigitalPart(run, defs, part, kPrimitiveAdc, spec)) return false;
   const std::vector<int32_t>& pins = part.pinNodes;
   if (pins.size() < kLeastPins) return ReportPartError(part, kTextPrimitivePinCountId) == kOk;
   spec.inputs.assign(1, pins[kConvertPin]);
@@ -441,9 +443,10 @@ bool AppendAdcDevice(NetlistDefinitions& defs, SchematicItem& part, std::vector<
 
 // A PLD array part: one device per output, each reading the inputs its fuses connect (negated
 // nodes for the complemented ones). False after a message.
-bool AppendPldDevices(NetlistDefinitions& defs, SchematicItem& part, int code, std::vector<DigitalDeviceSpec>& devices) {
+bool AppendPldDevices(const RunContext& run, NetlistDefinitions& defs, SchematicItem& part, int code,
+                      std::vector<DigitalDeviceSpec>& devices) {
   DigitalDeviceSpec spec;
-  if (!DescribeDigitalPart(defs, part, code, spec)) return false;
+  if (!DescribeDigitalPart(run, defs, part, code, spec)) return false;
   const std::vector<int32_t>& pins = part.pinNodes;
   const int outputs = part.component != nullptr ? part.component->secondCount : 0;
   if (outputs < 1 || static_cast<size_t>(outputs) > pins.size()) return ReportPartError(part, kTextPrimitivePinCountId) == kOk;
@@ -484,8 +487,7 @@ int DigitalDeviceCountOfPart(const SchematicItem& part) {
   return 1;
 }
 
-int BuildDigitalTables(Circuit& circuit) {
-  RunContext& run = CurrentRun();
+int BuildDigitalTables(const NetlistBuildState& build, RunContext& run, Circuit& circuit) {
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   try {
     std::vector<DigitalDeviceSpec> devices;
@@ -503,16 +505,16 @@ int BuildDigitalTables(Circuit& circuit) {
         continue;
       }
       if (IsPldKind(code)) {
-        if (!AppendPldDevices(defs, *part, code, devices)) return kErrorReported;
+        if (!AppendPldDevices(run, defs, *part, code, devices)) return kErrorReported;
         continue;
       }
       if (code == kPrimitiveAdc) {
-        if (!AppendAdcDevice(defs, *part, devices)) return kErrorReported;
+        if (!AppendAdcDevice(run, defs, *part, devices)) return kErrorReported;
         continue;
       }
       if (!EngineEvaluates(code)) return ReportPartError(*part, kDigitalKindNotSimulatedId, std::string(ComponentDisplayName(code)));
       DigitalDeviceSpec spec;
-      if (!DescribeDigitalPart(defs, *part, code, spec)) return kErrorReported;
+      if (!DescribeDigitalPart(run, defs, *part, code, spec)) return kErrorReported;
       devices.push_back(std::move(spec));
       if (code == kPrimitiveStim && !ReadStimulus(*part, static_cast<int32_t>(devices.size()), stimuli)) {
         return kErrorReported;
@@ -527,12 +529,12 @@ int BuildDigitalTables(Circuit& circuit) {
     }
     // The displays show the states of their nodes, which the digital run keeps.
     const bool displays =
-        RunDeviceLists()[kDigitalLedList].items.count > 0 || RunDeviceLists()[kSevenSegmentList].items.count > 0;
+        run.deviceLists[kDigitalLedList].items.count > 0 || run.deviceLists[kSevenSegmentList].items.count > 0;
     if (devices.empty() && !interfaces && !displays) {
       run.digital.reset();
       return kOk;
     }
-    const SimulationOptionValues& options = RunOptions();
+    const SimulationOptionValues& options = run.options;
     DigitalBuildSettings settings;
     settings.strengths.digdrvf = PositiveOptionOr(options.DIGDRVF, 2.0);
     settings.strengths.digdrvz = PositiveOptionOr(options.DIGDRVZ, 20e3);
@@ -545,7 +547,7 @@ int BuildDigitalTables(Circuit& circuit) {
     settings.run.digerrlimit = options.DIGERRLIMIT > 0 ? options.DIGERRLIMIT : 10000;
     settings.run.noOutMsg = options.NOOUTMSG != 0;
     // The Inertial Cancellation preference, copied from the option word at the build's node check.
-    settings.run.inertialCancellation = CurrentNetlistBuild().digitalOptionFlag;
+    settings.run.inertialCancellation = build.digitalOptionFlag;
     settings.hiNode = GlobalDigitalNode(circuit, "$D_HI");
     settings.loNode = GlobalDigitalNode(circuit, "$D_LO");
     settings.xNode = GlobalDigitalNode(circuit, "$D_X");

@@ -51,7 +51,7 @@ namespace {
 void SizeRunEngineVectors(RunContext& run, int analog_nodes, int states) {
   std::unique_ptr<EngineState>& engine = run.engine;
   try {
-    if (engine == nullptr) engine = std::make_unique<EngineState>();
+    if (engine == nullptr) engine = std::make_unique<EngineState>(run);
     const int unknowns = NumberStateVariables(analog_nodes);
     engine->SizeVectors(analog_nodes, unknowns - analog_nodes, states);
   } catch (const std::bad_alloc&) {
@@ -127,8 +127,8 @@ class RunBuildScope {
 };
 
 // The definitions context (the global include file is read); its failure fails the build.
-void BeginDefinitions(Circuit& circuit) {
-  if (BeginNetlistDefinitions(CircuitDefinitions(circuit), false) != kOk) SetBuildError();
+void BeginDefinitions(RunContext& run, Circuit& circuit) {
+  if (BeginNetlistDefinitions(CircuitDefinitions(circuit), run, false) != kOk) SetBuildError();
 }
 
 // While a circuit is flattened or its definitions are collected, part-name checks ask no
@@ -215,10 +215,6 @@ void ReportMissingGround(Circuit& circuit) {
   SetBuildError();
 }
 
-int BuildSimulatorNetlist(Circuit& circuit, int mode) {
-  return BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), circuit, mode);
-}
-
 int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode) {
   RunStatus& status = CurrentRunStatus();
   if (!BeginBuild(build, circuit)) return kErrorReported;
@@ -241,15 +237,15 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   // Only a floating-point fault met during the build fails it.
   ClearStaleFaults();
 
-  BeginDefinitions(circuit);
+  BeginDefinitions(run, circuit);
   if (circuit.IsSchematic()) CircuitBuild(circuit).schematicBuildMarks[0] = 0;
   CircuitBuild(circuit).partListEndAtStart = circuit.items.tail;
 
   ParseText(circuit);
 
   if (!BuildFailed()) {
-    RunStage(ParseOptionsStatement, circuit);
-    if (!circuit.IsSchematic()) SetDefaultAnalysisTemperature(circuit);
+    RunStage(ParseOptionsStatement, build, run, circuit);
+    if (!circuit.IsSchematic()) SetDefaultAnalysisTemperature(run, circuit);
     build.reciprocalGmin = run.expr.values.gmin > 0.0 ? 1.0 / run.expr.values.gmin : 0.0;
     StagePrompt prompt(kProcessingMacrosId);
     Expand(circuit, mode, nullptr, true);
@@ -276,7 +272,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   if (!BuildFailed()) {
     {
       StagePrompt prompt(kProcessingDigitalId);
-      RunStage(BuildDigitalTables, circuit);
+      RunStage(BuildDigitalTables, build, run, circuit);
     }
     build.unknownCount = CountStateVariables(CircuitBuild(circuit).analogNodeCount);
     if (!BuildFailed()) RunStage(ResolvePolyControlSources, run, circuit);
@@ -294,7 +290,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
 
   {
     StagePrompt prompt(kProcessingExpressionsId);
-    CompileDeviceExpressions(circuit);
+    CompileDeviceExpressions(build, run, circuit);
   }
 
   if (!BuildFailed()) {
@@ -352,10 +348,6 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   return BuildFailed() ? kErrorReported : kOk;
 }
 
-int PrepareSimulation(Circuit& circuit, int mode) {
-  return PrepareSimulation(CurrentNetlistBuild(), CurrentRun(), circuit, mode);
-}
-
 int PrepareSimulation(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode) {
   int result = BuildSimulatorNetlist(build, run, circuit, mode);
   if (circuit.IsSchematic() && CircuitDefinitions(circuit).renamePartsRequested) {
@@ -366,14 +358,18 @@ int PrepareSimulation(NetlistBuildState& build, RunContext& run, Circuit& circui
 }
 
 int FlattenCircuit(Circuit& circuit, SchematicItem* only_item, int flags) {
-  if (!BeginBuild(CurrentNetlistBuild(), circuit)) return 1;
+  return FlattenCircuit(CurrentNetlistBuild(), CurrentRun(), circuit, only_item, flags);
+}
+
+int FlattenCircuit(NetlistBuildState& build, RunContext& run, Circuit& circuit, SchematicItem* only_item, int flags) {
+  if (!BeginBuild(build, circuit)) return 1;
   FlatteningScope flattening(CircuitDefinitions(circuit));
   // Numbered first, so that a hidden node found missing now is the one reported.
   if (!NumberSchematicNodes(circuit)) {
     SetBuildError();
     return kErrorReported;
   }
-  BeginDefinitions(circuit);
+  BeginDefinitions(run, circuit);
   if (circuit.IsSchematic()) CircuitBuild(circuit).schematicBuildMarks[1] = 1;
   ResetComponentKindCounts();
   ParseText(circuit);
@@ -385,14 +381,18 @@ int FlattenCircuit(Circuit& circuit, SchematicItem* only_item, int flags) {
     }
   }
   if (!BuildFailed() && (flags & kFlattenFindModels)) FindPartModels(circuit, only_item);
-  if (!BuildFailed()) RunStage(ParseOptionsStatement, circuit);
+  if (!BuildFailed()) RunStage(ParseOptionsStatement, build, run, circuit);
   return BuildFailed() ? 1 : 0;
 }
 
 int CollectCircuitDefinitions(Circuit* circuit) {
+  return CollectCircuitDefinitions(CurrentNetlistBuild(), CurrentRun(), circuit);
+}
+
+int CollectCircuitDefinitions(NetlistBuildState& build, RunContext& run, Circuit* circuit) {
   if (circuit == nullptr) return 0;
-  if (!BeginBuild(CurrentNetlistBuild(), *circuit)) return 1;
+  if (!BeginBuild(build, *circuit)) return 1;
   FlatteningScope flattening(CircuitDefinitions(*circuit));
-  BeginDefinitions(*circuit);
+  BeginDefinitions(run, *circuit);
   return BuildFailed() ? 1 : 0;
 }

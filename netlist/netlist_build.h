@@ -24,20 +24,22 @@ constexpr int kFlattenScanAtoD = 0x8;      // number digital nodes apart (A/D sc
 // current on the calling thread (the stages below the entry still reach some of their state
 // through it).
 int PrepareSimulation(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode);
-// The same in the build state and run context current on the calling thread.
-int PrepareSimulation(Circuit& circuit, int mode);
 
 // The full build; 0, or 15055 when any stage failed.
 int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode);
-int BuildSimulatorNetlist(Circuit& circuit, int mode);
 
 // Text parsing and expansion without devices, counting the parts of each kind and (with
 // kFlattenFindModels) looking up their model statements; `only_item` limits expansion and model
-// lookup to one part. Returns the build error flag.
+// lookup to one part. The flattening works in `build`; the circuit's .OPTIONS go to `run`. Returns
+// the build error flag.
+int FlattenCircuit(NetlistBuildState& build, RunContext& run, Circuit& circuit, SchematicItem* only_item, int flags);
+// The same in the build state and run context current on the calling thread.
 int FlattenCircuit(Circuit& circuit, SchematicItem* only_item, int flags);
 
-// Makes the circuit current and sets up its definitions only. The build error flag; 0 for no
-// circuit.
+// Makes the circuit current in `build` and sets up its definitions only (the option values of
+// `run` read from the settings). The build error flag; 0 for no circuit.
+int CollectCircuitDefinitions(NetlistBuildState& build, RunContext& run, Circuit* circuit);
+// The same in the build state and run context current on the calling thread.
 int CollectCircuitDefinitions(Circuit* circuit);
 
 // "The circuit is missing a ground." for a schematic, "The SPICE circuit is missing a ground

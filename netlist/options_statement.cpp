@@ -22,6 +22,7 @@
 #include "netlist/model_statement.h"
 #include "netlist/defines.h"
 #include "netlist/netlist_build_state.h"
+#include "engine/run_context.h"
 
 namespace {
 
@@ -34,8 +35,9 @@ constexpr int kOptionsWarningKind = 4;
 // The options of one statement.
 class OptionsReader {
  public:
-  OptionsReader(Circuit& circuit, const NetlistTextLine& line, const std::string& text)
-      : circuit_(circuit), line_(line), text_(text) {}
+  OptionsReader(NetlistBuildState& build, RunContext& run, Circuit& circuit, const NetlistTextLine& line,
+                const std::string& text)
+      : build_(build), run_(run), circuit_(circuit), line_(line), text_(text) {}
 
   // 0, or 15055 after the first error was reported.
   int Read() {
@@ -93,20 +95,20 @@ class OptionsReader {
     switch (target) {
       case kMethod:
         if (value == "GEAR") {
-          RunMethodInUse() = kMethodGear;
+          run_.methodInUse = kMethodGear;
         } else if (value == "TRAP") {
-          RunMethodInUse() = kMethodTrapezoid;
+          run_.methodInUse = kMethodTrapezoid;
         } else {
           return Report(kBadMethodId);
         }
         return kOk;
       case kNumdgt:
         if (!BeginsNumber(value)) return ReportBadValue(name, value);
-        CurrentNetlistBuild().numdgtOption = ParseInt(value);
+        build_.numdgtOption = ParseInt(value);
         return kOk;
       case kMaxTimeStep:
         if (!BeginsNumber(value)) return ReportBadValue(name, value);
-        RunMaxTimeStep() = ParseNumber(value);
+        run_.maxTimeStep = ParseNumber(value);
         return kOk;
       case kTable:
         break;
@@ -145,6 +147,8 @@ class OptionsReader {
     return std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
   }
 
+  NetlistBuildState& build_;
+  RunContext& run_;
   Circuit& circuit_;
   const NetlistTextLine& line_;
   const std::string& text_;
@@ -165,8 +169,8 @@ size_t OptionsKeywordLength(std::string_view text) {
 
 }  // namespace
 
-int ParseOptionsStatement(Circuit& circuit) {
-  CurrentNetlistBuild().numdgtOption = -1;
+int ParseOptionsStatement(NetlistBuildState& build, RunContext& run, Circuit& circuit) {
+  build.numdgtOption = -1;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   for (const NetlistTextLine* line = defs.textLines.head; line != nullptr; line = line->next) {
     if (line->skip) continue;
@@ -178,17 +182,15 @@ int ParseOptionsStatement(Circuit& circuit) {
     for (char& c : text) {
       if (std::isspace(static_cast<unsigned char>(c)) != 0) c = ' ';
     }
-    if (const int result = OptionsReader(circuit, *line, text).Read(); result != kOk) return result;
+    if (const int result = OptionsReader(build, run, circuit, *line, text).Read(); result != kOk) return result;
   }
   return kOk;
 }
 
-int NumdgtOption() { return CurrentNetlistBuild().numdgtOption; }
-
-void SetDefaultAnalysisTemperature(Circuit& circuit) {
+void SetDefaultAnalysisTemperature(const RunContext& run, Circuit& circuit) {
   AnalysisSettingsTarget* target = CircuitBuild(circuit).analysisSettings;
-  const int kind = ExprValues().runningAnalysisKind;
+  const int kind = run.expr.values.runningAnalysisKind;
   if (target == nullptr || kind < 0 || kind >= kAnalysisKindCount) return;
   std::string& field = target->Limits(kind)[LimitsTemperatureField(kind)];
-  if (field.empty()) field = StrSprintf("%g", ExprValues().temp);
+  if (field.empty()) field = StrSprintf("%g", run.expr.values.temp);
 }

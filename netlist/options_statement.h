@@ -6,14 +6,14 @@
 #pragma once
 
 class Circuit;
+class RunContext;
+struct NetlistBuildState;
 
-// 0 or an error code (reported). Stops at the first error; the options read before it keep
-// their values.
-int ParseOptionsStatement(Circuit& circuit);
-
-// The NUMDGT a text circuit's .OPTIONS gave; -1 when none (reset by every ParseOptionsStatement).
-int NumdgtOption();
+// The options go to `run` (METHOD and MAXTIMESTEP among them), NUMDGT to the build's
+// numdgtOption (-1 when none). 0 or an error code (reported). Stops at the first error; the
+// options read before it keep their values.
+int ParseOptionsStatement(NetlistBuildState& build, RunContext& run, Circuit& circuit);
 
 // A text circuit's analyses run at the present temperature unless it says otherwise: an empty
-// temperature field of the running analysis gets it.
-void SetDefaultAnalysisTemperature(Circuit& circuit);
+// temperature field of the run's analysis gets the run's temperature.
+void SetDefaultAnalysisTemperature(const RunContext& run, Circuit& circuit);

@@ -79,7 +79,7 @@ bool ParseValueAttribute(NetlistBuildState& build, SchematicItem& part, const st
                          std::unique_ptr<CRPNHeader>* expression, ValueExtras& extras) {
   const TextSpan token = ScanValueToken(text, 0, true);
   if (token.empty()) return FailPartBuildersPassive(part, kErrorExpecting, "<value>");
-  if (!SetValueOrExpression(part, std::string_view(text).substr(token.begin, token.size()), value, expression)) {
+  if (!SetValueOrExpression(build, part, std::string_view(text).substr(token.begin, token.size()), value, expression)) {
     return false;
   }
   size_t pos = SkipSpiceBlanks(text, token.end, false);
@@ -340,7 +340,7 @@ int BuildCouplings(NetlistBuildState& build, Circuit& circuit) {
     const auto bind_factor = [&](MutualInductance& m) {
       if (constant) return true;
       m.isConstant = 0;
-      return AddDeviceExpression(part, k.couplingText, &m.factorExpression, &m.couplingFactor);
+      return AddDeviceExpression(build, part, k.couplingText, &m.factorExpression, &m.couplingFactor);
     };
     if (k.coreModel != nullptr) {
       MagneticCore* core = AddMagneticCore(build, *k.coreModel);

@@ -11,6 +11,7 @@
 #include "core/last_error.h"
 #include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_math_fault.h"
@@ -81,19 +82,19 @@ void ForEachModel(std::span<const int> types, Visit visit) {
 }
 
 template <class Record, class Visit>
-void ForEachDevice(DeviceListRow row, Visit visit) {
-  for (DeviceRecord* node = RunDeviceLists()[row].items.head; node != nullptr; node = node->next) {
+void ForEachDevice(RunContext& run, DeviceListRow row, Visit visit) {
+  for (DeviceRecord* node = run.deviceLists[row].items.head; node != nullptr; node = node->next) {
     visit(*static_cast<Record*>(node));
   }
 }
 
-ModelPrepOptions ModelPrepOptionsOfRun() {
+ModelPrepOptions ModelPrepOptionsOfRun(const RunContext& run) {
   ModelPrepOptions options;
-  options.tnom = RunOptions().TNOM;
-  options.gmin = ExprValues().gmin;
-  options.reltol = RunOptions().RELTOL;
-  options.abstol = RunOptions().ABSTOL;
-  options.rmin = RunOptions().RMIN;
+  options.tnom = run.options.TNOM;
+  options.gmin = run.expr.values.gmin;
+  options.reltol = run.options.RELTOL;
+  options.abstol = run.options.ABSTOL;
+  options.rmin = run.options.RMIN;
   return options;
 }
 
@@ -155,8 +156,8 @@ void WriteMacroModels(const Opamp& op, const std::array<double, 25>& macro) {
   }
 }
 
-int SetupOpampsForRun(double t, const ModelPrepOptions& options) {
-  for (DeviceRecord* node = RunDeviceLists()[kOpampList].items.head; node != nullptr; node = node->next) {
+int SetupOpampsForRun(RunContext& run, double t, const ModelPrepOptions& options) {
+  for (DeviceRecord* node = run.deviceLists[kOpampList].items.head; node != nullptr; node = node->next) {
     auto& op = *static_cast<Opamp*>(node);
     std::array<double, 25> macro{};
     if (const int error = SetupOpampForRun(op, t, options.tnom, options.gmin, macro); error != kOk) {
@@ -180,9 +181,9 @@ int CheckCoreModels() {
 }
 
 // The model temperature update: clamps, working forms and derived values of every model object.
-int UpdateModelTemperatures(double t, bool preparing, const ModelPrepOptions& options) {
-  ExprValues().vt = ThermalVoltage(t);
-  if (const int error = SetupOpampsForRun(t, options); error != kOk) return error;
+int UpdateModelTemperatures(RunContext& run, double t, bool preparing, const ModelPrepOptions& options) {
+  run.expr.values.vt = ThermalVoltage(t);
+  if (const int error = SetupOpampsForRun(run, t, options); error != kOk) return error;
   // A refused TOX or NSUB is reported once the whole MOSFET model list is prepared.
   int mos_error = kOk;
   ForEachModel(kMosTypes, [&](SimModel& m) {
@@ -241,10 +242,10 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
     return ModelDeviceTemperature(std::span<double>(values, kPassiveTMeasuredRow + 4), kPassiveTMeasuredRow, t,
                                   options.tnom);
   };
-  ForEachDevice<Capacitor>(kCapacitorList, [&](Capacitor& c) { UpdateCapacitorTemperature(c, tdev_of(c.modelValues)); });
-  ForEachDevice<InductorInstance>(kInductorList,
+  ForEachDevice<Capacitor>(state.run, kCapacitorList, [&](Capacitor& c) { UpdateCapacitorTemperature(c, tdev_of(c.modelValues)); });
+  ForEachDevice<InductorInstance>(state.run, kInductorList,
                                   [&](InductorInstance& l) { UpdateInductorTemperature(l, tdev_of(l.modelValues)); });
-  ForEachDevice<Resistor>(kResistorList, [&](Resistor& r) {
+  ForEachDevice<Resistor>(state.run, kResistorList, [&](Resistor& r) {
     UpdateResistorTemperature(r, t, options.tnom, tdev_of(r.modelValues));
   });
   ForEachModel(kDiodeTypes, [&](SimModel& m) {
@@ -291,7 +292,7 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
     if (const int error = ListNegativeRootWarnings(*defs); error != kOk) return error;
   }
   // A new run starts its cores unmagnetised.
-  SetCoreStates(RunDeviceLists()[kMutualInductanceList], kCoreClear);
+  SetCoreStates(state.run.deviceLists[kMutualInductanceList], kCoreClear);
   return CheckMathError();
 }
 
@@ -331,7 +332,7 @@ void RestoreNominalModelValues() {
 }
 
 int UpdateRunTemperatures(EngineState& state, double celsius, bool preparing) {
-  const ModelPrepOptions options = ModelPrepOptionsOfRun();
-  if (const int error = UpdateModelTemperatures(celsius, preparing, options); error != kOk) return error;
+  const ModelPrepOptions options = ModelPrepOptionsOfRun(state.run);
+  if (const int error = UpdateModelTemperatures(state.run, celsius, preparing, options); error != kOk) return error;
   return UpdateInstanceTemperatures(state, celsius, options);
 }

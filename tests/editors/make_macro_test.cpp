@@ -30,6 +30,7 @@
 #include "engine/simulation_options.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/netlist_build.h"
+#include "engine/run_context.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/simulation_arrays.h"
 #include "platform/system/locations.h"
@@ -264,7 +265,7 @@ TEST_F(MakeMacroRunTest, ACircuitWithItsFilterMadeIntoAMacroRunsAsTheFlatCircuit
 
   // Saved while a build's macro parts are in the circuit (an analysis is set up), the file holds
   // the circuit's own parts only.
-  ASSERT_EQ(BuildSimulatorNetlist(again->circuit, 1), 0);
+  ASSERT_EQ(BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), again->circuit, 1), 0);
   EXPECT_GT(again->circuit.items.count, 9);
   const std::string saved = folder_.Path("saved.cir");
   ASSERT_EQ(SaveCircuitFile(*again, saved), 0);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 
 namespace {
 
+// The flags are raised on a run of the test's own.
 class DeviceListOfDefinitionTest : public ::testing::Test {
  protected:
-  void TearDown() override { ResetDeviceTypeFlags(); }
+  RunContext run_;
 };
 
 TEST(DeviceListOfDefinition, ComponentDefinitionsFindTheirLists) {
@@ -26,21 +28,21 @@ TEST(DeviceListOfDefinition, ComponentDefinitionsFindTheirLists) {
 }
 
 TEST_F(DeviceListOfDefinitionTest, TransmissionLineFlagsReachTheLossyLinesAndResetWithThem) {
-  EXPECT_EQ(SetDeviceTypeFlagA(kTransmissionLineDefinition, 0x4), kTransmissionLineDefinition);
-  SetDeviceTypeFlagB(kTransmissionLineDefinition, 0x8);
-  EXPECT_EQ(RunDeviceLists()[kIdealTransmissionLineList].flagA, 0x5);
-  EXPECT_EQ(RunDeviceLists()[kLossyTransmissionLineList].flagA, 0x5);
-  EXPECT_EQ(RunDeviceLists()[kIdealTransmissionLineList].flagB, 0x9);
-  EXPECT_EQ(RunDeviceLists()[kLossyTransmissionLineList].flagB, 0x9);
+  EXPECT_EQ(SetDeviceTypeFlagA(run_, kTransmissionLineDefinition, 0x4), kTransmissionLineDefinition);
+  SetDeviceTypeFlagB(run_, kTransmissionLineDefinition, 0x8);
+  EXPECT_EQ(run_.deviceLists[kIdealTransmissionLineList].flagA, 0x5);
+  EXPECT_EQ(run_.deviceLists[kLossyTransmissionLineList].flagA, 0x5);
+  EXPECT_EQ(run_.deviceLists[kIdealTransmissionLineList].flagB, 0x9);
+  EXPECT_EQ(run_.deviceLists[kLossyTransmissionLineList].flagB, 0x9);
 
-  SetDeviceTypeFlagA(9, 0x2);   // NMOS
-  SetDeviceTypeFlagA(18, 0x2);  // Ground: no list, nothing changes
-  EXPECT_EQ(RunDeviceLists()[kMosfetList].flagA, 0x3);
+  SetDeviceTypeFlagA(run_, 9, 0x2);   // NMOS
+  SetDeviceTypeFlagA(run_, 18, 0x2);  // Ground: no list, nothing changes
+  EXPECT_EQ(run_.deviceLists[kMosfetList].flagA, 0x3);
 
-  ResetDeviceTypeFlags();
+  ResetDeviceTypeFlags(run_);
   for (int row : {kIdealTransmissionLineList, kLossyTransmissionLineList, kMosfetList}) {
-    EXPECT_EQ(RunDeviceLists()[row].flagA, 1) << "row " << row;
-    EXPECT_EQ(RunDeviceLists()[row].flagB, 1) << "row " << row;
+    EXPECT_EQ(run_.deviceLists[row].flagA, 1) << "row " << row;
+    EXPECT_EQ(run_.deviceLists[row].flagB, 1) << "row " << row;
   }
 }
 

@@ -86,7 +86,7 @@ TEST_F(BuilderDispatchTest, FailingBuilderStopsTheWalk) {
   Place(Component(135, {{0, 0}, {4, 0}}), 0, 0, "B1");
   Place(Component(135, {{0, 0}, {4, 0}}), 0, 8, "B2");
   Place(Ground(), 4, 0);
-  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
+  EXPECT_EQ(BuildNetlist(circuit_, 1), kErrorReported);
   ASSERT_EQ(sink_.Messages().size(), 1u);
   EXPECT_EQ(sink_.Messages()[0].message_id, 10864) << "neither a trigger nor a period";
   EXPECT_NE(sink_.Messages()[0].text.find("B1"), std::string::npos);

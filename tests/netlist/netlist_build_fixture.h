@@ -10,6 +10,7 @@
 #include "engine/device_list_table.h"
 #include "engine/recording_run_results.h"
 #include "engine/recording_run_status.h"
+#include "engine/run_context.h"
 #include "engine/run_inputs.h"
 #include "netlist/definitions_context.h"
 #include "netlist/netlist_build.h"
@@ -38,6 +39,15 @@ class NetlistBuildTest : public SchematicFixture {
     ResetProgramState();
     ExprValues().runningAnalysisKind = -1;
     SchematicFixture::TearDown();
+  }
+
+  // The full build, and the build that renames illegal part names first, in the build state and
+  // run context current on the test's thread (the thread's own unless a test made one current).
+  static int BuildNetlist(Circuit& circuit, int mode = 1) {
+    return BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), circuit, mode);
+  }
+  static int PrepareNetlist(Circuit& circuit, int mode = 1) {
+    return PrepareSimulation(CurrentNetlistBuild(), CurrentRun(), circuit, mode);
   }
 
   // The part with the value its builder reads (1k).

@@ -43,7 +43,7 @@ TEST_F(NetlistBuildStagesTest, PartThatCannotBeBuiltFailsTheBuildNamingThePart) 
   SchematicItem& b1 = Part(135, "B1", {1, 0}, "1");
   ExprValues().runningAnalysisKind = 0;
 
-  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
+  EXPECT_EQ(BuildNetlist(circuit_, 1), kErrorReported);
   ASSERT_EQ(sink_.Messages().size(), 1u);
   EXPECT_EQ(sink_.Messages()[0].message_id, 10864);
   EXPECT_NE(sink_.Messages()[0].text.find("Either SAMPLE EXPR or PERIOD must be specified."), std::string::npos);
@@ -143,7 +143,7 @@ TEST_F(NetlistBuildTest, OptionsAndNodeValueStatementsOfASchematic) {
     SCOPED_TRACE(c.text);
     const size_t shown_before = sink_.Messages().size();
     circuit_.textArea = c.text;
-    EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), c.message == 0 ? kOk : kErrorReported);
+    EXPECT_EQ(BuildNetlist(circuit_, 1), c.message == 0 ? kOk : kErrorReported);
     std::vector<int> shown = MessageIds();
     shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(shown_before));
     EXPECT_EQ(shown, c.message == 0 ? std::vector<int>{} : std::vector<int>{c.message});
@@ -154,31 +154,31 @@ TEST_F(NetlistBuildTest, OptionsAndNodeValueStatementsOfASchematic) {
 }
 
 TEST_F(NetlistBuildTest, MissingGroundIsReportedOnlyWhenTheCircuitHasAnalogNodes) {
-  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);  // nothing at all: no analog node
+  EXPECT_EQ(BuildNetlist(circuit_, 1), 0);  // nothing at all: no analog node
   EXPECT_TRUE(CurrentNetlistBuild().noAnalogNodes);
 
   WithValue(Place(Resistor(), 0, 0, "R1"));
-  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
+  EXPECT_EQ(BuildNetlist(circuit_, 1), kErrorReported);
   EXPECT_EQ(MessageIds(), (std::vector<int>{10831}));
 
   // An ANALOG STATE part grounds the circuit as a Ground part does.
   Place(Component(kDefinitionAnalogState, {{0, 0}}), 4, 0, "V1");
-  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
+  EXPECT_EQ(BuildNetlist(circuit_, 1), 0);
 }
 
 TEST_F(NetlistBuildTest, TextCircuitWithoutNodeZeroNamesItsMissingGroundNode) {
   circuit_.kind = kCircuitText;
   circuit_.textArea = "Title\nR1 1 2 1K\n";
-  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
+  EXPECT_EQ(BuildNetlist(circuit_, 1), kErrorReported);
   EXPECT_EQ(MessageIds(), (std::vector<int>{10838}));
 
   circuit_.textArea = "Title\nR1 1 0 1K\n";
-  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
+  EXPECT_EQ(BuildNetlist(circuit_, 1), 0);
 }
 
 TEST_F(NetlistBuildTest, ADigitalPartNeedsItsTimingModel) {
   Place(Component(58, {{0, 0}, {4, 0}}), 0, 0, "U1");
-  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
+  EXPECT_EQ(BuildNetlist(circuit_, 1), kErrorReported);
   EXPECT_EQ(MessageIds(), (std::vector<int>{10834}));  // "Missing model statement"
 }
 
@@ -188,7 +188,7 @@ TEST_F(NetlistBuildTest, HiddenNodeWithoutItsLabelStopsTheBuild) {
   macro.SetPinName(1, 'a', "PWR", "VCC");
   Place(macro, 0, 0, "X1");
   // Stopped before the expansion: the macro's missing file is never looked for.
-  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
+  EXPECT_EQ(BuildNetlist(circuit_, 1), kErrorReported);
   ASSERT_EQ(MessageIds(), (std::vector<int>{10860}));
   EXPECT_NE(sink_.Messages()[0].text.find("Hidden node VCC is missing."), std::string::npos);
 }
@@ -200,20 +200,20 @@ TEST_F(NetlistBuildTest, NumberingOutOfMemoryStopsTheBuild) {
   Place(Ground(), 4, 0);
   {
     ScopedAllocationLimit limit(0);
-    EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
+    EXPECT_EQ(BuildNetlist(circuit_, 1), kErrorReported);
   }
   EXPECT_EQ(MessageIds(), (std::vector<int>{15002}));
   EXPECT_EQ(circuit_.nodes.labelCount, 0);
   EXPECT_TRUE(circuit_.nodes.connectivityChanged);
   EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 0);
-  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
+  EXPECT_EQ(BuildNetlist(circuit_, 1), 0);
   EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 1);
 }
 
 TEST_F(NetlistBuildTest, ACircuitThatGoesStopsBeingCurrent) {
   {
     Circuit closed;
-    EXPECT_EQ(BuildSimulatorNetlist(closed, 1), 0);
+    EXPECT_EQ(BuildNetlist(closed, 1), 0);
     EXPECT_EQ(CurrentNetlistDefinitions(), &CircuitDefinitions(closed));
   }
   EXPECT_EQ(CurrentNetlistDefinitions(), nullptr);
@@ -228,7 +228,7 @@ TEST_F(NetlistBuildTest, RenameRequestRenamesThePartsAndBuildsAgain) {
   SchematicItem& r = WithValue(Place(Resistor(), 0, 0, "R#1"));
   Place(Ground(), 4, 0);
   sink_.ScriptReplies({kButtonYes});
-  EXPECT_EQ(PrepareSimulation(circuit_, 1), 0);
+  EXPECT_EQ(PrepareNetlist(circuit_, 1), 0);
   EXPECT_FALSE(CircuitDefinitions(circuit_).renamePartsRequested);
   EXPECT_NE(GetAttributeValue(&r, kAttrPart), "R#1");
   EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 1);
@@ -242,7 +242,7 @@ TEST_F(NetlistBuildTest, LargeCircuitShowsItsProgressOncePerHundredth) {
   // A chain of resistors from ground.
   for (int i = 0; i < 1500; ++i) WithValue(Place(Resistor(), 4 * i, 0, ("R" + std::to_string(i + 1)).c_str()));
   Place(Ground(), 0, 0);
-  ASSERT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
+  ASSERT_EQ(BuildNetlist(circuit_, 1), 0);
   const TextsNetlistBuild& shown = status_.StatusTexts();
   ASSERT_GE(shown.size(), 3u);
   EXPECT_EQ(shown[0], "Processing component 15 of 1501 0%");

@@ -42,7 +42,7 @@ TEST_F(NetlistNodeNumberingTest, APinOnANodeOfTheOtherDomainFailsABuildWithoutEx
   V("V1", 1, 0, "1");
   R("R1", 1, 2, "1K");
   SchematicItem& gate = Part(kAndGate, "U1", {2, 3});
-  EXPECT_EQ(PrepareSimulation(circuit_, 0), kErrorReported);
+  EXPECT_EQ(PrepareNetlist(circuit_, 0), kErrorReported);
   EXPECT_EQ(NewMessageIds(), (std::vector<int>{17947}));
   EXPECT_NE(LastMessageText().find("U1"), std::string::npos) << LastMessageText();
   EXPECT_EQ(gate.pinNodes[0], -1);

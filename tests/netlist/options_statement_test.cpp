@@ -30,7 +30,7 @@ class OptionsStatementTest : public DotCommandTest {
     Defs().textLines.FreeAll();
     NetlistTextLine* line = Defs().textLines.NewItem(0);
     line->text = statement;
-    return ParseOptionsStatement(circuit_);
+    return ParseOptionsStatement(CurrentNetlistBuild(), CurrentRun(), circuit_);
   }
 };
 
@@ -54,10 +54,10 @@ TEST_F(OptionsStatementTest, MethodMaxTimeStepAndNumdgt) {
   EXPECT_EQ(Parse(".OPTIONS METHOD=GEAR MAXTIMESTEP=2U NUMDGT=6"), kOk);
   EXPECT_EQ(RunMethodInUse(), kMethodGear);
   EXPECT_DOUBLE_EQ(RunMaxTimeStep(), 2e-6);
-  EXPECT_EQ(NumdgtOption(), 6);
+  EXPECT_EQ(CurrentNetlistBuild().numdgtOption, 6);
   EXPECT_EQ(Parse(".OPTIONS METHOD=TRAP"), kOk);
   EXPECT_EQ(RunMethodInUse(), kMethodTrapezoid);
-  EXPECT_EQ(NumdgtOption(), -1);
+  EXPECT_EQ(CurrentNetlistBuild().numdgtOption, -1);
 
   // NUMDGT sets the value formats of the running analysis's rows of a text circuit.
   ExprValues().runningAnalysisKind = kKindTransient;
@@ -71,7 +71,7 @@ TEST_F(OptionsStatementTest, MethodMaxTimeStepAndNumdgt) {
   // In a schematic NUMDGT is a name like any other the table does not know.
   circuit_.kind = kCircuitSchematic;
   EXPECT_EQ(Parse(".OPTIONS NUMDGT=6"), kOk);
-  EXPECT_EQ(NumdgtOption(), -1);
+  EXPECT_EQ(CurrentNetlistBuild().numdgtOption, -1);
   ASSERT_EQ(ModelWarnings(Defs()).size(), 1u);
   EXPECT_EQ(ModelWarnings(Defs())[0].text, "NUMDGT");
 }
@@ -150,10 +150,10 @@ TEST_F(OptionsStatementTest, ValuesAreExpandedInTheLineScope) {
 TEST_F(OptionsStatementTest, DefaultTemperatureFillsOnlyAnEmptyField) {
   ExprValues().runningAnalysisKind = kKindAc;
   ExprValues().temp = 35;
-  SetDefaultAnalysisTemperature(circuit_);
+  SetDefaultAnalysisTemperature(CurrentRun(), circuit_);
   EXPECT_EQ(Limits(kKindAc)[kAcTemperature], "35");
   Limits(kKindAc)[kAcTemperature] = "0,50";
-  SetDefaultAnalysisTemperature(circuit_);
+  SetDefaultAnalysisTemperature(CurrentRun(), circuit_);
   EXPECT_EQ(Limits(kKindAc)[kAcTemperature], "0,50");
 }
 

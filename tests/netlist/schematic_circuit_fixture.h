@@ -95,7 +95,7 @@ class SchematicCircuitTest : public NetlistBuildTest {
   int Build() {
     models_prepared_ = false;
     state_.DestroyMatrix();
-    return PrepareSimulation(circuit_, 1);
+    return PrepareNetlist(circuit_, 1);
   }
 
  protected:
