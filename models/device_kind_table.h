@@ -15,6 +15,8 @@
 //                Input may name)
 //   order        the kind's place in the fixed order of the set-up, load, AC, AC current and
 //                noise passes; loadRule how its load takes part in the load pass
+//   expression   how compiled expressions read a device's current and voltage (the name
+//                binding, engine/solution_name_binder.h)
 //
 // A null entry means the kind has no such routine yet: a pass that meets devices of that kind
 // fails with "Devices of the kind '...' cannot be simulated yet." A few rows are walked by another

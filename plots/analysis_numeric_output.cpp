@@ -52,7 +52,7 @@ int AnalysisNumericOutput::BeginAnalysis(int analysis_kind) {
   kind_ = analysis_kind;
   run_ = 0;
   run_started_ = false;
-  const int error = file_.Open(source_.circuitPath, analysis_kind);
+  const int error = source_.path.empty() ? file_.Open(source_.circuitPath, analysis_kind) : file_.OpenFile(source_.path);
   file_.tables = error == 0;
   return error;
 }

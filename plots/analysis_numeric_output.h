@@ -19,6 +19,9 @@ struct NetlistDefinitions;
 // What the circuit's side gives the numeric output.
 struct NumericOutputSource {
   std::string circuitPath;  // the circuit file the output lies beside
+  // The output file's name as the circuit's window makes it; empty: NumericOutputFileName of the
+  // circuit's path.
+  std::string path;
   TitleText title = DefaultOutputTitle();
   const NetlistDefinitions* definitions = nullptr;  // its model warnings
   // Index 0 ground, for the report: the circuit build's names, read where the build keeps them

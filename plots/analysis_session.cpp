@@ -78,6 +78,7 @@ int AnalysisSession::Run(AnalysisRunResults& results, const AnalysisRunRequest& 
     // The numeric output lies beside the circuit, with its model warnings and node names.
     NumericOutputSource source = CircuitNumericOutputSource(circuit_, data_.circuitPath);
     source.title = request.title;
+    source.path = request.numericOutputPath;
     source.delimiter = request.delimiter;
     numeric_output = std::make_unique<AnalysisNumericOutput>(data_, std::move(source));
   }

@@ -69,8 +69,10 @@ class AnalysisSessionEvents {
 
 // What one run of the session writes besides its results.
 struct AnalysisRunRequest {
-  // The numeric output file beside the circuit (a probe run writes none).
+  // The numeric output file beside the circuit (a probe run writes none), and its name when the
+  // circuit's window names it (empty: NumericOutputFileName of the circuit's path).
   bool numericOutput = true;
+  std::string numericOutputPath;
   TitleText title = DefaultOutputTitle();
   char delimiter = ' ';
   // Changes the run's inputs after they were read from the settings (state variables an editor

@@ -130,7 +130,11 @@ void WriteModelTemperatureWarnings(CIO& out, const std::vector<ModelWarning>& wa
 }
 
 int NumericOutputFile::Open(const std::string& circuitPath, int analysisKind) {
-  path_ = NumericOutputFileName(circuitPath, analysisKind);
+  return OpenFile(NumericOutputFileName(circuitPath, analysisKind));
+}
+
+int NumericOutputFile::OpenFile(const std::string& path) {
+  path_ = path;
   stream_.SetRunOutput();
   const int error = stream_.OpenWrite(path_);
   if (error != 0) stream_.Close();

@@ -29,6 +29,8 @@ class NumericOutputFile {
  public:
   // Opens the file of the circuit for writing; 0 or the stream's error (the stream is closed).
   int Open(const std::string& circuitPath, int analysisKind);
+  // Opens the file of that name for writing, as Open does.
+  int OpenFile(const std::string& path);
   bool IsOpen() const { return stream_.mode() == kStreamWrite; }
   CIO& Stream() { return stream_; }
   const std::string& Path() const { return path_; }

@@ -76,6 +76,12 @@ CCTDraw* CCTFrame::CircuitView() const { return dynamic_cast<CCTDraw*>(view); }
 
 void CCTFrame::SetTitle(const std::string& title) {
   CIOFrame::SetTitle(title);
+  // A circuit read from a file, or named for one, goes by the window's name from now on (Save
+  // As): its analysis files, the names its output writes and its macro, include and netlist
+  // files follow the file the user has, not the one it was read from.
+  CircuitDocument& document = Document();
+  if (!document.path.empty()) document.path = title;
+  if (!document.circuit.filePath.empty()) document.circuit.filePath = title;
   if (CCTDraw* circuit_view = CircuitView()) {
     circuit_view->fileName.clear();
     PathAppendNameExt(circuit_view->fileName, title);

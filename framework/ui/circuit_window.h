@@ -115,7 +115,8 @@ class CCTFrame : public CIOFrame {
 
   CircuitDocument& Document() { return *document_; }
 
-  // Sets the window text and keeps the file's name and extension in the view.
+  // Sets the window text and keeps the file's name and extension in the view; a document with a
+  // file path takes the new name as its path.
   void SetTitle(const std::string& title) override;
   CCTDraw* CircuitView() const;
   void ApplyNewCircuitDefaults();

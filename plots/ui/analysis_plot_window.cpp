@@ -722,6 +722,8 @@ int CG2DDraw::RunAnalysisKind() {
     AnalysisRunRequest request;
     // A probe run writes no numeric output: the file of the last ordinary run stays.
     request.numericOutput = probeState == kProbeStateNone;
+    // The circuit's window names its analysis files after its own title.
+    if (circuitView != nullptr) request.numericOutputPath = circuitView->MakeAnalysisFileName(analysisKind, "NO", false);
     request.title = numericOutputHeader;
     request.delimiter = numericOutputDelimiter;
     // State variables the State Variables editor changed (edited, cleared, read or written):

@@ -36,6 +36,7 @@
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/dialog_base.h"
+#include "framework/ui/file_document.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
@@ -173,6 +174,21 @@ class FirstAnalysesSessionTest : public ::testing::Test {
     return values;
   }
 
+  static std::string ReadFileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  // The title line of a numeric output file ("... Analysis of <circuit>").
+  static std::string TitleLine(const fs::path& path) {
+    std::istringstream in(ReadFileText(path));
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.find(" Analysis of ") != std::string::npos) return line;
+    }
+    return {};
+  }
+
   std::string AllMessages() const {
     std::string all;
     for (const std::string& m : messages_) all += m + "\n";
@@ -233,7 +249,42 @@ TEST_F(FirstAnalysesSessionTest, ADecadeDcSweepCountsItsPointsPerDecadeAndPlotsO
   const AnalysisGraph& graph = plot->analysis.Graphs().front();
   EXPECT_FALSE(graph.xLinear);
   EXPECT_GT(graph.xMin, 0.0);
+  // A text circuit's DC output: its extension replaced by D and NO.
+  EXPECT_EQ(fs::path(plot->numericOutputPath), home_ / "data" / "diode_curve.DNO");
+  EXPECT_TRUE(fs::is_regular_file(home_ / "data" / "diode_curve.DNO"));
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "first_dc_decade_sweep"));
+}
+
+// A run's numeric output lies beside the circuit, named as the circuit's window names its
+// analysis files: its title's extension replaced by the analysis letter and NO. A circuit saved
+// under a new name writes under the new name, and its header names the circuit by it.
+TEST_F(FirstAnalysesSessionTest, ARunWritesItsNumericOutputUnderTheCircuitWindowsName) {
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr) << AllMessages();
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << AllMessages();
+  PressRun(*plot);
+  EXPECT_EQ(plot->lastResult, 0) << AllMessages();
+  const fs::path data = home_ / "data";
+  EXPECT_EQ(fs::path(plot->numericOutputPath), data / "rc_filter.TNO");
+  EXPECT_EQ(TitleLine(data / "rc_filter.TNO"), "Transient Analysis of rc_filter");
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "first_numeric_output_named"));
+  PressKey(*plot, Qt::Key_F3);
+  QApplication::processEvents();
+
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
+  QApplication::processEvents();
+  AnswerFileDialogsWith(data / "renamed.cir");
+  ChooseMainMenuItem(kCommandSaveAs);
+  SetModalDialogTestHook([](QDialog& dialog) { dialog.accept(); });
+  QApplication::processEvents();
+  ASSERT_EQ(fs::path(circuit->GetFrameTitle()), data / "renamed.cir") << AllMessages();
+  plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << AllMessages();
+  PressRun(*plot);
+  EXPECT_EQ(plot->lastResult, 0) << AllMessages();
+  EXPECT_EQ(fs::path(plot->numericOutputPath), data / "renamed.TNO");
+  EXPECT_EQ(TitleLine(data / "renamed.TNO"), "Transient Analysis of renamed");
 }
 
 TEST_F(FirstAnalysesSessionTest, TheDigitalGroundOfTheDisplaysExampleIsAtZeroVolts) {
