@@ -99,7 +99,7 @@ MosfetDevice CardDevice(const Card& card, const std::vector<double>& model) {
   DeviceList list;
   list.items.head = &d;
   EngineState state;
-  UpdateMosfetTemperatures(state, list);
+  UpdateMos123InstanceTemps(state, list);
   list.items.head = nullptr;
   return d;
 }

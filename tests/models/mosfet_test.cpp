@@ -40,7 +40,7 @@ MosfetDevice Device(const std::vector<double>& model, double w, double l, int le
   DeviceList list;
   list.items.head = &d;
   EngineState state;
-  UpdateMosfetTemperatures(state, list);
+  UpdateMos123InstanceTemps(state, list);
   list.items.head = nullptr;
   return d;
 }
