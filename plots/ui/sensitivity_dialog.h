@@ -57,15 +57,15 @@ class CSensitivityAnalysisDlg : public CDialog2 {
   const std::vector<SensitivityRow>& Rows() const { return rows_; }
 
  private:
-  void FillNames();
-  void FillParams();
+  void FillSensitivityNameList();
+  void FillSensitivityParamList();
   // The stored variables of the selected name follow the active parameter list's selection.
-  void SyncParams();
-  void OnParameterType(int type);
-  void OnOneMultiple(bool multiple);
+  void SyncSensitivityParams();
+  void OnSensitivityParamType(int type);
+  void OnSensitivityOneMultiple(bool multiple);
   void ShowMode();
   const std::vector<SteppableName>& NamesOfType() const;
-  std::vector<std::string> ReadOutputs() const;
+  std::vector<std::string> ReadSensitivityOutputs() const;
   // Keeps the outputs and choices in the circuit.
   void StoreSettings();
   // Handles the waiting events; whether the user asked the calculation to stop.
