@@ -117,17 +117,11 @@ CSensitivityAnalysisDlg::CSensitivityAnalysisDlg(CCTDraw& circuit_view, QWidget*
                                           {kIdSensitivityAllOff, "All Off"},
                                           {kIdDialogClose, "&Close"}}));
 
-  connect(static_cast<QPushButton*>(Control(kIdSensitivityCalculate)), &QPushButton::clicked, this, [this] { OnCalculate(); });
+  connect(static_cast<QPushButton*>(Control(kIdSensitivityCalculate)), &QPushButton::clicked, this, [this] { RunSensitivity(); });
   connect(static_cast<QPushButton*>(Control(kIdDialogClose)), &QPushButton::clicked, this, [this] { OnCancel(); });
   const auto bulk = [this](int id, bool defines, bool any) {
-    connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this, [this, defines, any] {
-      variables_.clear();
-      if (any) {
-        view_.CommitTextArea();
-        variables_ = DefaultSensitivityVariables(view_.circuit, defines);
-      }
-      FillSensitivityParamList();
-    });
+    connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this,
+            [this, defines, any] { SelectAllSensitivityParams(defines, any); });
   };
   bulk(kIdSensitivityAllOn, true, true);
   bulk(kIdSensitivityDefault, false, true);
@@ -287,6 +281,15 @@ void CSensitivityAnalysisDlg::OnSensitivityOneMultiple(bool multiple) {
   if (!multiple) SyncSensitivityParams();
 }
 
+void CSensitivityAnalysisDlg::SelectAllSensitivityParams(bool defines, bool any) {
+  variables_.clear();
+  if (any) {
+    view_.CommitTextArea();
+    variables_ = DefaultSensitivityVariables(view_.circuit, defines);
+  }
+  FillSensitivityParamList();
+}
+
 void CSensitivityAnalysisDlg::ShowMode() {
   multipleParams_->setVisible(settings_.multiple);
   singleParams_->setVisible(!settings_.multiple);
@@ -326,7 +329,7 @@ void CSensitivityAnalysisDlg::OnCancel() {
   CDialog2::OnCancel();
 }
 
-void CSensitivityAnalysisDlg::OnCalculate() {
+void CSensitivityAnalysisDlg::RunSensitivity() {
   if (!OperatingPointDialogsAllowed(&view_)) return;
   // An output being typed is taken as it stands.
   grid_->setCurrentItem(nullptr);

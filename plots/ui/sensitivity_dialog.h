@@ -50,7 +50,7 @@ class CSensitivityAnalysisDlg : public CDialog2 {
   // Computes the outputs' sensitivities to the chosen variables. With Multiple, Esc or the close
   // box stops the calculation between two variables: the report holds the variables done and
   // says that it stops there.
-  void OnCalculate();
+  void RunSensitivity();
 
   // The report file a Multiple calculation wrote (empty when none).
   const std::string& ReportPath() const { return reportPath_; }
@@ -63,6 +63,9 @@ class CSensitivityAnalysisDlg : public CDialog2 {
   void SyncSensitivityParams();
   void OnSensitivityParamType(int type);
   void OnSensitivityOneMultiple(bool multiple);
+  // All On (defines too), Default (parts and models) and All Off (`any` false): the stored
+  // variables replaced, the parameter list filled again.
+  void SelectAllSensitivityParams(bool defines, bool any);
   void ShowMode();
   const std::vector<SteppableName>& NamesOfType() const;
   std::vector<std::string> ReadSensitivityOutputs() const;

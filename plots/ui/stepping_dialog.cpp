@@ -139,21 +139,17 @@ QWidget* CSteppingDlg::MakePanel(Panel& panel, int offset) {
   // enables or disables To and Step Value.
   for (QRadioButton* type : {panel.component, panel.model, panel.symbolic}) {
     connect(type, &QRadioButton::toggled, this, [this, &panel](bool on) {
-      if (quiet_ || !on) return;
-      FillSteppableNameList(panel, StepFieldText(panel.name->currentText()));
-      FillSteppableParamList(panel, std::string());
+      if (!quiet_ && on) OnSteppingParamType(panel);
     });
   }
   connect(panel.name, qOverload<int>(&QComboBox::activated), this, [this, &panel](int) {
     if (!quiet_) FillSteppableParamList(panel, std::string());
   });
   connect(panel.name->lineEdit(), &QLineEdit::editingFinished, this, [this, &panel] {
-    if (quiet_) return;
-    SyncComboSelection(*panel.name, StepFieldText(panel.name->currentText()));
-    FillSteppableParamList(panel, StepFieldText(panel.param->currentText()));
+    if (!quiet_) OnSteppingNameChange(panel);
   });
   connect(panel.param->lineEdit(), &QLineEdit::editingFinished, this, [this, &panel] {
-    if (!quiet_) SyncComboSelection(*panel.param, StepFieldText(panel.param->currentText()));
+    if (!quiet_) OnSteppingParameterChange(panel);
   });
   for (QRadioButton* method : {panel.linear, panel.log, panel.list}) {
     connect(method, &QRadioButton::toggled, this, [this, &panel](bool) { OnSteppingMethod(panel); });
@@ -263,6 +259,20 @@ void CSteppingDlg::Page(int delta) {
   StorePanels();
   index_ = next;
   ShowPanels();
+}
+
+void CSteppingDlg::OnSteppingParamType(Panel& panel) {
+  FillSteppableNameList(panel, StepFieldText(panel.name->currentText()));
+  FillSteppableParamList(panel, std::string());
+}
+
+void CSteppingDlg::OnSteppingNameChange(Panel& panel) {
+  SyncComboSelection(*panel.name, StepFieldText(panel.name->currentText()));
+  FillSteppableParamList(panel, StepFieldText(panel.param->currentText()));
+}
+
+void CSteppingDlg::OnSteppingParameterChange(Panel& panel) {
+  SyncComboSelection(*panel.param, StepFieldText(panel.param->currentText()));
 }
 
 void CSteppingDlg::OnSteppingPrevious() { Page(-1); }

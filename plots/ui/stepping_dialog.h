@@ -84,6 +84,11 @@ class CSteppingDlg : public CDialog2 {
   const std::vector<SteppableName>& NamesOfType(const Panel& panel) const;
   // To and Step Value are enabled unless the panel's method is List.
   void OnSteppingMethod(Panel& panel);
+  // A Parameter Type button: the panel's name and parameter lists filled again.
+  void OnSteppingParamType(Panel& panel);
+  // A typed name or parameter matched to an item of its list; a name refills the parameters.
+  void OnSteppingNameChange(Panel& panel);
+  void OnSteppingParameterChange(Panel& panel);
 
   AnalysisStepping& stepping_;
   MonteCarloOptions& monteCarlo_;
