@@ -13,7 +13,7 @@ constexpr int kStringPaletteMenuItem = 30950;  // "&%d:%s\tCtrl+%d"
 constexpr int kStringPaletteToolTip = 30951;   // "%s (Ctrl+%d)"
 constexpr int kStringPaletteHint = 17927;      // "Component Palette."
 
-const std::string& PaletteName(int index) { return PaletteNames()[static_cast<size_t>(index)]; }
+const std::string& GetPaletteBarName(int index) { return PaletteNames()[static_cast<size_t>(index)]; }
 
 }  // namespace
 
@@ -50,11 +50,11 @@ PaletteSizes ComputePaletteSizes(int widest, int list_item_height, int combo_ite
 }
 
 std::string PaletteMenuText(int index) {
-  return StrSprintf(StringText(kStringPaletteMenuItem).c_str(), index + 1, PaletteName(index).c_str(), index + 1);
+  return StrSprintf(StringText(kStringPaletteMenuItem).c_str(), index + 1, GetPaletteBarName(index).c_str(), index + 1);
 }
 
 std::string PaletteToolTipText(int index) {
-  return StrSprintf(StringText(kStringPaletteToolTip).c_str(), PaletteName(index).c_str(), index + 1);
+  return StrSprintf(StringText(kStringPaletteToolTip).c_str(), GetPaletteBarName(index).c_str(), index + 1);
 }
 
-std::string PaletteHintText(int index) { return StringText(kStringPaletteHint) + " " + PaletteName(index); }
+std::string PaletteHintText(int index) { return StringText(kStringPaletteHint) + " " + GetPaletteBarName(index); }

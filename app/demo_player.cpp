@@ -125,7 +125,7 @@ bool DemoPlayer::GlideToGridPoint(DemoWindow window, int gx, int gy, bool bring_
     Fail();
     return false;
   }
-  if (bring_into_view && !right_drag_ && !windows_.BringGridPointIntoView(window, gx, gy)) {
+  if (bring_into_view && !right_drag_ && !windows_.ScrollGridPointIntoView(window, gx, gy)) {
     Fail();
     return false;
   }
@@ -338,7 +338,7 @@ void DemoPlayer::ExecuteCommand(int opcode) {
       const int y2 = words ? reader_.NextScriptWord() : reader_.NextScriptByte();
       if (reader_.truncated) return;
       DemoWindow top = w.TopWindow();
-      if (top == nullptr || (!right_drag_ && !w.BringGridPointIntoView(top, x2, y2))) {
+      if (top == nullptr || (!right_drag_ && !w.ScrollGridPointIntoView(top, x2, y2))) {
         Fail();
         return;
       }

@@ -28,7 +28,7 @@ class DemoWindows {
   // ---- Schematic points, in grid units. False when the window is no schematic.
   virtual bool GridToScreen(DemoWindow window, int gx, int gy, DemoWindow& pane, GlidePoint& screen) = 0;
   // Scrolls the schematic's current pane until the point lies inside it (8 pixels from its edge).
-  virtual bool BringGridPointIntoView(DemoWindow window, int gx, int gy) = 0;
+  virtual bool ScrollGridPointIntoView(DemoWindow window, int gx, int gy) = 0;
   // A schematic window whose view is no schematic drawing: the player cannot go on.
   virtual bool TopWindowIsBrokenSchematic() = 0;
   // The corner (left, top) in grid units of the rectangle the schematic keeps (its box).

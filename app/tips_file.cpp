@@ -51,7 +51,7 @@ int TipSection(IOKEYS& stream) {
 
 std::string TipsFilePath() { return ProgramFilePath(kTipsFileName); }
 
-std::optional<std::string> LoadTipText(const std::string& path, int32_t& index) {
+std::optional<std::string> LoadTips(const std::string& path, int32_t& index) {
   CIOBase file;
   if (int error = file.OpenRead(path); error != kOk) {
     // The message names the failure; the path follows on the body's line.

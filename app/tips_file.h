@@ -39,7 +39,7 @@ std::string TipsFilePath();
 // index counts back from the end), and is left so. A file that cannot be opened gives its error
 // text, a line feed and the path, so that the dialog shows why no tip came. A file without tips,
 // or one whose directory or record is damaged, gives no text.
-std::optional<std::string> LoadTipText(const std::string& path, int32_t& index);
+std::optional<std::string> LoadTips(const std::string& path, int32_t& index);
 
 // The tip's title (up to the first line feed) and body (from it on).
 std::string_view TipTitle(std::string_view tip);

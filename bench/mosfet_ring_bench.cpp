@@ -128,7 +128,7 @@ void QuanterelRing(benchmark::State& bench, int stages) {
     EngineState state;
     const int unknowns = NumberStateVariables(nodes);
     state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
-    UpdateMosfetTemperatures(state, RunDeviceLists()[kMosfetList]);
+    UpdateMos123InstanceTemps(state, RunDeviceLists()[kMosfetList]);
     // No operating point: the run starts from zero node voltages, as the deck's UIC asks. (The
     // inputs' default asks for one, and a long ring's metastable point does not converge.)
     inputs.options = 0;

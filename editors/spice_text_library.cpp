@@ -55,7 +55,7 @@ bool ConvertStatement(const std::string& line, ModelLibrary& library, int& added
     } else {
       // MOSFET statements are kept under the type their LEVEL chose.
       const int type = row.type == kModelTypeNmos || row.type == kModelTypePmos ? row.levelType : row.type;
-      ModelEntry* entry = IsModelType(type) ? library.NewEntry(type) : nullptr;
+      ModelEntry* entry = IsModelType(type) ? library.NewModelEntry(type) : nullptr;
       if (entry == nullptr) {
         go_on = false;
       } else {

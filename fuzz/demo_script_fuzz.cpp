@@ -35,7 +35,7 @@ class AcceptingWindows : public DemoWindows {
     screen = {gx, gy};
     return true;
   }
-  bool BringGridPointIntoView(DemoWindow, int, int) override { return true; }
+  bool ScrollGridPointIntoView(DemoWindow, int, int) override { return true; }
   bool TopWindowIsBrokenSchematic() override { return false; }
   bool SchematicBoxCorner(DemoWindow, int& gx, int& gy) override {
     gx = gy = 1;

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile(path, bytes);
 
   const int32_t asked = index;
-  const std::optional<std::string> tip = LoadTipText(path.string(), index);
+  const std::optional<std::string> tip = LoadTips(path.string(), index);
   if (tip && tip->size() > bytes.size()) fuzz::Fail("a tip is no longer than its file");
   if (tip && (index < 0 || (asked >= 0 && index > asked))) fuzz::Fail("the tip number comes back within the file's tips");
 
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (WriteTipsFile(path.string(), tips) != 0) fuzz::Fail("a tips file can be written");
   for (int32_t n = 0; n < static_cast<int32_t>(tips.size()); ++n) {
     int32_t number = n;
-    if (LoadTipText(path.string(), number) != tips[static_cast<size_t>(n)] || number != n) {
+    if (LoadTips(path.string(), number) != tips[static_cast<size_t>(n)] || number != n) {
       fuzz::Fail("every tip written reads back");
     }
   }

@@ -68,8 +68,8 @@ void B12JunctionCharge(double v, double cj, double cjsw, const Bsim12InstanceDat
 // current with gm, gds, gmbs and the charges with their capacitance coefficients.
 Bsim12Channel<MosDual> EvaluateB12Channel(const MosfetDevice& d, double vgs, double vds, double vbs, bool charges) {
   const MosDual g(vgs, 1.0, 0.0, 0.0), ds(vds, 0.0, 1.0, 0.0), b(vbs, 0.0, 0.0, 1.0);
-  if (d.level == kBsim1Level) return bsim1::Evaluate<MosDual>(*d.bsim1, g, ds, b, charges);
-  return bsim2::Evaluate<MosDual>(*d.bsim2, g, ds, b, charges);
+  if (d.level == kBsim1Level) return bsim1::EvaluateBsim1<MosDual>(*d.bsim1, g, ds, b, charges);
+  return bsim2::EvaluateBsim2<MosDual>(*d.bsim2, g, ds, b, charges);
 }
 
 // The twelve charge conductances of the channel charges, the overlaps and the junctions.
@@ -80,7 +80,7 @@ struct B12ChargeConductances {
 
 // The charge conductances at the first integration coefficient ag0, from the coefficients of the
 // evaluation's direction (in the inverse mode its drain is the device's source).
-B12ChargeConductances B12ChargeConductancesOf(const Bsim12InstanceData& p, const MosfetDevice& d, double ag0) {
+B12ChargeConductances ComputeMosChargeConductances(const Bsim12InstanceData& p, const MosfetDevice& d, double ag0) {
   const Bsim12Coefficients& c = p.present;
   const double cgdo = p.cgdo, cgso = p.cgso, cgbo = p.cgbo, capbd = d.capbd, capbs = d.capbs;
   B12ChargeConductances g;
@@ -348,7 +348,7 @@ int LoadBsim12Devices(EngineState& state, DeviceList& list) {
         q[kB12Qbs] = qbs;
       }
       if (transient) {
-        gc = B12ChargeConductancesOf(p, *d, state.ag[0]);
+        gc = ComputeMosChargeConductances(p, *d, state.ag[0]);
         if (!bypassed) {
           if (mode == kLoadTransientInit) {
             for (const int at : {kB12Qg, kB12Qb, kB12Qd}) q[at + 1] = q[at];

@@ -30,7 +30,7 @@ using Result = Bsim12Channel<T>;
 
 // The channel at vgs, vds >= 0 and vbs of the conducting direction.
 template <class T>
-Result<T> Evaluate(const Bsim1InstanceData& p, const T& vgs, const T& vds, const T& vbs, bool charges) {
+Result<T> EvaluateBsim1(const Bsim1InstanceData& p, const T& vgs, const T& vds, const T& vbs, bool charges) {
   using std::sqrt;
   Result<T> r;
   const double vdd = p.vdd;

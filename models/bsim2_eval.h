@@ -56,7 +56,7 @@ T ImpactIonisation(const Bsim2InstanceData& p, const T& vds, const T& vbs, const
 
 // The channel at vgs, vds >= 0 and vbs of the conducting direction.
 template <class T>
-Result<T> Evaluate(const Bsim2InstanceData& p, T vgs, T vds, T vbs, bool charges) {
+Result<T> EvaluateBsim2(const Bsim2InstanceData& p, T vgs, T vds, T vbs, bool charges) {
   using std::sqrt;
   Result<T> r;
   if (Value(vbs) < p.vbb2) vbs = p.vbb2;

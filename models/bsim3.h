@@ -104,7 +104,7 @@ int CheckBsim3Model(Bsim3InstanceData& p, int paramChk);
 // The small-signal stamp, the complex terminal currents and the noise sources of the BSIM3 devices.
 int LoadBsim3Ac(EngineState& state, DeviceList& list);
 int ComputeBsim3AcCurrents(EngineState& state, DeviceList& list);
-int AddBsim3Noise(EngineState& state, DeviceList& list);
+int AddBsim3NoiseSources(EngineState& state, DeviceList& list);
 
 // The MOSFET kind's passes over every level: levels 1 to 3, then BSIM1 and BSIM2, then BSIM3;
 // after each accepted time point, the BSIM1 and BSIM2 devices keep what their load left.

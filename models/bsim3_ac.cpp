@@ -140,7 +140,7 @@ AcDeviceStamp Bsim3Stamp(const EngineState& state, const MosfetDevice& d) {
 bool B3IsBsim3(const MosfetDevice& d) { return d.level == kBsim3Level && d.bsim3 != nullptr; }
 
 // The BSIM3 strong-inversion flicker noise density at vgs, vds.
-double B3StrongInversionNoise(const MosfetDevice& d, double vgs, double vds, double freq, double temp) {
+double Bsim3StrongInversionNoise(const MosfetDevice& d, double vgs, double vds, double freq, double temp) {
   const Bsim3InstanceData& p = *d.bsim3;
   constexpr double kQ = 1.6021918e-19;
   const double cd = std::fabs(d.cd);
@@ -187,7 +187,7 @@ int ComputeBsim3AcCurrents(EngineState& state, DeviceList& list) {
   return kOk;
 }
 
-int AddBsim3Noise(EngineState& state, DeviceList& list) {
+int AddBsim3NoiseSources(EngineState& state, DeviceList& list) {
   const double f = FlickerFrequency(state);
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     const auto* d = static_cast<const MosfetDevice*>(node);
@@ -213,9 +213,9 @@ int AddBsim3Noise(EngineState& state, DeviceList& list) {
         vgs += vds;
       }
       if (vgs >= d->von + 0.1) {
-        flicker = B3StrongInversionNoise(*d, vgs, vds, f, kelvin);
+        flicker = Bsim3StrongInversionNoise(*d, vgs, vds, f, kelvin);
       } else {
-        const double slimit = B3StrongInversionNoise(*d, d->von + 0.1, vds, f, kelvin);
+        const double slimit = Bsim3StrongInversionNoise(*d, d->von + 0.1, vds, f, kelvin);
         const double swi = p.noia * 8.62e-5 * kelvin * d->cd * d->cd /
                            (p.weff * p.leff * std::pow(f, p.ef) * 4.0e36);
         const double sum = slimit + swi;

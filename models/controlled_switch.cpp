@@ -89,11 +89,11 @@ int LoadSwitchesOf(EngineState& state, DeviceList& list) {
 
 }  // namespace
 
-int LoadVoltageSwitches(EngineState& state, DeviceList& list) {
+int LoadSSwitches(EngineState& state, DeviceList& list) {
   return LoadSwitchesOf<false>(state, list);
 }
 
-int LoadCurrentSwitches(EngineState& state, DeviceList& list) {
+int LoadWSwitches(EngineState& state, DeviceList& list) {
   return LoadSwitchesOf<true>(state, list);
 }
 

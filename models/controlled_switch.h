@@ -34,8 +34,8 @@ struct ControlledSwitch : DeviceRecord {
 double SwitchResistance(const ControlledSwitch& sw, double x, int& state);
 
 int SetupControlledSwitches(EngineState& state, DeviceList& list);
-int LoadVoltageSwitches(EngineState& state, DeviceList& list);
-int LoadCurrentSwitches(EngineState& state, DeviceList& list);
+int LoadSSwitches(EngineState& state, DeviceList& list);
+int LoadWSwitches(EngineState& state, DeviceList& list);
 // The small-signal stamp of S and W (models/switches_ac.cpp).
 int LoadControlledSwitchesAc(EngineState& state, DeviceList& list);
 

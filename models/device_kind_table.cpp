@@ -232,9 +232,9 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     KindWithRecord<GasfetDevice>(kGaAsFetList).SetUp(SetupGasfets, 14).Load(LoadGaAsFets, 14, kUnchecked)
         .Ac(LoadGasfetsAc, 12).AcCurrents(ComputeGasfetAcCurrents, 5).Noise(AddGasfetNoise, 9).DcPaths(GasfetDcPaths).RunState(ResetGasfetRunState)
         .Expression(ExpressionCurrent::kTerminal),
-    KindWithRecord<ControlledSwitch>(kVoltageSwitchList).SetUp(SetupControlledSwitches, 21).Load(LoadVoltageSwitches, 22, kUnchecked)
+    KindWithRecord<ControlledSwitch>(kVoltageSwitchList).SetUp(SetupControlledSwitches, 21).Load(LoadSSwitches, 22, kUnchecked)
         .Ac(LoadControlledSwitchesAc, 7).Noise(AddControlledSwitchNoise, 3).DcPaths(ControlledSwitchDcPaths),
-    KindWithRecord<ControlledSwitch>(kCurrentSwitchList).SetUp(SetupControlledSwitches, 22).Load(LoadCurrentSwitches, 23, kUnchecked)
+    KindWithRecord<ControlledSwitch>(kCurrentSwitchList).SetUp(SetupControlledSwitches, 22).Load(LoadWSwitches, 23, kUnchecked)
         .Ac(LoadControlledSwitchesAc, 8).Noise(AddControlledSwitchNoise, 4).DcPaths(ControlledSwitchDcPaths),
     KindWithRecord<PolySource>(kPolynomialSourceList).SetUp(SetupPolySources, 4).Load(LoadPolySources, 4, kUnchecked)
         .Ac(LoadPolySourcesAc, 19).AcCurrents(ComputePolySourceAcCurrents, 8).DcPaths(PolySourceDcPaths).Branches(6).RunState(ResetPolySourceRunState)

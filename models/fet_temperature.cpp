@@ -222,24 +222,12 @@ int PrepareMosModel(std::span<double> values, double t, double channel,
   return result;
 }
 
-void UpdateMosModelTemperature(std::span<double> values, double t, const ModelPrepOptions& options) {
-  using namespace mos_slot;
-  const double tdev = ModelDeviceTemperature(values, kTMeasured, t, options.tnom);
-  Slot(values, kTdev) = tdev;
-  const double tk = At(values, kTMeasured) + kKelvinOffset;
-  const double tt = tdev + kKelvinOffset;
-  const double ratio = tt / tk;
-  const double vt = tt * kMosVoltPerKelvin;
-  Slot(values, kVt) = vt;
-  const double ratio4 = ratio * std::sqrt(ratio);
-  Slot(values, kKp) /= ratio4;
-  Slot(values, kUo) /= ratio4;
-  const double vtm = tk * kMosVoltPerKelvin;
-  const double is_factor = SafeExp(-BandGap(tt) / vt + BandGap(tk) / vtm);
-  Slot(values, kIs) *= is_factor;
-  Slot(values, kJs) *= is_factor;
+namespace {
 
-  // The bottom and sidewall junctions.
+// The bottom and sidewall junctions of a MOSFET model at the device temperature tt, measured
+// at tk (both kelvin): PB and PBSW, and CJ, CBD, CBS and CJSW scaled to tt.
+void AdjustMosJunctionsForTemperature(std::span<double> values, double tk, double tt) {
+  using namespace mos_slot;
   const double fact1 = tk / kReferenceKelvin;
   const double fact2 = tt / kReferenceKelvin;
   const double pbfactm = PotentialTerm(tk);
@@ -266,4 +254,26 @@ void UpdateMosModelTemperature(std::span<double> values, double t, const ModelPr
   Slot(values, kCbd) = cbd;
   Slot(values, kCbs) = cbs;
   Slot(values, kCjsw) = cjsw;
+}
+
+}  // namespace
+
+void UpdateMosModelTemperature(std::span<double> values, double t, const ModelPrepOptions& options) {
+  using namespace mos_slot;
+  const double tdev = ModelDeviceTemperature(values, kTMeasured, t, options.tnom);
+  Slot(values, kTdev) = tdev;
+  const double tk = At(values, kTMeasured) + kKelvinOffset;
+  const double tt = tdev + kKelvinOffset;
+  const double ratio = tt / tk;
+  const double vt = tt * kMosVoltPerKelvin;
+  Slot(values, kVt) = vt;
+  const double ratio4 = ratio * std::sqrt(ratio);
+  Slot(values, kKp) /= ratio4;
+  Slot(values, kUo) /= ratio4;
+  const double vtm = tk * kMosVoltPerKelvin;
+  const double is_factor = SafeExp(-BandGap(tt) / vt + BandGap(tk) / vtm);
+  Slot(values, kIs) *= is_factor;
+  Slot(values, kJs) *= is_factor;
+
+  AdjustMosJunctionsForTemperature(values, tk, tt);
 }

@@ -276,6 +276,28 @@ std::array<double, 2> FreqTableValue(const FreqTableSource& source, int k, doubl
 int SetupLaplaceSources(EngineState& state, DeviceList& list) { return SetupConvolutionSources(state, list); }
 int SetupFreqTableSources(EngineState& state, DeviceList& list) { return SetupConvolutionSources(state, list); }
 
+namespace {
+
+// The impulse-response row of a Laplace source: its formula sampled at complex frequencies
+// damped by kDampingTimesStop / stop time.
+int ComputeLaplaceImpulses(ExprEngineValues& values, LaplaceSource& laplace) {
+  const double sigma = RunDspSampling().stopTime > 0.0 ? kDampingTimesStop / RunDspSampling().stopTime : 0.0;
+  return ComputeImpulse(laplace, sigma,
+                        [&](double f, Complex& h) { return EvaluateTransfer(values, laplace, sigma, f, h); });
+}
+
+// The impulse-response row of a frequency-table source: its table read along the frequency axis.
+int ComputeFreqTableImpulses(FreqTableSource& table) {
+  return ComputeImpulse(table, 0.0, [&](double f, Complex& h) {
+    const auto value = FreqTableValue(table, FreqTableRow(table, f), f);
+    h.re = value[0];
+    h.im = value[1];
+    return kOk;
+  });
+}
+
+}  // namespace
+
 int LoadLaplaceSources(EngineState& state, DeviceList& list) {
   ExprEngineValues& values = state.run.expr.values;
   const auto dc_gain = [&values](ConvolutionSource& s, double& g) {
@@ -285,10 +307,7 @@ int LoadLaplaceSources(EngineState& state, DeviceList& list) {
     return error;
   };
   const auto impulse = [&values](ConvolutionSource& s) {
-    auto& laplace = static_cast<LaplaceSource&>(s);
-    const double sigma = RunDspSampling().stopTime > 0.0 ? kDampingTimesStop / RunDspSampling().stopTime : 0.0;
-    return ComputeImpulse(s, sigma,
-                          [&](double f, Complex& h) { return EvaluateTransfer(values, laplace, sigma, f, h); });
+    return ComputeLaplaceImpulses(values, static_cast<LaplaceSource&>(s));
   };
   return LoadConvolutionSources(state, list, kReasonLaplace, dc_gain, impulse);
 }
@@ -298,15 +317,7 @@ int LoadFreqTableSources(EngineState& state, DeviceList& list) {
     g = FreqTableValue(static_cast<FreqTableSource&>(s), 1, 1e-20)[0];
     return kOk;
   };
-  const auto impulse = [](ConvolutionSource& s) {
-    auto& table = static_cast<FreqTableSource&>(s);
-    return ComputeImpulse(s, 0.0, [&](double f, Complex& h) {
-      const auto value = FreqTableValue(table, FreqTableRow(table, f), f);
-      h.re = value[0];
-      h.im = value[1];
-      return kOk;
-    });
-  };
+  const auto impulse = [](ConvolutionSource& s) { return ComputeFreqTableImpulses(static_cast<FreqTableSource&>(s)); };
   return LoadConvolutionSources(state, list, kReasonFreqTable, dc_gain, impulse);
 }
 

@@ -379,7 +379,7 @@ void WriteFixedText(CIOBase& stream, const std::string& text, size_t field, size
 
 }  // namespace
 
-ModelEntry* ModelLibrary::NewEntry(int type) {
+ModelEntry* ModelLibrary::NewModelEntry(int type) {
   ModelEntry* entry = IsModelType(type) ? entries.NewItem(kModelEntryTag) : nullptr;
   if (entry != nullptr) {
     try {
@@ -398,14 +398,14 @@ ModelEntry* ModelLibrary::NewEntry(int type) {
   return entry;
 }
 
-ModelEntry* ModelLibrary::FindEntry(int type, int n) const {
+ModelEntry* ModelLibrary::FindModelEntry(int type, int n) const {
   for (ModelEntry* e = entries.head; e != nullptr; e = e->next) {
     if (e->type == type && n-- == 0) return e;
   }
   return nullptr;
 }
 
-int ModelLibrary::CountOfType(int type) const {
+int ModelLibrary::CountModelsOfKind(int type) const {
   int count = 0;
   for (const ModelEntry* e = entries.head; e != nullptr; e = e->next) count += e->type == type;
   return count;
@@ -556,7 +556,7 @@ void SortModelLibrary(ModelLibrary& library) {
   int sorted = 0;
   for (int type = 0; type < kModelTypeCount; ++type) {
     if (ModelTypeOf(type).domain != kModelDomainAnalog || ModelTypeOf(type).libraryCount == 0) continue;
-    const int count = library.CountOfType(type);
+    const int count = library.CountModelsOfKind(type);
     if (count == 0) continue;
     CurrentRunStatus().SetStatusText(StrSprintf(StringText(kSortingStatusId).c_str(),
                                               StringText(kTypeDisplayNameBase + type).c_str(),

@@ -33,10 +33,10 @@ struct ModelLibrary {
 
   // A new entry of the type (zero values, empty memo) linked by the list's insertion order;
   // marks the library modified. Null after the message "Insufficient memory.".
-  ModelEntry* NewEntry(int type);
+  ModelEntry* NewModelEntry(int type);
   // The n-th entry (from 0) of the type in list order, or null.
-  ModelEntry* FindEntry(int type, int n) const;
-  int CountOfType(int type) const;
+  ModelEntry* FindModelEntry(int type, int n) const;
+  int CountModelsOfKind(int type) const;
 };
 
 // Reads a model library file of any version and appends its models; the file is only read.

@@ -277,21 +277,21 @@ void AddMosfetPowers(EngineState& state, const MosfetDevice& d) {
   MeyerHalves h;
   const double vgst = vgs - von;
   if (vgst <= -phi) {
-    h.capgb = cox / 2.0;
+    h.capgbHalf = cox / 2.0;
   } else if (vgst <= -phi / 2.0) {
-    h.capgb = -vgst * cox / (2.0 * phi);
+    h.capgbHalf = -vgst * cox / (2.0 * phi);
   } else if (vgst <= 0.0) {
-    h.capgb = -vgst * cox / (2.0 * phi);
-    h.capgs = vgst * cox / (1.5 * phi) + cox / 3.0;
+    h.capgbHalf = -vgst * cox / (2.0 * phi);
+    h.capgsHalf = vgst * cox / (1.5 * phi) + cox / 3.0;
   } else {
     const double vds = vgs - vgd;
     if (vds < vdsat) {
       const double d = 2.0 * vdsat - vds;
       const double d2 = d * d;
-      h.capgs = cox * (1.0 - (vdsat - vds) * (vdsat - vds) / d2) / 3.0;
-      h.capgd = cox * (1.0 - vdsat * vdsat / d2) / 3.0;
+      h.capgsHalf = cox * (1.0 - (vdsat - vds) * (vdsat - vds) / d2) / 3.0;
+      h.capgdHalf = cox * (1.0 - vdsat * vdsat / d2) / 3.0;
     } else {
-      h.capgs = cox / 3.0;
+      h.capgsHalf = cox / 3.0;
     }
   }
   return h;
@@ -378,7 +378,7 @@ void UpdateMosfetTemperature(MosfetDevice& d, const SimulationOptionValues& o) {
 
 }  // namespace
 
-int UpdateMosfetTemperatures(EngineState& state, DeviceList& list) {
+int UpdateMos123InstanceTemps(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<MosfetDevice*>(node);
     if (d->level < 4) UpdateMosfetTemperature(*d, state.run.options);
@@ -764,7 +764,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
         if (mos.oxideCap > 0.0) {
           h = normal ? MeyerHalvesAt(vgs, vgd, ch.von, ch.vdsat, mos.tPhi, mos.oxideCap)
                      : MeyerHalvesAt(vgd, vgs, ch.von, ch.vdsat, mos.tPhi, mos.oxideCap);
-          if (!normal) std::swap(h.capgs, h.capgd);
+          if (!normal) std::swap(h.capgsHalf, h.capgdHalf);
         }
         if (mode == kLoadTransientInit) {
           // The first time point starts from the operating point's values.
@@ -772,17 +772,17 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
           iq[kHalfGsGd + 1] = iq[kHalfGsGd];
           q[kHalfGb + 1] = q[kHalfGb];
         }
-        q[kHalfGsGd] = h.capgs;
-        iq[kHalfGsGd] = h.capgd;
-        q[kHalfGb] = h.capgb;
+        q[kHalfGsGd] = h.capgsHalf;
+        iq[kHalfGsGd] = h.capgdHalf;
+        q[kHalfGb] = h.capgbHalf;
         if (transient_op || mode == kLoadSmallSignal) {
-          capgs = 2.0 * h.capgs + d->overlapGs;
-          capgd = 2.0 * h.capgd + d->overlapGd;
-          capgb = 2.0 * h.capgb + d->overlapGb;
+          capgs = 2.0 * h.capgsHalf + d->overlapGs;
+          capgd = 2.0 * h.capgdHalf + d->overlapGd;
+          capgb = 2.0 * h.capgbHalf + d->overlapGb;
         } else {
-          capgs = h.capgs + q[kHalfGsGd + 1] + d->overlapGs;
-          capgd = h.capgd + iq[kHalfGsGd + 1] + d->overlapGd;
-          capgb = h.capgb + q[kHalfGb + 1] + d->overlapGb;
+          capgs = h.capgsHalf + q[kHalfGsGd + 1] + d->overlapGs;
+          capgd = h.capgdHalf + iq[kHalfGsGd + 1] + d->overlapGd;
+          capgb = h.capgbHalf + q[kHalfGb + 1] + d->overlapGb;
         }
         d->capgs = capgs;
         d->capgd = capgd;

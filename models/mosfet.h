@@ -147,9 +147,9 @@ struct MosfetDevice : DeviceRecord {
   }
 };
 
-// The temperature update of every MOSFET of the list (sizes, multiplier, series conductances and
-// the level 1 to 3 values), after the models' own update.
-int UpdateMosfetTemperatures(EngineState& state, DeviceList& list);
+// The temperature update of every level 1 to 3 MOSFET of the list (sizes, multiplier, series
+// conductances and the level 1 to 3 values), after the models' own update.
+int UpdateMos123InstanceTemps(EngineState& state, DeviceList& list);
 
 int SetupMosfets(EngineState& state, DeviceList& list);
 int LoadMosfets(EngineState& state, DeviceList& list);
@@ -181,7 +181,7 @@ MosChannel Mos3DrainCurrent(const MosfetDevice& device, double vgs, double vds, 
 
 // The Meyer gate capacitances (half values) at vgs, vgd for the threshold von and vdsat.
 struct MeyerHalves {
-  double capgs = 0.0, capgd = 0.0, capgb = 0.0;
+  double capgsHalf = 0.0, capgdHalf = 0.0, capgbHalf = 0.0;
 };
 MeyerHalves MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox);
 

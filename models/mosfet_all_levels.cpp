@@ -53,7 +53,7 @@ int TestMosfetConvergenceAllLevels(EngineState& state, DeviceList& list) {
 }
 
 int UpdateMosfetTemperaturesAllLevels(EngineState& state, DeviceList& list) {
-  if (const int error = UpdateMosfetTemperatures(state, list); error != kOk) return error;
+  if (const int error = UpdateMos123InstanceTemps(state, list); error != kOk) return error;
   if (const int error = UpdateBsim1InstanceTemps(state, list); error != kOk) return error;
   if (const int error = UpdateBsim2InstanceTemps(state, list); error != kOk) return error;
   return UpdateBsim3InstanceTemps(state, list);
@@ -84,5 +84,5 @@ int ComputeMosfetAcCurrentsAllLevels(EngineState& state, DeviceList& list) {
 int AddMosfetNoiseAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = AddMosfetNoise(state, list); error != kOk) return error;
   if (const int error = AddBsim12Noise(state, list); error != kOk) return error;
-  return AddBsim3Noise(state, list);
+  return AddBsim3NoiseSources(state, list);
 }

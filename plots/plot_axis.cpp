@@ -5,7 +5,7 @@
 
 #include "core/real_complex_math.h"
 
-AxisMapping MakeAxisMapping(double& minimum, double& maximum, bool linear, int length, int origin) {
+AxisMapping SetAxisMapping(double& minimum, double& maximum, bool linear, int length, int origin) {
   AxisMapping mapping;
   mapping.linear = linear;
   if (linear) {

@@ -15,7 +15,7 @@ struct AxisMapping {
 // `origin` (X passes the negative length and the plot's right edge, Y the height and the top).
 // Equal ends and non-positive logarithmic ends are replaced so the mapping never divides by 0;
 // the ends are updated with what was used.
-AxisMapping MakeAxisMapping(double& minimum, double& maximum, bool linear, int length, int origin);
+AxisMapping SetAxisMapping(double& minimum, double& maximum, bool linear, int length, int origin);
 // The unclamped pixel of a value.
 double ScaleValue(const AxisMapping& mapping, double value);
 // The pixel, limited to the int32 range.

@@ -19,7 +19,7 @@ constexpr PlotOptionCommand kPlotOptionCommands[] = {
 
 }  // namespace
 
-uint32_t PlotOptionBit(int command_id) {
+uint32_t OptionBitOfCommand(int command_id) {
   for (const PlotOptionCommand& command : kPlotOptionCommands) {
     if (command.commandId == command_id) return command.bit;
   }

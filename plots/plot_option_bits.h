@@ -5,4 +5,4 @@
 #include <cstdint>
 
 // The option bit of a Format menu command, or 0 for any other command.
-uint32_t PlotOptionBit(int command_id);
+uint32_t OptionBitOfCommand(int command_id);

@@ -173,11 +173,11 @@ void WaveformStore::TakeBackPoint(int graph_number) {
 }
 
 void WaveformStore::SetValue(int row, int32_t index, double value) {
-  if (double* slot = Locate(row, index, true); slot != nullptr) *slot = value;
+  if (double* slot = LocateValue(row, index, true); slot != nullptr) *slot = value;
 }
 
 double WaveformStore::GetValue(int row, int32_t index) {
-  const double* slot = Locate(row, index, false);
+  const double* slot = LocateValue(row, index, false);
   return slot != nullptr ? *slot : 0.0;
 }
 
@@ -239,7 +239,7 @@ bool WaveformStore::BlockSpilled(int block) const {
 // written to the spill file first, and a spilled block that becomes current is read back into
 // the shared buffer (or starts zeroed when it was never written). Null when the value cannot be
 // reached; a read never creates a block.
-double* WaveformStore::Locate(int row, int32_t index, bool write) {
+double* WaveformStore::LocateValue(int row, int32_t index, bool write) {
   if (row < 0 || row >= row_count_ || index < 0) return nullptr;
   const int32_t block = index / kStoreBlockPoints;
   if (block != current_block_) {

@@ -143,7 +143,7 @@ class WaveformStore {
     std::unique_ptr<double[]> rows;   // row r at r * 1024 (in-memory blocks)
   };
 
-  double* Locate(int row, int32_t index, bool write);
+  double* LocateValue(int row, int32_t index, bool write);
   bool FlushCurrentBlock();
   bool LoadSpilledBlock(int block);
   bool AppendBlocksUpTo(int block);

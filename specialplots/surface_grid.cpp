@@ -140,6 +140,17 @@ void EvaluatePerformanceCurve(const RunGrid& grid, PlotSpec& spec, CRPNHeader& c
   }
 }
 
+// The Y curve of run `run` at the grid X values: the performance function's, or the plotted
+// waveform's.
+void EvaluateRowCurve(const RunGrid& grid, PlotSpec& spec, SurfaceGrid& surface, int run, std::vector<double>& curve,
+                      bool performance) {
+  if (performance) {
+    EvaluatePerformanceCurve(grid, spec, surface.condition, surface, run, curve);
+  } else {
+    EvaluateWaveformCurve(grid, spec.graphIndex, run, surface.xValues, curve);
+  }
+}
+
 }  // namespace
 
 SurfaceGrid::~SurfaceGrid() { FreeCompiledExpr(condition); }
@@ -394,11 +405,7 @@ bool RebuildSurface(SurfaceGrid& surface, const RunGrid& grid, SurfaceRequest re
   const StepRange walk = GetStepRange(spec, kAxisZData, grid);
   const int step = std::max(walk.step, 1);
   const auto curve_of = [&](int run, std::vector<double>& curve) {
-    if (request.performance) {
-      EvaluatePerformanceCurve(grid, spec, surface.condition, surface, run, curve);
-    } else {
-      EvaluateWaveformCurve(grid, spec.graphIndex, run, surface.xValues, curve);
-    }
+    EvaluateRowCurve(grid, spec, surface, run, curve, request.performance);
   };
   std::vector<double> a(nx, 0.0), b(nx, 0.0);
   int r0 = FindRunForZ(grid, spec.zData, surface.zValues[0], walk.first, walk.last, step);

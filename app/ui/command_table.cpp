@@ -170,7 +170,7 @@ constexpr CommandRow kCommandTable[] = {
     {kFirstMonteCarloWindowItem, kFirstMonteCarloWindowItem + kPlotWindowItemCount - 1, nullptr, nullptr, kFirstMonteCarloWindowItem, nullptr, CommandRoute::main_frame, "MapPlotWindowLists", "the window listed"},
     {kCommandAnimateOptions, kCommandAnimateOptions, "Animate Options...", nullptr, kCommandAnimateOptions, "ANIMATE", CommandRoute::analysis_view, "the analysis plot view", "the view's"},
     {kCommandAddProbePlot, kCommandAddProbePlot, "&Add Plot", nullptr, kCommandAddProbePlot, nullptr, CommandRoute::analysis_view, "CG2DDraw::AddProbeExpression (probe mode)", "probing"},
-    {kCommandDeleteAllProbePlots, kCommandDeleteAllProbePlots, "Delete All Plots", "Ctrl+F9", kCommandDeleteAllProbePlots, nullptr, CommandRoute::analysis_view, "CG2DDraw::DeleteAllProbePlots (probe mode)", "probing, a plot"},
+    {kCommandDeleteAllProbePlots, kCommandDeleteAllProbePlots, "Delete All Plots", "Ctrl+F9", kCommandDeleteAllProbePlots, nullptr, CommandRoute::analysis_view, "CG2DDraw::OnDeleteAllPlots (probe mode)", "probing, a plot"},
     {kFirstRecentFileCommand, kLastRecentFileCommand, nullptr, nullptr, kLoadFileString, nullptr, CommandRoute::application, "CQuanterelApp::OnRecentFile", "no analysis running, not demo"},
     // The analysis window's menus that the analysis plot view handles: its kind's popup, Scope
     // and probe mode's popups (the rows above give the main frame's items of these menus).

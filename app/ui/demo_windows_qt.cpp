@@ -174,7 +174,7 @@ bool QtDemoWindows::GridToScreen(DemoWindow window, int gx, int gy, DemoWindow& 
   return true;
 }
 
-bool QtDemoWindows::BringGridPointIntoView(DemoWindow window, int gx, int gy) {
+bool QtDemoWindows::ScrollGridPointIntoView(DemoWindow window, int gx, int gy) {
   CCirDraw* view = SchematicOf(window);
   if (view == nullptr) return false;
   const int current = view->GetActivePane();

@@ -18,7 +18,7 @@ class QtDemoWindows : public DemoWindows {
   bool ClientSize(DemoWindow window, GlidePoint& size) override;
 
   bool GridToScreen(DemoWindow window, int gx, int gy, DemoWindow& pane, GlidePoint& screen) override;
-  bool BringGridPointIntoView(DemoWindow window, int gx, int gy) override;
+  bool ScrollGridPointIntoView(DemoWindow window, int gx, int gy) override;
   bool TopWindowIsBrokenSchematic() override;
   bool SchematicBoxCorner(DemoWindow window, int& gx, int& gy) override;
   void SetPlacingOrientation(int rotation) override;

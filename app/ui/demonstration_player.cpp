@@ -177,14 +177,19 @@ void ShowNarration() {
   windows.narration_open = false;
 }
 
+// Every main bar set visible, their buttons updated and the bars laid out again.
+void ResetToolBars() {
+  for (int bar = 0; bar < kMainBarCount; ++bar) TheMainFrame->BarVisibleSetting(bar) = 1;
+  TheMainFrame->UpdateToolBarButtons(true);
+}
+
 // The settings the demonstrations play on: the user's are written to the settings file and the
 // bar-layout profile first, then the defaults apply and the main bars show.
 void ApplyDemonstrationSettings() {
   TheMainFrame->SaveBarState();
   if (const int error = SaveSettingsDataFile(); error != 0) ShowMessage("E", error, SettingsFilePath());
   ApplyDefaultSettings();
-  for (int bar = 0; bar < kMainBarCount; ++bar) TheMainFrame->BarVisibleSetting(bar) = 1;
-  TheMainFrame->UpdateToolBarButtons(true);
+  ResetToolBars();
   TheMainFrame->SuspendAllPaletteBars(kPaletteSuspendDemonstration);
   State().showed_status_bar = !StatusBarShown;
   if (!StatusBarShown) TheMainFrame->ToggleStatusBar();

@@ -190,10 +190,7 @@ CMainFrame::CMainFrame() {
   });
   MapCommand(kCommandDelete, [this](int) { DeleteFileCommand(this, {}); });
   MapUpdate(kCommandDelete, [](CommandState& state) { state.Enable(!DemonstrationIsPlaying()); });
-  // The options load into the run this thread works in: while an analysis is open, its run.
-  MapCommand(kCommandGlobalSettings, [this](int) {
-    CGlobalSettingsDlg(this, CurrentRun(), OpenAnalysisKind() != -1).DoModal();
-  });
+  MapCommand(kCommandGlobalSettings, [this](int) { OnGlobalSettings(); });
   MapCommand(kCommandPreferences, [this](int) { RunPreferencesSheet(*this); });
   MapCommand(kCommandDefaultProperties, [this](int) { RunDefaultPropertiesSheet(this); });
   MapCommand(kCommandShowStatistics, [this](int) { OnShowStatistics(); });
@@ -260,22 +257,8 @@ CMainFrame::CMainFrame() {
   // Transfer Function and Sensitivity work on the topmost circuit window's operating point while
   // no analysis is set up; a Multiple sensitivity report opens beside the circuit window.
   // While either dialog is open the Component Cursor preference counts as off.
-  MapCommand(kCommandTransferFunction, [](int) {
-    auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView());
-    if (view == nullptr) return;
-    const ComponentCursorSuspension no_component_cursor;
-    RunTransferFunctionDialog(*view);
-  });
-  MapCommand(kCommandSensitivity, [this](int) {
-    auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView());
-    if (view == nullptr) return;
-    std::string report;
-    {
-      const ComponentCursorSuspension no_component_cursor;
-      report = RunSensitivityDialog(*view);
-    }
-    if (!report.empty()) ShowReportBesideCircuit(report, *view);
-  });
+  MapCommand(kCommandTransferFunction, [this](int) { OnTransferFunction(); });
+  MapCommand(kCommandSensitivity, [this](int) { OnSensitivity(); });
   for (const int id : {kCommandTransferFunction, kCommandSensitivity}) {
     MapUpdate(id, [](CommandState& state) {
       state.Enable(OperatingPointDialogsAllowed(dynamic_cast<CCTDraw*>(GetTopDocumentView())));
@@ -368,44 +351,16 @@ void CMainFrame::MapAnalysisWindowCommands() {
   MapUpdate(kCommandMonteCarloOptions, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
   // The numeric output file of the last run in a text window; the window that shows it
   // already is brought up instead.
-  MapCommand(kCommandNumericOutput, [this, idle_analysis](int) {
-    CG2DDraw* plot = idle_analysis();
-    if (plot == nullptr || !plot->NumericOutputExists()) return;
-    int error = 0;
-    if (CTxtFrame* text = OpenTextWindowFile(plot->numericOutputPath, kOpenMaximized | kOpenNoRecentFile, error)) {
-      text->ShowMaximized();
-      MdiClient().setActiveSubWindow(text);
-      plot->numericOutputWindow = text;
-    }
-  });
+  MapCommand(kCommandNumericOutput, [this, idle_analysis](int) { OnNumericOutput(idle_analysis()); });
   MapUpdate(kCommandNumericOutput, [idle_analysis](CommandState& state) {
     const CG2DDraw* plot = idle_analysis();
     state.Enable(plot != nullptr && plot->NumericOutputExists());
   });
   // F12: the State Variables editor of the analysis (not in probe mode); Print shows its listing
   // in a text window.
-  MapCommand(kCommandStateVariablesEditor, [this, idle_analysis](int) {
-    CG2DDraw* plot = idle_analysis();
-    if (plot == nullptr || plot->probeState != kProbeStateNone) return;
-    OpenStateVariablesEditor(*plot);
-    CStateDlg* editor = StateVariablesEditor();
-    auto* print = editor != nullptr ? qobject_cast<QPushButton*>(editor->Control(kIdStatePrint)) : nullptr;
-    if (print == nullptr || print->property("listingShown").toBool()) return;
-    print->setProperty("listingShown", true);
-    // After the editor's own handling of Print has written the listing.
-    QObject::connect(print, &QPushButton::clicked, this, [this, editor = QPointer<CStateDlg>(editor)] {
-      if (editor == nullptr || editor->printedPath.empty()) return;
-      int error = 0;
-      if (CTxtFrame* text = OpenTextWindowFile(editor->printedPath, kOpenMaximized | kOpenNoRecentFile, error)) {
-        text->ShowMaximized();
-        MdiClient().setActiveSubWindow(text);
-      }
-    });
-  });
+  MapCommand(kCommandStateVariablesEditor, [this, idle_analysis](int) { OnStateVariablesEditor(idle_analysis()); });
   MapUpdate(kCommandStateVariablesEditor, [idle_analysis](CommandState& state) {
-    const CG2DDraw* plot = idle_analysis();
-    state.Enable(plot != nullptr && plot->probeState == kProbeStateNone);
-    state.SetCheck(StateVariablesEditor() != nullptr);
+    OnUpdateStateVariablesEditor(state, idle_analysis());
   });
   MapCommand(kCommandAnalysisWindow, [this](int) {
     CG2DDraw* plot = ActivePlotView();
@@ -444,6 +399,62 @@ void CMainFrame::MapAnalysisWindowCommands() {
   });
   MapUpdate(kCommandMonteCarloStatistics,
             [active_histogram](CommandState& state) { state.Enable(active_histogram() != nullptr); });
+}
+
+// The options load into the run this thread works in: while an analysis is open, its run.
+void CMainFrame::OnGlobalSettings() {
+  CGlobalSettingsDlg(this, CurrentRun(), OpenAnalysisKind() != -1).DoModal();
+}
+
+void CMainFrame::OnTransferFunction() {
+  auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView());
+  if (view == nullptr) return;
+  const ComponentCursorSuspension no_component_cursor;
+  RunTransferFunctionDialog(*view);
+}
+
+void CMainFrame::OnSensitivity() {
+  auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView());
+  if (view == nullptr) return;
+  std::string report;
+  {
+    const ComponentCursorSuspension no_component_cursor;
+    report = RunSensitivityDialog(*view);
+  }
+  if (!report.empty()) ShowReportBesideCircuit(report, *view);
+}
+
+void CMainFrame::OnNumericOutput(CG2DDraw* plot) {
+  if (plot == nullptr || !plot->NumericOutputExists()) return;
+  int error = 0;
+  if (CTxtFrame* text = OpenTextWindowFile(plot->numericOutputPath, kOpenMaximized | kOpenNoRecentFile, error)) {
+    text->ShowMaximized();
+    MdiClient().setActiveSubWindow(text);
+    plot->numericOutputWindow = text;
+  }
+}
+
+void CMainFrame::OnStateVariablesEditor(CG2DDraw* plot) {
+  if (plot == nullptr || plot->probeState != kProbeStateNone) return;
+  OpenStateVariablesEditor(*plot);
+  CStateDlg* editor = StateVariablesEditor();
+  auto* print = editor != nullptr ? qobject_cast<QPushButton*>(editor->Control(kIdStatePrint)) : nullptr;
+  if (print == nullptr || print->property("listingShown").toBool()) return;
+  print->setProperty("listingShown", true);
+  // After the editor's own handling of Print has written the listing.
+  QObject::connect(print, &QPushButton::clicked, this, [this, editor = QPointer<CStateDlg>(editor)] {
+    if (editor == nullptr || editor->printedPath.empty()) return;
+    int error = 0;
+    if (CTxtFrame* text = OpenTextWindowFile(editor->printedPath, kOpenMaximized | kOpenNoRecentFile, error)) {
+      text->ShowMaximized();
+      MdiClient().setActiveSubWindow(text);
+    }
+  });
+}
+
+void CMainFrame::OnUpdateStateVariablesEditor(CommandState& state, const CG2DDraw* plot) {
+  state.Enable(plot != nullptr && plot->probeState == kProbeStateNone);
+  state.SetCheck(StateVariablesEditor() != nullptr);
 }
 
 void CMainFrame::ShowReportBesideCircuit(const std::string& path, CCTDraw& circuit_view) {

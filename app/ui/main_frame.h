@@ -26,6 +26,7 @@ constexpr int kPaletteSuspendDemonstration = 1;
 
 class CComponentToolBar;
 class CCTDraw;
+class CG2DDraw;
 class CMyStatusBar;
 class QTimer;
 class QToolBar;
@@ -151,6 +152,19 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   // Opens the text file and places it on the left half of the client area, the circuit window
   // on the right half, both on top (a sensitivity report beside its circuit).
   void ShowReportBesideCircuit(const std::string& path, CCTDraw& circuit_view);
+  // Ctrl+Shift+G: the Global Settings dialog, modal.
+  void OnGlobalSettings();
+  // Transfer Function and Sensitivity on the topmost circuit window's operating point, while no
+  // analysis is set up; a Multiple sensitivity report opens beside the circuit window. While
+  // either dialog is open the Component Cursor preference counts as off.
+  void OnTransferFunction();
+  void OnSensitivity();
+  // F5: the numeric output file of the set-up analysis `plot` (null: none idle) in a text window.
+  void OnNumericOutput(CG2DDraw* plot);
+  // F12: the State Variables editor of the set-up analysis `plot` (null: none idle; not in probe
+  // mode), and the command's state.
+  void OnStateVariablesEditor(CG2DDraw* plot);
+  static void OnUpdateStateVariablesEditor(CommandState& state, const CG2DDraw* plot);
 
   CMyStatusBar* status_bar_ = nullptr;
   // The menu bar's Component popup (kept while an analysis takes it out of the bar).

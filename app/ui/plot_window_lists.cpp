@@ -98,7 +98,7 @@ bool PlotWindowShown(const MeasuringPlotView& window) {
   return window.Frame() != nullptr && !window.Frame()->isHidden();
 }
 
-void TogglePlotWindow(CG2DDraw& plot, int family, int position) {
+void ToggleWindow(CG2DDraw& plot, int family, int position) {
   const std::vector<MeasuringPlotView*> windows = PlotWindowList(plot, family);
   if (position < 0 || position >= static_cast<int>(windows.size())) return;
   CMDIFrame* frame = windows[static_cast<size_t>(position)]->Frame();
@@ -122,6 +122,35 @@ void DeletePlotWindows(CG2DDraw& plot, int family, std::vector<int> positions) {
   }
 }
 
+namespace {
+
+// Delete ... Window: the windows of the list chosen in a box are closed for good.
+void ChooseAndDelete(CMainFrame& main, int family) {
+  CG2DDraw* plot = IdleAnalysis(main);
+  if (plot == nullptr) return;
+  const std::vector<MeasuringPlotView*> windows = PlotWindowList(*plot, family);
+  if (windows.empty()) return;
+  CGetMultSelectDlg dialog(kDeletePlotWindowsTemplate, &main);
+  dialog.caption = Family(family).deleteTitle;
+  for (const MeasuringPlotView* window : windows) dialog.itemTexts.push_back(WindowName(*window));
+  if (dialog.DoModal() != kIdOk || dialog.selectedItems.empty()) return;
+  DeletePlotWindows(*plot, family, dialog.selectedItems);
+}
+
+// The menu item of a list position: enabled while the analysis has runs and none runs; checked
+// while the window is open.
+void UpdateWindowItem(CommandState& state, int family, int first) {
+  CG2DDraw* plot = ActivePlotView();
+  const std::vector<MeasuringPlotView*> windows =
+      plot != nullptr ? PlotWindowList(*plot, family) : std::vector<MeasuringPlotView*>{};
+  const int position = state.id - first;
+  const bool listed = position >= 0 && position < static_cast<int>(windows.size());
+  state.Enable(listed && !plot->Running() && plot->analysis.Store().RunCount() > 0);
+  state.SetCheck(listed && PlotWindowShown(*windows[static_cast<size_t>(position)]));
+}
+
+}  // namespace
+
 void MapPlotWindowLists(CMainFrame& main) {
   CMainFrame* frame = &main;
   for (int family = 0; family < 3; ++family) {
@@ -134,36 +163,18 @@ void MapPlotWindowLists(CMainFrame& main) {
       state.Enable(plot != nullptr && FamilyHasRuns(*plot, family) &&
                    PlotWindowList(*plot, family).size() < static_cast<size_t>(kMostPlotListWindows));
     });
-    main.MapCommand(f.deleteCommand, [frame, family](int) {
-      CG2DDraw* plot = IdleAnalysis(*frame);
-      if (plot == nullptr) return;
-      const std::vector<MeasuringPlotView*> windows = PlotWindowList(*plot, family);
-      if (windows.empty()) return;
-      CGetMultSelectDlg dialog(kDeletePlotWindowsTemplate, frame);
-      dialog.caption = Family(family).deleteTitle;
-      for (const MeasuringPlotView* window : windows) dialog.itemTexts.push_back(WindowName(*window));
-      if (dialog.DoModal() != kIdOk || dialog.selectedItems.empty()) return;
-      DeletePlotWindows(*plot, family, dialog.selectedItems);
-    });
+    main.MapCommand(f.deleteCommand, [frame, family](int) { ChooseAndDelete(*frame, family); });
     main.MapUpdate(f.deleteCommand, [frame, family](CommandState& state) {
       CG2DDraw* plot = IdleAnalysis(*frame);
       state.Enable(plot != nullptr && !PlotWindowList(*plot, family).empty());
     });
     main.MapCommandRange(f.firstItem, f.firstItem + kMostPlotListWindows - 1, [family, first = f.firstItem](int id) {
       if (CG2DDraw* plot = ActivePlotView(); plot != nullptr && !plot->Running()) {
-        TogglePlotWindow(*plot, family, id - first);
+        ToggleWindow(*plot, family, id - first);
       }
     });
     main.MapUpdateRange(f.firstItem, f.firstItem + kMostPlotListWindows - 1,
-                        [family, first = f.firstItem](CommandState& state) {
-                          CG2DDraw* plot = ActivePlotView();
-                          const std::vector<MeasuringPlotView*> windows =
-                              plot != nullptr ? PlotWindowList(*plot, family) : std::vector<MeasuringPlotView*>{};
-                          const int position = state.id - first;
-                          const bool listed = position >= 0 && position < static_cast<int>(windows.size());
-                          state.Enable(listed && !plot->Running() && plot->analysis.Store().RunCount() > 0);
-                          state.SetCheck(listed && PlotWindowShown(*windows[static_cast<size_t>(position)]));
-                        });
+                        [family, first = f.firstItem](CommandState& state) { UpdateWindowItem(state, family, first); });
   }
 }
 

@@ -26,7 +26,7 @@ std::vector<MeasuringPlotView*> PlotWindowList(const CG2DDraw& plot, int family)
 bool PlotWindowShown(const MeasuringPlotView& window);
 // The window at a list position: a showing window is closed with its place kept; a closed one
 // shows again at that place and becomes the active window. A position past the end does nothing.
-void TogglePlotWindow(CG2DDraw& plot, int family, int position);
+void ToggleWindow(CG2DDraw& plot, int family, int position);
 // Closes the windows at the positions (any order; repeats and positions out of range ignored),
 // the last position first, so that each position names the window the chooser listed there.
 void DeletePlotWindows(CG2DDraw& plot, int family, std::vector<int> positions);

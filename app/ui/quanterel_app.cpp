@@ -119,9 +119,11 @@ MessageWindow* ActiveMessageWindow() {
 
 CQuanterelApp::CQuanterelApp(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
   MapCommandRange(kFirstRecentFileCommand, kLastRecentFileCommand, [this](int id) { OnRecentFile(id); });
-  MapUpdateRange(kFirstRecentFileCommand, kLastRecentFileCommand, [](CommandState& state) {
-    state.Enable(OpenAnalysisKind() == -1 && !DemonstrationIsPlaying());
-  });
+  MapUpdateRange(kFirstRecentFileCommand, kLastRecentFileCommand, [](CommandState& state) { OnUpdateRecentFile(state); });
+}
+
+void CQuanterelApp::OnUpdateRecentFile(CommandState& state) {
+  state.Enable(OpenAnalysisKind() == -1 && !DemonstrationIsPlaying());
 }
 
 

@@ -40,6 +40,8 @@ class CQuanterelApp : public UiApplication {
 
   // A recent-file item: opens entry id - 57616 of the recent-file list by its kind.
   void OnRecentFile(int id);
+  // The recent-file items are enabled while no analysis is open and no demonstration plays.
+  static void OnUpdateRecentFile(CommandState& state);
 
   // Handles the events waiting now, through the same accelerator order as the message loop (for
   // long runs that keep the windows alive); nothing without a main frame.

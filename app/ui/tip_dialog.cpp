@@ -115,7 +115,7 @@ bool CTipDlg::OnInitDialog() {
 
 void CTipDlg::NextTip() {
   int32_t& index = Tips().index;
-  tip_->SetText(LoadTipText(TipsFilePath(), index));
+  tip_->SetText(LoadTips(TipsFilePath(), index));
   index = index == INT32_MAX ? 0 : index + 1;
 }
 

@@ -42,7 +42,7 @@ int TypeWithMostModels(const ModelLibrary& library) {
   int best = 0;
   int most = -1;
   for (int type : OfferedModelTypes()) {
-    const int count = library.CountOfType(type);
+    const int count = library.CountModelsOfKind(type);
     if (count > most) {
       most = count;
       best = type;
@@ -89,7 +89,7 @@ void MakeUniqueName(const ModelLibrary& library, std::string& name, int type) {
 }
 
 ModelEntry* AddModel(ModelLibrary& library, int type) {
-  ModelEntry* m = library.NewEntry(type);
+  ModelEntry* m = library.NewModelEntry(type);
   if (m == nullptr) return nullptr;
   const ModelTypeInfo& info = ModelTypeOf(type);
   m->values.resize(static_cast<size_t>(info.libraryCount));
@@ -124,7 +124,7 @@ ModelEntry* CopyModel(ModelLibrary& target, const ModelEntry& source, bool same_
   if (same_library) name = name.substr(0, 18) + "_copy";
   const std::vector<double> values = source.values;
   const std::string memo = source.memo;
-  ModelEntry* made = target.NewEntry(source.type);
+  ModelEntry* made = target.NewModelEntry(source.type);
   if (made == nullptr) return nullptr;
   made->values = values;
   made->memo = memo;

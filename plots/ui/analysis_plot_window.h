@@ -137,7 +137,7 @@ class CG2DDraw : public CAPDraw {
   // New Run: the analysis is simulated again and the probe plots emptied.
   void ProbeNewRun();
   // Delete All Plots.
-  void DeleteAllProbePlots();
+  void OnDeleteAllPlots();
   // Leaves probe mode: the analysis ends and its window closes.
   void ExitProbeMode();
   int probeState = kProbeStateNone;

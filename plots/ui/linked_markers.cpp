@@ -26,8 +26,8 @@ void CG2DDraw::ToggleLinkedCursorMarkers(DrawContext& dc) {
   for (const int half : {2, 3}) {
     for (size_t k = 0; k < 2; ++k) {
       if (k == 1 && linkedPoints[1] == linkedPoints[0]) continue;
-      const QPoint at(ValueToPixel(linkedMarkerGraph, 0, linkedPoints[k][0]),
-                      ValueToPixel(linkedMarkerGraph, 1, linkedPoints[k][1]));
+      const QPoint at(PlotValueToPixel(linkedMarkerGraph, 0, linkedPoints[k][0]),
+                      PlotValueToPixel(linkedMarkerGraph, 1, linkedPoints[k][1]));
       p.drawRect(QRect(QPoint(at.x() - half - 1, at.y() - half - 1), QPoint(at.x() + half + 1, at.y() + half + 1)));
     }
   }

@@ -86,11 +86,7 @@ void CAPDraw::InstallCursorCommands() {
   // Same Y Scales: the graphs of a group share one Y range and one scale.
   MapCommand(kCommandSameYScales, [this](int) {
     data->sameYScales = !data->sameYScales;
-    std::vector<AnalysisGraph>& graphs = data->MutableGraphs();
-    if (data->sameYScales) UnifyGroupRanges(graphs, 1, 1);
-    ChooseScaleLabels(graphs, data->ScaleContext(false));
-    DeleteTrackerBitmaps();
-    InvalidateAll();
+    RedrawPlotAfterScale();
   });
   MapUpdate(kCommandSameYScales, [this](CommandState& state) {
     state.Enable(data != nullptr);
@@ -107,7 +103,7 @@ void CAPDraw::InstallCursorCommands() {
     state.Enable(has_points() && !running);
     state.SetCheck(horizontalCursor[static_cast<size_t>(std::clamp(analysisKind, 0, 2))] ? 1 : 0);
   });
-  MapCommand(kCommandNormalizeAtCursor, [this](int) { NormalizeAtCursor(); });
+  MapCommand(kCommandNormalizeAtCursor, [this](int) { OnNormalizeAtCursor(); });
   MapUpdate(kCommandNormalizeAtCursor, [this, has_points](CommandState& state) {
     const int current = CurrentGraph();
     const bool analog = current >= 0 && !data->Graphs()[static_cast<size_t>(current)].digital;
@@ -374,7 +370,15 @@ bool PlotCursorTool::Move(QMouseEvent& event) {
   return true;
 }
 
-void CAPDraw::NormalizeAtCursor() {
+void CAPDraw::RedrawPlotAfterScale() {
+  std::vector<AnalysisGraph>& graphs = data->MutableGraphs();
+  if (data->sameYScales) UnifyGroupRanges(graphs, 1, 1);
+  ChooseScaleLabels(graphs, data->ScaleContext(false));
+  DeleteTrackerBitmaps();
+  InvalidateAll();
+}
+
+void CAPDraw::OnNormalizeAtCursor() {
   const int current = CurrentGraph();
   if (current < 0 || running) return;
   if (normalizations.size() != data->Graphs().size()) normalizations.assign(data->Graphs().size(), GraphNormalization{});

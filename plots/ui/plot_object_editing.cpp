@@ -162,7 +162,7 @@ bool PlotSelectTool::DoubleClick(QMouseEvent& event) {
   if (event.button() != Qt::LeftButton || view_.ObjectsBusy()) return false;
   drag_ = Drag::none;
   if (band_ != nullptr) band_->hide();
-  return view_.OpenPlotObjectAt(event.position().toPoint());
+  return view_.EditPickedObject(event.position().toPoint());
 }
 
 namespace {
@@ -295,7 +295,7 @@ void CANDraw::MovePlotObjectHandle(int index, int handle, const QPoint& to) {
   }
 }
 
-bool CANDraw::OpenPlotObjectAt(const QPoint& point) {
+bool CANDraw::EditPickedObject(const QPoint& point) {
   const int index = PlotObjectAt(point);
   if (index < 0) return false;
   SelectPlotObject(index);

@@ -67,12 +67,7 @@ void CAPDraw::InstallPlotObjectCommands() {
   MapCommand(kCommandTagRightCursor, [this](int) { TagCursorPoint(1); });
   MapCommandRange(kCommandTagHorizontal, kCommandTagVertical, [this](int command) { TagCursorSpan(command); });
   MapUpdateRange(kCommandTagLeftCursor, kCommandTagVertical, cursor_ready);
-  MapCommand(kCommandDeleteAllObjects, [this](int) {
-    Tools().polygon.Forget();
-    if (DeletePlotObjects(plotObjects, analysisKind) == 0) return;
-    PlotObjectsChanged();
-    InvalidateAll();
-  });
+  MapCommand(kCommandDeleteAllObjects, [this](int) { OnDeleteAllObjects(); });
   MapUpdate(kCommandDeleteAllObjects, [this](CommandState& state) {
     state.Enable(std::any_of(plotObjects.begin(), plotObjects.end(),
                              [this](const PlotObject& o) { return o.AnalysisKind() == analysisKind; }));
@@ -305,6 +300,13 @@ bool CANDraw::SelectPlotObject(int index) {
     }
   }
   return changed;
+}
+
+void CANDraw::OnDeleteAllObjects() {
+  Tools().polygon.Forget();
+  if (DeletePlotObjects(plotObjects, analysisKind) == 0) return;
+  PlotObjectsChanged();
+  InvalidateAll();
 }
 
 bool CANDraw::EditPlotObjectAt(const QPoint& point) {

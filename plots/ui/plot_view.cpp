@@ -85,13 +85,15 @@ int DigitalStateCode(double value) {
 // ---- CANDraw
 
 CANFrame::CANFrame() {
-  MapCommand(kCommandExitAnalysis, [](int) {
-    if (CurrentAnalysisFrame == nullptr) return;
-    QTimer::singleShot(0, CurrentAnalysisFrame, [f = QPointer<CMDIFrame>(CurrentAnalysisFrame)] {
-      if (f) f->close();
-    });
-  });
+  MapCommand(kCommandExitAnalysis, [](int) { OnExitAnalysis(); });
   MapUpdate(kCommandExitAnalysis, [](CommandState& state) { state.Enable(CurrentAnalysisFrame != nullptr); });
+}
+
+void CANFrame::OnExitAnalysis() {
+  if (CurrentAnalysisFrame == nullptr) return;
+  QTimer::singleShot(0, CurrentAnalysisFrame, [f = QPointer<CMDIFrame>(CurrentAnalysisFrame)] {
+    if (f) f->close();
+  });
 }
 
 CANDraw::CANDraw() {
@@ -422,8 +424,8 @@ bool CAPDraw::LayoutGraphs(DrawContext& dc) {
       const int plot_width = layout.plot.right() - layout.plot.left();
       const int plot_height = layout.plot.bottom() - layout.plot.top();
       double x_min = g.xMin, x_max = g.xMax, y_min = g.yMin, y_max = g.yMax;
-      layout.x = MakeAxisMapping(x_min, x_max, g.xLinear, -plot_width, layout.plot.right());
-      layout.y = MakeAxisMapping(y_min, y_max, g.yLinear, plot_height, layout.plot.top());
+      layout.x = SetAxisMapping(x_min, x_max, g.xLinear, -plot_width, layout.plot.right());
+      layout.y = SetAxisMapping(y_min, y_max, g.yLinear, plot_height, layout.plot.top());
       if (g.digital) {
         const int rows = DigitalRowCount(static_cast<int>(i));
         int before = 1;
@@ -451,7 +453,7 @@ bool CAPDraw::LayoutGraphs(DrawContext& dc) {
   return true;
 }
 
-int CAPDraw::ValueToPixel(int graph, int axis, double value) const {
+int CAPDraw::PlotValueToPixel(int graph, int axis, double value) const {
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   return MapValueToPixel(axis == 0 ? layout.x : layout.y, value);
 }
@@ -473,10 +475,10 @@ void CAPDraw::OnDraw(DrawContext& dc) {
     PassNotedPoints();
   }
   if (data == nullptr || data->PlottedGraphCount() == 0) return;
-  PaintGraphs(dc, -1);
+  RepaintGraphs(dc, -1);
 }
 
-void CAPDraw::PaintGraphs(DrawContext& dc, int graph) {
+void CAPDraw::RepaintGraphs(DrawContext& dc, int graph) {
   if (data == nullptr || data->Graphs().empty() || data->PlottedGraphCount() == 0) return;
   const int group = graph < 0 ? -1 : data->Graphs()[static_cast<size_t>(graph)].plotGroup;
   if (!LayoutGraphs(dc)) return;
@@ -853,7 +855,7 @@ void CAPDraw::DrawTitleLine(DrawContext& dc, bool range) {
 
 // ---- Waveforms
 
-QPen CAPDraw::WaveformPen(int graph, int run) const {
+QPen CAPDraw::CreateWaveformPen(int graph, int run) const {
   const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const int background = GetPlotBackgroundSlot();
   int slot = g.style.lineColor;
@@ -1211,7 +1213,7 @@ void CAPDraw::DrawNewPoints() {
   std::vector<bool> pen_made(graphs.size(), false);
   const auto pen_of = [&](size_t graph) -> const QPen& {
     if (!pen_made[graph]) {
-      pens[graph] = WaveformPen(static_cast<int>(graph), run);
+      pens[graph] = CreateWaveformPen(static_cast<int>(graph), run);
       pen_made[graph] = true;
     }
     return pens[graph];
@@ -1354,7 +1356,7 @@ void CAPDraw::DrawAllPoints(DrawContext& dc, int group) {
       const int32_t first = stored.firstIndex[run];
       const int32_t last = std::min(stored.lastIndex[run], stored.newestIndex);
       if (first < 0 || last < first) continue;
-      p.setPen(WaveformPen(static_cast<int>(i), static_cast<int>(run)));
+      p.setPen(CreateWaveformPen(static_cast<int>(i), static_cast<int>(run)));
       if (g.digital || squares) {
         // Every stored point as it was drawn during the run.
         int px = MapValueToPixel(layout.x, store.GetValue(x_row, first));

@@ -84,6 +84,8 @@ constexpr int kCommandExitAnalysis = 17215;
 class CANFrame : public CMDIFrame {
  public:
   CANFrame();
+  // F3: the current analysis plot frame closes (after the command returns).
+  static void OnExitAnalysis();
 };
 
 class CANDraw : public CDraw {
@@ -135,6 +137,8 @@ class CANDraw : public CDraw {
   // Opens the object under a point for editing (a text in its sheet); false when none is there.
   // A click on nothing takes the selection off.
   bool EditPlotObjectAt(const QPoint& point);
+  // Delete All Objects: the objects of the view's analysis kind.
+  void OnDeleteAllObjects();
   // Selects one object alone (-1: none); true when the selection changed.
   bool SelectPlotObject(int index);
   // Moves the selected objects of the view's kind by a pixel offset.
@@ -188,7 +192,7 @@ class CANDraw : public CDraw {
   // A double click in Select mode: the object under the point becomes the only one selected
   // and opens (a text in the Analysis Text sheet, the other kinds in their properties dialog).
   // False when no object is there.
-  bool OpenPlotObjectAt(const QPoint& point);
+  bool EditPickedObject(const QPoint& point);
 
   // ---- The mouse modes as tools (plot_tools.h): the drawing modes' tools (Line, Ellipse,
   // Rectangle, Diamond, Arc, Pie, Polygon), Select and Text, made with the first use.
@@ -305,7 +309,7 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // The view erased, laid out and its axes drawn, ready for a run to draw point by point.
   int RedrawAll();
   // Repaints every group (-1) or the group of one graph from the stored points.
-  void PaintGraphs(DrawContext& dc, int graph);
+  void RepaintGraphs(DrawContext& dc, int graph);
   void OnDraw(DrawContext& dc) override;
   void DrawAxes(DrawContext& dc, int group);
   void DrawGrids(DrawContext& dc, int group);
@@ -365,7 +369,10 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   void OnKeepCursorsOnBranch();
   // Normalize At Cursor (Ctrl+N): the current graph divided by (decibels: less) its value at the
   // active cursor, or back as it was; per graph until the next run.
-  void NormalizeAtCursor();
+  void OnNormalizeAtCursor();
+  // After the Same Y Scales option changed: the groups' Y ranges united (when on) and the scale
+  // labels chosen again, then the view redrawn.
+  void RedrawPlotAfterScale();
   std::vector<GraphNormalization> normalizations;
 
   // ---- Zoom and pan (plot_zoom_mode.cpp): Zoom-In and Zoom-Out (Ctrl+Num+, Ctrl+Num-, Ctrl+
@@ -373,6 +380,12 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // Scales (Ctrl+Home); Undo exchanges the shown scales with those before the last change.
   void SaveScales();
   void UndoZoom();
+  // The Scope menu's commands: the current graph's group zoomed in or out about its middle, or
+  // panned by the key's direction (Ctrl+arrows); every graph back at its limit scales.
+  void OnZoomIn();
+  void OnZoomOut();
+  void OnPanKey(int command);
+  void OnRestoreLimitScales();
   void SwapSavedScales() override { UndoZoom(); }
   // The objects stay as they are while a run draws the plot, and in a view with no plot.
   bool ObjectsBusy() const override { return running || data == nullptr || data->PlottedGraphCount() == 0; }
@@ -468,7 +481,7 @@ class CAPDraw : public CANDraw, public StoredPointListener {
 
   const std::vector<GraphLayout>& Layouts() const { return layouts_; }
   // The pixel of a graph's value on an axis (0 X, 1 Y), as the layout maps it.
-  int ValueToPixel(int graph, int axis, double value) const;
+  int PlotValueToPixel(int graph, int axis, double value) const;
   // The plot background slot.
   int GetPlotBackgroundSlot() const { return graphBackgroundSlot; }
   int lineHeight = 0;
@@ -493,7 +506,7 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   int DrawBusSection(DrawContext& dc, int graph, double value, int x0, int x1, bool draw);
   void DrawDataPointSquare(DrawContext& dc, int graph, int x, int y);
   void DrawToken(DrawContext& dc, int kind, int graph, QPoint point);
-  QPen WaveformPen(int graph, int run) const;
+  QPen CreateWaveformPen(int graph, int run) const;
   void DrawScaleNumbers(DrawContext& dc, int graph);
   int LinearScaleNumbers(DrawContext& dc, int graph, int axis, bool draw);
   int LogScaleNumbers(DrawContext& dc, int graph, int axis, bool draw);
@@ -514,6 +527,7 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   void mouseMoveEvent(QMouseEvent* event) override;
   void InstallCursorCommands();
   void InstallZoomCommands();
+  void ZoomCurrentGroup(bool in);
   void InstallPlotObjectCommands();
   std::optional<QRect> GraphPlotRect(int graph) const override;
   bool PlotObjectDrawable(const PlotObject& object, int group) const override;

@@ -20,29 +20,14 @@ bool IsZoomGraph(const AnalysisGraph& graph) { return (graph.flags & kGraphPlot)
 
 void CAPDraw::InstallZoomCommands() {
   const auto has_data = [this] { return data != nullptr && data->PlottedGraphCount() > 0; };
+  MapCommand(kCommandPlotZoomIn, [this](int) { OnZoomIn(); });
+  MapCommand(kCommandPlotZoomOut, [this](int) { OnZoomOut(); });
   for (const int id : {kCommandPlotZoomIn, kCommandPlotZoomOut}) {
-    MapCommand(id, [this](int command) {
-      const int current = CurrentGraph();
-      if (current < 0 || running) return;
-      SaveScales();
-      ZoomGroup(data->MutableGraphs(), data->Graphs()[static_cast<size_t>(current)].plotGroup, command == kCommandPlotZoomIn);
-      InvalidateAll();
-    });
     MapUpdate(id, [this, has_data](CommandState& state) { state.Enable(has_data() && !running); });
   }
-  MapCommandRange(kPanLeft, kPanDown, [this](int command) {
-    const int current = CurrentGraph();
-    if (current < 0 || running) return;
-    SaveScales();
-    PanGroup(data->MutableGraphs(), data->Graphs()[static_cast<size_t>(current)].plotGroup, command);
-    InvalidateAll();
-  });
+  MapCommandRange(kPanLeft, kPanDown, [this](int command) { OnPanKey(command); });
   MapUpdateRange(kPanLeft, kPanDown, [this, has_data](CommandState& state) { state.Enable(has_data() && !running); });
-  MapCommand(kCommandRestoreLimitScales, [this](int) {
-    if (data == nullptr || running) return;
-    SaveScales();
-    if (RestoreLimitScales(data->MutableGraphs())) InvalidateAll();
-  });
+  MapCommand(kCommandRestoreLimitScales, [this](int) { OnRestoreLimitScales(); });
   MapUpdate(kCommandRestoreLimitScales, [this, has_data](CommandState& state) { state.Enable(has_data() && !running); });
   // Ctrl+Alt+S: the automatic ranges of every plot are rounded from the table of mantissas, or
   // by decades again; a beep tells that the table rounding is on.
@@ -51,6 +36,32 @@ void CAPDraw::InstallZoomCommands() {
     if (PlotTableRounding) QApplication::beep();
   });
   MapUpdate(kCommandTableRounding, [](CommandState& state) { state.Enable(true); });
+}
+
+void CAPDraw::OnZoomIn() { ZoomCurrentGroup(true); }
+
+void CAPDraw::OnZoomOut() { ZoomCurrentGroup(false); }
+
+void CAPDraw::ZoomCurrentGroup(bool in) {
+  const int current = CurrentGraph();
+  if (current < 0 || running) return;
+  SaveScales();
+  ZoomGroup(data->MutableGraphs(), data->Graphs()[static_cast<size_t>(current)].plotGroup, in);
+  InvalidateAll();
+}
+
+void CAPDraw::OnPanKey(int command) {
+  const int current = CurrentGraph();
+  if (current < 0 || running) return;
+  SaveScales();
+  PanGroup(data->MutableGraphs(), data->Graphs()[static_cast<size_t>(current)].plotGroup, command);
+  InvalidateAll();
+}
+
+void CAPDraw::OnRestoreLimitScales() {
+  if (data == nullptr || running) return;
+  SaveScales();
+  if (RestoreLimitScales(data->MutableGraphs())) InvalidateAll();
 }
 
 void CAPDraw::SaveScales() {

@@ -480,7 +480,7 @@ void CG2DDraw::ProbeNewRun() {
   StartProbeRun();
 }
 
-void CG2DDraw::DeleteAllProbePlots() {
+void CG2DDraw::OnDeleteAllPlots() {
   if (probeState == kProbeStateNone) return;
   probeWaveforms.clear();
   analysis.ClearGraphs();
@@ -497,7 +497,7 @@ void CG2DDraw::MapProbeCommands() {
   const auto menu = [this]() -> ProbeMenuRecord& { return ProbeMenuRecords[static_cast<size_t>(std::clamp(analysisKind, 0, 2))]; };
   MapCommand(kCommandProbeNewRun, [this](int) { ProbeNewRun(); });
   MapUpdate(kCommandProbeNewRun, [probing](CommandState& state) { state.Enable(probing()); });
-  MapCommand(kCommandDeleteAllProbePlots, [this](int) { DeleteAllProbePlots(); });
+  MapCommand(kCommandDeleteAllProbePlots, [this](int) { OnDeleteAllPlots(); });
   MapUpdate(kCommandDeleteAllProbePlots, [this, probing](CommandState& state) { state.Enable(probing() && !probeWaveforms.empty()); });
   MapCommand(kCommandSeparateAnalogDigital, [this, menu](int) {
     menu().separateAnalogDigital = menu().separateAnalogDigital != 0 ? 0 : 1;

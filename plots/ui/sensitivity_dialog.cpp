@@ -117,34 +117,28 @@ CSensitivityAnalysisDlg::CSensitivityAnalysisDlg(CCTDraw& circuit_view, QWidget*
                                           {kIdSensitivityAllOff, "All Off"},
                                           {kIdDialogClose, "&Close"}}));
 
-  connect(static_cast<QPushButton*>(Control(kIdSensitivityCalculate)), &QPushButton::clicked, this, [this] { OnCalculate(); });
+  connect(static_cast<QPushButton*>(Control(kIdSensitivityCalculate)), &QPushButton::clicked, this, [this] { RunSensitivity(); });
   connect(static_cast<QPushButton*>(Control(kIdDialogClose)), &QPushButton::clicked, this, [this] { OnCancel(); });
   const auto bulk = [this](int id, bool defines, bool any) {
-    connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this, [this, defines, any] {
-      variables_.clear();
-      if (any) {
-        view_.CommitTextArea();
-        variables_ = DefaultSensitivityVariables(view_.circuit, defines);
-      }
-      FillParams();
-    });
+    connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this,
+            [this, defines, any] { SelectAllSensitivityParams(defines, any); });
   };
   bulk(kIdSensitivityAllOn, true, true);
   bulk(kIdSensitivityDefault, false, true);
   bulk(kIdSensitivityAllOff, false, false);
-  connect(component_, &QRadioButton::clicked, this, [this] { OnParameterType(kStepComponent); });
-  connect(model_, &QRadioButton::clicked, this, [this] { OnParameterType(kStepModel); });
-  connect(symbolic_, &QRadioButton::clicked, this, [this] { OnParameterType(kStepSymbolic); });
-  connect(one_, &QRadioButton::clicked, this, [this] { OnOneMultiple(false); });
-  connect(multiple_, &QRadioButton::clicked, this, [this] { OnOneMultiple(true); });
+  connect(component_, &QRadioButton::clicked, this, [this] { OnSensitivityParamType(kStepComponent); });
+  connect(model_, &QRadioButton::clicked, this, [this] { OnSensitivityParamType(kStepModel); });
+  connect(symbolic_, &QRadioButton::clicked, this, [this] { OnSensitivityParamType(kStepSymbolic); });
+  connect(one_, &QRadioButton::clicked, this, [this] { OnSensitivityOneMultiple(false); });
+  connect(multiple_, &QRadioButton::clicked, this, [this] { OnSensitivityOneMultiple(true); });
   connect(nameList_, &QListWidget::currentRowChanged, this, [this] {
-    if (!quiet_) FillParams();
+    if (!quiet_) FillSensitivityParamList();
   });
   connect(multipleParams_, &QListWidget::itemSelectionChanged, this, [this] {
-    if (!quiet_) SyncParams();
+    if (!quiet_) SyncSensitivityParams();
   });
   connect(singleParams_, &QListWidget::itemSelectionChanged, this, [this] {
-    if (!quiet_) SyncParams();
+    if (!quiet_) SyncSensitivityParams();
   });
 }
 
@@ -184,7 +178,7 @@ bool CSensitivityAnalysisDlg::OnInitDialog() {
   symbolic_->setEnabled(!names_.defines.empty() || settings_.parameterType == kStepSymbolic);
   quiet_ = false;
   ShowMode();
-  FillNames();
+  FillSensitivityNameList();
   if (built != kOk) QMetaObject::invokeMethod(this, [this] { OnCancel(); }, Qt::QueuedConnection);
   return true;
 }
@@ -195,7 +189,7 @@ const std::vector<SteppableName>& CSensitivityAnalysisDlg::NamesOfType() const {
                                                    : names_.defines;
 }
 
-void CSensitivityAnalysisDlg::FillNames() {
+void CSensitivityAnalysisDlg::FillSensitivityNameList() {
   quiet_ = true;
   nameList_->clear();
   for (const SteppableName& name : NamesOfType()) nameList_->addItem(QString::fromStdString(name.name));
@@ -211,10 +205,10 @@ void CSensitivityAnalysisDlg::FillNames() {
   }
   nameList_->setCurrentRow(selected);
   quiet_ = false;
-  FillParams();
+  FillSensitivityParamList();
 }
 
-void CSensitivityAnalysisDlg::FillParams() {
+void CSensitivityAnalysisDlg::FillSensitivityParamList() {
   quiet_ = true;
   multipleParams_->clear();
   singleParams_->clear();
@@ -244,11 +238,11 @@ void CSensitivityAnalysisDlg::FillParams() {
     singleParams_->setCurrentRow(0);
     multipleParams_->item(0)->setSelected(true);
     quiet_ = false;
-    SyncParams();
+    SyncSensitivityParams();
   }
 }
 
-void CSensitivityAnalysisDlg::SyncParams() {
+void CSensitivityAnalysisDlg::SyncSensitivityParams() {
   if (nameList_->currentItem() == nullptr) return;
   const std::string name = nameList_->currentItem()->text().toStdString();
   const int type = settings_.parameterType;
@@ -272,19 +266,28 @@ void CSensitivityAnalysisDlg::SyncParams() {
   }
 }
 
-void CSensitivityAnalysisDlg::OnParameterType(int type) {
+void CSensitivityAnalysisDlg::OnSensitivityParamType(int type) {
   if (quiet_ || settings_.parameterType == type) return;
   settings_.parameterType = type;
   view_.Edit(kEditSettings);
-  FillNames();
+  FillSensitivityNameList();
 }
 
-void CSensitivityAnalysisDlg::OnOneMultiple(bool multiple) {
+void CSensitivityAnalysisDlg::OnSensitivityOneMultiple(bool multiple) {
   if (quiet_ || settings_.multiple == multiple) return;
   settings_.multiple = multiple;
   view_.Edit(kEditSettings);
   ShowMode();
-  if (!multiple) SyncParams();
+  if (!multiple) SyncSensitivityParams();
+}
+
+void CSensitivityAnalysisDlg::SelectAllSensitivityParams(bool defines, bool any) {
+  variables_.clear();
+  if (any) {
+    view_.CommitTextArea();
+    variables_ = DefaultSensitivityVariables(view_.circuit, defines);
+  }
+  FillSensitivityParamList();
 }
 
 void CSensitivityAnalysisDlg::ShowMode() {
@@ -295,7 +298,7 @@ void CSensitivityAnalysisDlg::ShowMode() {
   }
 }
 
-std::vector<std::string> CSensitivityAnalysisDlg::ReadOutputs() const {
+std::vector<std::string> CSensitivityAnalysisDlg::ReadSensitivityOutputs() const {
   std::vector<std::string> outputs;
   for (int row = 0; row < kSensitivityRows; ++row) {
     std::string text = grid_->item(row, 0)->text().toStdString();
@@ -306,7 +309,7 @@ std::vector<std::string> CSensitivityAnalysisDlg::ReadOutputs() const {
 }
 
 void CSensitivityAnalysisDlg::StoreSettings() {
-  const std::vector<std::string> outputs = ReadOutputs();
+  const std::vector<std::string> outputs = ReadSensitivityOutputs();
   std::copy(outputs.begin(), outputs.end(), settings_.outputs.begin());
   if (ReadSensitivitySettings(view_.Document().analysisFile.sensitivity) != settings_) {
     WriteSensitivitySettings(settings_, view_.Document().analysisFile.sensitivity);
@@ -326,11 +329,11 @@ void CSensitivityAnalysisDlg::OnCancel() {
   CDialog2::OnCancel();
 }
 
-void CSensitivityAnalysisDlg::OnCalculate() {
+void CSensitivityAnalysisDlg::RunSensitivity() {
   if (!OperatingPointDialogsAllowed(&view_)) return;
   // An output being typed is taken as it stands.
   grid_->setCurrentItem(nullptr);
-  const std::vector<std::string> outputs = ReadOutputs();
+  const std::vector<std::string> outputs = ReadSensitivityOutputs();
   StoreSettings();
   view_.CommitTextArea();
   for (int row = 0; row < kSensitivityRows; ++row) {

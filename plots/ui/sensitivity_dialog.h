@@ -50,22 +50,25 @@ class CSensitivityAnalysisDlg : public CDialog2 {
   // Computes the outputs' sensitivities to the chosen variables. With Multiple, Esc or the close
   // box stops the calculation between two variables: the report holds the variables done and
   // says that it stops there.
-  void OnCalculate();
+  void RunSensitivity();
 
   // The report file a Multiple calculation wrote (empty when none).
   const std::string& ReportPath() const { return reportPath_; }
   const std::vector<SensitivityRow>& Rows() const { return rows_; }
 
  private:
-  void FillNames();
-  void FillParams();
+  void FillSensitivityNameList();
+  void FillSensitivityParamList();
   // The stored variables of the selected name follow the active parameter list's selection.
-  void SyncParams();
-  void OnParameterType(int type);
-  void OnOneMultiple(bool multiple);
+  void SyncSensitivityParams();
+  void OnSensitivityParamType(int type);
+  void OnSensitivityOneMultiple(bool multiple);
+  // All On (defines too), Default (parts and models) and All Off (`any` false): the stored
+  // variables replaced, the parameter list filled again.
+  void SelectAllSensitivityParams(bool defines, bool any);
   void ShowMode();
   const std::vector<SteppableName>& NamesOfType() const;
-  std::vector<std::string> ReadOutputs() const;
+  std::vector<std::string> ReadSensitivityOutputs() const;
   // Keeps the outputs and choices in the circuit.
   void StoreSettings();
   // Handles the waiting events; whether the user asked the calculation to stop.

@@ -78,8 +78,8 @@ CSteppingDlg::CSteppingDlg(AnalysisStepping& stepping, MonteCarloOptions& monteC
                                           {kIdHelp, "&Help..."}}));
   connect(static_cast<QPushButton*>(Control(kIdOk)), &QPushButton::clicked, this, [this] { OnOK(); });
   connect(static_cast<QPushButton*>(Control(kIdCancel)), &QPushButton::clicked, this, [this] { OnCancel(); });
-  connect(static_cast<QPushButton*>(Control(kIdStepPrevious)), &QPushButton::clicked, this, [this] { Page(-1); });
-  connect(static_cast<QPushButton*>(Control(kIdStepNext)), &QPushButton::clicked, this, [this] { Page(1); });
+  connect(static_cast<QPushButton*>(Control(kIdStepPrevious)), &QPushButton::clicked, this, [this] { OnSteppingPrevious(); });
+  connect(static_cast<QPushButton*>(Control(kIdStepNext)), &QPushButton::clicked, this, [this] { OnSteppingNext(); });
   static_cast<QPushButton*>(Control(kIdHelp))->setEnabled(false);
 }
 
@@ -139,24 +139,20 @@ QWidget* CSteppingDlg::MakePanel(Panel& panel, int offset) {
   // enables or disables To and Step Value.
   for (QRadioButton* type : {panel.component, panel.model, panel.symbolic}) {
     connect(type, &QRadioButton::toggled, this, [this, &panel](bool on) {
-      if (quiet_ || !on) return;
-      FillNames(panel, StepFieldText(panel.name->currentText()));
-      FillParams(panel, std::string());
+      if (!quiet_ && on) OnSteppingParamType(panel);
     });
   }
   connect(panel.name, qOverload<int>(&QComboBox::activated), this, [this, &panel](int) {
-    if (!quiet_) FillParams(panel, std::string());
+    if (!quiet_) FillSteppableParamList(panel, std::string());
   });
   connect(panel.name->lineEdit(), &QLineEdit::editingFinished, this, [this, &panel] {
-    if (quiet_) return;
-    SyncComboSelection(*panel.name, StepFieldText(panel.name->currentText()));
-    FillParams(panel, StepFieldText(panel.param->currentText()));
+    if (!quiet_) OnSteppingNameChange(panel);
   });
   connect(panel.param->lineEdit(), &QLineEdit::editingFinished, this, [this, &panel] {
-    if (!quiet_) SyncComboSelection(*panel.param, StepFieldText(panel.param->currentText()));
+    if (!quiet_) OnSteppingParameterChange(panel);
   });
   for (QRadioButton* method : {panel.linear, panel.log, panel.list}) {
-    connect(method, &QRadioButton::toggled, this, [this, &panel](bool) { UpdateMethod(panel); });
+    connect(method, &QRadioButton::toggled, this, [this, &panel](bool) { OnSteppingMethod(panel); });
   }
   return panel.group;
 }
@@ -180,7 +176,7 @@ const std::vector<SteppableName>& CSteppingDlg::NamesOfType(const Panel& panel) 
   return names_.components;
 }
 
-void CSteppingDlg::FillNames(Panel& panel, const std::string& selected) {
+void CSteppingDlg::FillSteppableNameList(Panel& panel, const std::string& selected) {
   const bool was_quiet = quiet_;
   quiet_ = true;
   panel.name->clear();
@@ -195,7 +191,7 @@ void CSteppingDlg::FillNames(Panel& panel, const std::string& selected) {
   quiet_ = was_quiet;
 }
 
-void CSteppingDlg::FillParams(Panel& panel, const std::string& selected) {
+void CSteppingDlg::FillSteppableParamList(Panel& panel, const std::string& selected) {
   const bool was_quiet = quiet_;
   quiet_ = true;
   const std::string previous = StepFieldText(panel.param->currentText());
@@ -211,7 +207,7 @@ void CSteppingDlg::FillParams(Panel& panel, const std::string& selected) {
   quiet_ = was_quiet;
 }
 
-void CSteppingDlg::UpdateMethod(Panel& panel) {
+void CSteppingDlg::OnSteppingMethod(Panel& panel) {
   const bool list = panel.list->isChecked();
   panel.to->setEnabled(!list);
   panel.step->setEnabled(!list);
@@ -227,10 +223,10 @@ void CSteppingDlg::ShowPanels() {
     ((flags & kStepLinear) != 0 ? panel.linear : (flags & kStepLog) != 0 ? panel.log : panel.list)->setChecked(true);
     ((flags & kStepComponent) != 0 ? panel.component : (flags & kStepModel) != 0 ? panel.model : panel.symbolic)
         ->setChecked(true);
-    UpdateMethod(panel);
-    FillNames(panel, entry.name);
+    OnSteppingMethod(panel);
+    FillSteppableNameList(panel, entry.name);
     panel.param->clear();
-    FillParams(panel, entry.param);
+    FillSteppableParamList(panel, entry.param);
     ((flags & kStepOn) != 0 ? panel.yes : panel.no)->setChecked(true);
     panel.from->setText(QString::fromStdString(entry.from));
     panel.to->setText(QString::fromStdString(entry.to));
@@ -264,6 +260,24 @@ void CSteppingDlg::Page(int delta) {
   index_ = next;
   ShowPanels();
 }
+
+void CSteppingDlg::OnSteppingParamType(Panel& panel) {
+  FillSteppableNameList(panel, StepFieldText(panel.name->currentText()));
+  FillSteppableParamList(panel, std::string());
+}
+
+void CSteppingDlg::OnSteppingNameChange(Panel& panel) {
+  SyncComboSelection(*panel.name, StepFieldText(panel.name->currentText()));
+  FillSteppableParamList(panel, StepFieldText(panel.param->currentText()));
+}
+
+void CSteppingDlg::OnSteppingParameterChange(Panel& panel) {
+  SyncComboSelection(*panel.param, StepFieldText(panel.param->currentText()));
+}
+
+void CSteppingDlg::OnSteppingPrevious() { Page(-1); }
+
+void CSteppingDlg::OnSteppingNext() { Page(1); }
 
 void CSteppingDlg::OnOK() {
   StorePanels();

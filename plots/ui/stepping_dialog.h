@@ -74,12 +74,21 @@ class CSteppingDlg : public CDialog2 {
   // The panels' controls go into the copies of their entries.
   void StorePanels();
   void Page(int delta);
+  // Previous and Next: the panels show the entries one before or one after.
+  void OnSteppingPrevious();
+  void OnSteppingNext();
   // The name list of the panel's parameter type, the entry's name selected (else the first).
-  void FillNames(Panel& panel, const std::string& selected);
+  void FillSteppableNameList(Panel& panel, const std::string& selected);
   // The parameters of the panel's name, `selected` chosen (else the first).
-  void FillParams(Panel& panel, const std::string& selected);
+  void FillSteppableParamList(Panel& panel, const std::string& selected);
   const std::vector<SteppableName>& NamesOfType(const Panel& panel) const;
-  void UpdateMethod(Panel& panel);
+  // To and Step Value are enabled unless the panel's method is List.
+  void OnSteppingMethod(Panel& panel);
+  // A Parameter Type button: the panel's name and parameter lists filled again.
+  void OnSteppingParamType(Panel& panel);
+  // A typed name or parameter matched to an item of its list; a name refills the parameters.
+  void OnSteppingNameChange(Panel& panel);
+  void OnSteppingParameterChange(Panel& panel);
 
   AnalysisStepping& stepping_;
   MonteCarloOptions& monteCarlo_;

@@ -113,7 +113,7 @@ CTransferFunctionDlg::CTransferFunctionDlg(CCTDraw& circuit_view, QWidget* paren
 bool CTransferFunctionDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   helpId = kTransferFunctionTemplate;
-  FillSources();
+  FillSourceCombo();
   FillOutputs();
   const TransferFunctionSettings& settings = view_.Document().analysisFile.transferFunction;
   // A text circuit has no grid texts to place.
@@ -132,7 +132,7 @@ void CTransferFunctionDlg::FillOutputs() {
   output_->setEditText(current.empty() && output_->count() > 0 ? output_->itemText(0) : QString::fromStdString(current));
 }
 
-void CTransferFunctionDlg::FillSources() {
+void CTransferFunctionDlg::FillSourceCombo() {
   const std::string& kept = view_.Document().analysisFile.transferFunction.inputSource;
   const std::string current = source_->count() > 0 ? TransferFieldText(*source_) : kept;
   source_->clear();
@@ -169,7 +169,7 @@ void CTransferFunctionDlg::OnCalculate() {
   inputImpedance_->setText(QString::fromStdString(result_.inputImpedanceText));
   outputImpedance_->setText(QString::fromStdString(result_.outputImpedanceText));
   // The sources as the circuit now has them (a circuit that did not build was reported once).
-  if (error == kOk) FillSources();
+  if (error == kOk) FillSourceCombo();
   ShowOperatingPointDialogStatus();
   if (placeText_->isChecked() && view_.circuit.IsSchematic()) PlaceResultText(output, source);
   if (error != kOk) EndDialog(kTransferDialogAgain);

@@ -40,7 +40,7 @@ class CTransferFunctionDlg : public CDialog2 {
  private:
   // The output combo from the circuit's recent outputs, the source combo from its sources.
   void FillOutputs();
-  void FillSources();
+  void FillSourceCombo();
   // The results as a grid text of the schematic: the one that begins with "Output Expression ="
   // takes the new text, else a new one is placed.
   void PlaceResultText(const std::string& output, const std::string& source);

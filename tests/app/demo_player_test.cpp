@@ -51,7 +51,7 @@ class FakeWindows : public DemoWindows {
     screen = {100 + 10 * gx, 50 + 10 * gy};
     return true;
   }
-  bool BringGridPointIntoView(DemoWindow window, int, int) override { return window == top; }
+  bool ScrollGridPointIntoView(DemoWindow window, int, int) override { return window == top; }
   bool TopWindowIsBrokenSchematic() override { return false; }
   bool SchematicBoxCorner(DemoWindow, int&, int&) override { return false; }
   void SetPlacingOrientation(int) override {}

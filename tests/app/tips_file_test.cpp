@@ -48,7 +48,7 @@ TEST_F(TipsFileTest, TheIndexWrapsAtTheTipCountAndCountsBackWhenNegative) {
                         Case{-1, "Third\nThree", 2}, Case{-5, "Second\nTwo", 1},
                         Case{INT32_MIN, "Second\nTwo", 1}, Case{INT32_MAX, "Second\nTwo", 1}}) {
     int32_t index = c.index;
-    EXPECT_EQ(LoadTipText(path, index).value_or("(none)"), c.tip) << c.index;
+    EXPECT_EQ(LoadTips(path, index).value_or("(none)"), c.tip) << c.index;
     EXPECT_EQ(index, c.kept) << c.index;
   }
 }
@@ -64,7 +64,7 @@ TEST_F(TipsFileTest, TitleIsTheTextUpToTheFirstLineFeed) {
 TEST_F(TipsFileTest, AMissingFileGivesItsErrorAndPath) {
   int32_t index = 4;
   const std::string path = folder_.Path("tip.qx6");
-  const std::optional<std::string> text = LoadTipText(path, index);
+  const std::optional<std::string> text = LoadTips(path, index);
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(std::string(TipBody(*text)), "\n" + path);
   EXPECT_FALSE(TipTitle(*text).empty());
@@ -91,12 +91,12 @@ TEST_F(TipsFileTest, DamagedFilesGiveNoTip) {
   for (const Case& c : cases) {
     const std::string path = folder_.Write("damaged.qx6", c.bytes);
     int32_t index = 0;
-    EXPECT_FALSE(LoadTipText(path, index).has_value()) << c.what;
+    EXPECT_FALSE(LoadTips(path, index).has_value()) << c.what;
   }
   // The same directory with a sound record reads.
   const std::string path = folder_.Write("sound.qx6", Int32(1) + Int32(12) + Int32(3) + good_record);
   int32_t index = 0;
-  EXPECT_EQ(LoadTipText(path, index).value_or("(none)"), "abc");
+  EXPECT_EQ(LoadTips(path, index).value_or("(none)"), "abc");
 }
 
 // The tips file the build made from data/tips.txt: every tip reads back with a title and a text
@@ -113,7 +113,7 @@ TEST_F(TipsFileTest, EveryTipOfTheProgramsFileCanBeShown) {
   std::vector<std::string> titles;
   for (int32_t n = 0; n < count; ++n) {
     int32_t index = n;
-    const std::optional<std::string> tip = LoadTipText(path, index);
+    const std::optional<std::string> tip = LoadTips(path, index);
     ASSERT_TRUE(tip.has_value()) << n;
     EXPECT_EQ(index, n);
     const std::string_view title = TipTitle(*tip);

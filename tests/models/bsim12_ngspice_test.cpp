@@ -37,7 +37,7 @@ TEST_F(Bsim1Test, CharacteristicsFollowNgspice) {
         Bsim1InstanceData p = *device.record.bsim1;
         EXPECT_NEAR(p.vt, 300.15 * 8.617086918058125e-5, 1e-15);
         p.vt = kNgspiceThermalVoltage27;
-        return bsim1::Evaluate<double>(p, vg, vd, vb, false).ids;
+        return bsim1::EvaluateBsim1<double>(p, vg, vd, vb, false).ids;
       },
       NgspiceDrainLeakage);
 }
@@ -49,7 +49,7 @@ TEST_F(Bsim2Test, CharacteristicsFollowNgspice) {
       [](const BsimDevice& device, double vg, double vd, double vb) {
         const Bsim2InstanceData& p = *device.record.bsim2;
         EXPECT_DOUBLE_EQ(p.vtm, 8.625e-5 * 300.15);
-        return bsim2::Evaluate<double>(p, vg, vd, vb, false).ids;
+        return bsim2::EvaluateBsim2<double>(p, vg, vd, vb, false).ids;
       },
       NgspiceDrainLeakage);
 }
@@ -76,10 +76,10 @@ TEST_F(Bsim12Test, ConductancesAndChargesAreTheSlopes) {
     auto eval = [&](auto vg, auto vd, auto vb) {
       using T = decltype(vg);
       if (c.level == kBsim1Level) {
-        const auto r = bsim1::Evaluate<T>(*device->record.bsim1, vg, vd, vb, true);
+        const auto r = bsim1::EvaluateBsim1<T>(*device->record.bsim1, vg, vd, vb, true);
         return std::array<T, 4>{r.ids, r.qgate, r.qbulk, r.qdrn};
       }
-      const auto r = bsim2::Evaluate<T>(*device->record.bsim2, vg, vd, vb, true);
+      const auto r = bsim2::EvaluateBsim2<T>(*device->record.bsim2, vg, vd, vb, true);
       return std::array<T, 4>{r.ids, r.qgate, r.qbulk, r.qdrn};
     };
     for (const double vg : {-1.0, 0.5, 0.95, 1.3, 3.0, 5.0}) {
@@ -139,15 +139,15 @@ TEST_F(Bsim2Test, GateDriveJoinsItsRegionsAtVglowAndVghigh) {
   const Bsim2InstanceData& p = *device->record.bsim2;
   for (const double vd : {0.1, 3.0}) {
     // The threshold at this bias: the gate voltage where vgs - vth is the bound.
-    const double vth = bsim2::Evaluate<double>(p, 0.0, vd, 0.0, false).von;
+    const double vth = bsim2::EvaluateBsim2<double>(p, 0.0, vd, 0.0, false).von;
     struct Bound {
       double vgst, tolerance;
     };
     for (const Bound bound : {Bound{p.vglow, 1e-2}, Bound{p.vghigh, 1e-6}}) {
       SCOPED_TRACE(testing::Message() << "vd " << vd << " bound " << bound.vgst);
       const double h = 1e-9;
-      const auto below = bsim2::Evaluate<MosDual>(p, MosDual(vth + bound.vgst - h, 1, 0, 0), MosDual(vd), MosDual(0.0), false);
-      const auto above = bsim2::Evaluate<MosDual>(p, MosDual(vth + bound.vgst + h, 1, 0, 0), MosDual(vd), MosDual(0.0), false);
+      const auto below = bsim2::EvaluateBsim2<MosDual>(p, MosDual(vth + bound.vgst - h, 1, 0, 0), MosDual(vd), MosDual(0.0), false);
+      const auto above = bsim2::EvaluateBsim2<MosDual>(p, MosDual(vth + bound.vgst + h, 1, 0, 0), MosDual(vd), MosDual(0.0), false);
       EXPECT_NEAR(below.ids.v, above.ids.v, bound.tolerance * above.ids.v);
       EXPECT_NEAR(below.ids.dg, above.ids.dg, std::fmax(bound.tolerance, 1e-4) * above.ids.dg);
     }
@@ -158,10 +158,10 @@ TEST_F(Bsim2Test, GateDriveJoinsItsRegionsAtVglowAndVghigh) {
                                      {{"N0", 0.0}, {"LN0", 0.0}, {"VGLOW", 0.1}, {"LVGLOW", 0.0}, {"VGHIGH", 0.3}});
   ASSERT_EQ(strong->status, kOk);
   const Bsim2InstanceData& s = *strong->record.bsim2;
-  const double vth = bsim2::Evaluate<double>(s, 0.0, 3.0, 0.0, false).von;
-  EXPECT_LE(bsim2::Evaluate<double>(s, vth - 0.01, 3.0, 0.0, false).ids, 1e-50);
-  const double low = bsim2::Evaluate<double>(s, vth + 0.05, 3.0, 0.0, false).ids;
-  const double high = bsim2::Evaluate<double>(s, vth + 0.5, 3.0, 0.0, false).ids;
+  const double vth = bsim2::EvaluateBsim2<double>(s, 0.0, 3.0, 0.0, false).von;
+  EXPECT_LE(bsim2::EvaluateBsim2<double>(s, vth - 0.01, 3.0, 0.0, false).ids, 1e-50);
+  const double low = bsim2::EvaluateBsim2<double>(s, vth + 0.05, 3.0, 0.0, false).ids;
+  const double high = bsim2::EvaluateBsim2<double>(s, vth + 0.5, 3.0, 0.0, false).ids;
   EXPECT_GT(low, 1e-7);
   EXPECT_LT(low, high);
 }

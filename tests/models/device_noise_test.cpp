@@ -259,7 +259,7 @@ TEST_F(DeviceNoiseTest, FetChannelNoise) {
   m.l = 2e-6;
   m.wGiven = m.lGiven = 1;
   states_ += kMosfetStateCount;
-  ASSERT_EQ(UpdateMosfetTemperatures(state, run.deviceLists[kMosfetList]), kOk);
+  ASSERT_EQ(UpdateMos123InstanceTemps(state, run.deviceLists[kMosfetList]), kOk);
   ASSERT_EQ(Build(6), kOk);
   ASSERT_EQ(OperatingPoint(), kOk);
   const double f = 1e4;

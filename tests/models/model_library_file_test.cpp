@@ -60,7 +60,7 @@ class ModelLibraryFileTest : public ::testing::Test {
   void TearDown() override { ResetMessageRoutes(); }
 
   ModelEntry* Add(int type, const char* name) {
-    ModelEntry* e = library_.NewEntry(type);
+    ModelEntry* e = library_.NewModelEntry(type);
     e->name = name;
     return e;
   }
@@ -90,8 +90,8 @@ TEST_F(ModelLibraryFileTest, WritesAndReadsBackEveryField) {
   EXPECT_EQ(rd.type, kModelDiode);
   EXPECT_EQ(rd.values, d->values);
   EXPECT_TRUE(IsNotGivenValue(rd.values.back()));
-  EXPECT_EQ(read.FindEntry(kModelNpn, 0)->values[1], 300);
-  EXPECT_EQ(read.CountOfType(kModelNpn), 1);
+  EXPECT_EQ(read.FindModelEntry(kModelNpn, 0)->values[1], 300);
+  EXPECT_EQ(read.CountModelsOfKind(kModelNpn), 1);
   EXPECT_TRUE(IsModelLibraryFile(path));
 }
 

@@ -101,7 +101,7 @@ MosfetDevice CardDevice(const Card& card, const std::vector<double>& model) {
   list.items.head = &d;
   RunContext run;
   EngineState state(run);
-  UpdateMosfetTemperatures(state, list);
+  UpdateMos123InstanceTemps(state, list);
   list.items.head = nullptr;
   return d;
 }

@@ -42,7 +42,7 @@ MosfetDevice Device(const std::vector<double>& model, double w, double l, int le
   list.items.head = &d;
   RunContext run;
   EngineState state(run);
-  UpdateMosfetTemperatures(state, list);
+  UpdateMos123InstanceTemps(state, list);
   list.items.head = nullptr;
   return d;
 }

@@ -174,7 +174,7 @@ class SemiconductorAcTest : public AnalogCircuitTest {
   // The operating point, then one small-signal load that leaves the capacitances in the records.
   void SolveOperatingPoint(int nodes) {
     // The MOSFETs' sizes and working values come from their temperature update.
-    ASSERT_EQ(UpdateMosfetTemperatures(state, run.deviceLists[kMosfetList]), kOk);
+    ASSERT_EQ(UpdateMos123InstanceTemps(state, run.deviceLists[kMosfetList]), kOk);
     ASSERT_EQ(Build(nodes), kOk) << LastErrorText();
     ASSERT_EQ(OperatingPoint(), kOk);
     nodes_ = nodes;

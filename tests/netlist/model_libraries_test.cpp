@@ -266,7 +266,7 @@ TEST_F(ModelLibrariesTest, SearchModesFindSubcircuitsMacrosAndListModels) {
 
 TEST_F(ModelLibrariesTest, ModelOfABinaryLibraryBecomesAStatementOfItsValues) {
   ModelLibrary library;
-  ModelEntry* entry = library.NewEntry(kModelDiode);
+  ModelEntry* entry = library.NewModelEntry(kModelDiode);
   ASSERT_NE(entry, nullptr);
   entry->name = "BinDiode";
   entry->memo = "from the binary library";

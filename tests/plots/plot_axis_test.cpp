@@ -7,22 +7,22 @@ namespace {
 TEST(PlotAxisTest, MappingPutsTheEndsOnThePlotEdges) {
   // X over 400 pixels ending at 450; Y over 200 pixels from the top at 20.
   double x_min = 0.0, x_max = 10e-3;
-  const AxisMapping x = MakeAxisMapping(x_min, x_max, true, -400, 450);
+  const AxisMapping x = SetAxisMapping(x_min, x_max, true, -400, 450);
   EXPECT_EQ(MapValueToPixel(x, 0.0), 50);
   EXPECT_EQ(MapValueToPixel(x, 10e-3), 450);
   EXPECT_NEAR(PixelToValue(x, 250), 5e-3, 1e-12);
   double y_min = 1.0, y_max = 1000.0;
-  const AxisMapping y = MakeAxisMapping(y_min, y_max, false, 200, 20);
+  const AxisMapping y = SetAxisMapping(y_min, y_max, false, 200, 20);
   EXPECT_EQ(MapValueToPixel(y, 1000.0), 20);
   EXPECT_EQ(MapValueToPixel(y, 1.0), 220);
   EXPECT_NEAR(PixelToValue(y, 120), std::sqrt(1000.0), 1e-6);
   // Equal ends become 0 to 1; a logarithmic minimum of 0 starts five decades below the maximum.
   double a = 3.0, b = 3.0;
-  MakeAxisMapping(a, b, true, 100, 0);
+  SetAxisMapping(a, b, true, 100, 0);
   EXPECT_EQ(a, 0.0);
   EXPECT_EQ(b, 1.0);
   double c = 0.0, d = 100.0;
-  MakeAxisMapping(c, d, false, 100, 0);
+  SetAxisMapping(c, d, false, 100, 0);
   EXPECT_DOUBLE_EQ(c, 1e-3);
   // Pixels beyond the int32 range are limited.
   EXPECT_EQ(MapValueToPixel(x, 1e300), 2147483647);

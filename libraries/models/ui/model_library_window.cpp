@@ -256,7 +256,7 @@ void CLBRDraw::MoveTabFocus(bool forward) {
   if (auto* edit = qobject_cast<QLineEdit*>(stops[static_cast<size_t>(index)])) edit->selectAll();
 }
 
-ModelEntry* CLBRDraw::CurrentModel() const { return library.FindEntry(currentType, currentModel); }
+ModelEntry* CLBRDraw::CurrentModel() const { return library.FindModelEntry(currentType, currentModel); }
 
 int CLBRDraw::WriteFile(const std::string& path) {
   setFocus();  // a field being typed in is stored first
@@ -360,7 +360,7 @@ void CLBRDraw::UpdateParamScroll() {
 }
 
 void CLBRDraw::UpdateControls() {
-  const bool has = library.CountOfType(currentType) > 0;
+  const bool has = library.CountModelsOfKind(currentType) > 0;
   names_->setVisible(has);
   name_->setVisible(has);
   memo_->setVisible(has);

@@ -209,7 +209,7 @@ TEST_F(DynamicDcSessionTest, TheModelLibraryWindowsWaitWhileTheModeIsOn) {
   const fs::path library = home_ / "data" / "PARTS.LBR";
   {
     ModelLibrary models;
-    ModelEntry* model = models.NewEntry(kModelDiode);
+    ModelEntry* model = models.NewModelEntry(kModelDiode);
     ASSERT_NE(model, nullptr);
     model->name = "DX";
     ASSERT_EQ(WriteModelLibrary(models, library.string()), 0);

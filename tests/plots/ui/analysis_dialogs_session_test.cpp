@@ -786,7 +786,7 @@ TEST_F(AnalysisDialogsSessionTest, AWaveformExportedThenImportedPlotsTheSamePoin
   const QRect area = plot->Layouts()[1].plot.adjusted(1, 1, -1, -1);
   int checked = 0;
   for (size_t i = 0; i < imported.size(); i += 10) {
-    const QPoint pixel(plot->ValueToPixel(1, 0, imported[i].first), plot->ValueToPixel(1, 1, imported[i].second));
+    const QPoint pixel(plot->PlotValueToPixel(1, 0, imported[i].first), plot->PlotValueToPixel(1, 1, imported[i].second));
     if (!area.contains(pixel)) continue;
     EXPECT_GT(CountPixelsOf(image, QRect(pixel - QPoint(2, 2), pixel + QPoint(2, 2)), line), 0) << i;
     ++checked;

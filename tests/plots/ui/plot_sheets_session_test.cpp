@@ -571,7 +571,7 @@ TEST_F(PlotSheetsSessionTest, EachPropertiesPageChangesWhatThePlotShows) {
     ClickControl(sheet, kIdApplyNow);
     EXPECT_DOUBLE_EQ(in.xMin, 2e-3);
     EXPECT_DOUBLE_EQ(in.xMax, 6e-3);
-    EXPECT_EQ(plot->ValueToPixel(0, 0, 2e-3), plot->Layouts()[0].plot.left());
+    EXPECT_EQ(plot->PlotValueToPixel(0, 0, 2e-3), plot->Layouts()[0].plot.left());
     EXPECT_TRUE(SaveScreenshot(sheet, "plot_properties_scales_page"));
     // Colors: the graph background yellow (slot 14), v(OUT)'s line in slot 9 and 3 wide.
     ChoosePage(sheet, "Colors, Fonts, and Lines");

@@ -82,8 +82,8 @@ TEST(PlotViewBus, EachSectionShowsTheValueItHeldWhenItFits) {
   const int middle = top + (bottom - top) / 2;
   const QColor text = ColorSlotColor(9);
   const QColor line = ColorSlotColor(12);
-  const int x4 = view.ValueToPixel(0, 0, 4.0);
-  const int x405 = view.ValueToPixel(0, 0, 4.05);
+  const int x4 = view.PlotValueToPixel(0, 0, 4.0);
+  const int x405 = view.PlotValueToPixel(0, 0, 4.05);
   // The first section: its value in the text colour between its ends, its outline on top and
   // bottom, and the crossing at its end in the middle.
   EXPECT_GT(CountBusPixels(image, QRect(QPoint(layout.plot.left() + 4, top + 1), QPoint(x4 - 4, bottom - 1)), text), 10);

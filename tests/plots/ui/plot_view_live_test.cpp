@@ -174,7 +174,7 @@ TEST(PlotViewLiveDrawing, SegmentsDrawnInBatchesGiveThePixelsOfSegmentsDrawnOneB
     // The curve reaches the last run's last point (a later run of a waveform is drawn in a
     // colour of its own: any ink there counts).
     if (!c.digital) {
-      const QPoint last(batched.ValueToPixel(0, 0, run_x), batched.ValueToPixel(0, 1, run_y));
+      const QPoint last(batched.PlotValueToPixel(0, 0, run_x), batched.PlotValueToPixel(0, 1, run_y));
       const QRect around(last - QPoint(2, 2), last + QPoint(2, 2));
       const QColor background = ColorSlotColor(batched.GetPlotBackgroundSlot());
       EXPECT_LT(CountPixelsOf(batched.Image(), around, background), around.width() * around.height());

@@ -327,7 +327,7 @@ TEST_F(PlotWindowTest, TransientOfTheRcFilterIsDrawnAsTheNumericOutputGivesIt) {
       }
     }
     EXPECT_NEAR(value, y, 2e-3 * std::max(1.0, std::fabs(y))) << "t=" << t;
-    const QPoint pixel(plot->ValueToPixel(g, 0, t), plot->ValueToPixel(g, 1, y));
+    const QPoint pixel(plot->PlotValueToPixel(g, 0, t), plot->PlotValueToPixel(g, 1, y));
     if (layout.plot.adjusted(1, 1, -1, -1).contains(pixel)) {
       EXPECT_TRUE(ColorNear(image, pixel, line, 2)) << "t=" << t << " y=" << y;
       ++checked;
@@ -391,10 +391,10 @@ TEST_F(PlotWindowTest, ASteppedTransientDrawsOneCurvePerStep) {
   // Each run's curve is drawn: the first in the output's colour, the later ones in colours of
   // their own (which FirstAnalysesSessionTest tells apart); each point at 1 ms is inked.
   const QColor line = ColorSlotColor(plot->analysis.Graphs()[static_cast<size_t>(g)].style.lineColor);
-  EXPECT_TRUE(ColorNear(plot->Image(), QPoint(plot->ValueToPixel(g, 0, 1e-3), plot->ValueToPixel(g, 1, at_1ms[0])), line, 2));
+  EXPECT_TRUE(ColorNear(plot->Image(), QPoint(plot->PlotValueToPixel(g, 0, 1e-3), plot->PlotValueToPixel(g, 1, at_1ms[0])), line, 2));
   const QColor background = ColorSlotColor(plot->GetPlotBackgroundSlot());
   for (const double v : at_1ms) {
-    const QPoint point(plot->ValueToPixel(g, 0, 1e-3), plot->ValueToPixel(g, 1, v));
+    const QPoint point(plot->PlotValueToPixel(g, 0, 1e-3), plot->PlotValueToPixel(g, 1, v));
     int inked = 0;
     for (int dy = -2; dy <= 2; ++dy) {
       for (int dx = -2; dx <= 2; ++dx) inked += plot->Image().pixelColor(point + QPoint(dx, dy)) != background ? 1 : 0;
@@ -424,7 +424,7 @@ TEST_F(PlotWindowTest, AcOfATextCircuitPlotsDecibelsAndPhaseOnALogarithmicAxis) 
   const QImage& image = plot->Image();
   const GraphLayout& layout = plot->Layouts()[0];
   const QColor line = ColorSlotColor(graphs[0].style.lineColor);
-  EXPECT_TRUE(ColorNear(image, QPoint(plot->ValueToPixel(0, 0, 2.0), plot->ValueToPixel(0, 1, -0.83)), line, 2));
+  EXPECT_TRUE(ColorNear(image, QPoint(plot->PlotValueToPixel(0, 0, 2.0), plot->PlotValueToPixel(0, 1, -0.83)), line, 2));
   EXPECT_GT(CountPixelsOf(image, layout.plot, line), 50);
   EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_ac_rc_filter"));
 
@@ -453,10 +453,10 @@ TEST_F(PlotWindowTest, AcOfATextCircuitPlotsDecibelsAndPhaseOnALogarithmicAxis) 
   // The phase curve now spans its band: at the loaded corner, 1 / (2 pi (R1 || R2) C1) = 175 Hz,
   // it is -45 degrees, mid-plot.
   const GraphLayout& phase = plot->Layouts()[1];
-  const int y45 = plot->ValueToPixel(1, 1, -45.0);
+  const int y45 = plot->PlotValueToPixel(1, 1, -45.0);
   EXPECT_GT(y45, phase.plot.top() + phase.plot.height() / 4);
   EXPECT_LT(y45, phase.plot.bottom() - phase.plot.height() / 4);
-  EXPECT_TRUE(ColorNear(plot->Image(), QPoint(plot->ValueToPixel(1, 0, 175.0), y45),
+  EXPECT_TRUE(ColorNear(plot->Image(), QPoint(plot->PlotValueToPixel(1, 0, 175.0), y45),
                         ColorSlotColor(graphs[1].style.lineColor), 3));
   EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_ac_auto_scale_phase_group"));
   plot->frame->close();
@@ -1093,7 +1093,7 @@ TEST_F(PlotWindowTest, CursorsSteppedPeakToPeakReadTheRingOscillatorsPeriod) {
   RunMenuCommand(kCursorPeak);
   const double left_peak = g.cursors[0].x;
   EXPECT_GT(left_peak, PixelToValue(plot->Layouts()[0].x, x_left));
-  const int just_right = plot->ValueToPixel(0, 0, left_peak) + 3;
+  const int just_right = plot->PlotValueToPixel(0, 0, left_peak) + 3;
   ClickAt(*plot, QPoint(just_right, area.center().y()), Qt::NoModifier, Qt::RightButton);
   PressKey(*plot, Qt::Key_Right, Qt::ShiftModifier);
   const double delta = g.cursors[1].x - g.cursors[0].x;
@@ -1104,7 +1104,7 @@ TEST_F(PlotWindowTest, CursorsSteppedPeakToPeakReadTheRingOscillatorsPeriod) {
   // The read-out shows the two X values and their difference.
   EXPECT_EQ(plot->CursorValueText(0, 0, 2), FormatWithCode(g.valueFormat[0], delta, true));
   // The left cursor's dotted line is on the image at its X.
-  const int cursor_x = plot->ValueToPixel(0, 0, g.cursors[0].x);
+  const int cursor_x = plot->PlotValueToPixel(0, 0, g.cursors[0].x);
   int inverted = 0;
   for (int y = area.top() + 2; y < area.bottom() - 2; ++y) {
     if (plot->Image().pixelColor(cursor_x, y) != ColorSlotColor(kPlotBackgroundSlot)) ++inverted;
@@ -1213,7 +1213,7 @@ TEST_F(PlotWindowTest, InCursorModeDragsCarryTheCursorsAndCtrlDrawsAZoomBox) {
   DragFromTo(*plot, QPoint(area.left() + area.width() * 3 / 10, y), QPoint(x_end, y));
   EXPECT_NEAR(g.cursors[0].x, PixelToValue(plot->Layouts()[0].x, x_end), pixel_width);
   int marked = 0;
-  const int cursor_x = plot->ValueToPixel(0, 0, g.cursors[0].x);
+  const int cursor_x = plot->PlotValueToPixel(0, 0, g.cursors[0].x);
   for (int row = area.top() + 2; row < area.bottom() - 2; ++row) {
     if (plot->Image().pixelColor(cursor_x, row) != ColorSlotColor(kPlotBackgroundSlot)) ++marked;
   }

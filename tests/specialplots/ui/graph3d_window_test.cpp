@@ -408,7 +408,7 @@ TEST_F(Graph3DWindowTest, AddedWindowShowsTheWaveformAndIsSavedWithTheCircuit) {
   plot->InvalidateAll();
   const QImage marked_plot = plot->Image().copy();
   EXPECT_TRUE(SaveScreenshot(marked_plot, "graph3d_cursor_markers_on_the_plot"));
-  const QPoint marker(plot->ValueToPixel(0, 0, marked.x), plot->ValueToPixel(0, 1, marked.y));
+  const QPoint marker(plot->PlotValueToPixel(0, 0, marked.x), plot->PlotValueToPixel(0, 1, marked.y));
   PressKey(view, Qt::Key_Escape);  // back to Select mode: the markers go
   Settle();
   EXPECT_EQ(plot->linkedMarkerGraph, -1);

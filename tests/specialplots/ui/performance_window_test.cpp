@@ -145,7 +145,7 @@ TEST_F(PerformanceWindowTest, RiseTimeOfASteppedRcPlotsAgainstR) {
   ASSERT_EQ(view.Layouts().size(), 1u);
   const QColor line = ColorSlotColor(view.points.Graphs()[0].style.lineColor);
   for (const PerformancePoint& p : points) {
-    const QPoint at(view.ValueToPixel(0, 0, p.x), view.ValueToPixel(0, 1, p.y));
+    const QPoint at(view.PlotValueToPixel(0, 0, p.x), view.PlotValueToPixel(0, 1, p.y));
     int near = 0;
     for (int dy = -2; dy <= 2; ++dy) {
       for (int dx = -2; dx <= 2; ++dx) near += image.pixelColor(at + QPoint(dx, dy)) == line ? 1 : 0;
