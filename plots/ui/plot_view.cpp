@@ -1163,15 +1163,19 @@ bool CAPDraw::FinishRunPicture(const std::vector<GraphLayout>& live) {
       (DisplayOptions() & (kDisplayTokens | kDisplayDataPoints)) != 0) {
     return false;
   }
-  // One line a band: two lines in one band drawn a pass at a time overlap where they cross as
-  // the passes came, the picture drawn afresh draws one line after the other.
+  // The lines after the first of their band: the passes drew the band's lines in turn, so
+  // where they cross, an earlier line of a later run may lie over a later line; the picture
+  // drawn afresh draws each line whole, one after the other.
   std::vector<bool> band_taken;
-  for (const AnalysisGraph& g : data->Graphs()) {
+  std::vector<int> drawn_again;
+  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  for (size_t i = 0; i < graphs.size(); ++i) {
+    const AnalysisGraph& g = graphs[i];
     if (!Plotted(g) || g.hidden) continue;
     if (g.digital || (g.compiledY.featureFlags & kExprFlagDsp) != 0 || g.plotGroup < 0) return false;
     const auto band = static_cast<size_t>(g.plotGroup);
     if (band >= band_taken.size()) band_taken.resize(band + 1, false);
-    if (band_taken[band]) return false;
+    if (band_taken[band]) drawn_again.push_back(static_cast<int>(i));
     band_taken[band] = true;
   }
   // The points still noted go where the run's layout puts them (drawn for nothing when the
@@ -1182,6 +1186,7 @@ bool CAPDraw::FinishRunPicture(const std::vector<GraphLayout>& live) {
   GetWindowDC(dc);
   if (!LayoutGraphs(dc) || !SameRunLayouts(live, layouts_)) return false;
   // The values of the labels and the title line as the analysis left them.
+  for (const int graph : drawn_again) DrawAllPoints(dc, -1, graph);
   DrawGraphLabels(dc, true, -1);
   titleLineDue_ = false;
   DrawTitleLine(dc, true);
@@ -1435,7 +1440,7 @@ void CAPDraw::DrawNewSegment(DrawContext& dc, int graph, bool force, int32_t ind
   layout.previousValue = layout.currentValue;
 }
 
-void CAPDraw::DrawAllPoints(DrawContext& dc, int group) {
+void CAPDraw::DrawAllPoints(DrawContext& dc, int group, int only_graph) {
   std::vector<AnalysisGraph>& graphs = data->MutableGraphs();
   WaveformStore& store = data->Store();
   const bool squares = (DisplayOptions() & (kDisplayDataPoints | kDisplayTokens)) != 0;
@@ -1443,6 +1448,7 @@ void CAPDraw::DrawAllPoints(DrawContext& dc, int group) {
   for (size_t i = 0; i < graphs.size() && i < store.Graphs().size(); ++i) {
     const AnalysisGraph& g = graphs[i];
     if (!Plotted(g) || g.hidden || (group >= 0 && g.plotGroup != group)) continue;
+    if (only_graph >= 0 && i != static_cast<size_t>(only_graph)) continue;
     const StoreGraph& stored = store.Graphs()[i];
     if (stored.newestIndex < 0) continue;
     const GraphLayout& layout = layouts_[i];

@@ -316,8 +316,8 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   QRect TitleLineRect() const;
   // The title of the view, with the temperature and step legends when asked for.
   virtual std::string GetGraphLabel(bool with_legend, bool range) const;
-  // Draws every stored point of every plotted graph of a group (-1: all).
-  void DrawAllPoints(DrawContext& dc, int group);
+  // Draws every stored point of every plotted graph of a group (-1: all), or of one graph only.
+  void DrawAllPoints(DrawContext& dc, int group, int only_graph = -1);
 
   // ---- The current graph: the one the scale commands (Auto Scale...) act on, with its group;
   // its Y label is drawn in italics.
@@ -445,12 +445,14 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // the text of each run's title line for nobody to see).
   void DrawRunTitleLine(DrawContext& dc);
   // At the end of an analysis, the picture the run drew made final without drawing it afresh:
-  // the points still noted drawn, the labels' values and the title line drawn again. Only
-  // where the picture drawn afresh would be the same: the layout is the one the points were
-  // drawn for (`live`, before the end's rescaling), the picture was shown and nothing stopped
-  // its drawing, each band holds one analog line drawn as plain segments, and nothing is drawn
-  // over the lines (plot objects, cursors). False when it left the picture alone: the caller
-  // draws it afresh.
+  // the points still noted drawn, the labels' values and the title line drawn again. Where a
+  // band holds several lines, the runs drew them in turn, pass by pass, and a picture drawn
+  // afresh draws one after the other: each line after the band's first is drawn again whole,
+  // over the others as it would be. Only where the picture drawn afresh would then be the same:
+  // the layout is the one the points were drawn for (`live`, before the end's rescaling), the
+  // picture was shown and nothing stopped its drawing, the lines are analog ones drawn as plain
+  // segments, and nothing is drawn over them (plot objects, cursors). False when it left the
+  // picture alone: the caller draws it afresh.
   bool FinishRunPicture(const std::vector<GraphLayout>& live);
 
   // ---- The run's picture held until it can be seen. What is drawn into the view's image

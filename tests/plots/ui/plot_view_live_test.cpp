@@ -284,7 +284,7 @@ TEST(PlotViewLiveDrawing, AHeldRunPictureFirstShownIsThePictureDrawnPointByPoint
 // the next run's beginning draw nothing, and the points of several runs are drawn together, each
 // in its own run's colour. At each pass the picture must be the one drawing every point as it
 // comes gives; at the analysis's end the picture made final from what the runs drew must be the
-// picture drawn afresh, where each band holds one plain line (otherwise it is left to be drawn
+// picture drawn afresh, where the lines are plain analog ones (otherwise it is left to be drawn
 // afresh).
 TEST(PlotViewLiveDrawing, PointsLeftToTheEventPassesGiveThePictureDrawnPointByPointAndAtTheEndDrawnAfresh) {
   TestApplication();
@@ -304,7 +304,8 @@ TEST(PlotViewLiveDrawing, PointsLeftToTheEventPassesGiveThePictureDrawnPointByPo
       {"two_bands", kDisplayXGrid | kDisplayYGrid, kSecondAnalog, false, 4000, 1500, true},
       {"analog_beside_digital", 0, kSecondDigital, false, 2000, 900, false},
       {"data_points", kDisplayDataPoints, kNoSecond, false, 2000, 900, false},
-      {"two_lines_in_one_band", 0, kSecondAnalog, true, 2000, 900, false},
+      // Their runs drawn pass by pass, the two lines cross in the order the passes came.
+      {"two_lines_in_one_band", kDisplayXGrid | kDisplayYGrid, kSecondAnalog, true, 2000, 900, true},
   };
   constexpr int kRuns = 4;
   for (const PassCase& c : cases) {
