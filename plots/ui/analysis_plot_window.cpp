@@ -107,10 +107,9 @@ class PlotRunResults : public AnalysisRunResults {
     view_.GetWindowDC(dc);
     // The layout again for the run (the graphs' shared ranges go with it); a held picture draws
     // its title line when it is drawn.
-    if (!view_.LayoutGraphs(dc) || view_.RunDrawingHeld()) return;
-    view_.DrawTitleLine(dc, false);
+    if (!view_.LayoutGraphsForRun(dc) || view_.RunDrawingHeld()) return;
     // Only the title line changed (the analysis's beginning drew the rest).
-    view_.ShowDrawing(view_.TitleLineRect());
+    view_.DrawRunTitleLine(dc);
   }
   void AcceptPoint(double x, std::span<const double> values) override {
     AnalysisRunResults::AcceptPoint(x, values);
@@ -711,6 +710,8 @@ int CG2DDraw::RunAnalysisKind() {
   runKeys_.clear();
   legendUpdates = false;
   running = true;
+  // The points are drawn by the run's passes of events (its key polls) and at its end.
+  drawAtEventPasses = true;
   setFocus();
   PlotRunResults results(*this);
   PlotRunStatus status(*this, CurrentRunStatus());
@@ -760,6 +761,7 @@ bool CG2DDraw::UpdatePlotAfterRun() {
 
 void CG2DDraw::FinishRun(int error) {
   running = false;
+  drawAtEventPasses = false;
   runActive_ = false;
   legendUpdates = false;
   lastResult = error;
@@ -770,12 +772,15 @@ void CG2DDraw::FinishRun(int error) {
     ShowMessage("dE", nullptr, MessageIdForFailure(error));
     lastResult = kErrorReported;
   }
+  // The layout the run drew its points for, before the end rescales the graphs to their data.
+  const std::vector<GraphLayout> run_layouts = Layouts();
   if (error == kOk || error == kErrorStoppedByUser) UpdatePlotAfterRun();
   // A window may close while it rebuilds: the list is walked as it was.
   for (DependentPlot* dependent : std::vector<DependentPlot*>(dependentPlots)) dependent->RebuildData();
   // The cursors go to the ends of the new data.
   if (analysis.AllGraphsHaveData()) PlaceAllCursors(analysis, alignCursors);
-  InvalidateAll();
+  // What the run drew is the final picture where nothing of it changed; else it is drawn afresh.
+  if (error != kOk || !FinishRunPicture(run_layouts)) InvalidateAll();
   // The circuit window takes the run's values (a schematic's currents, powers and conditions)
   // while the engine still holds them.
   if (circuitView != nullptr && RunDriver() != nullptr && RunDriver()->Engine() != nullptr) {

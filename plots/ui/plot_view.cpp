@@ -450,6 +450,7 @@ bool CAPDraw::LayoutGraphs(DrawContext& dc) {
     font.setPixelSize(font.pixelSize() - 1);
   }
   dc.Painter().setFont(font);
+  layoutFont_ = font;
   return true;
 }
 
@@ -472,6 +473,7 @@ void CAPDraw::OnDraw(DrawContext& dc) {
   // none that a run drew before either): nothing of the run is held any more.
   if (dc.Painter().device() == static_cast<const QPaintDevice*>(&Image())) {
     runDrawingHeld_ = false;
+    titleLineDue_ = false;
     PassNotedPoints();
   }
   if (data == nullptr || data->PlottedGraphCount() == 0) return;
@@ -855,7 +857,7 @@ void CAPDraw::DrawTitleLine(DrawContext& dc, bool range) {
 
 // ---- Waveforms
 
-QPen CAPDraw::CreateWaveformPen(int graph, int run) const {
+QPen CAPDraw::CreateWaveformPen(int graph, int run, int run_count) const {
   const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const int background = GetPlotBackgroundSlot();
   int slot = g.style.lineColor;
@@ -871,7 +873,8 @@ QPen CAPDraw::CreateWaveformPen(int graph, int run) const {
       taken.push_back(other.style.lineColor);
       if (&other < &g) ++before;
     }
-    slot = RunColorSlot(run, background, taken, before * std::max(1, data->Store().RunCount() - 1));
+    if (run_count < 1) run_count = data->Store().RunCount();
+    slot = RunColorSlot(run, background, taken, before * std::max(1, run_count - 1));
   }
   slot = DistinctSlot(slot, background);
   QPen pen(ColorSlotColor(slot));
@@ -1059,7 +1062,7 @@ void CAPDraw::DrawGraphPart(DrawContext& dc, int graph, int x0, int y0, int x1, 
 }
 
 void CAPDraw::BeginRunDrawing() {
-  DrawNewPoints();
+  if (!drawAtEventPasses) DrawNewPoints();
   for (GraphLayout& layout : layouts_) layout.xWentBack = false;
 }
 
@@ -1079,9 +1082,27 @@ void CAPDraw::HoldRunDrawing() {
   runDrawingHeld_ = true;
 }
 
+void CAPDraw::DrawRunTitleLine(DrawContext& dc) {
+  if (drawAtEventPasses) {
+    titleLineDue_ = true;
+    return;
+  }
+  DrawTitleLine(dc, false);
+  ShowDrawing(TitleLineRect());
+}
+
 void CAPDraw::ShowNewPoints() {
   if (!runDrawingHeld_) {
     DrawNewPoints();
+    if (titleLineDue_) {
+      titleLineDue_ = false;
+      const KeepFloatingPointFlags keep;
+      DrawContext dc;
+      GetWindowDC(dc);
+      dc.Painter().setFont(layoutFont_);
+      DrawTitleLine(dc, false);
+      ShowDrawing(TitleLineRect());
+    }
     return;
   }
   const KeepFloatingPointFlags keep;
@@ -1100,6 +1121,83 @@ void CAPDraw::DropHeldRunDrawing() {
   PassNotedPoints();
 }
 
+namespace {
+
+bool SameAxisMapping(const AxisMapping& a, const AxisMapping& b) {
+  return a.scale == b.scale && a.offset == b.offset && a.linear == b.linear;
+}
+
+// Whether the graphs are laid out alike: their points land on the same pixels and their labels,
+// scales and title line in the same places.
+bool SameRunLayouts(const std::vector<GraphLayout>& a, const std::vector<GraphLayout>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].plot != b[i].plot || a[i].band != b[i].band || !SameAxisMapping(a[i].x, b[i].x) ||
+        !SameAxisMapping(a[i].y, b[i].y) || a[i].digitalLow != b[i].digitalLow || a[i].digitalHigh != b[i].digitalHigh ||
+        a[i].xLabel != b[i].xLabel || a[i].yLabel != b[i].yLabel || a[i].xTextWidth != b[i].xTextWidth ||
+        a[i].yTextWidth != b[i].yTextWidth || a[i].scaleColumnWidth != b[i].scaleColumnWidth) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CAPDraw::LayoutGraphsForRun(DrawContext& dc) {
+  if (notedPoints_.empty() || runDrawingHeld_) return LayoutGraphs(dc);
+  std::vector<GraphLayout> before = layouts_;
+  const bool laid_out = LayoutGraphs(dc);
+  if (SameRunLayouts(before, layouts_)) return laid_out;
+  // The points of the runs before go where the layout they were noted for puts them.
+  std::swap(before, layouts_);
+  dc.Attach(nullptr);
+  DrawNewPoints();
+  GetWindowDC(dc);
+  std::swap(before, layouts_);
+  return laid_out;
+}
+
+bool CAPDraw::FinishRunPicture(const std::vector<GraphLayout>& live) {
+  if (data == nullptr || runDrawingHeld_ || plottingStopped || running || mode == kModeCursor ||
+      !plotObjects.empty() || !printRect.isNull() || Image().isNull() ||
+      Image().size() != QSize(std::max(1, width()), std::max(1, height())) ||
+      (DisplayOptions() & (kDisplayTokens | kDisplayDataPoints)) != 0) {
+    return false;
+  }
+  // The lines after the first of their band: the passes drew the band's lines in turn, so
+  // where they cross, an earlier line of a later run may lie over a later line; the picture
+  // drawn afresh draws each line whole, one after the other.
+  std::vector<bool> band_taken;
+  std::vector<int> drawn_again;
+  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  for (size_t i = 0; i < graphs.size(); ++i) {
+    const AnalysisGraph& g = graphs[i];
+    if (!Plotted(g) || g.hidden) continue;
+    if (g.digital || (g.compiledY.featureFlags & kExprFlagDsp) != 0 || g.plotGroup < 0) return false;
+    const auto band = static_cast<size_t>(g.plotGroup);
+    if (band >= band_taken.size()) band_taken.resize(band + 1, false);
+    if (band_taken[band]) drawn_again.push_back(static_cast<int>(i));
+    band_taken[band] = true;
+  }
+  // The points still noted go where the run's layout puts them (drawn for nothing when the
+  // layout changed: the picture drawn afresh passes them by).
+  DrawNewPoints();
+  const KeepFloatingPointFlags keep;
+  DrawContext dc;
+  GetWindowDC(dc);
+  if (!LayoutGraphs(dc) || !SameRunLayouts(live, layouts_)) return false;
+  // The values of the labels and the title line as the analysis left them.
+  for (const int graph : drawn_again) DrawAllPoints(dc, -1, graph);
+  DrawGraphLabels(dc, true, -1);
+  titleLineDue_ = false;
+  DrawTitleLine(dc, true);
+  DeleteTrackerBitmaps();
+  dc.Attach(nullptr);
+  update();
+  return true;
+}
+
 void CAPDraw::paintEvent(QPaintEvent* event) {
   if (runDrawingHeld_) {
     ShowNewPoints();
@@ -1115,7 +1213,8 @@ void CAPDraw::PointStored(int graph, bool force) {
   if ((g.flags & kGraphPlot) == 0 || g.hidden) return;
   // Only the values: their pixels are found when the point is drawn (the layout stays the same
   // until then), which keeps the run's floating-point state out of it.
-  notedPoints_.push_back(NotedPoint{graph, force, data->PointIndex(), g.currentX, g.currentY});
+  const int32_t run = std::max(0, data->Store().RunCount() - 1);
+  notedPoints_.push_back(NotedPoint{graph, force, run, data->PointIndex(), g.currentX, g.currentY});
   if (notedPoints_.size() < kNotedPointLimit) return;
   if (runDrawingHeld_) {
     KeepNewestNotedPoints();
@@ -1207,14 +1306,15 @@ void CAPDraw::DrawNewPoints() {
   GetWindowDC(dc);
   QPainter& p = dc.Painter();
   const std::vector<AnalysisGraph>& graphs = data->Graphs();
-  // Each graph's pen is made once a pass (a later run's colour looks at the other graphs).
-  const int run = std::max(0, data->Store().RunCount() - 1);
+  // Each graph's pen is made once for each run whose points the pass draws (a later run's
+  // colour looks at the other graphs).
   std::vector<QPen> pens(graphs.size());
-  std::vector<bool> pen_made(graphs.size(), false);
-  const auto pen_of = [&](size_t graph) -> const QPen& {
-    if (!pen_made[graph]) {
-      pens[graph] = CreateWaveformPen(static_cast<int>(graph), run);
-      pen_made[graph] = true;
+  std::vector<int32_t> pen_run(graphs.size(), -1);
+  const auto pen_of = [&](size_t graph, int32_t run) -> const QPen& {
+    if (pen_run[graph] != run) {
+      // In the colour the run had while it was the newest.
+      pens[graph] = CreateWaveformPen(static_cast<int>(graph), run, run + 1);
+      pen_run[graph] = run;
     }
     return pens[graph];
   };
@@ -1232,13 +1332,10 @@ void CAPDraw::DrawNewPoints() {
   // call with its pen set once: the points of several graphs come in turn, point by point.
   // Anything else drawn (digital levels, bus texts, stems, tokens, data points) first lets the
   // waiting lines out, so that it is drawn over them as it was noted.
+  // Each graph's waiting segments are of one run (the points of several runs wait together when
+  // the runs' ends leave them to the window's events).
   std::vector<PendingLine> pending(graphs.size());
-  for (size_t graph = 0; graph < pending.size(); ++graph) {
-    if (graph < layouts_.size() && !graphs[graph].digital && (graphs[graph].flags & kGraphPlot) != 0) {
-      const QPen& pen = pen_of(graph);
-      pending[graph].thin = pen.style() == Qt::SolidLine && pen.width() <= 1;
-    }
-  }
+  std::vector<int32_t> pending_run(graphs.size(), -1);
   bool any_pending = false;
   const auto flush_lines = [&] {
     if (!any_pending) return;
@@ -1246,7 +1343,7 @@ void CAPDraw::DrawNewPoints() {
       PendingLine& line = pending[graph];
       line.Close();
       if (line.lines.empty()) continue;
-      p.setPen(pen_of(graph));
+      p.setPen(pen_of(graph, pending_run[graph]));
       clip_to(graph);
       p.drawLines(line.lines.data(), static_cast<int>(line.lines.size()));
       line.lines.clear();
@@ -1281,6 +1378,13 @@ void CAPDraw::DrawNewPoints() {
       if (layout.currentX < layout.previousX) layout.xWentBack = true;
       const bool moved = layout.currentX != layout.previousX || layout.currentY != layout.previousY;
       if (!first && index > g.leadingPoints && (moved || index < 3)) {
+        if (pending_run[graph] != point.run) {
+          // A line of another run: what waits goes out in its own run's pen first.
+          flush_lines();
+          pending_run[graph] = point.run;
+          const QPen& pen = pen_of(graph, point.run);
+          pending[graph].thin = pen.style() == Qt::SolidLine && pen.width() <= 1;
+        }
         pending[graph].Add(layout.previousX, layout.previousY, layout.currentX, layout.currentY);
         any_pending = true;
       }
@@ -1291,7 +1395,7 @@ void CAPDraw::DrawNewPoints() {
     }
     flush_lines();
     // The pen again for every segment (a token takes its own); the clip only when it changes.
-    p.setPen(pen_of(graph));
+    p.setPen(pen_of(graph, point.run));
     clip_to(graph);
     DrawNewSegment(dc, point.graph, point.force, point.pointIndex);
   }
@@ -1338,7 +1442,7 @@ void CAPDraw::DrawNewSegment(DrawContext& dc, int graph, bool force, int32_t ind
   layout.previousValue = layout.currentValue;
 }
 
-void CAPDraw::DrawAllPoints(DrawContext& dc, int group) {
+void CAPDraw::DrawAllPoints(DrawContext& dc, int group, int only_graph) {
   std::vector<AnalysisGraph>& graphs = data->MutableGraphs();
   WaveformStore& store = data->Store();
   const bool squares = (DisplayOptions() & (kDisplayDataPoints | kDisplayTokens)) != 0;
@@ -1346,6 +1450,7 @@ void CAPDraw::DrawAllPoints(DrawContext& dc, int group) {
   for (size_t i = 0; i < graphs.size() && i < store.Graphs().size(); ++i) {
     const AnalysisGraph& g = graphs[i];
     if (!Plotted(g) || g.hidden || (group >= 0 && g.plotGroup != group)) continue;
+    if (only_graph >= 0 && i != static_cast<size_t>(only_graph)) continue;
     const StoreGraph& stored = store.Graphs()[i];
     if (stored.newestIndex < 0) continue;
     const GraphLayout& layout = layouts_[i];

@@ -320,8 +320,8 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   QRect TitleLineRect() const;
   // The title of the view, with the temperature and step legends when asked for.
   virtual std::string GetGraphLabel(bool with_legend, bool range) const;
-  // Draws every stored point of every plotted graph of a group (-1: all).
-  void DrawAllPoints(DrawContext& dc, int group);
+  // Draws every stored point of every plotted graph of a group (-1: all), or of one graph only.
+  void DrawAllPoints(DrawContext& dc, int group, int only_graph = -1);
 
   // ---- The current graph: the one the scale commands (Auto Scale...) act on, with its group;
   // its Y label is drawn in italics.
@@ -434,12 +434,39 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // second, and at the end of each run, segment by segment as they would have been drawn one at
   // a time.
   void PointStored(int graph, bool force) override;
-  void RunEnded() override { DrawNewPoints(); }
+  void RunEnded() override {
+    if (!drawAtEventPasses) DrawNewPoints();
+  }
   // Draws the segments noted since the last call and asks for the repaint of what they cover
   // (nothing while the run's picture is held).
   void DrawNewPoints();
   // Before each run: every graph starts a new line.
   void BeginRunDrawing();
+  // What a run draws reaches the screen only with a pass of the window's events. With this set
+  // (a run from the plot window, whose key polls hold such passes), the noted points are drawn
+  // only by those passes (ShowNewPoints): a run's end and the next run's beginning leave them
+  // noted (each keeps its run, for its colour), and the end of the analysis draws what is left
+  // with FinishRunPicture, or passes it by when the whole plot is drawn afresh. A stepped or
+  // Monte Carlo series of short runs thus draws its points once, not at each run's end and
+  // again at the analysis's end.
+  bool drawAtEventPasses = false;
+  // A run's layout (LayoutGraphs); points noted for a layout that this one changes are drawn
+  // before it changes.
+  bool LayoutGraphsForRun(DrawContext& dc);
+  // The title line of a run's beginning, after LayoutGraphsForRun on the same context: drawn and
+  // shown now, or with drawAtEventPasses by the next pass (a series of short runs would draw
+  // the text of each run's title line for nobody to see).
+  void DrawRunTitleLine(DrawContext& dc);
+  // At the end of an analysis, the picture the run drew made final without drawing it afresh:
+  // the points still noted drawn, the labels' values and the title line drawn again. Where a
+  // band holds several lines, the runs drew them in turn, pass by pass, and a picture drawn
+  // afresh draws one after the other: each line after the band's first is drawn again whole,
+  // over the others as it would be. Only where the picture drawn afresh would then be the same:
+  // the layout is the one the points were drawn for (`live`, before the end's rescaling), the
+  // picture was shown and nothing stopped its drawing, the lines are analog ones drawn as plain
+  // segments, and nothing is drawn over them (plot objects, cursors). False when it left the
+  // picture alone: the caller draws it afresh.
+  bool FinishRunPicture(const std::vector<GraphLayout>& live);
 
   // ---- The run's picture held until it can be seen. What is drawn into the view's image
   // reaches the screen only when the window's events run (a run handles them a few tens of
@@ -506,7 +533,9 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   int DrawBusSection(DrawContext& dc, int graph, double value, int x0, int x1, bool draw);
   void DrawDataPointSquare(DrawContext& dc, int graph, int x, int y);
   void DrawToken(DrawContext& dc, int kind, int graph, QPoint point);
-  QPen CreateWaveformPen(int graph, int run) const;
+  // The pen of a graph's run; a later run's colour depends on the number of runs (the store's
+  // when `run_count` is below 1).
+  QPen CreateWaveformPen(int graph, int run, int run_count = 0) const;
   void DrawScaleNumbers(DrawContext& dc, int graph);
   int LinearScaleNumbers(DrawContext& dc, int graph, int axis, bool draw);
   int LogScaleNumbers(DrawContext& dc, int graph, int axis, bool draw);
@@ -555,11 +584,12 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   int groupCount_ = 0;
   int currentGraph_ = 0;
 
-  // A stored point not drawn yet: its graph, whether it ends a run, the run's point index when it
-  // was stored, and its X and Y values.
+  // A stored point not drawn yet: its graph, whether it ends a run, its run and the run's point
+  // index when it was stored, and its X and Y values.
   struct NotedPoint {
     int graph = 0;
     bool force = false;
+    int32_t run = 0;
     int32_t pointIndex = 0;
     double x = 0.0;
     double value = 0.0;
@@ -575,6 +605,10 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // Keeps the newest noted point of each graph (all a full repaint needs of them).
   void KeepNewestNotedPoints();
   bool runDrawingHeld_ = false;
+  // The font the last layout left the labels and title line in.
+  QFont layoutFont_;
+  // A run's title line waits for the next pass of events.
+  bool titleLineDue_ = false;
   // The labels' values (X and Y of each graph) when the picture was held, which the held
   // picture shows when it is drawn.
   std::vector<std::array<double, 2>> heldLabelValues_;

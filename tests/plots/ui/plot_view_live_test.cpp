@@ -279,3 +279,99 @@ TEST(PlotViewLiveDrawing, AHeldRunPictureFirstShownIsThePictureDrawnPointByPoint
 }
 
 }  // namespace
+
+// A run from the plot window leaves its points to the window's passes of events: a run's end and
+// the next run's beginning draw nothing, and the points of several runs are drawn together, each
+// in its own run's colour. At each pass the picture must be the one drawing every point as it
+// comes gives; at the analysis's end the picture made final from what the runs drew must be the
+// picture drawn afresh, where the lines are plain analog ones (otherwise it is left to be drawn
+// afresh).
+TEST(PlotViewLiveDrawing, PointsLeftToTheEventPassesGiveThePictureDrawnPointByPointAndAtTheEndDrawnAfresh) {
+  TestApplication();
+  InitProgramColors();
+  struct PassCase {
+    const char* name;
+    uint32_t options;
+    SecondGraph second;
+    bool secondInSameBand;
+    int points;
+    int pass;          // the points between two passes of events
+    bool keptAtTheEnd;  // the final picture is the one the runs drew
+  };
+  const PassCase cases[] = {
+      // Runs shorter than a pass: each pass draws the ends of one run and the starts of the next.
+      {"short_runs", kDisplayXGrid | kDisplayYGrid, kNoSecond, false, 300, 450, true},
+      {"two_bands", kDisplayXGrid | kDisplayYGrid, kSecondAnalog, false, 4000, 1500, true},
+      {"analog_beside_digital", 0, kSecondDigital, false, 2000, 900, false},
+      {"data_points", kDisplayDataPoints, kNoSecond, false, 2000, 900, false},
+      // Their runs drawn pass by pass, the two lines cross in the order the passes came.
+      {"two_lines_in_one_band", kDisplayXGrid | kDisplayYGrid, kSecondAnalog, true, 2000, 900, true},
+  };
+  constexpr int kRuns = 4;
+  for (const PassCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnalysisData data;
+    std::vector<AnalysisGraph> graphs{LiveGraph(false, "V(OUT)", &run_y, 12)};
+    if (c.second != kNoSecond) {
+      graphs.push_back(LiveGraph(c.second == kSecondDigital, "V(IN)", &run_y2, 10));
+      graphs.back().plotGroup = c.secondInSameBand ? 1 : 2;
+    }
+    const int plotted = static_cast<int>(graphs.size());
+    ASSERT_EQ(data.AdoptGraphs(std::move(graphs), plotted, kKindTransient), 0);
+    for (AnalysisGraph& graph : data.MutableGraphs()) graph.rangeMode = {kRangeSettled, kRangeSettled};
+
+    LivePlotView each(c.options), passes(c.options);
+    for (LivePlotView* view : {&each, &passes}) {
+      view->data = &data;
+      view->resize(900, 500);
+      view->running = true;
+      view->RedrawAll();
+    }
+    passes.drawAtEventPasses = true;
+    // The second view draws only at the passes.
+    TwoViews both(each, passes, 1 << 30);
+    data.pointListener = &both;
+    int count = 0;
+    int compared = 0;
+    for (int run = 0; run < kRuns; ++run) {
+      data.BeginRun(kKindTransient, 27.0);
+      BeginRunDrawing(each);
+      {
+        DrawContext dc;
+        passes.GetWindowDC(dc);
+        if (passes.LayoutGraphsForRun(dc)) passes.DrawRunTitleLine(dc);
+      }
+      for (int i = 0; i < c.points; ++i) {
+        run_x = static_cast<double>(i) / (c.points - 1);
+        const double wave = std::sin(2.0 * M_PI * 5.0 * run_x + run) * (1.0 - 0.15 * run);
+        run_y = wave + 0.05 * std::sin(1.3 * i);
+        const double wave2 = std::cos(2.0 * M_PI * 3.0 * run_x - run);
+        run_y2 = c.second == kSecondDigital ? (wave2 > 0.0 ? 1.0 : 0.0) : wave2 + 0.2 * std::sin(0.9 * i);
+        data.AcceptPoint(run_x);
+        if (++count % c.pass == 0) {
+          passes.ShowNewPoints();
+          if (!c.secondInSameBand) {
+            EXPECT_TRUE(passes.Image() == each.Image()) << "at the pass after point " << i << " of run " << run;
+            ++compared;
+          }
+        }
+      }
+      data.EndRun(0);
+    }
+    data.pointListener = nullptr;
+    if (!c.secondInSameBand) {
+      EXPECT_GE(compared, 2);
+    }
+    // The analysis's end: the picture made final, or drawn afresh, against the picture drawn
+    // afresh.
+    const std::vector<GraphLayout> run_layouts = passes.Layouts();
+    for (LivePlotView* view : {&each, &passes}) view->running = false;
+    passes.drawAtEventPasses = false;
+    const bool kept = passes.FinishRunPicture(run_layouts);
+    EXPECT_EQ(kept, c.keptAtTheEnd);
+    if (!kept) passes.InvalidateAll();
+    each.InvalidateAll();
+    EXPECT_TRUE(passes.Image() == each.Image()) << "at the end";
+    EXPECT_TRUE(SaveScreenshot(passes.Image(), std::string("plot_live_passes_") + c.name));
+  }
+}

@@ -401,6 +401,10 @@ TEST_F(PlotWindowTest, ASteppedTransientDrawsOneCurvePerStep) {
     }
     EXPECT_GT(inked, 0) << v;
   }
+  // The picture the runs drew (made final at the analysis's end) is the one drawn afresh.
+  const QImage after_run = plot->Image().copy();
+  plot->InvalidateAll();
+  EXPECT_TRUE(plot->Image() == after_run);
   EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_transient_stepped_r1"));
   plot->frame->close();
   QApplication::processEvents();

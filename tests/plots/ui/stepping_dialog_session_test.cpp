@@ -300,6 +300,10 @@ TEST_F(SteppingSessionTest, MonteCarloFromItsOptionsDialogRunsItsNumberOfRuns) {
   PressRun(*plot);
   ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
   EXPECT_EQ(CurvesOf(plot->analysis, 0).size(), 4u);
+  // The picture the runs drew (made final at the analysis's end) is the one drawn afresh.
+  const QImage after_run = plot->Image().copy();
+  plot->InvalidateAll();
+  EXPECT_TRUE(plot->Image() == after_run);
   EXPECT_TRUE(SaveScreenshot(*plot->frame, "monte_carlo_four_runs"));
 }
 
