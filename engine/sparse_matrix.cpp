@@ -256,12 +256,15 @@ MatrixElement* SparseMatrix::TakeElement(ElementPool& pool) {
 MatrixElement* SparseMatrix::TakeFillinRecords(size_t count) {
   if (count == 0) return nullptr;
   ElementBlock block;
-  // Left uninitialised: the caller fills in every record and gives it a value slot.
+  // Left uninitialised: the caller fills in every record and its value.
   block.elements = std::make_unique_for_overwrite<MatrixElement[]>(count);
+  block.values = std::make_unique_for_overwrite<ElementValue[]>(count);
+  for (size_t i = 0; i < count; ++i) block.elements[i].value = &block.values[i];
   block.capacity = static_cast<int>(count);
   block.used = static_cast<int>(count);
   block.holds_fillins = true;
   blocks_.push_back(std::move(block));
+  ++storage_serial_;
   return blocks_.back().elements.get();
 }
 

@@ -37,6 +37,9 @@ struct ElementValue {
 // the links that the ordering walks. Records never move and live as long as the matrix. So does
 // the value of every element handed out by GetElement; the values of the other fill-ins are the
 // matrix's own, and each ordering lays them out afresh in the order refactorization reads them.
+// The fill-ins that a minimum degree ordering makes get neither a record nor a value slot until
+// something walks the lists: such a fill-in loads as zero, and its factor is only in the factor
+// arrays.
 struct MatrixElement {
   ElementValue* value;
   int row;                         // internal numbering
@@ -153,7 +156,9 @@ class SparseMatrix {
     std::vector<int> column_start;    // size + 2 entries; column k is [start[k], start[k + 1])
     std::vector<int> diagonal_entry;  // the entry of the diagonal of each column
     LargeArray<int> entry_row;
-    LargeArray<double*> entry_value;  // the address of the element's real part
+    // The address of the element's real part; null for a fill-in without a record, which
+    // loads as zero and keeps its factor in the factor arrays alone.
+    LargeArray<double*> entry_value;
     std::vector<int> upper_row_start;  // size + 2 entries; row i is [start[i], start[i + 1])
     LargeArray<int> upper_column;
     // Per entry above the diagonal, its place in row order: column k's entry e at
@@ -224,22 +229,25 @@ class SparseMatrix {
   // numbers. Null when memory runs out.
   MatrixElement* CreateFillin(int row, int column);
 
-  // One element of the structure a minimum degree ordering starts from: its record, or, for a
-  // fill-in of the last such ordering that has no record yet, its value slot (marked by the
-  // lowest bit, which an aligned address leaves clear). An ordering of the same structure again
-  // then needs no records for the fill it found before.
+  // One element of the structure a minimum degree ordering starts from: its record, or the mark
+  // of a fill-in of the last such ordering that has no record (and so no value: it loads as
+  // zero). An ordering of the same structure again then needs no records for the fill it found
+  // before.
   class StructureEntry {
    public:
     StructureEntry() = default;
     explicit StructureEntry(MatrixElement* element)
         : bits_(reinterpret_cast<uintptr_t>(element)) {}
-    explicit StructureEntry(ElementValue* slot) : bits_(reinterpret_cast<uintptr_t>(slot) | 1) {}
+    static StructureEntry FillinWithoutRecord() {
+      StructureEntry entry;
+      entry.bits_ = 1;  // an aligned record's address leaves the lowest bit clear
+      return entry;
+    }
     bool Empty() const { return bits_ == 0; }
     // Null for a fill-in without a record.
     MatrixElement* Element() const {
       return (bits_ & 1) != 0 ? nullptr : reinterpret_cast<MatrixElement*>(bits_);
     }
-    ElementValue* Slot() const { return reinterpret_cast<ElementValue*>(bits_ & ~uintptr_t{1}); }
 
    private:
     uintptr_t bits_ = 0;
@@ -252,7 +260,7 @@ class SparseMatrix {
   // search then takes over.
   bool FactorInMinimumDegreeOrder();
   // Lists every element by column in ascending row order with its row beside it (the fill-ins
-  // of the last minimum degree ordering from the factor index, by their value slots), and counts
+  // of the last minimum degree ordering without records from the factor index), and counts
   // the movable fill-ins and, of them, those without records.
   void ListStructure(LargeArray<StructureEntry>& by_column, std::vector<int>& column_begin,
                      LargeArray<int>& rows, size_t& movable_fillins,
@@ -266,35 +274,34 @@ class SparseMatrix {
   // Gives the listed fill-ins without records their records, in their columns as the listing
   // and the order (when the renumbering reached the records) place them: running out of memory
   // during an ordering leaves the structure whole. Those that get no record (memory runs out
-  // again) are forgotten, and the next ordering finds them again.
+  // again) are forgotten, and the next ordering finds them again. Their values start at zero.
   void RecordListedFillins(const LargeArray<StructureEntry>& by_column,
                            const std::vector<int>& column_begin, const LargeArray<int>& rows,
-                           const std::vector<int>& order, bool renumbered, bool zero_slots);
-  // Whether every value of the fill-ins' array is zero, as a cleared matrix leaves them.
-  bool FillinValuesAreZero() const;
+                           const std::vector<int>& order, bool renumbered);
   // Frees the fill-ins' array; no element may address it.
   void ReleaseFillinValues();
   void RenumberSymmetrically(const std::vector<int>& order,
                              const LargeArray<StructureEntry>& by_column,
                              const std::vector<int>& column_begin, LargeArray<int>& rows);
-  // Finds the fill of the order, lays out every movable fill-in's value in factor order (the new
-  // ones without records) and writes the factor index's entries, which CompleteFactorIndex
-  // completes.
-  // With `zero_slots` set, the fill-ins listed by their slots start at zero without reading them
-  // (their array is gone).
+  // Finds the fill of the order, lays out the values of the `movable_records` movable fill-ins
+  // with records in factor order and writes the factor index's entries, which
+  // CompleteFactorIndex completes. The fill-ins without records (the new ones among them) get
+  // entries without values.
   void CreateFillOfOrder(const std::vector<int>& order,
                          const LargeArray<StructureEntry>& by_column,
                          const std::vector<int>& column_begin, const LargeArray<int>& rows,
-                         size_t movable_fillins, bool zero_slots);
+                         size_t movable_records);
   // Makes the records of the fill-ins that the last minimum degree ordering left in the factor
-  // index only, and puts every column and row list in ascending order with them: for whatever
-  // walks the lists (an element lookup, a new ordering, the Markowitz search). False, with
-  // nothing changed, when memory runs out.
+  // index only, each with a value slot that its entry then addresses (holding its factor when
+  // the matrix is factored, else zero), and puts every column and row list in ascending order
+  // with them: for whatever walks the lists (an element lookup, a new ordering, the Markowitz
+  // search). False, with nothing changed, when memory runs out.
   bool LinkFillinsOfOrder();
   // Forgets those fill-ins (running out of memory before they were linked): the lists keep the
   // elements with records, and the next ordering finds the fill again.
   void DropUnlinkedFillins();
-  // Hands out `count` fill-in records in one block, without value slots; the caller counts them.
+  // Hands out `count` fill-in records in one block, each with its value slot (left unwritten);
+  // the caller counts them.
   MatrixElement* TakeFillinRecords(size_t count);
   // Whether every pivot passes the thresholds; the first `singleton_pivots` need only be nonzero
   // and above the absolute threshold.
@@ -328,15 +335,18 @@ class SparseMatrix {
   // Completes the index from its entries. The factor arrays get the elements' values, or only
   // their sizes (zeros) for a caller that refactors at once.
   void CompleteFactorIndex(bool copy_values);
-  // Visits each entry of the columns first_column..last_column: its element's value beside its
-  // copy in the factor arrays.
+  // Visits each entry of the columns first_column..last_column: its element's value (null for a
+  // fill-in without a record) beside its copy in the factor arrays.
   template <typename Visit>
   void ForEachFactorValue(int first_column, int last_column, Visit visit);
   void SizeFactorValues();
   void CopyFactorValues();
-  // The values of the factored structure's elements in entry order (both parts), and back.
-  std::vector<double> EntryValues();
-  void RestoreEntryValues(const std::vector<double>& values);
+  // The values of the factored structure's elements in entry order (both parts), and back: the
+  // entries without values (fill-ins without records) are left out.
+  std::vector<ElementValue> EntryValues();
+  void RestoreEntryValues(const std::vector<ElementValue>& values);
+  // The copy in the factor arrays of the entry of `column` (one double, or a complex pair).
+  double* FactorCopyOf(int column, size_t entry);
   struct FactorArrays;
   FactorArrays Arrays();
   template <bool kIntoElements>

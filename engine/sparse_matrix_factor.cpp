@@ -7,7 +7,9 @@
 // the diagonal hold the upper factor divided by the pivot of their row, and the elements below the
 // diagonal hold the lower factor. A refactorization works in the factor arrays and its kernels
 // write each factor to its element too as they make it, into the entries of the column that the
-// scatter has just read, so that no pass of its own is needed.
+// scatter has just read, so that no pass of its own is needed. A fill-in of a minimum degree
+// ordering without a record has no element value: it loads as zero, and its factor is in the
+// factor arrays alone.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -598,27 +600,44 @@ void SparseMatrix::SizeFactorValues() {
 }
 
 void SparseMatrix::CopyFactorValues() {
-  SizeFactorValues();
+  SizeFactorValues();  // zeros, which an entry without a value keeps
   ForEachFactorValue(1, size_, [](const double* value, double* copy, size_t count) {
-    std::copy_n(value, count, copy);
+    if (value != nullptr) std::copy_n(value, count, copy);
   });
 }
 
-std::vector<double> SparseMatrix::EntryValues() {
+double* SparseMatrix::FactorCopyOf(int column, size_t entry) {
+  FactorIndex& index = factor_index_;
+  const size_t parts = index.values_complex ? 2 : 1;
+  const size_t c = static_cast<size_t>(column);
+  const size_t diagonal = static_cast<size_t>(index.diagonal_entry[c]);
+  const size_t lower_begin = static_cast<size_t>(index.lower_start[c]);
+  if (entry == diagonal) return &index.pivot_values[c * parts];
+  if (entry < diagonal) {
+    return &index.upper_values[static_cast<size_t>(index.upper_slot[entry - lower_begin]) * parts];
+  }
+  return &index.lower_values[(entry - diagonal - 1 + lower_begin) * parts];
+}
+
+std::vector<ElementValue> SparseMatrix::EntryValues() {
   const auto& entries = factor_index_.entry_value;
-  std::vector<double> values(2 * entries.size());
-  for (size_t entry = 0; entry < entries.size(); ++entry) {
-    values[2 * entry] = entries[entry][0];
-    values[2 * entry + 1] = entries[entry][1];
+  size_t count = 0;
+  for (const double* value : entries) count += value != nullptr ? 1 : 0;
+  std::vector<ElementValue> values;
+  values.reserve(count);
+  for (const double* value : entries) {
+    if (value != nullptr) values.push_back(ElementValue{value[0], value[1]});
   }
   return values;
 }
 
-void SparseMatrix::RestoreEntryValues(const std::vector<double>& values) {
-  const auto& entries = factor_index_.entry_value;
-  for (size_t entry = 0; entry < entries.size(); ++entry) {
-    entries[entry][0] = values[2 * entry];
-    entries[entry][1] = values[2 * entry + 1];
+void SparseMatrix::RestoreEntryValues(const std::vector<ElementValue>& values) {
+  const ElementValue* from = values.data();
+  for (double* value : factor_index_.entry_value) {
+    if (value == nullptr) continue;
+    value[0] = from->real;
+    value[1] = from->imaginary;
+    ++from;
   }
 }
 
@@ -806,7 +825,7 @@ struct SparseMatrix::FactorArrays {
   const int* column_start;
   const int* diagonal_entry;
   const int* entry_row;
-  double* const* entry_value;  // the diagonal entry's is the pivot element's
+  double* const* entry_value;  // the diagonal entry's is the pivot element's; null: no value
   const int* upper_slot;        // column k's entry above the diagonal e at e - lower_start[k]
   const int* upper_row_start;
   const int* upper_column;
@@ -853,7 +872,9 @@ template <bool kIntoElements>
 void SparseMatrix::ClampPivot(const FactorArrays& lu, int column) {
   if (ClampStoredPivot(lu.pivot_values, column)) [[unlikely]] {
     if constexpr (kIntoElements) {
-      *lu.entry_value[lu.diagonal_entry[column]] = lu.pivot_values[column];
+      if (double* element = lu.entry_value[lu.diagonal_entry[column]]; element != nullptr) {
+        *element = lu.pivot_values[column];
+      }
     }
   }
 }
@@ -864,7 +885,9 @@ namespace {
 template <typename Arrays>
 inline void ClampStoredPivotAndElement(const Arrays& lu, int column) {
   if (ClampStoredPivot(lu.pivot_values, column)) [[unlikely]] {
-    *lu.entry_value[lu.diagonal_entry[column]] = lu.pivot_values[column];
+    if (double* element = lu.entry_value[lu.diagonal_entry[column]]; element != nullptr) {
+      *element = lu.pivot_values[column];
+    }
   }
 }
 
@@ -880,7 +903,7 @@ template <bool kClamp, typename Arrays>
     ClampStoredPivotAndElement(lu, row);
   }
   lu.upper_values[lu.upper_slot[slot]] = multiplier;
-  *element = multiplier;
+  if (element != nullptr) *element = multiplier;
   const int lower_begin = lu.lower_start[row];
   const int lower_end = lu.lower_start[row + 1];
   const bool short_update = lower_end - lower_begin < 4;
@@ -917,7 +940,7 @@ inline void UpdateByChain(const Arrays& lu, int first_row, int chain, int slot,
       ClampStoredPivotAndElement(lu, row);
     }
     lu.upper_values[lu.upper_slot[slot + t]] = multiplier;
-    *elements[t] = multiplier;
+    if (elements[t] != nullptr) *elements[t] = multiplier;
     multipliers[t] = multiplier;
     const int later_rows = chain - 1 - t;
     const double* lower = lu.lower_values + lu.lower_start[row];
@@ -996,7 +1019,7 @@ template <typename Arrays>
   const ComplexEntry multiplier =
       Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
   Store(lu.upper_values + 2 * lu.upper_slot[slot], multiplier);
-  Store(element, multiplier);
+  if (element != nullptr) Store(element, multiplier);
   const int lower_begin = lu.lower_start[row];
   const int lower_end = lu.lower_start[row + 1];
   if (lower_end - lower_begin == 1) {
@@ -1069,7 +1092,7 @@ inline void UpdateComplexByChain(const Arrays& lu, int first_row, int chain, int
     const ComplexEntry multiplier =
         Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
     Store(lu.upper_values + 2 * lu.upper_slot[slot + t], multiplier);
-    Store(elements[t], multiplier);
+    if (elements[t] != nullptr) Store(elements[t], multiplier);
     multipliers[t] = multiplier;
     const int later_rows = chain - 1 - t;
     const double* lower = lu.lower_values + 2 * lu.lower_start[row];
@@ -1132,7 +1155,8 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column) {
   for (int column = 1; column <= size_; ++column) {
     const int end = lu.column_start[column + 1];
     for (int entry = lu.column_start[column]; entry < end; ++entry) {
-      lu.scratch[lu.entry_row[entry]] = *lu.entry_value[entry];
+      const double* element = lu.entry_value[entry];
+      lu.scratch[lu.entry_row[entry]] = element != nullptr ? *element : 0.0;
     }
     if ((lu.chain_flags[column] & kTakesChains) != 0) {
       if (lu.real_direct[column] != 0) {
@@ -1152,7 +1176,7 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column) {
     for (int lower = lower_begin; lower < lu.lower_start[column + 1]; ++lower) {
       const double value = lu.scratch[lu.lower_row[lower]];
       lu.lower_values[lower] = value;
-      *lu.entry_value[lower + to_entry] = value;
+      if (double* element = lu.entry_value[lower + to_entry]; element != nullptr) *element = value;
     }
     const double pivot_value = lu.scratch[column];
     if (pivot_value == 0.0) {
@@ -1162,7 +1186,7 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column) {
     }
     const double reciprocal = 1.0 / pivot_value;
     lu.pivot_values[column] = reciprocal;
-    *lu.entry_value[diagonal] = reciprocal;
+    if (double* element = lu.entry_value[diagonal]; element != nullptr) *element = reciprocal;
   }
   factored_ = true;
   return error_;
@@ -1177,7 +1201,9 @@ int SparseMatrix::RefactorComplex(int& zero_pivot_column) {
     const int diagonal = lu.diagonal_entry[column];
     const int end = lu.column_start[column + 1];
     for (int entry = lu.column_start[column]; entry < end; ++entry) {
-      Store(lu.scratch + 2 * lu.entry_row[entry], Load(lu.entry_value[entry]));
+      const double* element = lu.entry_value[entry];
+      Store(lu.scratch + 2 * lu.entry_row[entry],
+            element != nullptr ? Load(element) : ComplexEntry{0.0, 0.0});
     }
     if ((lu.chain_flags[column] & kTakesChains) != 0) {
       UpdateComplexColumnWithChains(lu, column);
@@ -1192,7 +1218,9 @@ int SparseMatrix::RefactorComplex(int& zero_pivot_column) {
     for (int lower = lower_begin; lower < lu.lower_start[column + 1]; ++lower) {
       const ComplexEntry value = Load(lu.scratch + 2 * lu.lower_row[lower]);
       Store(lu.lower_values + 2 * lower, value);
-      Store(lu.entry_value[lower + to_entry], value);
+      if (double* element = lu.entry_value[lower + to_entry]; element != nullptr) {
+        Store(element, value);
+      }
     }
     const ComplexEntry pivot_value = Load(lu.scratch + 2 * column);
     if (IsZero(pivot_value)) {
@@ -1202,7 +1230,7 @@ int SparseMatrix::RefactorComplex(int& zero_pivot_column) {
     }
     const ComplexEntry reciprocal = Reciprocal(pivot_value);
     Store(lu.pivot_values + 2 * column, reciprocal);
-    Store(lu.entry_value[diagonal], reciprocal);
+    if (double* element = lu.entry_value[diagonal]; element != nullptr) Store(element, reciprocal);
   }
   factored_ = true;
   return error_;

@@ -57,7 +57,6 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
       size_t movable_fillins = 0;
       size_t fillins_without_records = 0;
       std::vector<int> order;
-      bool zero_slots = false;
       bool renumbered = false;
       try {
         // Of the last order's factor index only the entries are read from here on (the listing,
@@ -76,25 +75,22 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
         order = MinimumDegreeOrder(column_begin, rows, singleton_pivots);
         stage = Stage::kRenumbering;
         // The fill of the last order is listed: the factor index of that order is not needed any
-        // more, and its memory goes back before the new order's arrays are made. So do the
-        // values of its fill-ins when no record addresses them and they are all zero, as a
-        // cleared and loaded matrix holds them: the new order's fill-ins start at zero all the
-        // same.
+        // more, and its memory goes back before the new order's arrays are made. So does the
+        // array of the fill-ins' values when no record addresses it.
         ReleaseFactorIndex();
-        zero_slots = fillins_without_records > 0 && movable_fillins == fillins_without_records &&
-                     FillinValuesAreZero();
-        if (zero_slots) ReleaseFillinValues();
+        const size_t movable_records = movable_fillins - fillins_without_records;
+        if (movable_records == 0) ReleaseFillinValues();
         RenumberSymmetrically(order, by_column, column_begin, rows);
         renumbered = true;
-        CreateFillOfOrder(order, by_column, column_begin, rows, movable_fillins, zero_slots);
-        // The fill-ins listed by their slots stay without records, beside the new ones.
+        CreateFillOfOrder(order, by_column, column_begin, rows, movable_records);
+        // The listed fill-ins without records stay so, beside the new ones.
         unlinked_fillins_ += fillins_without_records;
         stage = Stage::kStructureIndexed;
       } catch (const std::bad_alloc&) {
         // Renumbered or not, the fill-ins of the last order that had no records get them now,
         // so that the structure stays whole.
         if (stage == Stage::kRenumbering) {
-          RecordListedFillins(by_column, column_begin, rows, order, renumbered, zero_slots);
+          RecordListedFillins(by_column, column_begin, rows, order, renumbered);
         }
         throw;
       }
@@ -111,7 +107,7 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
 
   // When a pivot fails, the elements get back the values they came with (the fill-ins made hold
   // zeros) for the Markowitz search.
-  std::vector<double> loaded;
+  std::vector<ElementValue> loaded;
   try {
     loaded = EntryValues();
   } catch (const std::bad_alloc&) {
@@ -176,8 +172,7 @@ void SparseMatrix::ListStructure(LargeArray<StructureEntry>& by_column,
         by_column.emplace_back(element);
         if (element->movable_fillin) ++movable_fillins;
       } else {
-        // The slot holds the real part first, so the entry's address is the slot's.
-        by_column.emplace_back(reinterpret_cast<ElementValue*>(index.entry_value[entry]));
+        by_column.push_back(StructureEntry::FillinWithoutRecord());
         ++movable_fillins;
         ++fillins_without_records;
       }
@@ -192,7 +187,7 @@ void SparseMatrix::ReleaseFactorIndex() { factor_index_ = FactorIndex{}; }
 void SparseMatrix::RecordListedFillins(const LargeArray<StructureEntry>& by_column,
                                        const std::vector<int>& column_begin,
                                        const LargeArray<int>& rows, const std::vector<int>& order,
-                                       bool renumbered, bool zero_slots) {
+                                       bool renumbered) {
   // The listed fill-ins are counted already; they leave the factor index for the lists.
   size_t left = unlinked_fillins_;
   lists_unlinked_ = false;
@@ -212,12 +207,10 @@ void SparseMatrix::RecordListedFillins(const LargeArray<StructureEntry>& by_colu
       for (int i = column_begin[old_column]; i < column_begin[old_column + 1]; ++i) {
         const StructureEntry entry = by_column[static_cast<size_t>(i)];
         if (entry.Element() != nullptr) continue;
-        // A record with a value slot of its own: zero when the listed slot is gone (it held
-        // zero), else that slot's value.
+        // A record with a value slot of its own, holding zero.
         MatrixElement* element = TakeElement(fillin_pool_);
         --element_count_;
         --left;
-        if (!zero_slots) *element->value = *entry.Slot();
         element->row = rows[static_cast<size_t>(i)];
         element->column = column;
         element->movable_fillin = true;
@@ -230,14 +223,6 @@ void SparseMatrix::RecordListedFillins(const LargeArray<StructureEntry>& by_colu
     element_count_ -= static_cast<int>(left);
     fillin_pool_.handed_out -= static_cast<int>(left);
   }
-}
-
-bool SparseMatrix::FillinValuesAreZero() const {
-  const ElementValue* values = fillin_values_.get();
-  for (size_t i = 0; i < fillin_value_count_; ++i) {
-    if (values[i].real != 0.0 || values[i].imaginary != 0.0) return false;
-  }
-  return true;
 }
 
 void SparseMatrix::ReleaseFillinValues() {
@@ -367,16 +352,15 @@ void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
 void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
                                      const LargeArray<StructureEntry>& by_column,
                                      const std::vector<int>& column_begin,
-                                     const LargeArray<int>& rows, size_t movable_fillins,
-                                     bool zero_slots) {
+                                     const LargeArray<int>& rows, size_t movable_records) {
   // Eliminating in index order, column k of the factors holds the rows reached from column k's
   // entries by way of the lower factor's columns j < k: from a reached row j < k, every row of
   // L(:, j). The first pass finds only the rows, into compact index arrays; the second knows the
   // whole fill and writes the factor index's entries column by column in ascending row order (its
-  // own elements and its fill-in rows, each sorted, merged), giving every movable fill-in (the new
-  // ones and those of an earlier ordering) its value slot in factor order. The new fill-ins get
-  // no records and the lists stay as they are (each holding its own elements, in no order) until
-  // something walks them: LinkFillinsOfOrder.
+  // own elements and its fill-in rows, each sorted, merged), giving every movable fill-in with a
+  // record its value slot in factor order. The new fill-ins get no records and no values (they
+  // load as zero; the factor arrays hold their factors), and the lists stay as they are (each
+  // holding its own elements, in no order) until something walks them: LinkFillinsOfOrder.
   const size_t n = static_cast<size_t>(size_);
   std::vector<int> lower_start(n + 2, 0);
   LargeArray<int> lower_rows;
@@ -445,32 +429,31 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   // Everything the second pass needs is allocated first: running out of memory leaves the lists
   // and the values as they are.
   const size_t fill_count = fill_rows.size();
-  const size_t movable_count = movable_fillins + fill_count;
   SizeFactorEntries(by_column.size() + fill_count);
   std::vector<StructureEntry> by_position;
   if (swept_column) by_position.assign(n + 1, StructureEntry());
   std::vector<std::pair<int, StructureEntry>> own_elements;  // (row, element)
   own_elements.reserve(largest_listed_column);
   size_t capacity = 0;
-  LargeBlock<ElementValue> values = NewFillinValues(movable_count, capacity);
+  LargeBlock<ElementValue> values;
+  if (movable_records > 0) values = NewFillinValues(movable_records, capacity);
 
   FactorIndex& index = factor_index_;
   size_t entry = 0;
   size_t next_value = 0;
   for (int column = 1; column <= size_; ++column) {
-    // Writes the entry of the value at `row`.
+    // Writes the entry of the value at `row` (null: a fill-in without a record).
     auto append = [&](ElementValue* value, int row) {
       if (row == column) index.diagonal_entry[static_cast<size_t>(column)] = static_cast<int>(entry);
       index.entry_row[entry] = row;
-      index.entry_value[entry] = &value->real;
+      index.entry_value[entry] = value != nullptr ? &value->real : nullptr;
       ++entry;
     };
     auto append_own = [&](StructureEntry own, int row) {
       MatrixElement* element = own.Element();
       if (element == nullptr) {
-        // A fill-in of the last ordering without a record: only its value moves.
-        values[next_value] = zero_slots ? ElementValue{0.0, 0.0} : *own.Slot();
-        append(&values[next_value++], row);
+        // A fill-in of the last ordering without a record: it stays so.
+        append(nullptr, row);
         return;
       }
       if (element->movable_fillin) {
@@ -479,10 +462,7 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
       }
       append(element->value, row);
     };
-    auto append_fillin = [&](int row) {
-      values[next_value] = ElementValue{0.0, 0.0};
-      append(&values[next_value++], row);
-    };
+    auto append_fillin = [&](int row) { append(nullptr, row); };
     // Its fill-in rows, sorted as plain indices, made as the merge with its own elements, in
     // ascending row order, reaches them.
     const auto fill_first = fill_rows.begin() + fill_start[static_cast<size_t>(column)];
@@ -549,11 +529,14 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
 bool SparseMatrix::LinkFillinsOfOrder() {
   if (!lists_unlinked_) return true;
   // Each column from its entries in the factor index, in ascending row order: its own elements
-  // found by row, a new record for each fill-in, holding the value slot its entry names. Then the
+  // found by row, a new record for each fill-in, whose value slot its entry then names, holding
+  // its factor when the matrix holds factors (as the elements do) and zero otherwise. Then the
   // rows from the columns.
   // The order's columns (the matrix may have grown since, by indices without elements yet).
-  const FactorIndex& index = factor_index_;
+  FactorIndex& index = factor_index_;
   const int ordered_size = static_cast<int>(index.column_start.size()) - 2;
+  const size_t parts = index.values_complex ? 2 : 1;
+  const bool holds_factors = factored_ && !index.pivot_values.empty();
   const size_t n = static_cast<size_t>(size_);
   std::vector<MatrixElement*> by_row;
   MatrixElement* next_record = nullptr;
@@ -582,8 +565,9 @@ bool SparseMatrix::LinkFillinsOfOrder() {
         element->row = row;
         element->column = column;
         element->movable_fillin = true;
-        // The slot holds the real part first, so the entry's address is the slot's.
-        element->value = reinterpret_cast<ElementValue*>(index.entry_value[entry]);
+        *element->value = ElementValue{0.0, 0.0};
+        if (holds_factors) std::copy_n(FactorCopyOf(column, entry), parts, &element->value->real);
+        index.entry_value[entry] = &element->value->real;
       }
       list.InsertAfter(list.tail, element);
     }

@@ -276,6 +276,35 @@ TEST(SparseMatrixLargeOrdering, SolvesOrderThenRefactorWithNewValues) {
   }
 }
 
+TEST(SparseMatrixLargeOrdering, NewOrderThatFailsItsPivotsAfterAGoodOneSolves) {
+  // The rows swapped in pairs, first with a large diagonal, whose minimum degree order passes the
+  // thresholds, then ordered anew with the diagonal as it was: the fill-ins of the first order
+  // have no records, the trial of the second fails, and the Markowitz search must meet the loaded
+  // values with those fill-ins at zero, not at the factors the first order left in them. Then
+  // the large diagonal again.
+  for (bool complex : {false, true}) {
+    SCOPED_TRACE(complex ? "complex" : "real");
+    System weak = PairSwappedRows(600);
+    const size_t added = weak.entries.size();
+    for (int row = 1; row <= weak.size; ++row) weak.entries.push_back({row, row, 1e3});
+    System dominant = weak;
+    std::unique_ptr<SparseMatrix> matrix = PreorderedMatrix(dominant);
+    ASSERT_NE(matrix, nullptr);
+    weak.addresses = dominant.addresses;
+    for (size_t i = added; i < weak.entries.size(); ++i) weak.entries[i].value = 0.0;
+
+    EXPECT_LT(SolveWithKnownSolution(*matrix, dominant, complex), 1e-9);
+    EXPECT_EQ(OffDiagonalPivots(*matrix), 0);
+    const int ordered_elements = matrix->ElementCount();
+    matrix->RequestOrdering();
+    EXPECT_LT(SolveWithKnownSolution(*matrix, weak, complex), 1e-6);
+    EXPECT_GT(OffDiagonalPivots(*matrix), 0);
+    EXPECT_GE(matrix->ElementCount(), ordered_elements);
+    matrix->RequestOrdering();
+    EXPECT_LT(SolveWithKnownSolution(*matrix, dominant, complex), 1e-9);
+  }
+}
+
 TEST(SparseMatrixLargeOrdering, SourceRowsGoFirstWhateverTheConductanceAtTheSource) {
   // The source's branch row holds only the node's voltage and the node's row is the only one with
   // the branch current: both are taken first, which changes nothing in the rest, so a conductance
