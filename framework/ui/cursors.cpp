@@ -270,7 +270,7 @@ void EndBusyCursor() {
   if (--busy_count == 0) QApplication::restoreOverrideCursor();
 }
 
-int BusyCursorCount() { return busy_count; }
+int GetWaitCursorCount() { return busy_count; }
 
 int ListBoxItemUnderCursor(const QListWidget& list) {
   const QPoint point = list.viewport()->mapFromGlobal(QCursor::pos());

@@ -41,7 +41,7 @@ void SetSystemArrowCursor(CDraw& view);   // the desktop's arrow
 // The nested busy cursor of the application.
 void BeginBusyCursor();
 void EndBusyCursor();
-int BusyCursorCount();
+int GetWaitCursorCount();
 
 // Shows the busy cursor for its lifetime.
 class BusyCursorScope {

@@ -296,7 +296,7 @@ void ChooseDefaultComponent() {
   }
 }
 
-int SaveComponentLibraries() {
+int SaveModifiedLibraries() {
   int result = 0;
   for (const auto& library : ComponentLibraries()) {
     if (library->fileName.empty()) continue;

@@ -41,7 +41,7 @@ QRect ThinBox(const SchematicItem& item) {
   return r;
 }
 
-bool ItemHit(CCirDraw& view, SchematicItem& item, QPoint q) {
+bool HitTest(CCirDraw& view, SchematicItem& item, QPoint q) {
   if (item.kind == kItemComponent) return view.GetDisplayBox(item).contains(q);
   if (!ThinBox(item).contains(q)) return false;
   const QPoint a(item.x1 * 8, item.y1 * 8);
@@ -112,7 +112,7 @@ SchematicHit CCirDraw::HitTestObject(const QPoint& point, int search_flags, bool
       if (kind == kItemComponent && item->component == nullptr) continue;
       const bool counts = (search_flags & kSearchSelectedOnly) == 0 || item == drag_item ||
                           (item->selection & kSelectedBit) != 0;
-      if (counts && ItemHit(*this, *item, at)) hit.item = item;
+      if (counts && HitTest(*this, *item, at)) hit.item = item;
     }
     if (hit.item != nullptr) break;
   }

@@ -315,12 +315,12 @@ void CCompEditDlg::MapCommands() {
   MapUpdate(kCompDelete, either);
   MapCommand(kCompZoomIn, [this](int) {
     PlacementZoomIn();
-    RedrawAreas();
+    DrawPlacementAreas();
   });
   MapUpdate(kCompZoomIn, component);
   MapCommand(kCompZoomOut, [this](int) {
     PlacementZoomOut();
-    RedrawAreas();
+    DrawPlacementAreas();
   });
   MapUpdate(kCompZoomOut, component);
   MapCommand(kCompClearPalettes, [this](int) { ClearPalettes(); });
@@ -568,7 +568,7 @@ void CCompEditDlg::ShowCurrent() {
     memo_edit_->setText(QString::fromStdString(c->memo));
     palette_list_->setCurrentIndex(c->flags & kComponentPaletteMask);
     for (auto& [box, flag] : flag_boxes_) box->setChecked((c->flags & flag) != 0);
-    RedrawAreas();
+    DrawPlacementAreas();
   } else {
     ShowComponentControls(false);
   }
@@ -707,7 +707,7 @@ void CCompEditDlg::OnFlagClicked(int id, uint16_t flag) {
   } else {
     currentComponent->flags &= static_cast<uint16_t>(~flag);
   }
-  RedrawAreas();
+  DrawPlacementAreas();
 }
 
 // Commands.
@@ -1050,7 +1050,7 @@ bool CCompEditDlg::Finish() {
     for (auto& library : libraries) library->rootGroup.name = "Component";
     MarkComponentsInUse(false);
     if (yes) {
-      SaveComponentLibraries();
+      SaveModifiedLibraries();
     } else {
       ConvertedLibraryNameDialog chooser(this);
       LoadComponentLibraries(&chooser);

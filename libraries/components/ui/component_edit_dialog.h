@@ -145,7 +145,7 @@ class CCompEditDlg : public CDialog2, public CommandTarget {
   // Appends the group's components under its item, unless they are there already.
   void InsertGroupComponents(QTreeWidgetItem& item, ComponentGroup& group);
   void PinNameDialog(int pin, int grid_x, int grid_y);
-  void RedrawAreas();
+  void DrawPlacementAreas();
 
   QToolBar* tool_bar_ = nullptr;
   CMyTreeCtrl* tree_ = nullptr;

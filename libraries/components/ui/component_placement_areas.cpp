@@ -170,7 +170,7 @@ void CCompEditDlg::DrawPlacementArea(int id, QPainter& target) {
   target.drawImage(0, 0, image);
 }
 
-void CCompEditDlg::RedrawAreas() {
+void CCompEditDlg::DrawPlacementAreas() {
   for (QWidget* area : areas_) {
     if (area != nullptr) area->update();
   }
@@ -333,7 +333,7 @@ void CCompEditDlg::OnPlacementDrag(int id, QPoint point, Qt::MouseButtons button
   const int grid_y = static_cast<int>(std::trunc(p.y() / 8.0));
   if (ResizingBox && box_drag_ != nullptr) {
     box_drag_->MoveTo(*c, grid_x, grid_y);
-    RedrawAreas();
+    DrawPlacementAreas();
     last_point_ = point;
     Modified = true;
     return;
@@ -349,14 +349,14 @@ void CCompEditDlg::OnPlacementDrag(int id, QPoint point, Qt::MouseButtons button
     pin.x = static_cast<int16_t>(grid_x);
     pin.y = static_cast<int16_t>(grid_y);
   }
-  if (c->autoMacro) RedrawAreas();
+  if (c->autoMacro) DrawPlacementAreas();
   PlacementArea(id).update();
   last_point_ = point;
   Modified = true;
 }
 
 void CCompEditDlg::OnPlacementButtonUp(int) {
-  if (ResizingBox) RedrawAreas();
+  if (ResizingBox) DrawPlacementAreas();
   ResizingBox = false;
   box_drag_.reset();
 }

@@ -161,8 +161,8 @@ CPackageDlg::CPackageDlg(QWidget* parent) : CDialog2(kPackageEditorTemplate, nul
   connect(static_cast<QPushButton*>(Control(kIdHelp)), &QPushButton::clicked, this, [this] { OnHelp(); });
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { OnTabChanged(index); });
   connect(list_, &QListWidget::currentItemChanged, this, [this] { OnListSelection(); });
-  connect(name_->lineEdit(), &QLineEdit::editingFinished, this, [this] { OnNameEdited(); });
-  connect(name_, &QComboBox::activated, this, [this] { OnNameEdited(); });
+  connect(name_->lineEdit(), &QLineEdit::editingFinished, this, [this] { SetPackageName(); });
+  connect(name_, &QComboBox::activated, this, [this] { SetPackageName(); });
   connect(pin_count_, &QLineEdit::editingFinished, this, [this] { OnPinCountEdited(); });
   connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) {
     if (filling_ || value == scroll_position_) return;
@@ -324,7 +324,7 @@ void CPackageDlg::ShowPinRows() {
   }
 }
 
-void CPackageDlg::OnNameEdited() {
+void CPackageDlg::SetPackageName() {
   if (filling_ || CurrentPackage == nullptr) return;
   const std::string text = name_->currentText().toStdString();
   if (EqualsNoCase(text, CurrentPackage->master) && text == CurrentPackage->master) return;
@@ -507,7 +507,7 @@ void CPackageDlg::closeEvent(QCloseEvent* event) {
 bool CPackageDlg::Close() {
   if (closed_) return true;
   Control(kPackageClose)->setFocus();
-  OnNameEdited();
+  SetPackageName();
   OnPinCountEdited();
   if (Modified) {
     const DocumentHost* host = CurrentDocumentHost();

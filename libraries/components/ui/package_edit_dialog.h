@@ -79,7 +79,7 @@ class CPackageDlg : public CDialog2 {
   void Find();
   // Merge: the packages of a package library file the user chooses join the list.
   void Merge();
-  void OnNameEdited();
+  void SetPackageName();
   void OnFootprintEdited(int id);
   void OnPinCountEdited();
   void OnPinChosen(int row);

@@ -155,12 +155,12 @@ CLBRDraw::CLBRDraw() {
     param_edits_[static_cast<size_t>(i)] = edit;
     connect(edit, &QLineEdit::editingFinished, this, [this, i] { OnParamEdit(i); });
   }
-  connect(types_, &QComboBox::activated, this, [this] { OnTypeChosen(); });
+  connect(types_, &QComboBox::activated, this, [this] { OnTypeSelChange(); });
   connect(names_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!filling_) SelectModel(row);
   });
-  connect(name_, &QLineEdit::editingFinished, this, [this] { OnNameEdited(); });
-  connect(memo_, &QLineEdit::editingFinished, this, [this] { OnMemoEdited(); });
+  connect(name_, &QLineEdit::editingFinished, this, [this] { OnNameKillFocus(); });
+  connect(memo_, &QLineEdit::editingFinished, this, [this] { OnMemoKillFocus(); });
   connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) {
     if (!filling_) OnParamScroll(kScrollThumbPosition, value);
   });
@@ -381,7 +381,7 @@ void CLBRDraw::UpdateControls() {
   buttons_[2]->setEnabled(library.entries.count > 0);
 }
 
-void CLBRDraw::OnTypeChosen() {
+void CLBRDraw::OnTypeSelChange() {
   if (filling_) return;
   currentType = types_->currentData().toInt();
   paramCount = ModelTypeOf(currentType).libraryCount;
@@ -397,7 +397,7 @@ void CLBRDraw::ShowModelType(int type) {
   filling_ = true;
   types_->setCurrentIndex(types_->findData(type));
   filling_ = false;
-  OnTypeChosen();
+  OnTypeSelChange();
 }
 
 void CLBRDraw::FillModelList() {
@@ -452,7 +452,7 @@ void CLBRDraw::OnParamEdit(int cell) {
   if (library.modified) SetModified(true);
 }
 
-void CLBRDraw::OnNameEdited() {
+void CLBRDraw::OnNameKillFocus() {
   ModelEntry* m = CurrentModel();
   if (filling_ || m == nullptr) return;
   std::string text = name_->text().toStdString().substr(0, kModelNameLimit);
@@ -468,7 +468,7 @@ void CLBRDraw::OnNameEdited() {
   filling_ = false;
 }
 
-void CLBRDraw::OnMemoEdited() {
+void CLBRDraw::OnMemoKillFocus() {
   ModelEntry* m = CurrentModel();
   if (filling_ || m == nullptr) return;
   const std::string text = memo_->text().toStdString().substr(0, kModelMemoLimit);

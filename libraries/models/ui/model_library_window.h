@@ -125,9 +125,9 @@ class CLBRDraw : public CIODraw {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void OnTypeChosen();
-  void OnNameEdited();
-  void OnMemoEdited();
+  void OnTypeSelChange();
+  void OnNameKillFocus();
+  void OnMemoKillFocus();
   void OnParamEdit(int cell);
   void ShowParamValue(int cell);
   void CountVisibleParams();

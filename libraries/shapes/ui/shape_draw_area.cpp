@@ -83,7 +83,7 @@ CShapeDraw::CShapeDraw(CShapeEditDlg& editor, QScrollBar& horizontal, QScrollBar
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(200, 200);
-  ShapeBand().drawer = [this](const ShapeRubberBand& band) { DrawBand(band); };
+  ShapeBand().drawer = [this](const ShapeRubberBand& band) { DrawRubberBand(band); };
 }
 
 CShapeDraw::~CShapeDraw() {
@@ -159,11 +159,11 @@ void CShapeDraw::Repaint(bool skip_selected) {
   painter.end();
   segment_drawn_ = false;
   // A band on the screen is drawn again over the new picture.
-  if ((state_ & (kStateSelecting | kStateCreating | kStateResizing)) != 0 && ShapeBand().drawn) DrawBand(ShapeBand());
+  if ((state_ & (kStateSelecting | kStateCreating | kStateResizing)) != 0 && ShapeBand().drawn) DrawRubberBand(ShapeBand());
   update();
 }
 
-void CShapeDraw::DrawBand(const ShapeRubberBand& band) {
+void CShapeDraw::DrawRubberBand(const ShapeRubberBand& band) {
   if (image_.isNull()) return;
   DrawContext context(image_);
   QPainter& painter = context.Painter();

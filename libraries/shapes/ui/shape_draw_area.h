@@ -98,7 +98,7 @@ class CShapeDraw : public QWidget {
   void PlaceIncludedShape(ShapePoint point);
   void EditTextObject(ShapeObject& object);
 
-  void DrawBand(const ShapeRubberBand& band);
+  void DrawRubberBand(const ShapeRubberBand& band);
   void DrawPolygonSegment();
   void DrawGrid(QPainter& painter);
   void MeasureTexts();

@@ -218,7 +218,7 @@ void CShapeEditDlg::MapCommands() {
   MapCommand(kCommandOpenShapeFile, [this](int) { OpenFile(); });
   MapCommand(kCommandSaveFile, [this](int) { SaveFile(); });
   MapUpdate(kCommandSaveFile, shape);
-  MapCommand(kCommandRemoveFile, [this](int) { RemoveFile(); });
+  MapCommand(kCommandRemoveFile, [this](int) { CloseShapeFile(); });
   MapCommand(kShapeAdd, [this](int) { AddShape(""); });
   MapCommand(kShapeDelete, [this](int) { DeleteShape(); });
   MapUpdate(kShapeDelete, shape);
@@ -366,7 +366,7 @@ bool CShapeEditDlg::OnInitDialog() {
   s.mode = kShapeModeSelect;
   s.previousMode = -1;
   OpenShapeFileInEditor();
-  FillFileCombo();
+  FillShapeFileCombo();
   ShapeFile* file = CurrentEditorFile();
   Shape* shape = nullptr;
   if (file != nullptr) {
@@ -476,7 +476,7 @@ void CShapeEditDlg::timerEvent(QTimerEvent* event) {
 
 // The files and the shape list.
 
-void CShapeEditDlg::FillFileCombo() {
+void CShapeEditDlg::FillShapeFileCombo() {
   filling_ = true;
   file_combo_->clear();
   for (const auto& file : ShapeFiles()) file_combo_->addItem(QString::fromStdString(PathFileTitle(file->fileName)));
@@ -600,7 +600,7 @@ void CShapeEditDlg::DeleteShape() {
 
 void CShapeEditDlg::ShowFile(int index) {
   CurrentShapeFileIndex() = index;
-  FillFileCombo();
+  FillShapeFileCombo();
   ShapeFile* file = CurrentEditorFile();
   SetControlText(*name_edit_, "");
   FillShapeList();
@@ -647,7 +647,7 @@ void CShapeEditDlg::OpenFile() {
   const int index = AddShapeFile(name, kCommandOpenShapeFile);
   if (index < 0) {
     // The file could not be read: the editor keeps showing what it showed.
-    FillFileCombo();
+    FillShapeFileCombo();
     return;
   }
   ShapeFile& file = *ShapeFiles()[static_cast<size_t>(index)];
@@ -681,10 +681,10 @@ void CShapeEditDlg::SaveFile() {
   const std::string previous = file->fileName;
   file->fileName = name;
   if (WriteShapeFile(*file) != 0) file->fileName = previous;
-  FillFileCombo();
+  FillShapeFileCombo();
 }
 
-void CShapeEditDlg::RemoveFile() {
+void CShapeEditDlg::CloseShapeFile() {
   const int index = CurrentShapeFileIndex();
   if (ShapeFiles().size() < 2 || index < 0) return;
   if (ShowMessage("SE", kStyleOkCancelQuestion, kRemoveShapeFileId, ShapeFiles()[static_cast<size_t>(index)]->fileName) !=

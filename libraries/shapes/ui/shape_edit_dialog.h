@@ -73,7 +73,7 @@ class CShapeEditDlg : public CDialog2, public CommandTarget {
  private:
   void BuildControls();
   void MapCommands();
-  void FillFileCombo();
+  void FillShapeFileCombo();
   void FillShapeList();
   void MakeCurrent(Shape* shape, bool take_copy);
   void SelectListEntry();
@@ -85,7 +85,7 @@ class CShapeEditDlg : public CDialog2, public CommandTarget {
   void NewFile();
   void OpenFile();
   void SaveFile();
-  void RemoveFile();
+  void CloseShapeFile();
   void ShowFile(int index);
   void Paste();
   void Repaint();

@@ -47,7 +47,7 @@ class CursorsTest : public ::testing::Test {
     SetDocumentHost(&host_);
   }
   void TearDown() override {
-    while (BusyCursorCount() > 0) EndBusyCursor();
+    while (GetWaitCursorCount() > 0) EndBusyCursor();
     ResetProgramState();
   }
 
