@@ -168,7 +168,7 @@ bool QtDemoWindows::GridToScreen(DemoWindow window, int gx, int gy, DemoWindow& 
   CCirDraw* view = SchematicOf(window);
   if (view == nullptr) return false;
   const int current = view->GetActivePane();
-  const QPoint client = view->LogicalToDevice(QPoint(gx, gy), current) + view->PaneRect(current).topLeft();
+  const QPoint client = view->GridToPane(QPoint(gx, gy), current) + view->PaneRect(current).topLeft();
   pane = static_cast<QWidget*>(view);
   screen = ToGlide(view->mapToGlobal(client));
   return true;
@@ -179,7 +179,7 @@ bool QtDemoWindows::ScrollGridPointIntoView(DemoWindow window, int gx, int gy) {
   if (view == nullptr) return false;
   const int current = view->GetActivePane();
   const QRect inside = view->PaneRect(current).adjusted(8, 8, -8, -8);
-  const QPoint client = view->LogicalToDevice(QPoint(gx, gy), current) + view->PaneRect(current).topLeft();
+  const QPoint client = view->GridToPane(QPoint(gx, gy), current) + view->PaneRect(current).topLeft();
   if (!inside.contains(client)) view->CenterPaneOnPoint(QPoint(gx, gy), current, true);
   return true;
 }

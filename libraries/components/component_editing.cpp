@@ -296,7 +296,7 @@ void ChooseDefaultComponent() {
   }
 }
 
-int SaveModifiedLibraries() {
+int SaveComponentLibraries() {
   int result = 0;
   for (const auto& library : ComponentLibraries()) {
     if (library->fileName.empty()) continue;

@@ -95,7 +95,7 @@ void ChooseDefaultComponent();
 
 // Writes every listed library that has a file name; a failed write is shown with the library's
 // name and its error, and the next library is written. 0, or 15055 when any write failed.
-int SaveModifiedLibraries();
+int SaveComponentLibraries();
 
 // The program's own data folder is never written: a library read from it is saved as a copy of
 // the same name in the data directory, which is read from then on.

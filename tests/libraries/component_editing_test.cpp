@@ -242,7 +242,7 @@ TEST_F(ComponentEditingTest, AFailedSaveSaysWhyAndTheNextLibraryIsStillWritten) 
   Component(lost, "R", 0);
   ComponentLibrary& kept = Library("kept.cmp");
   Component(kept, "C", 0);
-  EXPECT_EQ(SaveModifiedLibraries(), 15055);
+  EXPECT_EQ(SaveComponentLibraries(), 15055);
   ASSERT_EQ(sink_.Messages().size(), 1u);
   EXPECT_NE(sink_.Messages()[0].text.find("lost.cmp"), std::string::npos) << sink_.Messages()[0].text;
   EXPECT_TRUE(std::filesystem::exists(folder_.Path("kept.cmp")));

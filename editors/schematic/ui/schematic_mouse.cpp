@@ -60,7 +60,7 @@ bool HitTest(CCirDraw& view, SchematicItem& item, QPoint q) {
 }  // namespace
 
 GridPoint CCirDraw::GridPointAt(const QPoint& point, int pane) const {
-  const QPoint grid = DeviceToLogical(point - PaneRect(pane).topLeft(), pane);
+  const QPoint grid = PaneToGrid(point - PaneRect(pane).topLeft(), pane);
   return GridPoint{std::max(0, grid.x()), std::max(0, grid.y())};
 }
 

@@ -369,13 +369,13 @@ void CCirDraw::CenterPaneOnPoint(QPoint grid, int pane, bool always_invalidate) 
   }
 }
 
-QPoint CCirDraw::DeviceToLogical(QPoint pixel, int pane) const {
+QPoint CCirDraw::PaneToGrid(QPoint pixel, int pane) const {
   const QPoint origin = PaneScrollPos(pane);
   return QPoint(RoundHalfAway((pixel.x() * zoom + origin.x()) * 0.125),
                 RoundHalfAway((pixel.y() * zoom + origin.y()) * 0.125));
 }
 
-QPoint CCirDraw::LogicalToDevice(QPoint grid, int pane) const {
+QPoint CCirDraw::GridToPane(QPoint grid, int pane) const {
   const QPoint origin = PaneScrollPos(pane);
   return QPoint(static_cast<int>((grid.x() * 8 - origin.x()) / zoom), static_cast<int>((grid.y() * 8 - origin.y()) / zoom));
 }
@@ -458,8 +458,8 @@ void CCirDraw::ZoomStep(int command) {
     if (!IsPaneVisible(pane) || pane == TextPane()) continue;
     const QRect r = PaneRect(pane);
     const IntRect& contents = GetPageEntry(pane).contents;
-    QPoint a = DeviceToLogical(QPoint(0, 0), pane);
-    QPoint b = DeviceToLogical(QPoint(r.width(), r.height()), pane);
+    QPoint a = PaneToGrid(QPoint(0, 0), pane);
+    QPoint b = PaneToGrid(QPoint(r.width(), r.height()), pane);
     auto clamp_point = [&](QPoint p) {
       return QPoint(std::clamp(p.x(), contents.left, std::max(contents.left, contents.right)),
                     std::clamp(p.y(), contents.top, std::max(contents.top, contents.bottom)));

@@ -22,8 +22,8 @@ QImage SchematicScreenPicture(CCirDraw& view, bool box_only) {
     if (region.IsUnset() || pane < 0 || pane == view.TextPane()) return {};
     const QPoint origin = view.PaneRect(pane).topLeft();
     // The far corner's own pixel belongs to the picture.
-    rect = QRect(view.LogicalToDevice(QPoint(region.left, region.top), pane) + origin,
-                 view.LogicalToDevice(QPoint(region.right, region.bottom), pane) + origin)
+    rect = QRect(view.GridToPane(QPoint(region.left, region.top), pane) + origin,
+                 view.GridToPane(QPoint(region.right, region.bottom), pane) + origin)
                .normalized()
                .intersected(view.PaneRect(pane));
   } else {

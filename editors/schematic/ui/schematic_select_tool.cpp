@@ -366,7 +366,7 @@ void SchematicSelectTool::PaintSelectBox(QPainter& painter) const {
     return;
   }
   auto pixel = [&view](GridPoint g, int in_pane) {
-    return view.LogicalToDevice(QPoint(g.x, g.y), in_pane) + view.PaneRect(in_pane).topLeft();
+    return view.GridToPane(QPoint(g.x, g.y), in_pane) + view.PaneRect(in_pane).topLeft();
   };
   const QColor color =
       ColorSlotColor(SwapIfBackgroundColor(view.backgroundSlot, view.Document().windowData.selectBoxColor));

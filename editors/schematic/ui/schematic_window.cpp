@@ -633,8 +633,8 @@ QRect CCirDraw::VisibleGridArea() const {
   const int pane = GetActivePane();
   if (pane < 0) return {};
   const QRect r = PaneRect(pane);
-  const QPoint top_left = DeviceToLogical(QPoint(0, 0), pane);
-  const QPoint bottom_right = DeviceToLogical(QPoint(r.width(), r.height()), pane);
+  const QPoint top_left = PaneToGrid(QPoint(0, 0), pane);
+  const QPoint bottom_right = PaneToGrid(QPoint(r.width(), r.height()), pane);
   return QRect(top_left, bottom_right);
 }
 

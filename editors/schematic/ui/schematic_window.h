@@ -285,8 +285,8 @@ class CCirDraw : public CCTDraw {
   QPoint CenterScrollPosition(QPoint grid, int pane) const;
   void CenterPaneOnPoint(QPoint grid, int pane, bool always_invalidate);
   // Pane-relative pixels to grid units and back.
-  QPoint DeviceToLogical(QPoint pixel, int pane) const;
-  QPoint LogicalToDevice(QPoint grid, int pane) const;
+  QPoint PaneToGrid(QPoint pixel, int pane) const;
+  QPoint GridToPane(QPoint grid, int pane) const;
   bool UpdatePageExtent(int page);
   void ToggleTextPane(int pane, bool redraw);
   void ZoomStep(int command);

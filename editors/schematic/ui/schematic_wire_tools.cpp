@@ -46,7 +46,7 @@ void DragTracker::Reach(CCirDraw& view, const QPoint& point, GridPoint to, int d
 
 void DragTracker::Paint(CCirDraw& view, QPainter& painter) const {
   auto pixel = [&view](GridPoint g, int in_pane) {
-    return view.LogicalToDevice(QPoint(g.x, g.y), in_pane) + view.PaneRect(in_pane).topLeft();
+    return view.GridToPane(QPoint(g.x, g.y), in_pane) + view.PaneRect(in_pane).topLeft();
   };
   painter.setClipRect(view.PaneRect(pane));
   painter.setPen(QPen(QColor(255, 0, 0), 1, kind == kTrackerBox ? Qt::DotLine : Qt::SolidLine));

@@ -1050,7 +1050,7 @@ bool CCompEditDlg::Finish() {
     for (auto& library : libraries) library->rootGroup.name = "Component";
     MarkComponentsInUse(false);
     if (yes) {
-      SaveModifiedLibraries();
+      SaveComponentLibraries();
     } else {
       ConvertedLibraryNameDialog chooser(this);
       LoadComponentLibraries(&chooser);

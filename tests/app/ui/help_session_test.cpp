@@ -64,7 +64,7 @@ class HelpSessionTest : public ::testing::Test {
   }
   void TearDown() override { EndProgramForTest(app_, home_); }
 
-  static QPoint At(const CCirDraw& view, int x, int y) { return view.LogicalToDevice(QPoint(x, y), 3) + view.PaneRect(3).topLeft(); }
+  static QPoint At(const CCirDraw& view, int x, int y) { return view.GridToPane(QPoint(x, y), 3) + view.PaneRect(3).topLeft(); }
   static CHelpWindow* Help() { return TheProgramHelpHost().Window(); }
   // The title line of the page shown.
   static std::string PageTitle() {

@@ -106,7 +106,7 @@ class ComponentAttributeDialogTest : public ::testing::Test {
     return path;
   }
 
-  QPoint At(const CCirDraw& view, QPoint grid) const { return view.LogicalToDevice(grid, 3) + view.PaneRect(3).topLeft(); }
+  QPoint At(const CCirDraw& view, QPoint grid) const { return view.GridToPane(grid, 3) + view.PaneRect(3).topLeft(); }
 
   static SchematicItem* Part(CCirDraw& view, const std::string& name) {
     for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {

@@ -26,8 +26,8 @@ class DigitalDisplaysSessionTest : public AnalysisSessionTest {
  protected:
   // The colour the schematic shows at a point given in shape units (8 a grid step).
   static QColor ShownAtUnits(CCirDraw& view, double ux, double uy) {
-    const QPoint origin = view.LogicalToDevice(QPoint(0, 0), 3) + view.PaneRect(3).topLeft();
-    const QPoint step = view.LogicalToDevice(QPoint(1, 1), 3) + view.PaneRect(3).topLeft() - origin;
+    const QPoint origin = view.GridToPane(QPoint(0, 0), 3) + view.PaneRect(3).topLeft();
+    const QPoint step = view.GridToPane(QPoint(1, 1), 3) + view.PaneRect(3).topLeft() - origin;
     const QPoint at(origin.x() + static_cast<int>(ux * step.x() / 8.0), origin.y() + static_cast<int>(uy * step.y() / 8.0));
     return view.grab().toImage().pixelColor(at);
   }

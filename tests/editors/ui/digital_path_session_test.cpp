@@ -109,7 +109,7 @@ class DigitalPathSessionTest : public ::testing::Test {
     Idle();
   }
   static QPoint At(const CCirDraw& view, int x, int y) {
-    return view.LogicalToDevice(QPoint(x, y), 3) + view.PaneRect(3).topLeft();
+    return view.GridToPane(QPoint(x, y), 3) + view.PaneRect(3).topLeft();
   }
   // The colour the view shows at a grid point.
   static QColor ShownAt(CCirDraw& view, int x, int y) { return view.grab().toImage().pixelColor(At(view, x, y)); }

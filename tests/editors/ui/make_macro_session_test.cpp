@@ -109,7 +109,7 @@ class MakeMacroSessionTest : public ::testing::Test {
     return nullptr;
   }
   QPoint At(const CCirDraw& view, int x, int y) const {
-    return view.LogicalToDevice(QPoint(x, y), 3) + view.PaneRect(3).topLeft();
+    return view.GridToPane(QPoint(x, y), 3) + view.PaneRect(3).topLeft();
   }
   static SchematicItem* Part(CCirDraw& view, const std::string& name) {
     for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {

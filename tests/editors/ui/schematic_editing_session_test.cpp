@@ -176,7 +176,7 @@ class SchematicEditingSessionTest : public ::testing::Test {
   }
 
   QPoint At(const CCirDraw& view, int x, int y) const {
-    return view.LogicalToDevice(QPoint(x, y), 3) + view.PaneRect(3).topLeft();
+    return view.GridToPane(QPoint(x, y), 3) + view.PaneRect(3).topLeft();
   }
 
   // The part of the circuit with the PART name, or null.

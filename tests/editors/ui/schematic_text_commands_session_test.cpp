@@ -87,7 +87,7 @@ class SchematicTextCommandsSessionTest : public ::testing::Test {
     return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
   }
   static QPoint At(const CCirDraw& view, int pane, int x, int y) {
-    return view.LogicalToDevice(QPoint(x, y), pane) + view.PaneRect(pane).topLeft();
+    return view.GridToPane(QPoint(x, y), pane) + view.PaneRect(pane).topLeft();
   }
   static int MainPane(const CCirDraw& view) {
     for (int pane = kPaneCount - 1; pane >= 0; --pane) {

@@ -160,7 +160,7 @@ class SchematicWindowTest : public ::testing::Test {
 
   // The client point of a grid point in a pane.
   static QPoint ClientPoint(const CCirDraw& view, QPoint grid, int pane) {
-    return view.LogicalToDevice(grid, pane) + view.PaneRect(pane).topLeft();
+    return view.GridToPane(grid, pane) + view.PaneRect(pane).topLeft();
   }
 
   std::string WriteFile(const std::string& name, const std::string& text) {

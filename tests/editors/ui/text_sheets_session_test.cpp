@@ -104,7 +104,7 @@ class TextSheetsSessionTest : public ::testing::Test {
   }
 
   QPoint At(const CCirDraw& view, int x, int y) const {
-    return view.LogicalToDevice(QPoint(x, y), 3) + view.PaneRect(3).topLeft();
+    return view.GridToPane(QPoint(x, y), 3) + view.PaneRect(3).topLeft();
   }
 
   // A point of the view where the grid text shows (searched around its anchor).
