@@ -9,6 +9,7 @@
 #include "engine/dc_sweep_text.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "models/model_sources.h"
 #include "models/model_type_table.h"
 #include "models/user_source.h"
@@ -134,7 +135,7 @@ int NetlistDcSweepTargets::RebuildWithParam(EngineState& state, const DcSweepVar
   for (DcSweepVariable* v : {&first, &second}) {
     if (v->kind != kSweepVariableSource) continue;
     v->target = nullptr;
-    for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+    for (const DeviceRecord* d = state.run.deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
       const auto& instance = static_cast<const DeviceInstance&>(*d);
       if (!EqualsNoCase(instance.qualifiedName, v->name) || !SweptSourceKind(instance.kind)) continue;
       v->target = SweptSourceValue(instance);

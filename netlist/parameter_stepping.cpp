@@ -12,6 +12,7 @@
 #include "core/text_edit.h"
 #include "engine/dc_sweep.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "engine/value_list.h"
 #include "expr/constant_expression.h"
@@ -617,17 +618,17 @@ bool IsStepEntryTarget(const SteppingRun& run, const double* address) {
   return false;
 }
 
-void MarkStepTargets(const SteppingRun* run) {
+void MarkStepTargets(RunContext& run_context, const SteppingRun* run) {
   auto marked = [&](const double* value) { return run != nullptr && IsStepEntryTarget(*run, value); };
-  for (DeviceRecord* d = RunDeviceLists()[kResistorList].items.head; d != nullptr; d = d->next) {
+  for (DeviceRecord* d = run_context.deviceLists[kResistorList].items.head; d != nullptr; d = d->next) {
     auto& r = static_cast<Resistor&>(*d);
     r.valueIsStepTarget = marked(&r.nominalValue);
   }
-  for (DeviceRecord* d = RunDeviceLists()[kCapacitorList].items.head; d != nullptr; d = d->next) {
+  for (DeviceRecord* d = run_context.deviceLists[kCapacitorList].items.head; d != nullptr; d = d->next) {
     auto& c = static_cast<Capacitor&>(*d);
     c.valueIsStepTarget = marked(&c.nominalValue);
   }
-  for (DeviceRecord* d = RunDeviceLists()[kInductorList].items.head; d != nullptr; d = d->next) {
+  for (DeviceRecord* d = run_context.deviceLists[kInductorList].items.head; d != nullptr; d = d->next) {
     auto& l = static_cast<InductorInstance&>(*d);
     l.valueIsStepTarget = marked(&l.baseInductance);
   }

@@ -17,6 +17,7 @@
 #include "engine/analysis_stepping.h"
 #include "engine/dc_sweep.h"
 
+class RunContext;
 struct NetlistDefinitions;
 struct SimModel;
 
@@ -128,9 +129,9 @@ void RewriteSteppedModelValues(SteppingRun& run);
 
 // Whether an entry of the running analysis targets the value.
 bool IsStepEntryTarget(const SteppingRun& run, const double* address);
-// Marks the resistors, capacitors and inductors whose value an entry steps, so that their loads
-// take the stepped value in place of their value expression (null: every mark is cleared).
-void MarkStepTargets(const SteppingRun* run);
+// Marks the run's resistors, capacitors and inductors whose value an entry steps, so that their
+// loads take the stepped value in place of their value expression (null: every mark is cleared).
+void MarkStepTargets(RunContext& run_context, const SteppingRun* run);
 // A new model object takes the last value of every Model entry of its type and name.
 void SetModelParameterFromStep(const StepEntry& entry, SimModel& model, int model_type);
 

@@ -5,6 +5,7 @@
 #include "core/error_codes.h"
 #include "core/scoped_override.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "expr/expr_engine_values.h"
 #include "engine/run_inputs.h"
 #include "engine/run_results.h"
@@ -43,7 +44,7 @@ int NetlistRunSeries::BeginAnalysis(EngineState& state, RunInputs& inputs, RunRe
   }
   runs_ = std::max(runs_, 1);
   if (stepping_.active) SetActiveStepping(&stepping_);
-  MarkStepTargets(stepping_.active ? &stepping_ : nullptr);
+  MarkStepTargets(state.run, stepping_.active ? &stepping_ : nullptr);
   return kOk;
 }
 
@@ -77,7 +78,7 @@ int NetlistRunSeries::PrepareAnalysisRun(EngineState& state) {
     RestoreNominalModelValues();
     if (stepping_.active && texts_ != nullptr) {
       result = ReresolveStepEntries(stepping_, *texts_, CircuitDefinitions(circuit_));
-      MarkStepTargets(&stepping_);
+      MarkStepTargets(state.run, &stepping_);
     }
   }
   if (result == kOk && results_ != nullptr) result = results_->CircuitRebuilt(state);
@@ -123,7 +124,7 @@ int NetlistRunSeries::EndAnalysis(EngineState& state, int result) {
   if (monte_carlo_ != nullptr) FinishMonteCarloRun(result == kErrorStoppedByUser);
   if (stepping_.active) RestoreSteppedValues(stepping_);
   SetActiveStepping(nullptr);
-  MarkStepTargets(nullptr);
+  MarkStepTargets(state.run, nullptr);
   stepping_.active = false;
   if (rebuilds_ > 0) {
     // The circuit was built with stepped values: it is built again as it is.
