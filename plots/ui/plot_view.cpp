@@ -1215,7 +1215,7 @@ void CAPDraw::PointStored(int graph, bool force) {
   // until then), which keeps the run's floating-point state out of it.
   const int32_t run = std::max(0, data->Store().RunCount() - 1);
   notedPoints_.push_back(NotedPoint{graph, force, run, data->PointIndex(), g.currentX, g.currentY});
-  if (notedPoints_.size() < kNotedPointLimit) return;
+  if (notedPoints_.size() < (runDrawingHeld_ ? kNotedPointLimit : kNotedPointsDrawn)) return;
   if (runDrawingHeld_) {
     KeepNewestNotedPoints();
   } else {

@@ -600,6 +600,9 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // Past this many noted points they are drawn at once, so that a run that polls no keys keeps
   // no more than this many.
   static constexpr size_t kNotedPointLimit = 1 << 16;
+  // A shown picture draws its noted points already past this many, so that they stay in the
+  // processor's cache (a quarter megabyte) between their noting and their drawing.
+  static constexpr size_t kNotedPointsDrawn = 1 << 13;
   // A full repaint draws every stored point: the noted ones only move the lines' ends on.
   void PassNotedPoints();
   // Keeps the newest noted point of each graph (all a full repaint needs of them).
