@@ -173,8 +173,11 @@ class CFileLoadDialog : public CFileLoadSaveDialog {
     preview_ = frame;
     ShowFrameMaximized(*frame);
     if (frame->view != nullptr) frame->view->InvalidateAll();
-    // The keyboard stays in the dialog.
+    // The keyboard stays in the dialog. Showing the preview takes the focus away while the
+    // clicked row is being selected, so the dialog gives it back to its name box, which then
+    // keeps its old text; the previewed file is the one Open opens, so the box names it.
     activateWindow();
+    SetTypedName(std::filesystem::path(selected).filename().string());
   }
 
   void ClosePreview() {

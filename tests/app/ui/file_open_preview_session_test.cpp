@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include "app/ui/command_ids.h"
@@ -136,6 +137,9 @@ TEST_F(FileOpenPreviewSessionTest, ClickingASavedSchematicInFileOpenShowsItInAPr
     EXPECT_EQ(SchematicWindowOf(filter), nullptr);
     CCirDraw* second = SchematicWindowOf(bridge);
     ASSERT_NE(second, nullptr);
+    auto* name_box = chooser->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name_box, nullptr);
+    EXPECT_EQ(name_box->text().toStdString(), "diode_bridge.cir") << "the name box follows the preview";
     EXPECT_GT(ComponentPixels(*second), 0);
     EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "file_open_preview_diode_bridge"));
     dialog.reject();
@@ -153,10 +157,9 @@ TEST_F(FileOpenPreviewSessionTest, ClickingASavedSchematicInFileOpenShowsItInAPr
 }
 
 // The schematic clicked and then chosen with Open opens as a window of its own, which stays.
-// Disabled: it passes alone, but after the demonstration tests in the same process the chosen
-// schematic ends up not open at all (only the start-up circuit is left, no message): the preview's
-// closing and the open of the same file meet in an order not yet understood.
-TEST_F(FileOpenPreviewSessionTest, DISABLED_TheSchematicPreviewedAndOpenedStaysOpen) {
+// Showing the preview moves the focus while the clicked row is selected; the name box must still
+// name the clicked file, or Open does nothing and the dialog closes with nothing opened.
+TEST_F(FileOpenPreviewSessionTest, TheSchematicPreviewedAndOpenedStaysOpen) {
   const fs::path filter = Example("rc_filter.cir");
   SetProgramCurrentDirectory((home_ / "data").string());
   SetModalDialogTestHook([&](QDialog& dialog) {
@@ -164,6 +167,10 @@ TEST_F(FileOpenPreviewSessionTest, DISABLED_TheSchematicPreviewedAndOpenedStaysO
     ASSERT_NE(chooser, nullptr);
     ASSERT_TRUE(ClickFile(*chooser, "rc_filter.cir"));
     ASSERT_NE(SchematicWindowOf(filter), nullptr);
+    // The name box names the previewed file, whichever widget the preview left the focus in.
+    auto* name_box = chooser->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name_box, nullptr);
+    EXPECT_EQ(name_box->text().toStdString(), "rc_filter.cir");
     dialog.accept();
   });
   ChooseMainMenuItem(kCommandFileOpen);
