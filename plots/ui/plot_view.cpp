@@ -1063,7 +1063,6 @@ void CAPDraw::DrawGraphPart(DrawContext& dc, int graph, int x0, int y0, int x1, 
 
 void CAPDraw::BeginRunDrawing() {
   if (!drawAtEventPasses) DrawNewPoints();
-  for (GraphLayout& layout : layouts_) layout.xWentBack = false;
 }
 
 void CAPDraw::HoldRunDrawing() {
@@ -1375,7 +1374,6 @@ void CAPDraw::DrawNewPoints() {
       // What DrawNewSegment does for a plain line, with the segment kept for the graph's call.
       const int32_t index = point.pointIndex;
       const bool first = index == 0 && !point.force;
-      if (layout.currentX < layout.previousX) layout.xWentBack = true;
       const bool moved = layout.currentX != layout.previousX || layout.currentY != layout.previousY;
       if (!first && index > g.leadingPoints && (moved || index < 3)) {
         if (pending_run[graph] != point.run) {
@@ -1430,7 +1428,6 @@ void CAPDraw::DrawNewSegment(DrawContext& dc, int graph, bool force, int32_t ind
     y0 = layout.currentY;
     value0 = layout.currentValue;
   }
-  if (!g.digital && layout.currentX < layout.previousX) layout.xWentBack = true;
   const bool moved = layout.currentX != layout.previousX || layout.currentY != layout.previousY;
   if ((!first || (DisplayOptions() & kDisplayDataPoints) != 0) && (moved || index < 3)) {
     DrawGraphPart(dc, graph, layout.previousX, y0, layout.currentX, layout.currentY,

@@ -284,7 +284,6 @@ struct GraphLayout {
   int previousX = 0, previousY = 0;
   // A bus's values at the newest and the previous point (its sections show them as text).
   double currentValue = 0.0, previousValue = 0.0;
-  bool xWentBack = false;
   QPoint lastToken;
 };
 
