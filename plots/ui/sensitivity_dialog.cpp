@@ -119,21 +119,15 @@ CSensitivityAnalysisDlg::CSensitivityAnalysisDlg(CCTDraw& circuit_view, QWidget*
 
   connect(static_cast<QPushButton*>(Control(kIdSensitivityCalculate)), &QPushButton::clicked, this, [this] { RunSensitivity(); });
   connect(static_cast<QPushButton*>(Control(kIdDialogClose)), &QPushButton::clicked, this, [this] { OnCancel(); });
-  const auto bulk = [this](int id, bool defines, bool any) {
-    connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this,
-            [this, defines, any] { SelectAllSensitivityParams(defines, any); });
-  };
-  bulk(kIdSensitivityAllOn, true, true);
-  bulk(kIdSensitivityDefault, false, true);
-  bulk(kIdSensitivityAllOff, false, false);
+  connect(static_cast<QPushButton*>(Control(kIdSensitivityAllOn)), &QPushButton::clicked, this, [this] { OnSensitivityAllOn(); });
+  connect(static_cast<QPushButton*>(Control(kIdSensitivityDefault)), &QPushButton::clicked, this, [this] { OnSensitivityDefault(); });
+  connect(static_cast<QPushButton*>(Control(kIdSensitivityAllOff)), &QPushButton::clicked, this, [this] { OnSensitivityAllOff(); });
   connect(component_, &QRadioButton::clicked, this, [this] { OnSensitivityParamType(kStepComponent); });
   connect(model_, &QRadioButton::clicked, this, [this] { OnSensitivityParamType(kStepModel); });
   connect(symbolic_, &QRadioButton::clicked, this, [this] { OnSensitivityParamType(kStepSymbolic); });
   connect(one_, &QRadioButton::clicked, this, [this] { OnSensitivityOneMultiple(false); });
   connect(multiple_, &QRadioButton::clicked, this, [this] { OnSensitivityOneMultiple(true); });
-  connect(nameList_, &QListWidget::currentRowChanged, this, [this] {
-    if (!quiet_) FillSensitivityParamList();
-  });
+  connect(nameList_, &QListWidget::currentRowChanged, this, [this] { OnSensitivityNameChange(); });
   connect(multipleParams_, &QListWidget::itemSelectionChanged, this, [this] {
     if (!quiet_) SyncSensitivityParams();
   });
@@ -156,19 +150,7 @@ bool CSensitivityAnalysisDlg::OnInitDialog() {
     built = point.Build();
     if (built == kOk) names_ = CollectSteppableNames(view_.circuit, true);
   }
-  // The stored variables that no longer name a part, model or define of the circuit go.
-  const auto resolves = [this](const SensitivityVariable& variable) {
-    const int type = ParameterTypeOf(variable.flags);
-    const std::vector<SteppableName>& list = type == kStepComponent ? names_.components
-                                             : type == kStepModel   ? names_.models
-                                                                    : names_.defines;
-    return std::any_of(list.begin(), list.end(), [&](const SteppableName& name) {
-      return EqualsNoCase(name.name, variable.name) &&
-             std::any_of(name.parameters.begin(), name.parameters.end(),
-                         [&](const std::string& param) { return EqualsNoCase(param, variable.param); });
-    });
-  };
-  std::erase_if(variables_, [&](const SensitivityVariable& v) { return !resolves(v); });
+  ValidateSensitivityParams();
 
   quiet_ = true;
   settings_.parameterType = ShownParameterType(settings_.parameterType);
@@ -182,6 +164,31 @@ bool CSensitivityAnalysisDlg::OnInitDialog() {
   if (built != kOk) QMetaObject::invokeMethod(this, [this] { OnCancel(); }, Qt::QueuedConnection);
   return true;
 }
+
+void CSensitivityAnalysisDlg::ValidateSensitivityParams() {
+  const auto resolves = [this](const SensitivityVariable& variable) {
+    const int type = ParameterTypeOf(variable.flags);
+    const std::vector<SteppableName>& list = type == kStepComponent ? names_.components
+                                             : type == kStepModel   ? names_.models
+                                                                    : names_.defines;
+    return std::any_of(list.begin(), list.end(), [&](const SteppableName& name) {
+      return EqualsNoCase(name.name, variable.name) &&
+             std::any_of(name.parameters.begin(), name.parameters.end(),
+                         [&](const std::string& param) { return EqualsNoCase(param, variable.param); });
+    });
+  };
+  std::erase_if(variables_, [&](const SensitivityVariable& v) { return !resolves(v); });
+}
+
+void CSensitivityAnalysisDlg::OnSensitivityNameChange() {
+  if (!quiet_) FillSensitivityParamList();
+}
+
+void CSensitivityAnalysisDlg::OnSensitivityAllOn() { SelectAllSensitivityParams(true, true); }
+
+void CSensitivityAnalysisDlg::OnSensitivityDefault() { SelectAllSensitivityParams(false, true); }
+
+void CSensitivityAnalysisDlg::OnSensitivityAllOff() { SelectAllSensitivityParams(false, false); }
 
 const std::vector<SteppableName>& CSensitivityAnalysisDlg::NamesOfType() const {
   return settings_.parameterType == kStepComponent ? names_.components

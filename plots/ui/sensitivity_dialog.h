@@ -66,6 +66,13 @@ class CSensitivityAnalysisDlg : public CDialog2 {
   // All On (defines too), Default (parts and models) and All Off (`any` false): the stored
   // variables replaced, the parameter list filled again.
   void SelectAllSensitivityParams(bool defines, bool any);
+  void OnSensitivityAllOn();
+  void OnSensitivityDefault();
+  void OnSensitivityAllOff();
+  // A new name chosen: its parameters are listed.
+  void OnSensitivityNameChange();
+  // The stored variables that no longer name a part, model or define of the circuit go.
+  void ValidateSensitivityParams();
   void ShowMode();
   const std::vector<SteppableName>& NamesOfType() const;
   std::vector<std::string> ReadSensitivityOutputs() const;
