@@ -416,6 +416,22 @@ class SurfacePainter {
   int line_ = 0;
 };
 
+// Fits the plot into the target rectangle: nine passes scale the measured bounds to the
+// target's size, then the offsets put the bounds' corner on the target's. The painter measures
+// with `transform`.
+void FitToWindow(SurfaceTransform& transform, SurfacePainter& draw, const QRect& target) {
+  transform.sx = transform.sy = 1.0;
+  transform.ox = transform.oy = 0.0;
+  for (int pass = 0; pass < 9; ++pass) {
+    const Bounds b = draw.GetPlotBounds();
+    if (b.Width() > 0) transform.sx *= target.width() / static_cast<double>(b.Width());
+    if (b.Height() > 0) transform.sy *= target.height() / static_cast<double>(b.Height());
+  }
+  const Bounds b = draw.GetPlotBounds();
+  transform.ox = (target.left() - static_cast<double>(b.left)) / transform.sx;
+  transform.oy = (target.top() - static_cast<double>(b.top)) / transform.sy;
+}
+
 QFont CreateViewFont(const FontSpec& spec) {
   CFont2 font;
   CreateFontFromSpec(font, spec);
@@ -428,6 +444,10 @@ void CG3DDraw::OnDraw(DrawContext& dc) {
   flashHidden_ = false;
   outlineShown_ = false;
   drawArea_ = rect();
+  PaintAll(dc);
+}
+
+void CG3DDraw::PaintAll(DrawContext& dc) {
   // While a corner is dragged only the background and the dotted outline show.
   if (dragAxis >= 0) return;
   DrawPlot(dc, rect());
@@ -463,16 +483,7 @@ void CG3DDraw::DrawPlot(DrawContext& dc, const QRect& area) {
   const int margin = static_cast<int>(0.05 * width);
   const QRect target(area.left() + margin, area.top() + line, width - 2 * margin,
                      height - (cursor_mode ? 7 : 3) * line);
-  transform.sx = transform.sy = 1.0;
-  transform.ox = transform.oy = 0.0;
-  for (int pass = 0; pass < 9; ++pass) {
-    const Bounds b = draw.GetPlotBounds();
-    if (b.Width() > 0) transform.sx *= target.width() / static_cast<double>(b.Width());
-    if (b.Height() > 0) transform.sy *= target.height() / static_cast<double>(b.Height());
-  }
-  const Bounds b = draw.GetPlotBounds();
-  transform.ox = (target.left() - static_cast<double>(b.left)) / transform.sx;
-  transform.oy = (target.top() - static_cast<double>(b.top)) / transform.sy;
+  FitToWindow(transform, draw, target);
   scaleTransform.sx = transform.sx;
   scaleTransform.sy = transform.sy;
   scaleTransform.ox = transform.ox;

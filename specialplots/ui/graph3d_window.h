@@ -83,6 +83,9 @@ class CG3DDraw : public CANDraw, public MeasuringPlotView, public CursorGotoTarg
   // ---- Drawing (graph3d_painter.cpp): the title, scales, axis planes, patches and contours in
   // the rectangle `area`, then in Cursor mode the cursor table.
   void OnDraw(DrawContext& dc) override;
+  // The plot over the whole view and, in Cursor mode, both cursors; nothing while a corner is
+  // dragged.
+  void PaintAll(DrawContext& dc);
   void DrawPlot(DrawContext& dc, const QRect& area);
   // The XOR outline of the axis planes that a drag shows; drawn twice it goes.
   void DrawDragOutline(DrawContext& dc);
