@@ -80,7 +80,7 @@ bool PlotObjectFromSection(const VerbatimSection& section, uint8_t default_borde
       object.firstPointRepeated = IsYes(value) != 0;
     } else if (key == "POS") {
       if ((word & kObjectKindMask) == kObjectPoly) {
-        PlotPolygonPoint point;
+        CPointPoly point;
         ReadPolygonCoordinate(NextCommaField(fields), point.x, point.xSide);
         ReadPolygonCoordinate(NextCommaField(fields), point.y, point.ySide);
         object.points.push_back(point);
@@ -157,7 +157,7 @@ VerbatimSection PlotObjectSection(const PlotObject& object, uint8_t default_bord
   if (kind_bits == kObjectMeasureV || kind_bits == kObjectMeasureH) add("w2", std::to_string(object.graph2));
   if (kind_bits == kObjectPoly) {
     add("First", object.firstPointRepeated ? "Yes" : "No");
-    for (const PlotPolygonPoint& p : object.points) {
+    for (const CPointPoly& p : object.points) {
       add("Pos", PolygonCoordinateText(p.x, p.xSide) + "," + PolygonCoordinateText(p.y, p.ySide));
     }
   } else {

@@ -114,7 +114,7 @@ void AnalysisData::BeginRun(int analysis_kind, double temperature) {
   ++run_counter_;
   temperature_ = temperature;
   point_index_ = -1;
-  StoreRunRecord record;
+  RunRecord record;
   record.runNumber = run_counter_;
   record.temperature = temperature;
   record.stepValues = step_values_;
@@ -197,10 +197,7 @@ void AnalysisData::AcceptPoint(double x) {
 void AnalysisData::EndRun(int result) {
   if (run_data_mode_ == kRunDataSave) FlushRunDataPoint();
   if (point_index_ < 0) return;
-  for (size_t g = 0; g < graphs_.size(); ++g) {
-    AnalysisGraph& graph = graphs_[g];
-    if (graph.digital || graph.skipped) StoreGraphPoint(static_cast<int>(g), true);
-  }
+  StoreSkippedPoints();
   if (pointListener != nullptr) pointListener->RunEnded();
   if (!probe) ReportDifferences();
   if (!probe && result == kOk) ComputeDspWaveforms();
@@ -361,7 +358,7 @@ int AnalysisData::SetGraphExpression(AnalysisGraph& graph, const std::string& te
   CRPNHeader& target = axis == 0 ? graph.compiledX : graph.compiledY;
   ExprParse request;
   std::string compiled_text = text;
-  if (ParseGraphImports(graph, compiled_text, axis, row_index) != kOk) return kErrorReported;
+  if (ParseImportExpression(graph, compiled_text, axis, row_index) != kOk) return kErrorReported;
   InitExprParse(request, compiled_text, &target, (1u << kind_) | kPlotMask, kPlotExpressionClasses);
   request.quiet = 1;
   // Each name that stands for an import call reads its record's value.
@@ -553,12 +550,28 @@ void AnalysisData::PlotCurrentPoint() {
   for (size_t g = 0; g < graphs_.size(); ++g) {
     AnalysisGraph& graph = graphs_[g];
     graph.storedThisPoint = false;
-    if (graph.skipOnce) {
-      graph.skipOnce = false;
-    } else if (PointIsDue(graph)) {
-      StoreGraphPoint(static_cast<int>(g), false);
-    }
+    PlotPointIfDue(static_cast<int>(g));
     UpdateExtents(graph, store_.Graphs().empty() ? -1 : store_.Graphs()[g].newestIndex);
+  }
+}
+
+// A graph that is to skip this point skips it; otherwise its point is stored (and drawn) when
+// it is due.
+void AnalysisData::PlotPointIfDue(int graph_index) {
+  AnalysisGraph& graph = graphs_[static_cast<size_t>(graph_index)];
+  if (graph.skipOnce) {
+    graph.skipOnce = false;
+  } else if (PointIsDue(graph)) {
+    StoreGraphPoint(graph_index, false);
+  }
+}
+
+// At the end of a run: the last point of every digital graph, and of every analog graph whose
+// last point the display divisor held back, is stored (and drawn).
+void AnalysisData::StoreSkippedPoints() {
+  for (size_t g = 0; g < graphs_.size(); ++g) {
+    const AnalysisGraph& graph = graphs_[g];
+    if (graph.digital || graph.skipped) StoreGraphPoint(static_cast<int>(g), true);
   }
 }
 

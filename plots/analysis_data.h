@@ -260,6 +260,8 @@ class AnalysisData {
   int SetGraphRanges(AnalysisGraph& graph, int row_index);
   int EvaluateWaveformsAtPoint();
   void PlotCurrentPoint();
+  void PlotPointIfDue(int graph_index);
+  void StoreSkippedPoints();
   bool PointIsDue(AnalysisGraph& graph);
   void StoreGraphPoint(int graph_index, bool force);
   void UpdateExtents(AnalysisGraph& graph, int32_t newest);
@@ -278,7 +280,7 @@ class AnalysisData {
   // Imported waveforms (plots/analysis_data_import.cpp): the calls cut out of an expression's
   // text before it is compiled (the compiled expression then reads their values), each read from its file
   // before a run, and interpolated at the main variable before the axis is evaluated.
-  int ParseGraphImports(AnalysisGraph& graph, std::string& text, int axis, int row_index);
+  int ParseImportExpression(AnalysisGraph& graph, std::string& text, int axis, int row_index);
   bool ImportsDigitalQuantity(const AnalysisGraph& graph, int axis);
   int ScanImportsForRun();
   void InterpolateImports(AnalysisGraph& graph, int axis);

@@ -84,12 +84,12 @@ int AnalysisData::ComputeDspWaveforms() {
         old.x.push_back(store_.GetValue(stored.rows[kStoreRowX], index));
         old.y.push_back(store_.GetValue(stored.rows[kStoreRowY], index));
       }
-      points.ys = ResampleOnGrid(old.main, old.y, grid);
+      points.ys = ResampleDspColumn(old.main, old.y, grid);
       if (stored.rows[kStoreRowX] == 0) {
         // An X that is the main variable itself is the grid.
         for (int i = 0; i < n; ++i) points.xs.push_back(grid.lower + i * grid.step);
       } else {
-        points.xs = ResampleOnGrid(old.main, old.x, grid);
+        points.xs = ResampleDspColumn(old.main, old.x, grid);
       }
     }
   }

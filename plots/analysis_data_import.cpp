@@ -44,7 +44,7 @@ bool SameImport(const ImportRecord& a, const ImportRecord& b) {
 
 }  // namespace
 
-int AnalysisData::ParseGraphImports(AnalysisGraph& graph, std::string& text, int axis, int row_index) {
+int AnalysisData::ParseImportExpression(AnalysisGraph& graph, std::string& text, int axis, int row_index) {
   auto& slot = graph.imports[static_cast<size_t>(axis)];
   slot.reset();
   if (FindImportCall(text, true) == std::string::npos) return kOk;

@@ -27,7 +27,7 @@ void DspRecording::NoteMainValue(int analysis_kind, double main_value) {
   mainValues[index] = main_value;
 }
 
-std::vector<double> ResampleOnGrid(const std::vector<double>& x, const std::vector<double>& y, const DspGrid& grid) {
+std::vector<double> ResampleDspColumn(const std::vector<double>& x, const std::vector<double>& y, const DspGrid& grid) {
   std::vector<double> out(static_cast<size_t>(grid.points), 0.0);
   const size_t count = std::min(x.size(), y.size());
   if (count == 0) return out;
@@ -90,8 +90,8 @@ int ResampleArrays(DspRecording& recording, const DspGrid& grid) {
       re[static_cast<size_t>(j)] = v.re;
       im[static_cast<size_t>(j)] = v.im;
     }
-    const std::vector<double> r = ResampleOnGrid(x, re, grid);
-    const std::vector<double> i = ResampleOnGrid(x, im, grid);
+    const std::vector<double> r = ResampleDspColumn(x, re, grid);
+    const std::vector<double> i = ResampleDspColumn(x, im, grid);
     resampled[k].resize(static_cast<size_t>(grid.points));
     for (size_t n = 0; n < r.size(); ++n) resampled[k][n] = Complex{r[n], i[n]};
   }

@@ -46,4 +46,4 @@ int ReduceDspExpression(const CRPNHeader& expression, DspRecording& recording, c
 
 // The linear interpolation of (x, y) at the grid's values, from `first` on; the search goes on
 // from the interval found for the previous grid value.
-std::vector<double> ResampleOnGrid(const std::vector<double>& x, const std::vector<double>& y, const DspGrid& grid);
+std::vector<double> ResampleDspColumn(const std::vector<double>& x, const std::vector<double>& y, const DspGrid& grid);

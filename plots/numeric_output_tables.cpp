@@ -154,7 +154,7 @@ class TableWriter {
   bool Empty() const { return columns_.empty(); }
 
   // Measures (writing = false) or writes the table. False on a write error.
-  bool Pass(bool writing) {
+  bool WriteValueTable(bool writing) {
     if (!HeaderLine(writing, 1) || !HeaderLine(writing, 2)) return false;
     const int n = setup_.points;
     double step = 0.0;
@@ -382,9 +382,9 @@ bool WriteNumericOutputTables(CIO& out, AnalysisData& data, const NumericTableSe
   }
   TableWriter standard_table(out, data, setup, standard, false);
   TableWriter alternate_table(out, data, setup, alternate, true);
-  if (!standard_table.Empty() && !standard_table.Pass(false)) return false;
-  if (!alternate_table.Empty() && !alternate_table.Pass(false)) return false;
-  if (!standard_table.Empty() && !standard_table.Pass(true)) return false;
-  if (!alternate_table.Empty() && !alternate_table.Pass(true)) return false;
+  if (!standard_table.Empty() && !standard_table.WriteValueTable(false)) return false;
+  if (!alternate_table.Empty() && !alternate_table.WriteValueTable(false)) return false;
+  if (!standard_table.Empty() && !standard_table.WriteValueTable(true)) return false;
+  if (!alternate_table.Empty() && !alternate_table.WriteValueTable(true)) return false;
   return true;
 }

@@ -127,15 +127,15 @@ std::vector<const DeviceRecord*> Devices(int list) {
   return devices;
 }
 
-class ReportWriter {
+class OpReport {
  public:
-  ReportWriter(CIO& out, const EngineState& state, const OperatingPointReportSetup& setup)
+  OpReport(CIO& out, const EngineState& state, const OperatingPointReportSetup& setup)
       : out_(out), state_(state), setup_(setup) {}
 
   void Write() {
     out_.Printf("\n");
     out_.PrintCentered(setup_.lineWidth, "%s", "DC Operating Point Values");
-    WriteNodes();
+    WriteOperatingPointNodes();
     // Format and measure every family first, so that all of them share one column width.
     const std::span<const OperatingPointFamily> families = OperatingPointFamilies();
     std::vector<FamilyTexts> texts;
@@ -187,7 +187,7 @@ class ReportWriter {
     out_.Printf("\n");
   }
 
-  void WriteNodes() {
+  void WriteOperatingPointNodes() {
     const size_t nodes = static_cast<size_t>(std::max(0, state_.nodeCount));
     PackedTexts voltages;
     voltages.Reserve(nodes);
@@ -385,6 +385,6 @@ void WriteOperatingPointReport(CIO& out, const EngineState& state, const Operati
   // for a fault of its own and stop.
   std::fexcept_t status_before{};
   std::fegetexceptflag(&status_before, FE_ALL_EXCEPT);
-  ReportWriter(out, state, setup).Write();
+  OpReport(out, state, setup).Write();
   std::fesetexceptflag(&status_before, FE_ALL_EXCEPT);
 }

@@ -42,12 +42,12 @@ constexpr double kPlotWindowUnits = 10000.0;
 
 // A polygon point: its coordinate, or the side of the plot beyond which it stays (1 left or
 // bottom, 2 right or top).
-struct PlotPolygonPoint {
+struct CPointPoly {
   double x = 0.0;
   int32_t xSide = 0;
   double y = 0.0;
   int32_t ySide = 0;
-  bool operator==(const PlotPolygonPoint&) const = default;
+  bool operator==(const CPointPoly&) const = default;
 };
 
 struct PlotObject {
@@ -69,7 +69,7 @@ struct PlotObject {
   FontSpec font;
   uint16_t placement = 0;
   uint16_t kindWord = 0;
-  std::vector<PlotPolygonPoint> points;
+  std::vector<CPointPoly> points;
   bool firstPointRepeated = false;  // a closed polygon's first point was appended again
   int32_t layer = 0;                // 1 behind the curves, 0 over them
 

@@ -92,7 +92,7 @@ int ReplaceFile(const std::string& path, const std::string& text) {
 }
 
 // The file rewritten without the label's waveform, with `added` appended (when given).
-int Rewrite(const std::string& path, const std::string& label, const UserWaveform* added) {
+int RewriteUserFileWithout(const std::string& path, const std::string& label, const UserWaveform* added) {
   std::vector<Section> sections;
   if (std::filesystem::exists(path)) {
     std::ifstream in(path, std::ios::binary);
@@ -173,11 +173,11 @@ bool UserWaveformFromGraph(AnalysisData& data, int graph, int run, const std::st
 }
 
 int SaveWaveformToUserFile(const std::string& path, const UserWaveform& waveform) {
-  return Rewrite(path, waveform.label, &waveform);
+  return RewriteUserFileWithout(path, waveform.label, &waveform);
 }
 
 int DeleteWaveformFromUserFile(const std::string& path, const std::string& label) {
-  return Rewrite(path, label, nullptr);
+  return RewriteUserFileWithout(path, label, nullptr);
 }
 
 int UserFileWaveformLabels(const std::string& path, std::vector<std::string>& labels) {

@@ -126,7 +126,7 @@ void WaveformStore::ResetDataStore() {
   if (!AppendBlocksUpTo(0)) current_block_ = -1;
 }
 
-int WaveformStore::BeginRun(const StoreRunRecord& record) {
+int WaveformStore::BeginRun(const RunRecord& record) {
   const size_t k = runs_.size();
   try {
     if (k >= run_capacity_) {
@@ -316,12 +316,7 @@ bool WaveformStore::AppendBlocksUpTo(int block) {
       return false;
     }
     StoreBlock& added = blocks_.back();
-    if (spilled_count_ == 0) {
-      const MemoryStatus status = memoryStatus_();
-      if (status.availablePhysical >= kStoreMinimumPhysical && status.availablePageFile >= kStoreMinimumPageFile) {
-        added.rows = NewZeroedBuffer(BlockValues());
-      }
-    }
+    AllocateBlockInMemory(added);
     if (added.rows == nullptr) {
       added.spilled = true;
       added.slot = spilled_count_++;
@@ -332,6 +327,17 @@ bool WaveformStore::AppendBlocksUpTo(int block) {
     }
   }
   return true;
+}
+
+// Gives a new block its own zeroed rows in memory, unless a block has spilled already (the
+// later blocks follow it into the file) or the machine is short of memory; the block keeps no
+// rows then.
+void WaveformStore::AllocateBlockInMemory(StoreBlock& block) {
+  if (spilled_count_ != 0) return;
+  const MemoryStatus status = memoryStatus_();
+  if (status.availablePhysical >= kStoreMinimumPhysical && status.availablePageFile >= kStoreMinimumPageFile) {
+    block.rows = NewZeroedBuffer(BlockValues());
+  }
 }
 
 bool WaveformStore::OpenSpillFile() {

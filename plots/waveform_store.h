@@ -26,7 +26,7 @@ constexpr uint64_t kStoreMinimumPhysical = 0x80000;
 constexpr uint64_t kStoreMinimumPageFile = 0x100000;
 
 // The parameters of one run.
-struct StoreRunRecord {
+struct RunRecord {
   int32_t runNumber = 0;  // the analysis's run counter at the run's start
   double temperature = 0.0;
   std::array<double, 10> stepValues{};  // the stepping entries' values (analysis plot view only)
@@ -96,7 +96,7 @@ class WaveformStore {
   void SetMemoryStatusReader(MemoryStatus (*reader)()) { memoryStatus_ = reader; }
   // Opens the next run. The run tables grow when more runs begin than prepared for; 15002
   // (reported) when they cannot.
-  int BeginRun(const StoreRunRecord& record);
+  int BeginRun(const RunRecord& record);
   // Counts a new point of the graph: 1, or 0 when the store takes no more points.
   int AddRunPoint(int graph);
   // Takes the graph's newest point back, so that the next point counted replaces it.
@@ -127,7 +127,7 @@ class WaveformStore {
 
   int RowCount() const { return row_count_; }
   int RunCount() const { return static_cast<int>(runs_.size()); }
-  const StoreRunRecord& Run(int run) const { return runs_[static_cast<size_t>(run)]; }
+  const RunRecord& Run(int run) const { return runs_[static_cast<size_t>(run)]; }
   const std::vector<StoreGraph>& Graphs() const { return graphs_; }
   bool Failed() const { return failed_; }
   int BlockCount() const { return static_cast<int>(blocks_.size()); }
@@ -147,12 +147,13 @@ class WaveformStore {
   bool FlushCurrentBlock();
   bool LoadSpilledBlock(int block);
   bool AppendBlocksUpTo(int block);
+  void AllocateBlockInMemory(StoreBlock& block);
   bool OpenSpillFile();
   void ReportSpillError(int error);
   size_t BlockValues() const { return static_cast<size_t>(row_count_) * kStoreBlockPoints; }
 
   std::vector<StoreGraph> graphs_;
-  std::vector<StoreRunRecord> runs_;
+  std::vector<RunRecord> runs_;
   size_t run_capacity_ = 0;
   std::vector<StoreBlock> blocks_;
   std::unique_ptr<double[]> shared_rows_;

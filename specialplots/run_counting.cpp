@@ -92,7 +92,7 @@ int CountSteppedDimensions(const RunGrid& grid) {
 
 double RunAxisValue(const RunGrid& grid, int code, int run) {
   if (grid.view == nullptr || run < 0 || run >= grid.view->Store().RunCount()) return 0.0;
-  const StoreRunRecord& record = grid.view->Store().Run(run);
+  const RunRecord& record = grid.view->Store().Run(run);
   if (code == kStepVariableCase) return record.runNumber;
   if (code == kStepVariableTemperature || code == kStepVariableOwnX) return record.temperature;
   if (code >= kStepVariableEntry && code < kStepVariableEntry + kStepEntryCount) {

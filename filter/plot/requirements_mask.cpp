@@ -10,22 +10,22 @@ namespace {
 constexpr int32_t kAcPlot = 2;         // the AC analysis kind + 1
 constexpr uint16_t kMaskLocked = 0x10;  // the object word's lock bit
 
-PlotPolygonPoint MaskAt(double x, double y) { return {x, 0, y, 0}; }
-PlotPolygonPoint MaskLeftAt(double y) { return {0, kMaskSideLow, y, 0}; }
-PlotPolygonPoint MaskRightAt(double y) { return {0, kMaskSideHigh, y, 0}; }
-PlotPolygonPoint MaskLeftBottom() { return {0, kMaskSideLow, 0, kMaskSideLow}; }
-PlotPolygonPoint MaskRightBottom() { return {0, kMaskSideHigh, 0, kMaskSideLow}; }
-PlotPolygonPoint MaskBottom(double x) { return {x, 0, 0, kMaskSideLow}; }
+CPointPoly MaskAt(double x, double y) { return {x, 0, y, 0}; }
+CPointPoly MaskLeftAt(double y) { return {0, kMaskSideLow, y, 0}; }
+CPointPoly MaskRightAt(double y) { return {0, kMaskSideHigh, y, 0}; }
+CPointPoly MaskLeftBottom() { return {0, kMaskSideLow, 0, kMaskSideLow}; }
+CPointPoly MaskRightBottom() { return {0, kMaskSideHigh, 0, kMaskSideLow}; }
+CPointPoly MaskBottom(double x) { return {x, 0, 0, kMaskSideLow}; }
 
 }  // namespace
 
-std::vector<PlotPolygonPoint> RequirementsMaskPoints(const CFilter& filter) {
+std::vector<CPointPoly> RequirementsMaskPoints(const CFilter& filter) {
   const FilterSpec& s = filter.Spec;
   if (s.Type < kFilterLowPass || s.Type > kFilterNotch || s.Mode[static_cast<size_t>(s.Type)] != 1) return {};
   const double g = s.ResultGain > 0 ? 20 * std::log10(s.ResultGain) : 0.0;
   const bool ripplesUp =
       (s.Response == kResponseChebyshev || s.Response == kResponseElliptic) && filter.Order % 2 == 0;
-  std::vector<PlotPolygonPoint> points;
+  std::vector<CPointPoly> points;
   if (s.Type == kFilterLowPass || s.Type == kFilterHighPass) {
     const PassStopMode1Spec& m = s.Type == kFilterLowPass ? s.LowPassMode1 : s.HighPassMode1;
     const double top = ripplesUp ? g + m.PassbandRipple : g;

@@ -21,7 +21,7 @@ constexpr int kMaskSideHigh = 2;  // the right edge (x)
 // bandpass or notch filter; none for the delay type or a filter whose order is given (mode 2).
 // The top of the passband is the gain plus the ripple for an even-order Chebyshev or Elliptic
 // response (whose passband ripples up from the gain), else the gain.
-std::vector<PlotPolygonPoint> RequirementsMaskPoints(const CFilter& filter);
+std::vector<CPointPoly> RequirementsMaskPoints(const CFilter& filter);
 
 // The mask's colours: a light green inside, a green outline.
 constexpr uint8_t kRequirementsMaskFillSlot = 40;

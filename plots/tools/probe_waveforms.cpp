@@ -6,7 +6,7 @@
 #include "engine/analysis_limits.h"
 #include "plots/tools/probe_expressions.h"
 
-ProbeWaveform NewProbeWaveform(const ProbeMenuRecord& menu, int index) {
+ProbeWaveform InitProbeWaveform(const ProbeMenuRecord& menu, int index) {
   ProbeWaveform w;
   w.xVariable = menu.x.variable;
   w.xFunction = menu.x.function;

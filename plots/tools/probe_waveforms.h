@@ -37,7 +37,7 @@ struct ProbeWaveform {
 
 // A new waveform with the menu's present choices: variables, functions and graph group, both
 // axes automatic, the default style of its place in the list.
-ProbeWaveform NewProbeWaveform(const ProbeMenuRecord& menu, int index);
+ProbeWaveform InitProbeWaveform(const ProbeMenuRecord& menu, int index);
 
 // The probe state of a plot view.
 constexpr int kProbeStateNone = 0;

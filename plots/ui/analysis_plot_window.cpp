@@ -624,7 +624,7 @@ void CG2DDraw::OpenLimitsDialog() {
     limitsDialog = new CLimitDlg(*this, window());
     QObject::connect(limitsDialog, &QObject::destroyed, this, [this] { limitsDialog = nullptr; });
   }
-  limitsDialog->SyncFromView();
+  limitsDialog->LimitDlgSyncRows();
   limitsDialog->show();
   limitsDialog->raise();
 }
@@ -638,7 +638,7 @@ void CG2DDraw::OpenSteppingDialog() {
   SteppableNames names;
   if (circuitView != nullptr) RunDriver()->InContext([&] { names = CollectSteppableNames(circuitView->circuit, false); });
   RunSteppingDialog(*this, names);
-  if (limitsDialog != nullptr) limitsDialog->SyncFromView();
+  if (limitsDialog != nullptr) limitsDialog->LimitDlgSyncRows();
 }
 
 bool CG2DDraw::NumericOutputExists() const {
@@ -792,7 +792,7 @@ void CG2DDraw::FinishRun(int error) {
   // window shows nothing of the run: it is not drawn again).
   if (circuitView != nullptr && circuitView->circuit.IsSchematic()) circuitView->InvalidateAll();
   StoreWindowStateInDocument();
-  if (limitsDialog != nullptr) limitsDialog->SyncFromView();
+  if (limitsDialog != nullptr) limitsDialog->LimitDlgSyncRows();
   // The count of the run's digital warnings, in the self-closing note (a probe run shows none).
   if (probeState == kProbeStateNone && RunDriver() != nullptr) {
     if (const std::string summary = DigitalWarningSummary(*RunDriver()); !summary.empty()) CTimerDialog note(this, summary);

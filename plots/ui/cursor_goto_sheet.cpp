@@ -175,6 +175,10 @@ void CCursorGotoSheet::FinishSheet() {
     casesPage = new CCasesPage(*plot_, ChooseCasesTemplate(RunGridOf(plot_->data, plot_->analysisKind)));
     AddPage(*casesPage, "Cases");
   }
+  MakeGotoButtons();
+}
+
+void CCursorGotoSheet::MakeGotoButtons() {
   rightButton = static_cast<QPushButton*>(FindControl(*this, kIdOk));
   auto* close = static_cast<QPushButton*>(FindControl(*this, kIdCancel));
   for (const int id : {kIdApplyNow, kIdSheetHelp}) {
@@ -201,15 +205,18 @@ void CCursorGotoSheet::FinishSheet() {
 
 bool CCursorGotoSheet::OnInitDialog() {
   CPropertySheet2::OnInitDialog();
-  // The first time at the main window's right edge, under its menu bar.
-  if (position_->x < 0 || position_->y < 0) {
-    if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
-      const QRect frame = main->frameGeometry();
-      const int menu = main->menuBar() != nullptr ? main->menuBar()->height() : 0;
-      move(frame.right() - frameGeometry().width(), main->geometry().top() + menu);
-    }
-  }
+  PlaceGotoSheet();
   return true;
+}
+
+void CCursorGotoSheet::PlaceGotoSheet() {
+  // The first time at the main window's right edge, under its menu bar.
+  if (position_->x >= 0 && position_->y >= 0) return;
+  if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
+    const QRect frame = main->frameGeometry();
+    const int menu = main->menuBar() != nullptr ? main->menuBar()->height() : 0;
+    move(frame.right() - frameGeometry().width(), main->geometry().top() + menu);
+  }
 }
 
 void CCursorGotoSheet::OnOK() {

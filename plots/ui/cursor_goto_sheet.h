@@ -108,6 +108,12 @@ class CCursorGotoSheet : public CPropertySheet2 {
   CAPDraw* plot_;
 
  private:
+  // "Close" takes the Cancel button's place and "Right" the OK button's; "Left" is made beside
+  // "Right"; Apply and Help go.
+  void MakeGotoButtons();
+  // At its first opening the sheet goes to the main window's right edge, under its menu bar (the
+  // base places it where it stood last afterwards).
+  void PlaceGotoSheet();
   DialogPosition* position_;
 };
 

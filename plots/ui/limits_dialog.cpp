@@ -331,7 +331,7 @@ CLimitDlg::~CLimitDlg() {
 
 bool CLimitDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
-  SyncFromView();
+  LimitDlgSyncRows();
   FocusLimitsField(0);
   return true;
 }
@@ -343,6 +343,10 @@ void CLimitDlg::OnOK() { MoveFocus(current_cell_, 1); }
 void CLimitDlg::OnCancel() {
   if (probe_) CloseProbeForm();
   CDialog2::OnCancel();
+}
+
+void CloseLimitsDialog(CG2DDraw& view) {
+  if (view.limitsDialog != nullptr) view.limitsDialog->close();
 }
 
 DialogPosition& ProbeLimitsPosition() {
@@ -385,7 +389,7 @@ void CLimitDlg::UpdateCommandButtons() {
   }
 }
 
-void CLimitDlg::SyncFromView() {
+void CLimitDlg::LimitDlgSyncRows() {
   UpdateCommandButtons();
   syncing_ = true;
   AnalysisKindSetup& kind = Kind();
@@ -511,7 +515,7 @@ void CLimitDlg::OnAddRow() {
   if (added.yRange.empty()) added.yRange = "Auto";
   const int column = current_cell_ == 0 ? 0 : current_cell_ % 100;
   if (e >= top_row_ + VisibleRows()) top_row_ = e - VisibleRows() + 1;
-  SyncFromView();
+  LimitDlgSyncRows();
   lines_[static_cast<size_t>(e - top_row_)].cells[static_cast<size_t>(column)]->setFocus();
   MarkChange();
 }
@@ -530,7 +534,7 @@ void CLimitDlg::OnDeleteRow() {
     }
   }
   syncing_ = true;  // the cells show other rows now: nothing to commit
-  SyncFromView();
+  LimitDlgSyncRows();
   const int target = std::min(row, static_cast<int>(kind.rows.size()) - 1);
   if (target < top_row_) ScrollTo(target);
   lines_[static_cast<size_t>(target - top_row_)].cells[static_cast<size_t>(column)]->setFocus();
@@ -575,7 +579,7 @@ void CLimitDlg::ScrollTo(int top_row) {
   if (top_row == top_row_) return;
   ApplyToView();
   top_row_ = top_row;
-  SyncFromView();
+  LimitDlgSyncRows();
 }
 
 void CLimitDlg::MoveFocus(int cell_id, int step) {
@@ -609,7 +613,7 @@ void CLimitDlg::MoveFocus(int cell_id, int step) {
   if (target >= top + VisibleRows()) top = target - VisibleRows() + 1;
   if (top != top_row_) {
     top_row_ = top;
-    SyncFromView();
+    LimitDlgSyncRows();
   }
   CLimitEdit* cell = lines_[static_cast<size_t>(target - top_row_)].cells[static_cast<size_t>(column)];
   cell->setFocus();
@@ -829,6 +833,13 @@ void CLimitDlg::BuildVariablesMenu() {
     QAction* action = operators->addAction(op == "&" ? QString("&&") : QString::fromStdString(op));
     action->setData(-(next++));  // operators get blanks around them
   }
+  BuildUserFileMenus(next);
+}
+
+void CLimitDlg::BuildUserFileMenus(int& next) {
+  const auto add = [&next](QMenu* menu, const std::string& text) {
+    menu->addAction(QString::fromStdString(text))->setData(next++);
+  };
   // The waveforms of the user waveform files, each as a WaveformX and a WaveformY call; files
   // without waveforms are left out, and without any the menu has no Waveforms item.
   QMenu* x_files = nullptr;
@@ -844,8 +855,8 @@ void CLimitDlg::BuildVariablesMenu() {
     QMenu* x_popup = x_files->addMenu(QString::fromStdString(name));
     QMenu* y_popup = y_files->addMenu(QString::fromStdString(name));
     for (const std::string& label : labels) {
-      add(x_popup, QString::fromStdString(UserWaveformCallText(true, name, label)));
-      add(y_popup, QString::fromStdString(UserWaveformCallText(false, name, label)));
+      add(x_popup, UserWaveformCallText(true, name, label));
+      add(y_popup, UserWaveformCallText(false, name, label));
     }
   }
 }
@@ -868,7 +879,7 @@ std::vector<std::string> CLimitDlg::MenuEntriesOf(int group_id) const {
 void CLimitDlg::OpenCellMenu(int cell_id, const QPoint& global) {
   const int column = cell_id % 100;
   if (column == 2) {
-    if (QAction* chosen = variables_menu_->exec(global)) ApplyMenuChoice(chosen->data().toInt(), chosen->text());
+    if (QAction* chosen = variables_menu_->exec(global)) LimitsApplyFieldText(chosen->data().toInt(), chosen->text());
     return;
   }
   QMenu menu(this);
@@ -899,7 +910,7 @@ void CLimitDlg::OpenCellMenu(int cell_id, const QPoint& global) {
   cell->setFocus();
 }
 
-void CLimitDlg::ApplyMenuChoice(int id, const QString& text) {
+void CLimitDlg::LimitsApplyFieldText(int id, const QString& text) {
   if (current_cell_ == 0) return;
   auto* cell = static_cast<CLimitEdit*>(FindControl(*this, current_cell_));
   if (cell == nullptr) return;
@@ -1076,7 +1087,7 @@ void CLimitDlg::FocusWaveformRow(int row_index) {
   if (row_index < 0 || row_index >= rows) return;
   if (row_index < top_row_ || row_index >= top_row_ + VisibleRows()) {
     top_row_ = row_index;
-    SyncFromView();
+    LimitDlgSyncRows();
   }
   lines_[static_cast<size_t>(row_index - top_row_)].cells[1]->setFocus();
 }

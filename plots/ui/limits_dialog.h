@@ -63,6 +63,10 @@ class CLimitEdit;
 // centred).
 DialogPosition& ProbeLimitsPosition();
 
+// Closes the view's Analysis Limits dialog when it is open (before a sheet or dialog that changes
+// what it shows).
+void CloseLimitsDialog(CG2DDraw& view);
+
 class CLimitDlg : public CDialog2, public MessageWindow {
  public:
   CLimitDlg(CG2DDraw& view, QWidget* parent);
@@ -77,7 +81,7 @@ class CLimitDlg : public CDialog2, public MessageWindow {
   void OnCancel() override;
 
   // Loads the fields and cells from the plot view's kind (after a run, after external changes).
-  void SyncFromView();
+  void LimitDlgSyncRows();
   // Stepping and Properties are enabled as the main window's commands they post are.
   void UpdateCommandButtons();
   // Commits the field or cell being edited (before a run).
@@ -142,7 +146,10 @@ class CLimitDlg : public CDialog2, public MessageWindow {
   void ScrollTo(int top_row);
   void UpdateScrollRange();
   void OpenCellMenu(int cell_id, const QPoint& global);
-  void ApplyMenuChoice(int id, const QString& text);
+  void LimitsApplyFieldText(int id, const QString& text);
+  // The Waveforms popup of the variables menu: for every user waveform file with waveforms, a
+  // WaveformX and a WaveformY call of each; none without such files.
+  void BuildUserFileMenus(int& next);
   void ReadOptions();
   void ApplyEnablingRules();
   void BuildVariablesMenu();

@@ -134,5 +134,5 @@ void RunMonteCarloOptions(CG2DDraw& plot) {
   dialog.DoModal();
   // The options are the circuit's own: it is marked changed.
   if (dialog.committed && plot.circuitView != nullptr) plot.circuitView->Edit(kEditSettings);
-  if (plot.limitsDialog != nullptr) plot.limitsDialog->SyncFromView();
+  if (plot.limitsDialog != nullptr) plot.limitsDialog->LimitDlgSyncRows();
 }

@@ -40,8 +40,8 @@ constexpr int kPolygonSideDistance = 100;
 
 }  // namespace
 
-PlotPolygonPoint CANDraw::PolygonPointFromScreen(const PlotObject& object, const QPoint& pixel) const {
-  PlotPolygonPoint point;
+CPointPoly CANDraw::PolygonPointFromScreen(const PlotObject& object, const QPoint& pixel) const {
+  CPointPoly point;
   point.x = PixelToPlotValue(object.graph1, pixel.x(), 0);
   point.y = PixelToPlotValue(object.graph1, pixel.y(), 1);
   const std::optional<QRect> plot_rect = GraphPlotRect(object.graph1);
@@ -56,7 +56,7 @@ PlotPolygonPoint CANDraw::PolygonPointFromScreen(const PlotObject& object, const
   return point;
 }
 
-QPoint CANDraw::PolygonPointToScreen(const PlotObject& object, const PlotPolygonPoint& point) const {
+QPoint CANDraw::PolygonPointToScreen(const PlotObject& object, const CPointPoly& point) const {
   QPoint pixel = DataPointToScreen(object.graph1, point.x, point.y);
   const std::optional<QRect> plot_rect = GraphPlotRect(object.graph1);
   if (!plot_rect) return pixel;
@@ -98,19 +98,19 @@ bool PlotTextTool::Press(QMouseEvent& event) {
   return true;
 }
 
-bool PlotPolygonTool::Drawing() const {
+bool PlotPolygonTool::IsDrawingPlotPolygon() const {
   return view_.mode == kModePolygon && object_ >= 0 && static_cast<size_t>(object_) < view_.plotObjects.size();
 }
 
 bool PlotPolygonTool::Press(QMouseEvent& event) {
   const QPoint at = event.position().toPoint();
   if (event.button() == Qt::RightButton) {
-    if (Drawing()) Close();
+    if (IsDrawingPlotPolygon()) ClosePlotPolygon();
     return true;
   }
   if (event.button() != Qt::LeftButton) return true;
   std::vector<PlotObject>& objects = view_.plotObjects;
-  if (!Drawing()) {
+  if (!IsDrawingPlotPolygon()) {
     object_ = view_.CreatePlotObject(kPlotPolygon, view_.GraphAtPoint(at), at, at);
     PlotObject& polygon = objects[static_cast<size_t>(object_)];
     polygon.points.clear();
@@ -126,12 +126,12 @@ bool PlotPolygonTool::Press(QMouseEvent& event) {
 bool PlotPolygonTool::DoubleClick(QMouseEvent& event) {
   if (event.button() != Qt::LeftButton) return false;
   // The double click's first press added the last point already.
-  Close();
+  ClosePlotPolygon();
   return true;
 }
 
-void PlotPolygonTool::Close() {
-  if (!Drawing()) return;
+void PlotPolygonTool::ClosePlotPolygon() {
+  if (!IsDrawingPlotPolygon()) return;
   std::vector<PlotObject>& objects = view_.plotObjects;
   PlotObject& polygon = objects[static_cast<size_t>(object_)];
   object_ = -1;
@@ -180,12 +180,12 @@ bool PlotShapeTool::Release(QMouseEvent& event) {
 }
 
 void CANDraw::SetMode(int new_mode) {
-  if (new_mode != kModePolygon) Tools().polygon.Close();
+  if (new_mode != kModePolygon) Tools().polygon.ClosePlotPolygon();
   CDraw::SetMode(new_mode);
 }
 
 int CANDraw::ViewPromptId() {
-  if (mode == kModePolygon && Tools().polygon.Drawing()) return kPromptPolygonVertices;
+  if (mode == kModePolygon && Tools().polygon.IsDrawingPlotPolygon()) return kPromptPolygonVertices;
   if (GraphsPlotted() || kind == kWindowMonteCarlo) return kPromptDoubleClickOptions;
   return 0;
 }

@@ -40,7 +40,7 @@ GraphicObject ToGraphicObject(const PlotObject& object) {
   GraphicObject g;
   g.style = object.kindWord;
   g.attributes = {object.lineWidth, object.linePattern, object.lineColor, object.fillColor, object.hatch, object.state};
-  for (const PlotPolygonPoint& p : object.points) g.polygon.points.push_back({p.x, p.xSide, p.y, p.ySide});
+  for (const CPointPoly& p : object.points) g.polygon.points.push_back({p.x, p.xSide, p.y, p.ySide});
   g.polygon.background = object.layer;
   g.font = object.font;
   g.text = object.text;
@@ -270,7 +270,7 @@ void CANDraw::MovePlotObjectHandle(int index, int handle, const QPoint& to) {
   PlotObject& object = plotObjects[static_cast<size_t>(index)];
   if (object.Kind() == kPlotPolygon) {
     if (static_cast<size_t>(handle) >= object.points.size()) return;
-    const PlotPolygonPoint point = PolygonPointFromScreen(object, to);
+    const CPointPoly point = PolygonPointFromScreen(object, to);
     object.points[static_cast<size_t>(handle)] = point;
     if (handle == 0 && object.firstPointRepeated) object.points.back() = point;
     return;
@@ -358,7 +358,7 @@ void CANDraw::EditCopy() {
   for (const size_t i : chosen) {
     PlotObject copy = plotObjects[i];
     if (copy.Kind() == kPlotPolygon) {
-      for (PlotPolygonPoint& p : copy.points) {
+      for (CPointPoly& p : copy.points) {
         const QPoint pixel = PolygonPointToScreen(plotObjects[i], p) - origin;
         p = {static_cast<double>(pixel.x()), 0, static_cast<double>(pixel.y()), 0};
       }
@@ -409,7 +409,7 @@ void CANDraw::EditPaste() {
   for (const PlotObject& o : clipboard) {
     QRect r;
     if (o.Kind() == kPlotPolygon) {
-      for (const PlotPolygonPoint& p : o.points) r = r.united(QRect(QPoint(static_cast<int>(p.x), static_cast<int>(p.y)), QSize(1, 1)));
+      for (const CPointPoly& p : o.points) r = r.united(QRect(QPoint(static_cast<int>(p.x), static_cast<int>(p.y)), QSize(1, 1)));
     } else {
       r = QRect(QPoint(static_cast<int>(o.x1), static_cast<int>(o.y1)), QPoint(static_cast<int>(o.x2), static_cast<int>(o.y2))).normalized();
     }
@@ -429,7 +429,7 @@ void CANDraw::EditPaste() {
     if (object.Kind() == kPlotPolygon) {
       const QPoint first = object.points.empty() ? at : at + QPoint(static_cast<int>(object.points[0].x), static_cast<int>(object.points[0].y));
       object.graph1 = object.graph2 = GraphAtPoint(first);
-      for (PlotPolygonPoint& p : object.points) {
+      for (CPointPoly& p : object.points) {
         p = PolygonPointFromScreen(object, at + QPoint(static_cast<int>(p.x), static_cast<int>(p.y)));
       }
     } else {

@@ -367,8 +367,8 @@ void CANDraw::MoveSelectedPlotObjects(const QPoint& offset) {
     if (!object.Selected() || object.AnalysisKind() != analysisKind || object.Kind() == 0) continue;
     if (object.Kind() == kPlotPolygon) {
       // Points kept beyond a side of the plot stay there.
-      for (PlotPolygonPoint& point : object.points) {
-        const PlotPolygonPoint to = PolygonPointFromScreen(object, PolygonPointToScreen(object, point) + offset);
+      for (CPointPoly& point : object.points) {
+        const CPointPoly to = PolygonPointFromScreen(object, PolygonPointToScreen(object, point) + offset);
         if (point.xSide == 0) point.x = to.x;
         if (point.ySide == 0) point.y = to.y;
       }
@@ -544,7 +544,7 @@ void CANDraw::DrawPlotObject(DrawContext& dc, PlotObject& object) {
     }
     case kPlotPolygon: {
       QPolygon polygon;
-      for (const PlotPolygonPoint& point : object.points) polygon << PolygonPointToScreen(object, point);
+      for (const CPointPoly& point : object.points) polygon << PolygonPointToScreen(object, point);
       QPen pen(object.Selected() ? select_color : PlotObjectSlotColor(object.lineColor, background));
       pen.setWidth(object.lineWidth);
       pen.setStyle(PlotObjectPenStyle(object.linePattern));
@@ -744,7 +744,7 @@ QRect CANDraw::PlotObjectScreenRect(const PlotObject& object) {
     }
     case kPlotPolygon: {
       QPolygon polygon;
-      for (const PlotPolygonPoint& point : object.points) polygon << PolygonPointToScreen(object, point);
+      for (const CPointPoly& point : object.points) polygon << PolygonPointToScreen(object, point);
       return polygon.boundingRect();
     }
     default:

@@ -68,6 +68,29 @@ QListWidget* SheetWaveformList(QWidget* page, int id) {
 }
 
 // The list shows the Y expression of every graph.
+// A graph's plot group, hidden flag and expressions as the sheet holds them go to its probe
+// waveform.
+void SetProbeWaveformStyle(ProbeWaveform& waveform, const GraphSheetValues& values) {
+  waveform.plotGroup = values.plotGroup;
+  waveform.hidden = values.hidden;
+  waveform.xExpression = values.xText;
+  waveform.yExpression = values.yText;
+}
+
+// A graph's fixed ranges go to its probe waveform as a waveform row writes them: the high end,
+// then the low one when not 0; an automatic axis has none.
+void SetProbeWaveformRanges(ProbeWaveform& waveform, const GraphSheetValues& values) {
+  for (int axis = 0; axis < 2; ++axis) {
+    const size_t a = static_cast<size_t>(axis);
+    std::string text;
+    if (!values.autoScale[a] && values.range[a] != values.range[a + 2]) {
+      text = StrSprintf("%g", values.range[a + 2]);
+      if (values.range[a] != 0.0) text += StrSprintf(",%g", values.range[a]);
+    }
+    (axis == 0 ? waveform.xRange : waveform.yRange) = text;
+  }
+}
+
 void FillSheetWaveformList(QListWidget& list, const std::vector<GraphSheetValues>& graphs) {
   list.clear();
   for (const GraphSheetValues& g : graphs) list.addItem(QString::fromStdString(g.yText));
@@ -141,7 +164,7 @@ CG2DPropSheet::~CG2DPropSheet() {
 
 bool CG2DPropSheet::OnInitDialog() {
   CPropertySheet2::OnInitDialog();
-  if (view.limitsDialog != nullptr) view.limitsDialog->close();
+  CloseLimitsDialog(view);
   return true;
 }
 
@@ -180,20 +203,8 @@ void CG2DPropSheet::PutProbeValues(const std::vector<GraphSheetValues>& values) 
   std::vector<ProbeWaveform>& waveforms = view.probeWaveforms;
   const std::vector<ProbeWaveform> before = waveforms;
   for (size_t i = 0; i < waveforms.size() && i < values.size(); ++i) {
-    waveforms[i].plotGroup = values[i].plotGroup;
-    waveforms[i].hidden = values[i].hidden;
-    waveforms[i].xExpression = values[i].xText;
-    waveforms[i].yExpression = values[i].yText;
-    // A fixed range as a waveform row writes it: the high end, then the low one when not 0.
-    for (int axis = 0; axis < 2; ++axis) {
-      const size_t a = static_cast<size_t>(axis);
-      std::string text;
-      if (!values[i].autoScale[a] && values[i].range[a] != values[i].range[a + 2]) {
-        text = StrSprintf("%g", values[i].range[a + 2]);
-        if (values[i].range[a] != 0.0) text += StrSprintf(",%g", values[i].range[a]);
-      }
-      (axis == 0 ? waveforms[i].xRange : waveforms[i].yRange) = text;
-    }
+    SetProbeWaveformStyle(waveforms[i], values[i]);
+    SetProbeWaveformRanges(waveforms[i], values[i]);
   }
   view.probeState = kProbeStateReplot;
   if (view.StartProbeRun() != kOk && waveforms.size() == before.size()) {
@@ -247,7 +258,7 @@ void CG2DPropSheet::OnCancel() {
 
 void ShowPlotProperties(CG2DDraw& view) {
   if (view.Running() || view.Paused()) return;
-  if (view.limitsDialog != nullptr) view.limitsDialog->close();
+  CloseLimitsDialog(view);
   {
     CG2DPropSheet sheet(view, view.window());
     sheet.DoModal();

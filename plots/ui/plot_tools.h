@@ -92,10 +92,10 @@ class PlotPolygonTool : public PlotMouseTool {
   bool Press(QMouseEvent& event) override;
   bool DoubleClick(QMouseEvent& event) override;
   // Whether a polygon is being drawn (in Polygon mode).
-  bool Drawing() const;
+  bool IsDrawingPlotPolygon() const;
   // Ends the polygon being drawn: the first point is appended again and the polygon is drawn; a
   // single point is no polygon and goes.
-  void Close();
+  void ClosePlotPolygon();
   // The objects were replaced (Undo, Delete All): no polygon is being drawn any more.
   void Forget() { object_ = -1; }
 

@@ -208,8 +208,8 @@ class CANDraw : public CDraw {
   // A polygon point from a pixel, in the units of the object's graph: a coordinate beyond the
   // plot's side keeps only that side (1 left or bottom, 2 right or top). And back to pixels: a
   // side gives the pixel 100 beyond that edge of the plot, whatever the zoom.
-  PlotPolygonPoint PolygonPointFromScreen(const PlotObject& object, const QPoint& pixel) const;
-  QPoint PolygonPointToScreen(const PlotObject& object, const PlotPolygonPoint& point) const;
+  CPointPoly PolygonPointFromScreen(const PlotObject& object, const QPoint& pixel) const;
+  QPoint PolygonPointToScreen(const PlotObject& object, const CPointPoly& point) const;
 
  protected:
   // What the views with graphs tell the object drawing: the plot rectangle of a graph (none for

@@ -37,7 +37,7 @@ constexpr int kDeleteWaveformHelp = 15708;
 constexpr int kSaveWaveformCombosPerRow = 5;
 
 // The main column of a saved waveform: time, frequency or the DC sweep's first variable.
-std::string UserFileMainColumn(CG2DDraw& view) {
+std::string UserFileXName(CG2DDraw& view) {
   switch (view.analysisKind) {
     case 1: return "F";
     case 2: {
@@ -141,7 +141,7 @@ void CG2DWaveformPage::SaveWaveform() {
   ReadCaseSelection(runChoice);
   const int run = ChosenRun();
   UserWaveform waveform;
-  if (!UserWaveformFromGraph(sheet_.view.analysis, graph, run, UserFileMainColumn(sheet_.view), label, waveform)) {
+  if (!UserWaveformFromGraph(sheet_.view.analysis, graph, run, UserFileXName(sheet_.view), label, waveform)) {
     WarningBeep();
     return;
   }

@@ -166,7 +166,7 @@ void CG2DDraw::BeginProbeRows(bool first_run) {
   std::vector<ProbeWaveform> plotted = probeWaveforms;
   if (first_run) {
     // The first run plots node 1 (or the lowest node with a name) while it fills the file.
-    ProbeWaveform w = NewProbeWaveform(menu, 0);
+    ProbeWaveform w = InitProbeWaveform(menu, 0);
     int lowest = -1;
     for (const auto& [name, net] : analysis.nodeNames) {
       if (net > 0 && (lowest == -1 || net < lowest)) lowest = net;
@@ -220,7 +220,7 @@ int CG2DDraw::AddProbeWaveform(const std::function<void(ProbeWaveform&)>& fill) 
   const ProbeMenuRecord& menu = ProbeMenuOf(analysisKind);
   if (menu.traceMode == kCommandOneTrace) probeWaveforms.clear();
   const size_t kept = probeWaveforms.size();
-  ProbeWaveform w = NewProbeWaveform(menu, static_cast<int>(probeWaveforms.size()));
+  ProbeWaveform w = InitProbeWaveform(menu, static_cast<int>(probeWaveforms.size()));
   fill(w);
   probeWaveforms.push_back(std::move(w));
   return ReplotProbeAdditions(kept);
@@ -283,7 +283,7 @@ int CG2DDraw::ProbeClick(const ProbeClickTarget& target) {
   const ProbeMenuRecord& menu = ProbeMenuOf(analysisKind);
   if (ProbeIsNoiseMode()) return AddProbeWaveform([](ProbeWaveform& w) { w.partName = std::string(); });
   if (target.selectVariables) return ProbeSelectVariables(target.partName, target.pins);
-  ProbeWaveform w = NewProbeWaveform(menu, static_cast<int>(probeWaveforms.size()));
+  ProbeWaveform w = InitProbeWaveform(menu, static_cast<int>(probeWaveforms.size()));
   w.node = target.node;
   w.digital = target.digital;
   if (!target.partName.empty()) {
@@ -350,7 +350,7 @@ int CG2DDraw::AddProbeSelections(const std::vector<ProbeSelectionEntry>& entries
   for (const int index : chosen) {
     if (index < 0 || static_cast<size_t>(index) >= entries.size()) continue;
     const ProbeSelectionEntry& entry = entries[static_cast<size_t>(index)];
-    ProbeWaveform w = NewProbeWaveform(menu, static_cast<int>(probeWaveforms.size()));
+    ProbeWaveform w = InitProbeWaveform(menu, static_cast<int>(probeWaveforms.size()));
     if (!entry.yExpression.empty()) {
       w.yExpression = entry.yExpression;
       w.partName = std::string();
@@ -425,7 +425,7 @@ int CG2DDraw::AddProbeExpression(int index) {
   const ProbeMenuRecord& menu = ProbeMenuOf(analysisKind);
   if (!edit) {
     if (menu.traceMode == kCommandOneTrace) probeWaveforms.clear();
-    probeWaveforms.push_back(NewProbeWaveform(menu, static_cast<int>(probeWaveforms.size())));
+    probeWaveforms.push_back(InitProbeWaveform(menu, static_cast<int>(probeWaveforms.size())));
     index = static_cast<int>(probeWaveforms.size()) - 1;
   }
   ProbeWaveform& w = probeWaveforms[static_cast<size_t>(index)];

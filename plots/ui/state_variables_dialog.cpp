@@ -44,6 +44,23 @@ std::unique_ptr<StateVariableRows> BuildStateRows(CG2DDraw& view) {
   return StateVariableRowsOf(*driver, view.circuitView->circuit, view.analysis.partNames);
 }
 
+// Puts one statement into the circuit's text: before a text circuit's ".end", after a
+// schematic's last line.
+void InsertIcStatement(CircuitTextArea& text_area, bool schematic, const std::string& statement) {
+  std::vector<std::string> lines;
+  for (int l = 0; l < text_area.GetLineCount(); ++l) lines.push_back(text_area.GetLine(l));
+  int target = FindTextEndLine(lines, schematic);
+  if (!lines.empty() && target >= 0 && static_cast<size_t>(target) < lines.size() && !lines[static_cast<size_t>(target)].empty()) {
+    lines.insert(lines.begin() + target + 1, std::string());
+    if (schematic) ++target;
+  }
+  if (target < 0) target = 0;
+  lines.insert(lines.begin() + std::min<size_t>(static_cast<size_t>(target), lines.size()), statement);
+  std::string text;
+  for (size_t l = 0; l < lines.size(); ++l) text += lines[l] + (l + 1 < lines.size() ? "\r\n" : "");
+  text_area.SetText(text);
+}
+
 // The circuit's file name with another extension.
 std::string WithExtension(const std::string& path, const char* extension) {
   return std::filesystem::path(path).replace_extension(extension).string();
@@ -90,7 +107,7 @@ CStateDlg::CStateDlg(CG2DDraw& view, QWidget* parent)
                                           {kIdHelp, "&Help..."}}));
   const std::pair<int, void (CStateDlg::*)()> actions[] = {
       {kIdStateClose, &CStateDlg::Close}, {kIdStateClear, &CStateDlg::Clear}, {kIdStateRead, &CStateDlg::Read},
-      {kIdStateWrite, &CStateDlg::Write}, {kIdStatePrint, &CStateDlg::Print}, {kIdStateIc, &CStateDlg::TranslateToIc}};
+      {kIdStateWrite, &CStateDlg::Write}, {kIdStatePrint, &CStateDlg::PrintText}, {kIdStateIc, &CStateDlg::TranslateToIc}};
   for (const auto& [id, action] : actions) {
     connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this, [this, action] { (this->*action)(); });
   }
@@ -214,7 +231,7 @@ void CStateDlg::Write() {
   if (rows_ != nullptr) rows_->MarkChanged();
 }
 
-void CStateDlg::Print() {
+void CStateDlg::PrintText() {
   if (rows_ == nullptr) return;
   const std::string path = WithExtension(view_.analysis.circuitPath, ".SVV");
   printedPath.clear();
@@ -244,21 +261,7 @@ void CStateDlg::TranslateToIc() {
   const bool schematic = circuit_view.circuit.IsSchematic();
   const bool read_only = text_area->IsReadOnly();
   text_area->SetReadOnly(false);
-  for (const std::string& statement : rows_->IcStatements(width)) {
-    std::vector<std::string> lines;
-    for (int l = 0; l < text_area->GetLineCount(); ++l) lines.push_back(text_area->GetLine(l));
-    int target = FindTextEndLine(lines, schematic);
-    // A statement goes before a text circuit's ".end", after a schematic's last line.
-    if (!lines.empty() && target >= 0 && static_cast<size_t>(target) < lines.size() && !lines[static_cast<size_t>(target)].empty()) {
-      lines.insert(lines.begin() + target + 1, std::string());
-      if (schematic) ++target;
-    }
-    if (target < 0) target = 0;
-    lines.insert(lines.begin() + std::min<size_t>(static_cast<size_t>(target), lines.size()), statement);
-    std::string text;
-    for (size_t l = 0; l < lines.size(); ++l) text += lines[l] + (l + 1 < lines.size() ? "\r\n" : "");
-    text_area->SetText(text);
-  }
+  for (const std::string& statement : rows_->IcStatements(width)) InsertIcStatement(*text_area, schematic, statement);
   text_area->SetReadOnly(read_only);
   circuit_view.Edit(kEditCircuit);
 }

@@ -56,7 +56,7 @@ class CStateDlg : public CDialog2 {
   void Clear();
   void Read();
   void Write();
-  void Print();
+  void PrintText();
   void TranslateToIc();
 
   CG2DDraw& view_;

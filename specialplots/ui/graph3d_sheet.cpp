@@ -138,13 +138,13 @@ CG3DPlotPage::CG3DPlotPage(CG3DGetSheet& sheet, CG3DDraw& view)
     connect(radio, &QRadioButton::clicked, this, [this, changed] {
       RefillAxisCombos();
       EnablePerformanceControls();
-      UpdateDependentCombos();
+      OnStepVariableChange();
       changed();
     });
   }
   for (QComboBox* combo : {xVariable, secondVariable}) {
     connect(combo, &QComboBox::activated, this, [this, changed](int) {
-      UpdateDependentCombos();
+      OnStepVariableChange();
       changed();
     });
   }
@@ -171,7 +171,7 @@ bool CG3DPlotPage::OnInitDialog() {
   FillStepVariableCombos(spec.xData, spec.zData, true, performance);
   filling_ = false;
   EnablePerformanceControls();
-  UpdateDependentCombos();
+  OnStepVariableChange();
   return true;
 }
 
@@ -198,7 +198,7 @@ void CG3DPlotPage::RefillAxisCombos() {
   filling_ = false;
 }
 
-void CG3DPlotPage::UpdateDependentCombos() {
+void CG3DPlotPage::OnStepVariableChange() {
   const int x = xVariable->currentIndex() >= 0 ? xVariable->currentData().toInt() : kStepVariableNone;
   const int z = secondVariable->currentIndex() >= 0 ? secondVariable->currentData().toInt() : kStepVariableNone;
   EnableStepValueCombos(false, x, z);

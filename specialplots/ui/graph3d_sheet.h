@@ -75,7 +75,7 @@ class CG3DPlotPage : public CPlotPage {
  private:
   void EnablePerformanceControls();
   void RefillAxisCombos();
-  void UpdateDependentCombos();
+  void OnStepVariableChange();
   CG3DGetSheet& sheet_;
   CG3DDraw& view_;
   PlotSpec saved_;

@@ -92,7 +92,7 @@ void CPMDraw::StorePoints() {
   }
   if (points.AdoptGraphs(std::move(graphs), static_cast<int>(curves.size()), kKindTransient) != kOk) return;
   WaveformStore& store = points.Store();
-  if (store.BeginRun(StoreRunRecord{}) != kOk) return;
+  if (store.BeginRun(RunRecord{}) != kOk) return;
   for (size_t j = 0; j < measured.size(); ++j) {
     const int graph = static_cast<int>(j);
     for (const PerformancePoint& p : measured[j].points) {

@@ -10,14 +10,14 @@
 
 namespace {
 
-PlotPolygonPoint WantAt(double x, double y) { return {x, 0, y, 0}; }
-PlotPolygonPoint WantLeft(double y) { return {0, kMaskSideLow, y, 0}; }
-PlotPolygonPoint WantRight(double y) { return {0, kMaskSideHigh, y, 0}; }
-PlotPolygonPoint WantBottom(double x) { return {x, 0, 0, kMaskSideLow}; }
-PlotPolygonPoint WantLeftBottom() { return {0, kMaskSideLow, 0, kMaskSideLow}; }
-PlotPolygonPoint WantRightBottom() { return {0, kMaskSideHigh, 0, kMaskSideLow}; }
+CPointPoly WantAt(double x, double y) { return {x, 0, y, 0}; }
+CPointPoly WantLeft(double y) { return {0, kMaskSideLow, y, 0}; }
+CPointPoly WantRight(double y) { return {0, kMaskSideHigh, y, 0}; }
+CPointPoly WantBottom(double x) { return {x, 0, 0, kMaskSideLow}; }
+CPointPoly WantLeftBottom() { return {0, kMaskSideLow, 0, kMaskSideLow}; }
+CPointPoly WantRightBottom() { return {0, kMaskSideHigh, 0, kMaskSideLow}; }
 
-void ExpectPoints(const std::vector<PlotPolygonPoint>& got, const std::vector<PlotPolygonPoint>& want) {
+void ExpectPoints(const std::vector<CPointPoly>& got, const std::vector<CPointPoly>& want) {
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].xSide, want[i].xSide) << i;
@@ -106,7 +106,7 @@ TEST(RequirementsMaskTest, ThePassbandTopFollowsTheResponseAndTheOrder) {
         filter.Spec.Response = response;
         filter.Order = order;
         const bool up = (response == kResponseChebyshev || response == kResponseElliptic) && order % 2 == 0;
-        const std::vector<PlotPolygonPoint> points = RequirementsMaskPoints(filter);
+        const std::vector<CPointPoly> points = RequirementsMaskPoints(filter);
         ASSERT_EQ(points.size(), c.type <= kFilterHighPass ? 9u : 13u);
         EXPECT_NEAR(points[c.topPoint].y, up ? 20.5 : 20, 1e-12);
         EXPECT_NEAR(points[c.lowPoint].y, up ? 20 : 19.5, 1e-12);

@@ -190,7 +190,7 @@ TEST(DspControlTest, PointCountsWindowsAndDefaults) {
 
 TEST(DspResampleTest, GridValuesInterpolateAndHoldTheEnds) {
   const DspGrid grid{6, -1.0, 1.0};  // -1, 0, 1, 2, 3, 4
-  const std::vector<double> resampled = ResampleOnGrid({0.0, 2.0, 3.0}, {10.0, 30.0, 0.0}, grid);
+  const std::vector<double> resampled = ResampleDspColumn({0.0, 2.0, 3.0}, {10.0, 30.0, 0.0}, grid);
   EXPECT_EQ(resampled, (std::vector<double>{10.0, 10.0, 20.0, 30.0, 0.0, 0.0}));
 }
 

@@ -66,7 +66,7 @@ TEST_F(WaveformStoreTest, PointsLandInBlocksOf1024AndReadBackAcrossBoundaries) {
 
 TEST_F(WaveformStoreTest, RunsKeepTheirPointRangesAndParameters) {
   AddPoints(3, 1.0);
-  StoreRunRecord second;
+  RunRecord second;
   second.runNumber = 2;
   second.temperature = 85.0;
   second.stepValues[0] = 1e3;

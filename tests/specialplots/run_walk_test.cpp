@@ -74,10 +74,10 @@ TEST(RunCountingTest, EntryAndTemperatureRangesComeFromTheStoredRuns) {
   // Two temperatures (0 and 50) of three R values 2k, 1k, 4k: the value farthest from the first
   // run's ends the range.
   AnalysisData data;
-  std::vector<StoreRunRecord> records;
+  std::vector<RunRecord> records;
   for (double t : {0.0, 50.0}) {
     for (double r : {2e3, 1e3, 4e3}) {
-      StoreRunRecord record;
+      RunRecord record;
       record.runNumber = static_cast<int32_t>(records.size() + 1);
       record.temperature = t;
       record.stepValues[1] = r;
@@ -170,10 +170,10 @@ TEST(PlotSpecTest, StepRangesWalkOneVariableWithTheOthersHeld) {
 
 TEST(PlotSpecTest, TitleNamesTheCallTheVariableAndTheHeldTemperature) {
   AnalysisData data;
-  std::vector<StoreRunRecord> records;
+  std::vector<RunRecord> records;
   for (double t : {27.0, 50.0}) {
     for (double r : {1e3, 2e3}) {
-      StoreRunRecord record;
+      RunRecord record;
       record.temperature = t;
       record.stepValues[0] = r;
       records.push_back(record);

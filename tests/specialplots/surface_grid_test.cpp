@@ -99,10 +99,10 @@ class SurfaceEdgeTest : public ::testing::Test {
   // Graph 0 holds y = k * x over x = 0..3 for the k of each run; entry 0 steps `values`.
   RunGrid Store(const std::vector<double>& values) {
     SyntheticGraph graph;
-    std::vector<StoreRunRecord> records;
+    std::vector<RunRecord> records;
     for (const double k : values) {
       graph.runs.push_back(PointsOf({0, 1, 2, 3}, {0, k, 2 * k, 3 * k}));
-      StoreRunRecord record;
+      RunRecord record;
       record.stepValues[0] = k;
       records.push_back(record);
     }

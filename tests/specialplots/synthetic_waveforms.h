@@ -25,7 +25,7 @@ struct SyntheticGraph {
 
 // Stores the graphs in the data (transient kind); every graph has the same number of runs.
 inline void StoreSyntheticGraphs(AnalysisData& data, const std::vector<SyntheticGraph>& graphs,
-                                 const std::vector<StoreRunRecord>& records = {}) {
+                                 const std::vector<RunRecord>& records = {}) {
   std::vector<AnalysisGraph> made(graphs.size());
   for (size_t g = 0; g < graphs.size(); ++g) {
     made[g].digital = graphs[g].digital;
@@ -40,7 +40,7 @@ inline void StoreSyntheticGraphs(AnalysisData& data, const std::vector<Synthetic
   WaveformStore& store = data.Store();
   const size_t runs = graphs.empty() ? 0 : graphs[0].runs.size();
   for (size_t r = 0; r < runs; ++r) {
-    StoreRunRecord record = r < records.size() ? records[r] : StoreRunRecord{};
+    RunRecord record = r < records.size() ? records[r] : RunRecord{};
     if (r >= records.size()) record.runNumber = static_cast<int32_t>(r + 1);
     ASSERT_EQ(store.BeginRun(record), kOk);
     for (size_t g = 0; g < graphs.size(); ++g) {

@@ -94,7 +94,7 @@ void CFltDraw::RebuildData() {
     return;
   }
   WaveformStore& store = points.Store();
-  if (store.BeginRun(StoreRunRecord{}) != 0) {
+  if (store.BeginRun(RunRecord{}) != 0) {
     InvalidateAll();
     return;
   }

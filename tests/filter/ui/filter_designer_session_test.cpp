@@ -437,7 +437,7 @@ TEST_F(FilterDesignerSessionTest, MacroWithAutomaticNameAndTheLibraryItsPartGoes
   const QImage& image = plot->Image();
   const GraphLayout& layout = plot->Layouts()[0];
   QPolygon polygon;
-  for (const PlotPolygonPoint& point : mask.points) polygon << plot->PolygonPointToScreen(mask, point);
+  for (const CPointPoly& point : mask.points) polygon << plot->PolygonPointToScreen(mask, point);
   const QColor fill = ColorSlotColor(kRequirementsMaskFillSlot);
   int inside = 0;
   for (int y = layout.plot.top() + 2; y < layout.plot.bottom() - 1; ++y) {

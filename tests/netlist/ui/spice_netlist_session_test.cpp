@@ -193,7 +193,7 @@ TEST_F(SpiceNetlistSessionTest, TheNetlistWrittenFromTheMenuRunsInNgspiceToThePr
   ASSERT_GE(rows.size(), 1u);
   rows[0].yExpression = "v(OUT)";
   rows[0].plotGroup = '1';
-  plot->limitsDialog->SyncFromView();
+  plot->limitsDialog->LimitDlgSyncRows();
   auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
   ASSERT_NE(run, nullptr);
   ClickAt(*run, run->rect().center());

@@ -46,7 +46,7 @@ TEST(ProbeWaveformRows, TextsFollowTheMenusChoicesForEachKindOfClick) {
   };
   for (const ProbeRowCase& c : cases) {
     const ProbeMenuRecord& menu = ProbeMenuRecords[static_cast<size_t>(c.kind)];
-    ProbeWaveform w = NewProbeWaveform(menu, 0);
+    ProbeWaveform w = InitProbeWaveform(menu, 0);
     w.node = c.node;
     w.digital = c.digital;
     if (c.part != nullptr) w.partName = c.part;
@@ -64,12 +64,12 @@ TEST(ProbeWaveformRows, TextsFollowTheMenusChoicesForEachKindOfClick) {
 TEST(ProbeWaveformRows, AGroupSharesItsFirstWaveformsXAndSeparatingPutsDigitalApart) {
   ResetProbeMenuDefaults();
   ProbeMenuRecord menu = ProbeMenuRecords[0];
-  ProbeWaveform first = NewProbeWaveform(menu, 0);
+  ProbeWaveform first = InitProbeWaveform(menu, 0);
   first.node = 1;
   first.xExpression = "V(IN)";
-  ProbeWaveform second = NewProbeWaveform(menu, 1);
+  ProbeWaveform second = InitProbeWaveform(menu, 1);
   second.node = 2;
-  ProbeWaveform digital = NewProbeWaveform(menu, 2);
+  ProbeWaveform digital = InitProbeWaveform(menu, 2);
   digital.node = 7;
   digital.digital = true;
   digital.plotGroup = 3;
@@ -100,7 +100,7 @@ TEST(ProbeWaveformRows, NewWaveformsTakeTheMenusGroupAndVariables) {
   ResetProbeMenuDefaults();
   ProbeMenuRecord menu = ProbeMenuRecords[1];
   menu.graphGroup = 4;
-  const ProbeWaveform w = NewProbeWaveform(menu, 3);
+  const ProbeWaveform w = InitProbeWaveform(menu, 3);
   EXPECT_EQ(w.plotGroup, 4);
   EXPECT_EQ(w.yVariable, 16030);
   EXPECT_EQ(w.yFunction, 16036);

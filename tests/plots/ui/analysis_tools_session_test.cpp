@@ -547,7 +547,7 @@ TEST_F(AnalysisToolsSessionTest, ADigitalSwitchClickedDuringARunFlipsItsNodeFrom
   setup.rows[0].xExpression = "T";
   setup.rows[0].yExpression = "D(SW)";
   setup.rows[0].plotGroup = '1';
-  if (plot->limitsDialog != nullptr) plot->limitsDialog->SyncFromView();
+  if (plot->limitsDialog != nullptr) plot->limitsDialog->LimitDlgSyncRows();
   plot->animateWaitMode = 1;
   // The circuit window beside the plot, large enough to show the switch.
   circuit->frame->showNormal();

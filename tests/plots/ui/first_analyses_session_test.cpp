@@ -298,7 +298,7 @@ TEST_F(FirstAnalysesSessionTest, TheDigitalGroundOfTheDisplaysExampleIsAtZeroVol
   rows[0].plotGroup = '1';
   rows[1].yExpression = "v($G_DPWR)";
   rows[1].plotGroup = '2';
-  plot->limitsDialog->SyncFromView();
+  plot->limitsDialog->LimitDlgSyncRows();
   PressRun(*plot);
   EXPECT_EQ(plot->lastResult, 0) << AllMessages();
   const int ground = GraphOf(*plot, "v($G_DGND)");
@@ -332,7 +332,7 @@ TEST_F(FirstAnalysesSessionTest, AnIncludedFileOpenInAWindowIsSimulatedWithItsUn
   std::vector<WaveformRow>& rows = plot->analysis.Setups().kinds[kKindTransient].rows;
   ASSERT_FALSE(rows.empty());
   rows[0].yExpression = "v(B)";
-  plot->limitsDialog->SyncFromView();
+  plot->limitsDialog->LimitDlgSyncRows();
   PressRun(*plot);
   ASSERT_EQ(plot->lastResult, 0) << AllMessages();
   const int b = GraphOf(*plot, "v(B)");

@@ -23,7 +23,7 @@
 namespace {
 
 // Stored runs with their records: two points each, in one plotted graph.
-void StoreRunsOf(AnalysisData& data, const std::vector<StoreRunRecord>& records) {
+void StoreRunsOf(AnalysisData& data, const std::vector<RunRecord>& records) {
   std::vector<AnalysisGraph> graphs(1);
   graphs[0].plotGroup = 1;
   graphs[0].flags = kGraphPlot;
@@ -31,7 +31,7 @@ void StoreRunsOf(AnalysisData& data, const std::vector<StoreRunRecord>& records)
   graphs[0].yText = "V(OUT)";
   ASSERT_EQ(data.AdoptGraphs(std::move(graphs), 1, 0), kOk);
   WaveformStore& store = data.Store();
-  for (const StoreRunRecord& record : records) {
+  for (const RunRecord& record : records) {
     ASSERT_EQ(store.BeginRun(record), kOk);
     for (int k = 0; k < 2; ++k) {
       ASSERT_EQ(store.AddRunPoint(0), 1);
@@ -69,10 +69,10 @@ class PlotPageTest : public ::testing::Test {
 
 TEST_F(PlotPageTest, TemperaturesStepValuesAndCasesAreListedFromTheStoredRuns) {
   // Temperatures 27, 50 and 75, each with R1 stepped over four values.
-  std::vector<StoreRunRecord> records;
+  std::vector<RunRecord> records;
   for (const double t : {27.0, 50.0, 75.0}) {
     for (const double r : {1e3, 2e3, 3e3, 4e3}) {
-      StoreRunRecord record;
+      RunRecord record;
       record.runNumber = static_cast<int32_t>(records.size() + 1);
       record.temperature = t;
       record.stepValues[0] = r;
@@ -114,7 +114,7 @@ TEST_F(PlotPageTest, TemperaturesStepValuesAndCasesAreListedFromTheStoredRuns) {
 }
 
 TEST_F(PlotPageTest, MonteCarloListsItsCasesInTheFirstCombo) {
-  std::vector<StoreRunRecord> records(5);
+  std::vector<RunRecord> records(5);
   for (size_t k = 0; k < records.size(); ++k) records[k].runNumber = static_cast<int32_t>(k + 1);
   StoreRunsOf(data_, records);
   RunGrid grid;
@@ -139,9 +139,9 @@ TEST_F(PlotPageTest, MonteCarloListsItsCasesInTheFirstCombo) {
 }
 
 TEST_F(PlotPageTest, SimultaneousSteppingMovesEveryEntrysComboTogether) {
-  std::vector<StoreRunRecord> records;
+  std::vector<RunRecord> records;
   for (int k = 0; k < 3; ++k) {
-    StoreRunRecord record;
+    RunRecord record;
     record.runNumber = k + 1;
     record.stepValues[0] = 10.0 * (k + 1);
     record.stepValues[2] = 100.0 * (k + 1);
@@ -170,10 +170,10 @@ TEST_F(PlotPageTest, SimultaneousSteppingMovesEveryEntrysComboTogether) {
 }
 
 TEST_F(PlotPageTest, EqualAxisVariablesAreRefusedAndTheSpecKeepsItsCodes) {
-  std::vector<StoreRunRecord> records;
+  std::vector<RunRecord> records;
   for (const double t : {0.0, 100.0}) {
     for (const double r : {1.0, 2.0}) {
-      StoreRunRecord record;
+      RunRecord record;
       record.runNumber = static_cast<int32_t>(records.size() + 1);
       record.temperature = t;
       record.stepValues[0] = r;
@@ -204,7 +204,7 @@ TEST_F(PlotPageTest, EqualAxisVariablesAreRefusedAndTheSpecKeepsItsCodes) {
 }
 
 TEST_F(PlotPageTest, TheArgumentControlsFollowTheFunctionAndKeepTheLastValuesTyped) {
-  StoreRunsOf(data_, {StoreRunRecord{}});
+  StoreRunsOf(data_, {RunRecord{}});
   MakePage(RunGrid{});
   page_->show();
   PlotSpec spec;
