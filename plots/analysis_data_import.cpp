@@ -89,89 +89,109 @@ bool AnalysisData::ImportsDigitalQuantity(const AnalysisGraph& graph, int axis) 
   return digital;
 }
 
+namespace {
+
+// What the scan of a run's imports reads every file with.
+struct ImportScan {
+  std::vector<std::string> mainNames;  // the names of the main column, the short one last
+  ImportRunMatch match;                // the block of an IMPORT file that belongs to the run
+  std::string beingWritten;            // the numeric output file of the analysis
+  std::filesystem::path circuitFolder;
+  std::vector<const ImportRecord*> read;  // the records read so far in this scan
+};
+
+// Fills one import record of a graph's axis for the run: it takes over the points of a record
+// of the same file and name read already; else it reads them from the user waveform file
+// (WaveformX, WaveformY) or from the file that IMPORT names. 0, or kErrorReported after the
+// error was shown.
+int ImportFileScan(AnalysisData& data, ImportScan& scan, const AnalysisGraph& graph, int axis, ImportRecord& record) {
+  record.points.clear();
+  record.searchIndex = 0;
+  record.lastX = 0.0;
+  record.result = Complex{};
+  // A file and name read already for another graph is taken over.
+  const auto same = std::find_if(scan.read.begin(), scan.read.end(), [&](const ImportRecord* r) { return SameImport(*r, record); });
+  if (same != scan.read.end()) {
+    record.points = (*same)->points;
+    record.ascending = (*same)->ascending;
+    return kOk;
+  }
+  const int row = graph.sourceRow;
+  const std::string& text = axis == 0 ? graph.xText : graph.yText;
+  if (record.function != kImportFunction) {
+    // A waveform of a user waveform file, against the run's short main name.
+    UserSourceRows rows;
+    const int result = ReadUserFileWaveform(UserFilePath(record.fileName), record.name, scan.mainNames.back(), nullptr, rows);
+    if (result != kOk) {
+      if (result != kErrorReported) ShowMessage("E", result);
+      return kErrorReported;
+    }
+    for (size_t i = 0; i < rows.xValues.size() && i < rows.rowValues.size(); ++i) {
+      const Complex& v = rows.rowValues[i];
+      const double x = rows.xValues[i];
+      record.points.push_back(ImportPoint{x, record.function == kWaveformXFunction ? x : v.re,
+                                          record.function == kWaveformXFunction ? 0.0 : v.im});
+      if (i > 0 && x < rows.xValues[i - 1]) record.ascending = false;
+    }
+    scan.read.push_back(&record);
+    return kOk;
+  }
+  std::filesystem::path path(record.fileName);
+  if (path.is_relative() && !scan.circuitFolder.empty() && std::filesystem::exists(scan.circuitFolder / path)) {
+    path = scan.circuitFolder / path;
+  }
+  if (EqualsNoCase(path.lexically_normal().string(), std::filesystem::path(scan.beingWritten).lexically_normal().string())) {
+    ReportRunError(data.Run(), kLocateWaveformRow, row, text, kImportBeingWrittenId);
+    return kErrorReported;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    const MessageArg args[] = {record.fileName};
+    ReportRunErrorEx(data.Run(), kLocateWaveformRow, row, text, kImportCannotOpenId, args);
+    return kErrorReported;
+  }
+  const int result = ReadImportColumns(in, scan.mainNames, scan.match, graph.digital, record);
+  if (result == kImportNotFoundId) {
+    const MessageArg args[] = {scan.mainNames.back(), record.name, record.fileName};
+    ReportRunErrorEx(data.Run(), kLocateWaveformRow, row, text, result, args);
+    return kErrorReported;
+  }
+  if (result == kImportNoBlockId) {
+    const std::string legend = StrSprintf("Temperature = %g", data.Temperature());
+    const MessageArg args[] = {legend, record.name, record.fileName};
+    ReportRunErrorEx(data.Run(), kLocateWaveformRow, row, text, result, args);
+    return kErrorReported;
+  }
+  if (result != kOk) {
+    ShowMessage("E", result);
+    return kErrorReported;
+  }
+  scan.read.push_back(&record);
+  return kOk;
+}
+
+}  // namespace
+
 int AnalysisData::ScanImportsForRun() {
-  const std::vector<std::string> main_names = ImportMainNames(kind_, Setups());
-  ImportRunMatch match;
-  match.temperature = temperature_;
-  match.runNumber = run_counter_;
-  match.unheadedFirstBlock = true;
+  ImportScan scan;
+  scan.mainNames = ImportMainNames(kind_, Setups());
+  scan.match.temperature = temperature_;
+  scan.match.runNumber = run_counter_;
+  scan.match.unheadedFirstBlock = true;
   const AnalysisStepping& stepping = Setups().kinds[static_cast<size_t>(kind_)].stepping;
   for (size_t i = 0; i < 5 && i < stepping.entries.size(); ++i) {
     if ((stepping.entries[i].flags & kStepOn) == 0) continue;
-    match.stepping = true;
-    match.steps.emplace_back(UpperImportName(stepping.entries[i].name), step_values_[i]);
+    scan.match.stepping = true;
+    scan.match.steps.emplace_back(UpperImportName(stepping.entries[i].name), step_values_[i]);
   }
-  const std::string being_written = NumericOutputFileName(circuitPath, kind_);
-  const std::filesystem::path circuit_folder = std::filesystem::path(circuitPath).parent_path();
-  std::vector<const ImportRecord*> read;
-  for (size_t g = 0; g < graphs_.size(); ++g) {
-    AnalysisGraph& graph = graphs_[g];
+  scan.beingWritten = NumericOutputFileName(circuitPath, kind_);
+  scan.circuitFolder = std::filesystem::path(circuitPath).parent_path();
+  for (AnalysisGraph& graph : graphs_) {
     for (int axis = 0; axis < 2; ++axis) {
       const auto& records = graph.imports[static_cast<size_t>(axis)];
       if (records == nullptr) continue;
       for (ImportRecord& record : *records) {
-        record.points.clear();
-        record.searchIndex = 0;
-        record.lastX = 0.0;
-        record.result = Complex{};
-        // A file and name read already for another graph is taken over.
-        const auto same = std::find_if(read.begin(), read.end(), [&](const ImportRecord* r) { return SameImport(*r, record); });
-        if (same != read.end()) {
-          record.points = (*same)->points;
-          record.ascending = (*same)->ascending;
-          continue;
-        }
-        const int row = graph.sourceRow;
-        const std::string& text = axis == 0 ? graph.xText : graph.yText;
-        if (record.function != kImportFunction) {
-          // A waveform of a user waveform file, against the run's short main name.
-          UserSourceRows rows;
-          const int result = ReadUserFileWaveform(UserFilePath(record.fileName), record.name, main_names.back(), nullptr, rows);
-          if (result != kOk) {
-            if (result != kErrorReported) ShowMessage("E", result);
-            return kErrorReported;
-          }
-          for (size_t i = 0; i < rows.xValues.size() && i < rows.rowValues.size(); ++i) {
-            const Complex& v = rows.rowValues[i];
-            const double x = rows.xValues[i];
-            record.points.push_back(ImportPoint{x, record.function == kWaveformXFunction ? x : v.re,
-                                                record.function == kWaveformXFunction ? 0.0 : v.im});
-            if (i > 0 && x < rows.xValues[i - 1]) record.ascending = false;
-          }
-          read.push_back(&record);
-          continue;
-        }
-        std::filesystem::path path(record.fileName);
-        if (path.is_relative() && !circuit_folder.empty() && std::filesystem::exists(circuit_folder / path)) {
-          path = circuit_folder / path;
-        }
-        if (EqualsNoCase(path.lexically_normal().string(), std::filesystem::path(being_written).lexically_normal().string())) {
-          ReportRunError(Run(), kLocateWaveformRow, row, text, kImportBeingWrittenId);
-          return kErrorReported;
-        }
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-          const MessageArg args[] = {record.fileName};
-          ReportRunErrorEx(Run(), kLocateWaveformRow, row, text, kImportCannotOpenId, args);
-          return kErrorReported;
-        }
-        const int result = ReadImportColumns(in, main_names, match, graph.digital, record);
-        if (result == kImportNotFoundId) {
-          const MessageArg args[] = {main_names.back(), record.name, record.fileName};
-          ReportRunErrorEx(Run(), kLocateWaveformRow, row, text, result, args);
-          return kErrorReported;
-        }
-        if (result == kImportNoBlockId) {
-          const std::string legend = StrSprintf("Temperature = %g", temperature_);
-          const MessageArg args[] = {legend, record.name, record.fileName};
-          ReportRunErrorEx(Run(), kLocateWaveformRow, row, text, result, args);
-          return kErrorReported;
-        }
-        if (result != kOk) {
-          ShowMessage("E", result);
-          return kErrorReported;
-        }
-        read.push_back(&record);
+        if (const int result = ImportFileScan(*this, scan, graph, axis, record); result != kOk) return result;
       }
     }
   }

@@ -703,36 +703,7 @@ bool CLimitDlg::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::Paint) {
     QPainter p(grid_);
-    const AnalysisKindSetup& kind = Kind();
-    for (int line = 0; line < VisibleRows(); ++line) {
-      const int row = top_row_ + line;
-      if (row >= static_cast<int>(kind.rows.size())) break;
-      const WaveformRow& w = kind.rows[static_cast<size_t>(row)];
-      const bool states[] = {(w.options & kWaveformLinearX) != 0, (w.options & kWaveformLinearY) != 0, false,
-                             (w.options & kWaveformOutput) != 0};
-      const char* glyphs[] = {"X", "Y", "", "#"};
-      for (int icon = 0; icon < 4; ++icon) {
-        const QRect r = IconRect(line, icon).adjusted(0, 0, -1, -1);
-        p.fillRect(r, palette().button());
-        p.setPen(states[icon] ? Qt::darkGray : Qt::white);
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(states[icon] ? Qt::white : Qt::darkGray);
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
-        if (icon == 2) {
-          p.fillRect(r.adjusted(2, 2, -2, -2), ColorSlotColor(w.style.lineColor));
-        } else {
-          // A linear axis shows its letter plain, a logarithmic one with "log" strokes.
-          p.setPen(Qt::black);
-          QFont f = p.font();
-          f.setPixelSize(10);
-          f.setBold(states[icon]);
-          p.setFont(f);
-          p.drawText(r, Qt::AlignCenter, icon == 3 || states[icon] ? glyphs[icon] : QString(glyphs[icon]).toLower());
-        }
-      }
-    }
+    PaintRowIcons(p, 0, VisibleRows() - 1);
     return false;
   }
   if (event->type() == QEvent::MouseButtonPress) {
@@ -769,6 +740,39 @@ bool CLimitDlg::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return CDialog2::eventFilter(watched, event);
+}
+
+void CLimitDlg::PaintRowIcons(QPainter& p, int first, int last) {
+  const AnalysisKindSetup& kind = Kind();
+  for (int line = first; line <= last; ++line) {
+    const int row = top_row_ + line;
+    if (row >= static_cast<int>(kind.rows.size())) break;
+    const WaveformRow& w = kind.rows[static_cast<size_t>(row)];
+    const bool states[] = {(w.options & kWaveformLinearX) != 0, (w.options & kWaveformLinearY) != 0, false,
+                           (w.options & kWaveformOutput) != 0};
+    const char* glyphs[] = {"X", "Y", "", "#"};
+    for (int icon = 0; icon < 4; ++icon) {
+      const QRect r = IconRect(line, icon).adjusted(0, 0, -1, -1);
+      p.fillRect(r, palette().button());
+      p.setPen(states[icon] ? Qt::darkGray : Qt::white);
+      p.drawLine(r.topLeft(), r.topRight());
+      p.drawLine(r.topLeft(), r.bottomLeft());
+      p.setPen(states[icon] ? Qt::white : Qt::darkGray);
+      p.drawLine(r.bottomLeft(), r.bottomRight());
+      p.drawLine(r.topRight(), r.bottomRight());
+      if (icon == 2) {
+        p.fillRect(r.adjusted(2, 2, -2, -2), ColorSlotColor(w.style.lineColor));
+      } else {
+        // A linear axis shows its letter plain, a logarithmic one with "log" strokes.
+        p.setPen(Qt::black);
+        QFont f = p.font();
+        f.setPixelSize(10);
+        f.setBold(states[icon]);
+        p.setFont(f);
+        p.drawText(r, Qt::AlignCenter, icon == 3 || states[icon] ? glyphs[icon] : QString(glyphs[icon]).toLower());
+      }
+    }
+  }
 }
 
 void CLimitDlg::OnColorChosen(int row, int slot) {

@@ -22,6 +22,7 @@ class QCheckBox;
 class QGridLayout;
 class QHBoxLayout;
 class QMenu;
+class QPainter;
 class QScrollBar;
 struct AnalysisKindSetup;
 
@@ -142,6 +143,9 @@ class CLimitDlg : public CDialog2, public MessageWindow {
   void OnDeleteRow();
   void ExpandCell();
   void OnColorChosen(int row, int slot);
+  // The four icons (X scale, Y scale, colour, numeric output) of the visible lines first to
+  // last that show a row.
+  void PaintRowIcons(QPainter& p, int first, int last);
   void MoveFocus(int cell_id, int step);
   void ScrollTo(int top_row);
   void UpdateScrollRange();

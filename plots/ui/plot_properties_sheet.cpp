@@ -327,11 +327,7 @@ CG2DPlotPage::CG2DPlotPage(CG2DPropSheet& sheet) : CPropertyPage2(15684), sheet_
     MarkModified();
   });
   connect(group, &QComboBox::activated, this, [this](int) { GroupChosen(); });
-  connect(autoTitle, &QCheckBox::clicked, this, [this](bool on) {
-    if (on) title->setText(QString::fromStdString(sheet_.view.GetGraphLabel(false, false)));
-    title->setReadOnly(on);
-    MarkModified();
-  });
+  connect(autoTitle, &QCheckBox::clicked, this, [this](bool on) { OnAutoTitle(on); });
   connect(title, &QLineEdit::textEdited, this, [this] { MarkModified(); });
 }
 
@@ -342,13 +338,39 @@ bool CG2DPlotPage::OnInitDialog() {
   list->setEnabled(has_graphs);
   show->setEnabled(has_graphs);
   group->setEnabled(has_graphs);
+  InitTitleControls();
+  if (has_graphs) list->setCurrentRow(std::min<int>(sheet_.currentGraph, static_cast<int>(sheet_.working.size()) - 1));
+  return true;
+}
+
+void CG2DPlotPage::InitTitleControls() {
   savedTitle_ = sheet_.view.userTitle;
   savedAuto_ = sheet_.view.autoTitle;
   autoTitle->setChecked(savedAuto_);
   title->setReadOnly(savedAuto_);
-  title->setText(QString::fromStdString(savedAuto_ ? sheet_.view.GetGraphLabel(false, false) : savedTitle_));
-  if (has_graphs) list->setCurrentRow(std::min<int>(sheet_.currentGraph, static_cast<int>(sheet_.working.size()) - 1));
-  return true;
+  if (savedAuto_) {
+    SetAutoTitle();
+  } else {
+    title->setText(QString::fromStdString(savedTitle_));
+  }
+}
+
+void CG2DPlotPage::OnAutoTitle(bool on) {
+  if (on) SetAutoTitle();
+  title->setReadOnly(on);
+  MarkModified();
+}
+
+void CG2DPlotPage::SetAutoTitle() { title->setText(QString::fromStdString(sheet_.view.GetGraphLabel(false, false))); }
+
+void CG2DPlotPage::StoreTitle() {
+  sheet_.view.autoTitle = autoTitle->isChecked();
+  if (!sheet_.view.autoTitle) sheet_.view.userTitle = title->text().left(static_cast<int>(kPlotTitleLength)).toStdString();
+}
+
+void CG2DPlotPage::StoreAutoTitle() {
+  sheet_.view.userTitle = savedTitle_;
+  sheet_.view.autoTitle = savedAuto_;
 }
 
 void CG2DPlotPage::ShowGraph(int graph) {
@@ -405,14 +427,10 @@ void CG2DPlotPage::OnOK() {
   // An expression typed and not yet left counts too.
   if (plotX != nullptr && plotX->isModified()) ExpressionEdited(0);
   if (plotY != nullptr && plotY->isModified()) ExpressionEdited(1);
-  sheet_.view.autoTitle = autoTitle->isChecked();
-  if (!sheet_.view.autoTitle) sheet_.view.userTitle = title->text().left(static_cast<int>(kPlotTitleLength)).toStdString();
+  StoreTitle();
 }
 
-void CG2DPlotPage::OnCancel() {
-  sheet_.view.userTitle = savedTitle_;
-  sheet_.view.autoTitle = savedAuto_;
-}
+void CG2DPlotPage::OnCancel() { StoreAutoTitle(); }
 
 // ---- The Scales and Formats page
 

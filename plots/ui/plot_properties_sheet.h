@@ -111,6 +111,18 @@ class CG2DPlotPage : public CPropertyPage2 {
  private:
   void GroupChosen();
   void ExpressionEdited(int axis);
+  // The title edit and "Auto" from the view's title and automatic-title flag (kept for Cancel);
+  // with the flag the edit shows the automatic title, read-only.
+  void InitTitleControls();
+  // "Auto" checked or cleared: checked shows the automatic title; cleared makes the edit
+  // writable again.
+  void OnAutoTitle(bool on);
+  // The automatic title (the view's graph label) into the edit.
+  void SetAutoTitle();
+  // The flag and, without it, the edit's text (at most 99 characters) go to the view.
+  void StoreTitle();
+  // The view's title and flag as they were when the page opened (Cancel).
+  void StoreAutoTitle();
   int shownGraph_ = -1;  // the graph the fields show
   CG2DPropSheet& sheet_;
   std::string savedTitle_;
