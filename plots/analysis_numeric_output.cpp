@@ -48,7 +48,7 @@ int AnalysisNumericOutput::LineWidth() const {
   return width > 0 ? width : kDefaultLineWidth;
 }
 
-int AnalysisNumericOutput::BeginAnalysis(int analysis_kind) {
+int AnalysisNumericOutput::OpenNumericOutput(int analysis_kind) {
   kind_ = analysis_kind;
   run_ = 0;
   run_started_ = false;

@@ -36,7 +36,7 @@ class AnalysisNumericOutput {
 
   // The analysis begins: the file is opened (and emptied). 0 or the stream's error (reported by
   // the caller).
-  int BeginAnalysis(int analysis_kind);
+  int OpenNumericOutput(int analysis_kind);
   void BeginRun(double temperature);
   // After the run's operating point: the header (first run) or the run line, then the report.
   void OperatingPointFound(const EngineState& state);

@@ -17,7 +17,7 @@ int AnalysisRunResults::BeginAnalysis(const AnalysisBegin& begin, AnalysisPlan& 
   SetStoredWaveformSource(&data_);
   int result = data_.BeginAnalysis(begin.analysisKind, begin.state);
   if (result == kOk && numeric_output_ != nullptr && !data_.probe) {
-    if (const int error = numeric_output_->BeginAnalysis(begin.analysisKind); error != kOk) {
+    if (const int error = numeric_output_->OpenNumericOutput(begin.analysisKind); error != kOk) {
       SetLastErrorText(numeric_output_->Path());
       ShowMessage("E", error);
       result = kErrorReported;

@@ -414,33 +414,35 @@ void CLimitDlg::LimitDlgSyncRows() {
     for (int c = 0; c < 5; ++c) {
       CLimitEdit* cell = lines_[static_cast<size_t>(line)].cells[static_cast<size_t>(c)];
       cell->setVisible(row < rows);
-      if (row >= rows) continue;
-      const WaveformRow& w = kind.rows[static_cast<size_t>(row)];
-      std::string text;
-      switch (c) {
-        case 0:
-          text = w.plotGroup != 0 ? std::string(1, w.plotGroup) : std::string();
-          break;
-        case 1:
-          text = w.xExpression;
-          break;
-        case 2:
-          text = w.yExpression;
-          break;
-        case 3:
-          text = w.xRange;
-          break;
-        default:
-          text = w.yRange;
-          break;
-      }
-      cell->setText(QString::fromStdString(text));
+      if (row < rows) LimitDlgSetCellText(line, c, kind.rows[static_cast<size_t>(row)]);
     }
   }
   UpdateScrollRange();
   ApplyEnablingRules();
   grid_->update();
   syncing_ = false;
+}
+
+void CLimitDlg::LimitDlgSetCellText(int line, int column, const WaveformRow& w) {
+  std::string text;
+  switch (column) {
+    case 0:
+      text = w.plotGroup != 0 ? std::string(1, w.plotGroup) : std::string();
+      break;
+    case 1:
+      text = w.xExpression;
+      break;
+    case 2:
+      text = w.yExpression;
+      break;
+    case 3:
+      text = w.xRange;
+      break;
+    default:
+      text = w.yRange;
+      break;
+  }
+  lines_[static_cast<size_t>(line)].cells[static_cast<size_t>(column)]->setText(QString::fromStdString(text));
 }
 
 void CLimitDlg::ApplyToView() {

@@ -25,6 +25,7 @@ class QMenu;
 class QPainter;
 class QScrollBar;
 struct AnalysisKindSetup;
+struct WaveformRow;
 
 // Controls of the dialog.
 constexpr int kIdLimitsRun = 17111;
@@ -139,6 +140,8 @@ class CLimitDlg : public CDialog2, public MessageWindow {
   // Takes variable v's name and parameter combos into its field.
   void CommitSweepName(int v);
   void CommitCell(int id);
+  // The cell of a visible line and column gets the row's text of that column.
+  void LimitDlgSetCellText(int line, int column, const WaveformRow& row);
   void OnAddRow();
   void OnDeleteRow();
   void ExpandCell();
