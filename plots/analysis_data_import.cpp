@@ -110,7 +110,8 @@ int ImportFileScan(AnalysisData& data, ImportScan& scan, const AnalysisGraph& gr
   record.lastX = 0.0;
   record.result = Complex{};
   // A file and name read already for another graph is taken over.
-  const auto same = std::find_if(scan.read.begin(), scan.read.end(), [&](const ImportRecord* r) { return SameImport(*r, record); });
+  const auto same =
+      std::find_if(scan.read.begin(), scan.read.end(), [&](const ImportRecord* r) { return SameImport(*r, record); });
   if (same != scan.read.end()) {
     record.points = (*same)->points;
     record.ascending = (*same)->ascending;

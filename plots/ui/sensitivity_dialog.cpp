@@ -119,9 +119,10 @@ CSensitivityAnalysisDlg::CSensitivityAnalysisDlg(CCTDraw& circuit_view, QWidget*
 
   connect(static_cast<QPushButton*>(Control(kIdSensitivityCalculate)), &QPushButton::clicked, this, [this] { RunSensitivity(); });
   connect(static_cast<QPushButton*>(Control(kIdDialogClose)), &QPushButton::clicked, this, [this] { OnCancel(); });
-  connect(static_cast<QPushButton*>(Control(kIdSensitivityAllOn)), &QPushButton::clicked, this, [this] { OnSensitivityAllOn(); });
-  connect(static_cast<QPushButton*>(Control(kIdSensitivityDefault)), &QPushButton::clicked, this, [this] { OnSensitivityDefault(); });
-  connect(static_cast<QPushButton*>(Control(kIdSensitivityAllOff)), &QPushButton::clicked, this, [this] { OnSensitivityAllOff(); });
+  const auto button = [this](int id) { return static_cast<QPushButton*>(Control(id)); };
+  connect(button(kIdSensitivityAllOn), &QPushButton::clicked, this, [this] { OnSensitivityAllOn(); });
+  connect(button(kIdSensitivityDefault), &QPushButton::clicked, this, [this] { OnSensitivityDefault(); });
+  connect(button(kIdSensitivityAllOff), &QPushButton::clicked, this, [this] { OnSensitivityAllOff(); });
   connect(component_, &QRadioButton::clicked, this, [this] { OnSensitivityParamType(kStepComponent); });
   connect(model_, &QRadioButton::clicked, this, [this] { OnSensitivityParamType(kStepModel); });
   connect(symbolic_, &QRadioButton::clicked, this, [this] { OnSensitivityParamType(kStepSymbolic); });
