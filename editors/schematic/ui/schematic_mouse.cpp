@@ -286,8 +286,7 @@ void CCirDraw::OnRButtonDown(const QPoint& point, Qt::MouseButtons buttons, Qt::
     const GridPoint grid = GridPointAt(point, pane);
     zoom = zoom == 1.0 ? 4.0 : 1.0;
     UpdateAllScrollBars();
-    CenterPaneOnPoint(QPoint(grid.x, grid.y), pane, true);
-    InvalidateAll();
+    CenterPaneOnPointRedraw(QPoint(grid.x, grid.y), pane);
     return;
   }
   if ((buttons & Qt::LeftButton) == 0) {
