@@ -414,7 +414,7 @@ void CCirDraw::ToggleTextPane(int pane, bool redraw) {
   UpdatePaneScrollBars(a);
   if (a >= 0) {
     PaintPanes(PaneRect(a));
-    tabStrips[static_cast<size_t>(a)]->update();
+    InvalidatePageTab(a);
   }
   if (redraw) update();
   if (TextPane() >= 0) textArea->setFocus();

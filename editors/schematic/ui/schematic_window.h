@@ -239,6 +239,8 @@ class CCirDraw : public CCTDraw {
   void AddPage();
   // Shows page `page` (-1: the text area) in the pane.
   void SelectTab(int pane, int page);
+  // Repaints the pane's tab strip.
+  void InvalidatePageTab(int pane);
   // Deletes a page, asking first when something lies on it; whether it went.
   bool DeletePages(int page);
   // After deletions: the circuit changed, nodes renumbered, every pane on an existing page.
@@ -289,6 +291,8 @@ class CCirDraw : public CCTDraw {
   void CenterPaneOnPoint(QPoint grid, int pane, bool always_invalidate);
   // Centres the pane on the point and draws the whole window again.
   void CenterPaneOnPointRedraw(QPoint grid, int pane);
+  // A client point relative to the pane rectangle's top-left corner.
+  QPoint PointToPane(const QPoint& point, int pane) const { return point - PaneRect(pane).topLeft(); }
   // Pane-relative pixels to grid units and back.
   QPoint PaneToGrid(QPoint pixel, int pane) const;
   QPoint GridToPane(QPoint grid, int pane) const;
