@@ -268,7 +268,7 @@ void CCTDraw::ApplyNewCircuitDefaults() {
   // The analysis plot window's defaults for a new circuit come with that window.
   if (kind == kWindowSchematic) SetMode(kModeComponent);
   SetTextFont(nullptr, false);
-  box = QRect(QPoint(-1, -1), QPoint(-1, -1));
+  BoxInit();
   SetModified(false);
 }
 

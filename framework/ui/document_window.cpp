@@ -108,7 +108,7 @@ CDraw::CDraw() {
   MapCommand(kCommandCopyVisibleBitmap, [this](int) { CopyWindowToClipboard(*this, false); });
   MapUpdate(kCommandCopyVisibleBitmap, [](CommandState& state) { state.Enable(true); });
   MapCommand(kCommandCopyBoxBitmap, [this](int) { CopyWindowToClipboard(*this, true); });
-  MapUpdate(kCommandCopyBoxBitmap, [this](CommandState& state) { state.Enable(box.left() >= 0 || box.top() >= 0); });
+  MapUpdate(kCommandCopyBoxBitmap, [this](CommandState& state) { state.Enable(!BoxIsUnset()); });
 }
 
 CDraw::~CDraw() {

@@ -267,6 +267,9 @@ class CDraw : public ViewWidget {
   int mode = kModeSelect;
   int previousMode = 0;
   QRect box{QPoint(-1, -1), QPoint(-1, -1)};
+  // The box unset (its corners at -1), and whether it is.
+  void BoxInit() { box = QRect(QPoint(-1, -1), QPoint(-1, -1)); }
+  bool BoxIsUnset() const { return box.left() < 0 && box.top() < 0; }
   int flags = 0;
   bool printing = false;
 
