@@ -428,13 +428,26 @@ std::string TextEditBuffer::CutLine() {
     selected = false;
     return text;
   }
-  const int line_start = LineStartOf(caret);
+  std::string text = CopyLine();
+  DeleteLine();
+  return text;
+}
+
+int TextEditBuffer::CaretLineEnd() const {
   const int next = NextLineStart(caret);
-  const int line_end = next < 0 ? length_ : next;
-  std::string text = buffer_.substr(static_cast<size_t>(line_start), static_cast<size_t>(line_end - line_start));
+  return next < 0 ? length_ : next;
+}
+
+std::string TextEditBuffer::CopyLine() const {
+  const int line_start = LineStartOf(caret);
+  return buffer_.substr(static_cast<size_t>(line_start), static_cast<size_t>(CaretLineEnd() - line_start));
+}
+
+void TextEditBuffer::DeleteLine() {
+  const int line_start = LineStartOf(caret);
+  const int line_end = CaretLineEnd();
   if (line_end > line_start) DeleteRange(line_start, line_end - line_start);
   SettleSelection();
-  return text;
 }
 
 // ---- Caret moves

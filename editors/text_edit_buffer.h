@@ -145,6 +145,10 @@ class TextEditBuffer {
   // Cut Line: the text to put on the clipboard; the selection, or the caret's line with its line
   // end, is deleted as one step.
   std::string CutLine();
+  // The caret's whole line with its line end (the last line without one), and its deletion as
+  // one step.
+  std::string CopyLine() const;
+  void DeleteLine();
   // Pasted text: line ends as the clipboard holds them (CR LF, or LF from other programs).
   void PasteText(std::string_view text);
 
@@ -177,6 +181,8 @@ class TextEditBuffer {
   void Changed();
   // After an operation: without a selection the anchor is the caret; both stay in the text.
   void SettleSelection();
+  // The offset after the caret's line end (the text's end on the last line).
+  int CaretLineEnd() const;
 
   std::string buffer_;  // the text, then CR LF
   int length_ = 0;

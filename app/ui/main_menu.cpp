@@ -256,17 +256,19 @@ bool GroupInTree(const ComponentGroup& root, const ComponentGroup* group) {
   return false;
 }
 
-// Removes every item of a popup and deletes the group popups made for it.
-void EmptyPopup(QMenu& popup) {
+// Empties a popup of the Component menu so that it can be filled anew: every item goes and the
+// group popups made for it are deleted.
+void RebuildComponentSubmenu(QMenu& popup) {
   for (QAction* action : popup.actions()) {
     if (QMenu* submenu = action->menu(); submenu != nullptr && submenu->parent() == &popup) submenu->deleteLater();
   }
   popup.clear();
 }
 
-void AppendEntries(MdiMainFrame& frame, QMenu& popup, const ComponentLibrary& library,
-                   const std::vector<MenuEntry>& entries) {
-  for (const MenuEntry& entry : entries) {
+// Fills a popup with a group's subgroups (as popups built when they open) and components.
+void AppendComponentMenuItems(MdiMainFrame& frame, QMenu& popup, const ComponentLibrary& library,
+                              const ComponentGroup& group) {
+  for (const MenuEntry& entry : ComponentMenuEntries(library, group, FirstComponentIndexOf(library))) {
     // The menus here cannot start a new column: a separator marks where one would start.
     if (entry.column_break) popup.addSeparator();
     switch (entry.kind) {
@@ -320,12 +322,11 @@ void RebuildRecentFileMenu(QMenu& file) {
 }
 
 void BuildComponentMenu(MdiMainFrame& frame, QMenu& component) {
-  EmptyPopup(component);
+  RebuildComponentSubmenu(component);
   component.setProperty(kLibraryProperty, QVariant());
   component.setProperty(kMainComponentProperty, true);
   for (const auto& library : ComponentLibraries()) {
-    AppendEntries(frame, component, *library,
-                  ComponentMenuEntries(*library, library->rootGroup, FirstComponentIndexOf(*library)));
+    AppendComponentMenuItems(frame, component, *library, library->rootGroup);
   }
   component.addSeparator();
   AppendMenuItem(component, kFindComponentCommand, "Find Component");
@@ -352,10 +353,10 @@ bool UpdateComponentMenuState(MdiMainFrame& frame, QMenu& popup, bool analysis_r
   const ComponentGroup* group = GroupOfPopup(popup);
   const ComponentLibrary* library = LibraryOfPopup(popup);
   if (group == nullptr || library == nullptr) return false;
-  EmptyPopup(popup);
+  RebuildComponentSubmenu(popup);
   // A popup left over from libraries that have gone since stays empty.
   if (IsLoadedLibrary(library) && GroupInTree(library->rootGroup, group)) {
-    AppendEntries(frame, popup, *library, ComponentMenuEntries(*library, *group, FirstComponentIndexOf(*library)));
+    AppendComponentMenuItems(frame, popup, *library, *group);
   }
   ApplyComponentItemStates(popup, analysis_running);
   return true;

@@ -178,18 +178,33 @@ void MapPlotWindowLists(CMainFrame& main) {
   }
 }
 
+namespace {
+
+// Removes the window list's tail from a popup: its separator and the items whose ids lie in
+// first_id .. first_id + count - 1.
+void RemoveMenuRange(QMenu& popup, int first_id, int count) {
+  for (QAction* action : popup.actions()) {
+    const int id = MenuItemId(*action);
+    if (action->property("qntr_plot_list").toBool() || (id >= first_id && id < first_id + count)) {
+      popup.removeAction(action);
+      action->deleteLater();
+    }
+  }
+}
+
+// Appends an item whose text is shortened to fit a menu (ShortMenuText).
+QAction* AppendMenuText(QMenu& popup, int id, const std::string& text) {
+  return AppendMenuItem(popup, id, ShortMenuText(text).c_str());
+}
+
+}  // namespace
+
 void RebuildPlotWindowPopup(QMenu& popup) {
   for (int family = 0; family < 3; ++family) {
     const PlotListFamily& f = Family(family);
     if (FindMenuItem(popup, f.addCommand) == nullptr || FindMenuItem(popup, f.addCommand)->parent() != &popup) continue;
     // The tail of before goes: its separator and its items.
-    for (QAction* action : popup.actions()) {
-      const int id = MenuItemId(*action);
-      if (action->property("qntr_plot_list").toBool() || (id >= f.firstItem && id < f.firstItem + kMostPlotListWindows)) {
-        popup.removeAction(action);
-        action->deleteLater();
-      }
-    }
+    RemoveMenuRange(popup, f.firstItem, kMostPlotListWindows);
     CG2DDraw* plot = ActivePlotView();
     if (plot == nullptr) return;
     const std::vector<MeasuringPlotView*> windows = PlotWindowList(*plot, family);
@@ -198,7 +213,7 @@ void RebuildPlotWindowPopup(QMenu& popup) {
     int id = f.firstItem;
     for (const MeasuringPlotView* window : windows) {
       if (id >= f.firstItem + kMostPlotListWindows) break;
-      QAction* item = AppendMenuItem(popup, id++, ShortMenuText(WindowName(*window)).c_str());
+      QAction* item = AppendMenuText(popup, id++, WindowName(*window));
       item->setCheckable(true);
     }
     return;

@@ -81,7 +81,7 @@ CTxtDraw::CTxtDraw(CircuitDocument& document) : CCTDraw(document, CircuitTextEdi
   Edit().commentColorSlot = commentFontSpec.colorSlot;
   SetTextFont(nullptr, false);
   textArea->onTextChanged = [this] { OnDocumentChanged(); };
-  Edit().onLeftPress = [this](Qt::KeyboardModifiers) { ProbeWordAtCaret(); };
+  Edit().onLeftPress = [this](Qt::KeyboardModifiers) { TextWindowProbeClick(); };
 
   MapCommand(kCommandTextFont, [this](int) { ChooseFont(); });
   MapCommand(kCommandTextColor, [this](int) { ChooseTextColor(); });
@@ -133,7 +133,7 @@ void CTxtDraw::FindAgain() {
   FindInCircuitText(*this, false);
 }
 
-void CTxtDraw::ProbeWordAtCaret() {
+void CTxtDraw::TextWindowProbeClick() {
   CG2DDraw* plot = ActivePlotView();
   if (plot == nullptr || !plot->ProbesCircuit(*this)) return;
   const TextEditBuffer& text = Edit().Buffer();

@@ -56,7 +56,7 @@ class CTxtDraw : public CCTDraw {
   void ChooseFont();
   // A left press in probe mode: the node or part named by the word under the caret is plotted
   // by the analysis window that probes this circuit.
-  void ProbeWordAtCaret();
+  void TextWindowProbeClick();
   // SPICE Text File to Binary Library: the window's .MODEL statements written as a model library
   // under a name the user chooses.
   void ConvertToLibrary();

@@ -45,7 +45,7 @@ class PreviewSheet : public QWidget {
 int Scaled(int value, int control, int page) { return page > 0 ? static_cast<int>(static_cast<long long>(value) * control / page) : 0; }
 
 // Header and footer texts as the user edits them: escapes become line breaks, and back.
-std::string EscapesToBreaks(const std::string& text) {
+std::string DecodeLineBreaks(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
@@ -58,7 +58,7 @@ std::string EscapesToBreaks(const std::string& text) {
   return out;
 }
 
-std::string BreaksToEscapes(const std::string& text) {
+std::string EncodeLineBreaks(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
@@ -211,8 +211,8 @@ void CTextPreviewDlg::EditHeaderFooter() {
   PrintSettings& settings = ProgramPrintSettings();
   static DialogPosition position;
   TEXTEDIT edit;
-  edit.text = EscapesToBreaks(settings.header);
-  edit.secondText = EscapesToBreaks(settings.footer);
+  edit.text = DecodeLineBreaks(settings.header);
+  edit.secondText = DecodeLineBreaks(settings.footer);
   edit.caption = "Header/Footer";
   edit.flags = kInputSecondFieldFlag;
   edit.moreFlags = kInputSetCaption;
@@ -220,8 +220,8 @@ void CTextPreviewDlg::EditHeaderFooter() {
   edit.templateId = kIdPreviewHeader;
   edit.position = &position;
   if (RunInputDialog(edit) != 1) return;
-  settings.header = BreaksToEscapes(edit.text);
-  settings.footer = BreaksToEscapes(edit.secondText);
+  settings.header = EncodeLineBreaks(edit.text);
+  settings.footer = EncodeLineBreaks(edit.secondText);
 }
 
 void CTextPreviewDlg::Refresh() {

@@ -732,8 +732,13 @@ void CTxtEdit::paintEvent(QPaintEvent* event) {
   painter.fillRect(area, background);
   painter.setFont(font_);
   const QColor text_color = ColorSlotColor(text_slot);
-  const QColor comment_color = ColorSlotColor(commentColorSlot);
+  PaintRows(painter, area, text_color, ColorSlotColor(commentColorSlot));
+  if (hasFocus() && !caretHidden_ && caretRow_ >= 0 && caretRow_ < rows_ && caretColumn_ >= 0) {
+    painter.fillRect(QRect(caretColumn_ * columnWidth_, caretRow_ * lineHeight_, 2, lineHeight_), text_color);
+  }
+}
 
+void CTxtEdit::PaintRows(QPainter& painter, const QRect& area, const QColor& text_color, const QColor& comment_color) {
   int selection_start = 0, selection_end = 0;
   text_.GetSel(selection_start, selection_end);
   const int first_row = std::max(0, area.top() / lineHeight_);
@@ -764,8 +769,5 @@ void CTxtEdit::paintEvent(QPaintEvent* event) {
       painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     start = text_.NextLineStart(start);
-  }
-  if (hasFocus() && !caretHidden_ && caretRow_ >= 0 && caretRow_ < rows_ && caretColumn_ >= 0) {
-    painter.fillRect(QRect(caretColumn_ * columnWidth_, caretRow_ * lineHeight_, 2, lineHeight_), text_color);
   }
 }

@@ -20,6 +20,9 @@
 #include "platform/ui/key_pre_translator.h"
 
 class CCTDraw;
+class QColor;
+class QPainter;
+class QRect;
 
 // Commands the control answers itself (besides the Edit menu's 17200-17205).
 constexpr int kCommandMatchBracket = 17219;
@@ -133,6 +136,9 @@ class CTxtEdit : public CircuitTextArea, public KeyPreTranslator, public TextEdi
   void OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
   void OnChar(int c);
   void ResizeGrid();
+  // Draws each grid row that meets the area: its characters up to the first ";" in the text
+  // colour, from there on in the comment colour, the selected characters inverted.
+  void PaintRows(QPainter& painter, const QRect& area, const QColor& text_color, const QColor& comment_color);
   // Columns from the start of the caret's line to an offset, tabs expanded.
   int ColumnOfOffset(int offset) const;
   // The offset of the first character of grid row r (-1 beyond the text).

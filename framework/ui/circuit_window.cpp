@@ -268,7 +268,7 @@ void CCTDraw::ApplyNewCircuitDefaults() {
   // The analysis plot window's defaults for a new circuit come with that window.
   if (kind == kWindowSchematic) SetMode(kModeComponent);
   SetTextFont(nullptr, false);
-  box = QRect(QPoint(-1, -1), QPoint(-1, -1));
+  BoxInit();
   SetModified(false);
 }
 
@@ -362,7 +362,7 @@ void CCTDraw::OnTextAreaChanged() {
   Edit(kEditCircuit);
 }
 
-void CCTDraw::MirrorClipboardText() {
+void CCTDraw::PasteClipboardText() {
   // The clipboard lists follow the system clipboard's text, so a Paste into a schematic gives
   // what was copied from a text area.
   ClipboardObjects.FreeAll();
@@ -375,7 +375,7 @@ void CCTDraw::MirrorClipboardText() {
   }
 }
 
-void CCTDraw::CopyGridTextsToClipboard() {
+void CCTDraw::CopyClipboardText() {
   const std::string text = BuildClipboardText(circuit);
   if (!text.empty()) PutClipboardText(text);
 }
@@ -384,12 +384,12 @@ void CCTDraw::EditCut(bool redraw) {
   if (!SchematicObjectMode()) {
     if (!IsEditable()) return;
     textArea->Cut();
-    MirrorClipboardText();
+    PasteClipboardText();
     TextEditDone();
     return;
   }
   if (AnalysisActive()) return;
-  CopyGridTextsToClipboard();
+  CopyClipboardText();
   const GridPoint origin = SelectionOrigin(circuit);
   const int cut = CopyObjects(circuit, undoLists, -origin.x, -origin.y,
                               kCopyToClipboard | kCopyFromCircuit | kCopyClearTarget | kCopyMove, kSelectedBit);
@@ -408,12 +408,12 @@ void CCTDraw::EditCopy() {
   if (!SchematicObjectMode()) {
     if (!HasInputFocus() && kind != kWindowTextCircuit) return;
     textArea->Copy();
-    MirrorClipboardText();
+    PasteClipboardText();
     TextEditDone();
     return;
   }
   if (AnalysisActive()) return;
-  CopyGridTextsToClipboard();
+  CopyClipboardText();
   const GridBounds bounds = ObjectsBounds(circuit.items, circuit.gridTexts, kSelectedBit);
   if (bounds.IsEmpty()) return;
   CopyObjects(circuit, undoLists, -bounds.left, -bounds.top, kCopyToClipboard | kCopyFromCircuit | kCopyClearTarget,
@@ -467,12 +467,7 @@ void CCTDraw::EditClear() {
     return;
   }
   if (AnalysisActive()) return;
-  undoLists.items.FreeAll();
-  undoLists.texts.FreeAll();
-  if (CopyObjects(circuit, undoLists, 0, 0, kCopyToUndo | kCopyFromCircuit | kCopyClearTarget | kCopyMove,
-                  kSelectedBit) <= 0) {
-    return;
-  }
+  if (SaveSelectionToUndo(kSelectedBit) <= 0) return;
   SetUndoAction(kUndoObjectsDeleted);
   savedBox = box;
   Edit(kEditCircuit);
@@ -584,16 +579,24 @@ bool CCTDraw::UndoBlocked() const {
 
 bool CCTDraw::ObjectUndoAllowed() const { return kind == kWindowSchematic; }
 
-void CCTDraw::UndoAddedObjects() {
+int CCTDraw::SaveSelectionToUndo(int mask) {
   undoLists.items.FreeAll();
   undoLists.texts.FreeAll();
-  CopyObjects(circuit, undoLists, 0, 0, kCopyToUndo | kCopyFromCircuit | kCopyClearTarget | kCopyMove, kNewObjectMark);
+  return CopyObjects(circuit, undoLists, 0, 0, kCopyToUndo | kCopyFromCircuit | kCopyClearTarget | kCopyMove, mask);
+}
+
+void CCTDraw::RestoreFromUndo() {
+  CopyObjects(circuit, undoLists, 0, 0, kCopyToCircuit | kCopyFromUndo | kCopyMove | kCopyAllObjects, kSelectedBit);
+  ClearUndo(false);
+}
+
+void CCTDraw::UndoAddedObjects() {
+  SaveSelectionToUndo(kNewObjectMark);
   Redraw(0x34418);
 }
 
 void CCTDraw::RestoreDeletedObjects() {
-  CopyObjects(circuit, undoLists, 0, 0, kCopyToCircuit | kCopyFromUndo | kCopyMove | kCopyAllObjects, kSelectedBit);
-  ClearUndo(false);
+  RestoreFromUndo();
   Redraw(0x30618);
 }
 

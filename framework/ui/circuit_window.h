@@ -280,8 +280,13 @@ class CCTDraw : public CIODraw {
   bool AnalysisActive() const;
   bool IsCurrentCircuit() const { return CurrentCircuitView == this; }
   void TextEditDone();
-  void CopyGridTextsToClipboard();
-  void MirrorClipboardText();
+  void CopyClipboardText();
+  void PasteClipboardText();
+  // Moves the objects whose flags match the mask from the circuit into the undo lists (emptied
+  // first); the number moved.
+  int SaveSelectionToUndo(int mask);
+  // Moves every object of the undo lists back into the circuit and forgets the undo state.
+  void RestoreFromUndo();
   void OnTextAreaChanged();
   void FindInText(bool repeat);
 

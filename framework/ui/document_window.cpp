@@ -92,10 +92,7 @@ void CMDIFrame::resizeEvent(QResizeEvent* event) {
 CDraw::CDraw() {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
-  MapCommandRange(kFirstModeCommand, kLastModeCommand, [this](int id) {
-    if (IsBaseMode(id)) SetMode(id);
-    if (id == kModeGraphics) ShowGraphicsPopup();
-  });
+  MapCommandRange(kFirstModeCommand, kLastModeCommand, [this](int id) { OnModeCommand(id); });
   MapUpdateRange(kFirstModeCommand, kLastModeCommand, [this](CommandState& state) { OnUpdateModeCommand(state); });
   MapCommand(kCommandToggleSelectMode, [this](int) { ToggleSelectMode(); });
   WindowList::Append(this);
@@ -111,7 +108,7 @@ CDraw::CDraw() {
   MapCommand(kCommandCopyVisibleBitmap, [this](int) { CopyWindowToClipboard(*this, false); });
   MapUpdate(kCommandCopyVisibleBitmap, [](CommandState& state) { state.Enable(true); });
   MapCommand(kCommandCopyBoxBitmap, [this](int) { CopyWindowToClipboard(*this, true); });
-  MapUpdate(kCommandCopyBoxBitmap, [this](CommandState& state) { state.Enable(box.left() >= 0 || box.top() >= 0); });
+  MapUpdate(kCommandCopyBoxBitmap, [this](CommandState& state) { state.Enable(!BoxIsUnset()); });
 }
 
 CDraw::~CDraw() {
@@ -157,6 +154,11 @@ void CDraw::ToggleSelectMode() {
   }
 }
 
+void CDraw::OnModeCommand(int id) {
+  if (IsBaseMode(id)) SetMode(id);
+  if (id == kModeGraphics) ShowGraphicsPopup();
+}
+
 void CDraw::OnUpdateModeCommand(CommandState& state) {
   state.SetCheck(state.id == mode || (state.id == kModeGraphics && IsGraphicsMode(mode)));
   const DocumentHost* host = CurrentDocumentHost();
@@ -190,9 +192,13 @@ void CDraw::OnUpdateModeCommand(CommandState& state) {
   state.Enable(std::find(offered_commands_.begin(), offered_commands_.end(), state.id) != offered_commands_.end());
 }
 
+bool CDraw::IsScreenOutput(const DrawContext& context) const {
+  if (context.IsDisplay()) return !printing;
+  return (OperationalOptions() & kOptionPrintBackground) != 0;
+}
+
 int CDraw::GetBackgroundColorSlot(const DrawContext& context) const {
-  if (context.IsDisplay()) return printing ? kPrintSlot : backgroundSlot;
-  return (OperationalOptions() & kOptionPrintBackground) != 0 ? backgroundSlot : kPrintSlot;
+  return IsScreenOutput(context) ? backgroundSlot : kPrintSlot;
 }
 
 void CDraw::OnDraw(DrawContext&) {}
@@ -213,10 +219,15 @@ void CDraw::RenderImage() {
   const QSize size(std::max(1, width()), std::max(1, height()));
   if (image_.size() != size) image_ = QImage(size, QImage::Format_RGB32);
   DrawContext context(image_);
-  // One unit wider and higher, so the border is covered too.
-  context.FillRect(QRect(0, 0, size.width() + 1, size.height() + 1), GetBackgroundColorSlot(context));
+  EraseBackground(context);
   OnDraw(context);
   RestoreCrossHairAfterRedraw(*this, context);
+}
+
+void CDraw::EraseBackground(DrawContext& context) {
+  // One unit wider and higher, so the border is covered too.
+  const QSize size(std::max(1, width()), std::max(1, height()));
+  context.FillRect(QRect(0, 0, size.width() + 1, size.height() + 1), GetBackgroundColorSlot(context));
 }
 
 void CDraw::InvalidateAll() {

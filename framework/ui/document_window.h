@@ -149,6 +149,9 @@ class CDraw : public ViewWidget {
   void ShowGraphicsPopup();
   // The document changed.
   virtual void MarkModified() = 0;
+  // Whether the view draws as on the screen: a display while the view is not printing, or paper
+  // with the print-background option on.
+  bool IsScreenOutput(const DrawContext& context) const;
   // The background colour slot: the view's own on the screen, white (15) on paper.
   virtual int GetBackgroundColorSlot(const DrawContext& context) const;
   // Draws the whole view into a context (the base draws nothing beyond the background).
@@ -264,6 +267,9 @@ class CDraw : public ViewWidget {
   int mode = kModeSelect;
   int previousMode = 0;
   QRect box{QPoint(-1, -1), QPoint(-1, -1)};
+  // The box unset (its corners at -1), and whether it is.
+  void BoxInit() { box = QRect(QPoint(-1, -1), QPoint(-1, -1)); }
+  bool BoxIsUnset() const { return box.left() < 0 && box.top() < 0; }
   int flags = 0;
   bool printing = false;
 
@@ -273,8 +279,13 @@ class CDraw : public ViewWidget {
   void keyPressEvent(QKeyEvent* event) override;
   // Draws the view again into its image (background and OnDraw), without asking for a paint.
   void RenderImage();
+  // Fills the whole view with its background colour.
+  void EraseBackground(DrawContext& context);
 
  private:
+  // A mode command (17561-17586): the base's own modes are set, Graphics opens its menu; the
+  // other ids of the range belong to the derived views.
+  void OnModeCommand(int id);
   void OnUpdateModeCommand(CommandState& state);
 
   QImage image_;

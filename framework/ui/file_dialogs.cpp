@@ -63,6 +63,14 @@ std::string ExtensionWithoutPoint(const std::string& name) {
 
 bool IsPattern(const std::string& name) { return name.find_first_of("?*") != std::string::npos; }
 
+// In an open dialog, a name that names no file: says so ("File not found") and returns true, so
+// the name is refused. False when the file exists or the dialog saves.
+bool CheckFileNotFound(int mode, const std::string& name) {
+  if (mode != kFileDialogLoad || FileExists(name) == 0) return false;
+  ShowMessage("BES", "Open", kStringFileNotFound, kStyleExclamation, name);
+  return true;
+}
+
 // A plain open or save dialog: names must carry one of the filter's extensions.
 class CGetFileName : public ProgramFileDialog {
  public:
@@ -72,7 +80,7 @@ class CGetFileName : public ProgramFileDialog {
   }
 
  protected:
-  bool CheckName(std::string& name) override {
+  bool OnFileNameOK(std::string& name) override {
     if (!NameHasListedExtension(name, extensions_)) {
       ShowMessage("BES", "Warning", kStringWrongExtension, kStyleStop, JoinExtensionsForMessage(extensions_));
       return false;
@@ -81,11 +89,7 @@ class CGetFileName : public ProgramFileDialog {
     if (!extensions_.empty() && !IsPattern(name) && ExtensionWithoutPoint(name).empty()) {
       name += "." + extensions_.front();
     }
-    if (mode_ == kFileDialogLoad && FileExists(name) != 0) {
-      ShowMessage("BES", "Open", kStringFileNotFound, kStyleExclamation, name);
-      return false;
-    }
-    return true;
+    return !CheckFileNotFound(mode_, name);
   }
 
  private:
@@ -111,7 +115,16 @@ class CFileLoadSaveDialog : public ProgramFileDialog {
   int Kind() const { return kind_; }
 
  protected:
-  bool CheckName(std::string& name) override {
+  bool OnFileNameOK(std::string& name) override {
+    if (!CheckFileName(name)) return false;
+    // An empty name or a pattern names no file to look for.
+    if (name.empty() || IsPattern(name)) return true;
+    return !CheckFileNotFound(mode_, name);
+  }
+
+  // The name completed by its file kind and checked: its extension fits the kind, and no
+  // window of another document holds the file. True to accept.
+  bool CheckFileName(std::string& name) {
     SetProgramCurrentDirectory(FolderOf(name));
     if (name.empty() || IsPattern(name)) return true;
     const std::string typed_extension = ExtensionWithoutPoint(name);
@@ -126,12 +139,7 @@ class CFileLoadSaveDialog : public ProgramFileDialog {
       return false;
     }
     SetTypedName(name);
-    if (document_kind_ != 0 && RefuseIfFileOpen(document_kind_, name) != 0) return false;
-    if (mode_ == kFileDialogLoad && FileExists(name) != 0) {
-      ShowMessage("BES", "Open", kStringFileNotFound, kStyleExclamation, name);
-      return false;
-    }
-    return true;
+    return document_kind_ == 0 || RefuseIfFileOpen(document_kind_, name) == 0;
   }
 
  private:
@@ -310,7 +318,7 @@ void ProgramFileDialog::accept() {
     SetTypedName({});
     return;
   }
-  if (!CheckName(name)) return;
+  if (!OnFileNameOK(name)) return;
   if (IsPattern(name)) {
     // A pattern lists the files that match it.
     setNameFilter(QString::fromStdString(std::filesystem::path(name).filename().string()));

@@ -16,7 +16,7 @@ constexpr int kFileDialogLoad = 1;
 constexpr int kFileDialogSave = 2;
 
 // A file dialog of the program: the filter text ("description|pattern|...") becomes its list of
-// filters; OK runs CheckName, and the dialog ends only when it accepts.
+// filters; OK runs OnFileNameOK, and the dialog ends only when it accepts.
 class ProgramFileDialog : public QFileDialog {
  public:
   ProgramFileDialog(QWidget* owner, const std::string& filter_text, int mode);
@@ -32,7 +32,7 @@ class ProgramFileDialog : public QFileDialog {
  protected:
   // The check of a typed name (a full path in the shown folder): true to accept it; `name` may
   // be completed.
-  virtual bool CheckName(std::string& name) = 0;
+  virtual bool OnFileNameOK(std::string& name) = 0;
   // Asks before an existing file is replaced (save dialogs that ask).
   bool ConfirmOverwrite(const std::string& name) const;
 

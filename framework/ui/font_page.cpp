@@ -108,14 +108,18 @@ CFontPage::CFontPage(int template_id, bool effects_enabled)
   connect(sizeCombo, qOverload<int>(&QComboBox::activated), this, [this](int) { OnSizeChange(); });
   connect(sizeCombo->lineEdit(), &QLineEdit::editingFinished, this, [this] { OnSizeChange(); });
   connect(styleCombo, qOverload<int>(&QComboBox::activated), this, [this](int) { OnStyleSelChange(); });
-  connect(underline_, &QCheckBox::clicked, this, [this](bool on) {
-    logFont.underline = on ? 1 : 0;
-    OnFontChanged();
-  });
-  connect(strikeout_, &QCheckBox::clicked, this, [this](bool on) {
-    logFont.strikeOut = on ? 1 : 0;
-    OnFontChanged();
-  });
+  connect(underline_, &QCheckBox::clicked, this, [this](bool on) { OnUnderline(on); });
+  connect(strikeout_, &QCheckBox::clicked, this, [this](bool on) { OnStrikeout(on); });
+}
+
+void CFontPage::OnUnderline(bool on) {
+  logFont.underline = on ? 1 : 0;
+  OnFontChanged();
+}
+
+void CFontPage::OnStrikeout(bool on) {
+  logFont.strikeOut = on ? 1 : 0;
+  OnFontChanged();
 }
 
 bool CFontPage::OnInitDialog() {

@@ -75,6 +75,9 @@ class CFontPage : public CPropertyPage2 {
   void OnFontKillFocus();
   void OnSizeChange();
   void OnStyleSelChange();
+  // The Underline and Strikeout boxes: the working font takes the box's state.
+  void OnUnderline(bool on);
+  void OnStrikeout(bool on);
   int GetHeight() const;
   void SetHeight(int32_t height);
 

@@ -135,7 +135,7 @@ CMultPreviewDlg::CMultPreviewDlg(int kind, QWidget* parent)
         default:
           break;
       }
-      Refresh();
+      InvalidatePreview();
     });
   }
   row->addStretch(1);
@@ -161,7 +161,7 @@ CMultPreviewDlg::CMultPreviewDlg(int kind, QWidget* parent)
         data->printBlackBorder[kind] = on ? 1 : 0;
         MarkCircuitChanged();
       }
-      Refresh();
+      InvalidatePreview();
     });
   }
   checks->addStretch(1);
@@ -220,7 +220,7 @@ void CMultPreviewDlg::ListSelectionChanged() {
     const int index = item->data(Qt::UserRole).toInt();
     if (index >= 0 && static_cast<size_t>(index) < tiles_.size()) tiles_[static_cast<size_t>(index)].arrangement->on = 1;
   }
-  Refresh();
+  InvalidatePreview();
 }
 
 void CMultPreviewDlg::FitPreviewControl() {
@@ -276,10 +276,13 @@ void CMultPreviewDlg::DrawTiledPreview(QPainter& painter) {
   painter.setPen(QPen(ColorSlotColor(0), 1));
   painter.setBrush(Qt::NoBrush);
   for (size_t i = 0; i < tiles_.size(); ++i) {
-    if (tiles_[i].arrangement->on == 0) continue;
-    for (const auto& [point, edges] : Handles(GetTileRect(i))) {
-      painter.drawRect(QRect(point - QPoint(kHandleHalf, kHandleHalf), QSize(2 * kHandleHalf, 2 * kHandleHalf)));
-    }
+    if (tiles_[i].arrangement->on != 0) DrawTileHandles(painter, GetTileRect(i));
+  }
+}
+
+void CMultPreviewDlg::DrawTileHandles(QPainter& painter, const QRect& rect) const {
+  for (const auto& [point, edges] : Handles(rect)) {
+    painter.drawRect(QRect(point - QPoint(kHandleHalf, kHandleHalf), QSize(2 * kHandleHalf, 2 * kHandleHalf)));
   }
 }
 
@@ -307,7 +310,7 @@ void CMultPreviewDlg::TileMouseDown(Qt::MouseButton button, QPoint point) {
     tiles_.erase(tiles_.begin() + candidate);
     tiles_.push_back(moved);
     FillList();
-    Refresh();
+    InvalidatePreview();
     return;
   }
   if (button != Qt::LeftButton) return;
@@ -352,7 +355,7 @@ void CMultPreviewDlg::TileMouseUp() {
   preview_->update();
 }
 
-void CMultPreviewDlg::Refresh() { preview_->update(); }
+void CMultPreviewDlg::InvalidatePreview() { preview_->update(); }
 
 void ShowMultiPrintPreview(int kind, QWidget* parent) {
   CMultPreviewDlg dialog(kind, parent);

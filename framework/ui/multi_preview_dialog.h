@@ -50,7 +50,10 @@ class CMultPreviewDlg : public CDialog2 {
   void FillList();
   void ListSelectionChanged();
   void FitPreviewControl();
-  void Refresh();
+  // Asks the preview control for a paint (its background is not erased first).
+  void InvalidatePreview();
+  // The eight handle squares of a tile's rectangle, in the painter's pen.
+  void DrawTileHandles(QPainter& painter, const QRect& rect) const;
 
   int kind_;
   std::vector<PrintTileEntry> tiles_;

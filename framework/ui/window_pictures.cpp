@@ -38,7 +38,7 @@ QRect ShownArea(CDraw& view) {
 QImage CaptureViewBitmap(CDraw& view, bool box_only) {
   QRect rect = ShownArea(view);
   if (box_only) {
-    if (view.box.left() < 0 && view.box.top() < 0) return {};
+    if (view.BoxIsUnset()) return {};
     // The far corner's own pixel belongs to the picture.
     rect = rect.intersected(view.box.normalized());
   }

@@ -31,6 +31,16 @@ void ApplyMapping(QPainter& p, const PanePaintParams& params) {
   p.translate(-params.origin);
 }
 
+// The frame of a node label from (left - 1, top) to (right, bottom - 1) of its box, in the
+// painter's pen and brush: a rectangle for a digital node, rounded corners for an analog one.
+void DrawNodeLabelFrame(QPainter& p, const QRect& box, bool digital) {
+  if (digital) {
+    p.drawRect(box.adjusted(-1, 0, 0, -1));
+  } else {
+    p.drawRoundedRect(box.adjusted(-1, 0, 0, -1), 4, 4);
+  }
+}
+
 }  // namespace
 
 ValueLabelPaint PaneValueLabelPaint = ValueLabelPaint::normal;
@@ -212,11 +222,7 @@ void DrawDotsAndNodeLabels(CCirDraw& view, PanePaintParams& params) {
     if (!box.intersects(params.paintRect)) continue;
     p.setPen(CosmeticPen(number_slot));
     p.setBrush(ColorSlotBrush(background));
-    if (label.domain == kLabelDigital) {
-      p.drawRect(box.adjusted(-1, 0, 0, -1));
-    } else {
-      p.drawRoundedRect(box.adjusted(-1, 0, 0, -1), 4, 4);
-    }
+    DrawNodeLabelFrame(p, box, label.domain == kLabelDigital);
     // The number in the node-number colour, from a colon on the value in the voltage colour.
     const std::string text = FormatNodeLabel(label, what, FormatCode{});
     const size_t colon = text.find(':');

@@ -93,6 +93,23 @@ QPoint PaneEighths(const CCirDraw& view, const QPoint& point, int pane) {
   return {static_cast<int>(local.x() * view.zoom) + origin.x(), static_cast<int>(local.y() * view.zoom) + origin.y()};
 }
 
+// One boxed value label: the box filled with the background and framed, the text lines inside it,
+// frame and text in the colour of `slot`.
+void DrawValueLabelBox(QPainter& p, const QRect& box, const QFont& font, const QStringList& lines, int slot,
+                       int background) {
+  p.setPen(CosmeticPen(slot));
+  p.setBrush(ColorSlotBrush(background));
+  p.drawRect(box.adjusted(0, 0, -1, -1));
+  p.setFont(font);
+  p.setPen(ColorSlotColor(slot));
+  const QFontMetrics metrics(font);
+  int y = box.top() + metrics.ascent();
+  for (const QString& line : lines) {
+    p.drawText(QPoint(box.left() + 2, y), line);
+    y += metrics.lineSpacing();
+  }
+}
+
 }  // namespace
 
 bool ValueDisplaysOn(const CCirDraw& view) { return view.showCurrent != 0 || view.showPower != 0 || view.showCondition != 0; }
@@ -118,17 +135,7 @@ void DrawPageValueLabels(CCirDraw& view, PanePaintParams& params) {
     // A selected component's labels take the Select Color.
     const bool selected = (label.item->selection & kSelectedBit) != 0;
     const int slot = selected ? select_slot : SwapIfBackgroundColor(background, LabelFontSpec(view, label).colorSlot);
-    p.setPen(CosmeticPen(slot));
-    p.setBrush(ColorSlotBrush(background));
-    p.drawRect(box.adjusted(0, 0, -1, -1));
-    p.setFont(font);
-    p.setPen(ColorSlotColor(slot));
-    const QFontMetrics metrics(font);
-    int y = box.top() + metrics.ascent();
-    for (const QString& line : lines) {
-      p.drawText(QPoint(box.left() + 2, y), line);
-      y += metrics.lineSpacing();
-    }
+    DrawValueLabelBox(p, box, font, lines, slot, background);
   }
 }
 

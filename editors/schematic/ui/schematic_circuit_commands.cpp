@@ -84,18 +84,23 @@ bool BringToFrontOrBack(CCirDraw& view, bool to_front) {
   return true;
 }
 
+void OnRenameComponents(CCirDraw& view) { RenameInCircuit(view, [](Circuit& c) { RenameParts(c); }); }
+
+void OnRenameDefines(CCirDraw& view) { RenameInCircuit(view, [](Circuit& c) { RenameClashingDefines(c); }); }
+
+void OnResetNodePositions(CCirDraw& view) {
+  // The label offsets are not part of the undo pair: the last edit stays the one Undo takes back.
+  if (!CircuitCommandsAllowed()) return;
+  if (ResetNodePositions(view)) {
+    view.Edit(kEditCircuit);
+    view.InvalidateAll();
+  }
+}
+
 void MapSchematicCircuitCommands(CCirDraw& view) {
-  view.MapCommand(kCommandRenameComponents, [&view](int) { RenameInCircuit(view, [](Circuit& c) { RenameParts(c); }); });
-  view.MapCommand(kCommandRenameDefines,
-                  [&view](int) { RenameInCircuit(view, [](Circuit& c) { RenameClashingDefines(c); }); });
-  view.MapCommand(kCommandResetNodePositions, [&view](int) {
-    // The label offsets are not part of the undo pair: the last edit stays the one Undo takes back.
-    if (!CircuitCommandsAllowed()) return;
-    if (ResetNodePositions(view)) {
-      view.Edit(kEditCircuit);
-      view.InvalidateAll();
-    }
-  });
+  view.MapCommand(kCommandRenameComponents, [&view](int) { OnRenameComponents(view); });
+  view.MapCommand(kCommandRenameDefines, [&view](int) { OnRenameDefines(view); });
+  view.MapCommand(kCommandResetNodePositions, [&view](int) { OnResetNodePositions(view); });
   for (int id : {kCommandRenameComponents, kCommandRenameDefines, kCommandResetNodePositions}) {
     view.MapUpdate(id, [](CommandState& state) { state.Enable(CircuitCommandsAllowed()); });
   }

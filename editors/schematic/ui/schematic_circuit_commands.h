@@ -15,6 +15,13 @@ constexpr int kCommandResetNodePositions = 17456;
 // Maps the commands and their update handlers on the view.
 void MapSchematicCircuitCommands(CCirDraw& view);
 
+// The commands: the renamings of parts and of clashing defines (with the text area's text), and
+// Reset Node Positions (kept out of the undo pair). Each waits while an analysis is set up or
+// the path view is open.
+void OnRenameComponents(CCirDraw& view);
+void OnRenameDefines(CCirDraw& view);
+void OnResetNodePositions(CCirDraw& view);
+
 // Gives every node label its own place back (offsets 0, 0); whether any moved.
 bool ResetNodePositions(CCirDraw& view);
 // Moves the one selected item or grid text of the circuit to the end of its list (drawn last,

@@ -62,6 +62,10 @@ void SchematicComponentTool::KeyChanged(Qt::KeyboardModifiers keys, bool pressed
     RemoveComponentGhost();
     return;
   }
+  TrackComponentAtCursor(keys);
+}
+
+void SchematicComponentTool::TrackComponentAtCursor(Qt::KeyboardModifiers keys) {
   TrackComponentAt(view_.mapFromGlobal(QCursor::pos()), QApplication::mouseButtons(), keys);
 }
 

@@ -104,8 +104,11 @@ GridBox CCirDraw::Box() const {
 }
 
 void CCirDraw::BoxSet(const GridBox& grid_box) {
-  box = grid_box.IsUnset() ? QRect(QPoint(-1, -1), QPoint(-1, -1))
-                           : QRect(QPoint(grid_box.left, grid_box.top), QPoint(grid_box.right, grid_box.bottom));
+  if (grid_box.IsUnset()) {
+    BoxInit();
+  } else {
+    box = QRect(QPoint(grid_box.left, grid_box.top), QPoint(grid_box.right, grid_box.bottom));
+  }
 }
 
 int CCirDraw::CountSelectedOnPage() const {

@@ -60,7 +60,7 @@ bool HitTest(CCirDraw& view, SchematicItem& item, QPoint q) {
 }  // namespace
 
 GridPoint CCirDraw::GridPointAt(const QPoint& point, int pane) const {
-  const QPoint grid = PaneToGrid(point - PaneRect(pane).topLeft(), pane);
+  const QPoint grid = PaneToGrid(PointToPane(point, pane), pane);
   return GridPoint{std::max(0, grid.x()), std::max(0, grid.y())};
 }
 
@@ -140,7 +140,7 @@ bool SchematicEditingAllowed() {
 
 QPoint PaneEighthsAt(const CCirDraw& view, const QPoint& point, int pane) {
   const QPoint origin = view.PaneScrollPos(pane);
-  const QPoint local = point - view.PaneRect(pane).topLeft();
+  const QPoint local = view.PointToPane(point, pane);
   return {origin.x() + static_cast<int>(std::lround(local.x() * view.zoom)),
           origin.y() + static_cast<int>(std::lround(local.y() * view.zoom))};
 }
@@ -286,8 +286,7 @@ void CCirDraw::OnRButtonDown(const QPoint& point, Qt::MouseButtons buttons, Qt::
     const GridPoint grid = GridPointAt(point, pane);
     zoom = zoom == 1.0 ? 4.0 : 1.0;
     UpdateAllScrollBars();
-    CenterPaneOnPoint(QPoint(grid.x, grid.y), pane, true);
-    InvalidateAll();
+    CenterPaneOnPointRedraw(QPoint(grid.x, grid.y), pane);
     return;
   }
   if ((buttons & Qt::LeftButton) == 0) {

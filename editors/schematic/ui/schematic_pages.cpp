@@ -108,15 +108,17 @@ void CCirDraw::AddPage() {
   InvalidateAll();
 }
 
+void CCirDraw::InvalidatePageTab(int pane) { tabStrips[static_cast<size_t>(pane)]->update(); }
+
 void CCirDraw::SelectTab(int pane, int page) {
   if (pane < 0 || pane >= kPaneCount) return;
   if (page == -1 || pane == TextPane()) {
     for (int other = 0; other < kPaneCount; ++other) {
-      if (other != pane && other == TextPane()) tabStrips[static_cast<size_t>(other)]->update();
+      if (other != pane && other == TextPane()) InvalidatePageTab(other);
     }
     ToggleTextPane(pane, false);
     if (page == -1) {
-      tabStrips[static_cast<size_t>(pane)]->update();
+      InvalidatePageTab(pane);
       return;
     }
   } else if (page == paneCurrentPage[static_cast<size_t>(pane)]) {
@@ -126,7 +128,7 @@ void CCirDraw::SelectTab(int pane, int page) {
   UpdatePaneScrollBars(pane);
   const QRect r = PaneRect(pane);
   PaintPanes(r.adjusted(0, 0, ScrollBarSize(), ScrollBarSize()));
-  tabStrips[static_cast<size_t>(pane)]->update();
+  InvalidatePageTab(pane);
 }
 
 
@@ -221,6 +223,6 @@ void CCirDraw::RenamePage(int tab) {
   Edit(kEditSettings);
   Page(tab - 1).name = edit.text.substr(0, kPageNameLimit);
   for (int pane = 0; pane < kPaneCount; ++pane) {
-    if (IsPaneVisible(pane)) tabStrips[static_cast<size_t>(pane)]->update();
+    if (IsPaneVisible(pane)) InvalidatePageTab(pane);
   }
 }

@@ -360,6 +360,11 @@ QPoint CCirDraw::CenterScrollPosition(QPoint grid, int pane) const {
                 std::max(0, grid.y() * 8 - static_cast<int>(zoom * 0.5 * r.height())));
 }
 
+void CCirDraw::CenterPaneOnPointRedraw(QPoint grid, int pane) {
+  CenterPaneOnPoint(grid, pane, true);
+  InvalidateAll();
+}
+
 void CCirDraw::CenterPaneOnPoint(QPoint grid, int pane, bool always_invalidate) {
   const QPoint target = CenterScrollPosition(grid, pane);
   const bool moved = ScrollPaneTo(target.x(), target.y(), pane);
@@ -409,7 +414,7 @@ void CCirDraw::ToggleTextPane(int pane, bool redraw) {
   UpdatePaneScrollBars(a);
   if (a >= 0) {
     PaintPanes(PaneRect(a));
-    tabStrips[static_cast<size_t>(a)]->update();
+    InvalidatePageTab(a);
   }
   if (redraw) update();
   if (TextPane() >= 0) textArea->setFocus();

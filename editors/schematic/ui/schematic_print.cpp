@@ -44,12 +44,9 @@ QSize PageContentsEighths(CCirDraw& view, int page) {
   return {std::max(0, grid.right() * 8), std::max(0, grid.bottom() * 8)};
 }
 
-// The title block in the bottom-right corner of `sheet_rect`: field 1 in the title font, fields
-// 2 to 5 at half its height, each on its own line, in a black frame. `to_printer` is the
-// painter's units per screen pixel (printer pixels on paper, eighths on screen); a printed
-// sheet's block is drawn whole, a pane's within the pane's clip.
-void DrawTitleBlock(CCirDraw& view, QPainter& painter, const QRect& sheet_rect, double to_printer, int page,
-                    int sheet, int sheet_count, bool unclipped = true) {
+// The five fields of the title block expanded for sheet `sheet` of `sheet_count` of page `page`
+// (from 0), trailing blanks removed.
+std::vector<std::string> BuildTitleBlockTexts(CCirDraw& view, int page, int sheet, int sheet_count) {
   const CircuitWindowData& data = view.Document().windowData;
   const bool one_title = data.titleBlockOneTitle != 0;
   std::vector<std::string> texts;
@@ -57,6 +54,17 @@ void DrawTitleBlock(CCirDraw& view, QPainter& painter, const QRect& sheet_rect, 
     texts.push_back(ExpandTitleField(field, PrintedCircuitName(view.GetFrameTitle()), view.GetPageName(page + 1), page + 1, view.PageCount(),
                                      sheet, sheet_count, one_title));
   }
+  return texts;
+}
+
+// The title block in the bottom-right corner of `sheet_rect`: field 1 in the title font, fields
+// 2 to 5 at half its height, each on its own line, in a black frame. `to_printer` is the
+// painter's units per screen pixel (printer pixels on paper, eighths on screen); a printed
+// sheet's block is drawn whole, a pane's within the pane's clip.
+void DrawTitleBlock(CCirDraw& view, QPainter& painter, const QRect& sheet_rect, double to_printer, int page,
+                    int sheet, int sheet_count, bool unclipped = true) {
+  const CircuitWindowData& data = view.Document().windowData;
+  const std::vector<std::string> texts = BuildTitleBlockTexts(view, page, sheet, sheet_count);
   if (std::all_of(texts.begin(), texts.end(), [](const std::string& t) { return t.empty(); })) return;
   QFont title_font = FontOfSpec(data.titleBlockFont);
   const int screen_pixels = std::max(1, QFontInfo(title_font).pixelSize());

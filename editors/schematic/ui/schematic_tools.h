@@ -145,6 +145,8 @@ class SchematicComponentTool : public SchematicMouseTool {
   // The outline follows the mouse in Component mode while no button, Shift or Ctrl is down (and
   // the "Component Cursor" preference is on); anything else removes it.
   void TrackComponentAt(const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
+  // The same at the mouse's present place, with the buttons held now.
+  void TrackComponentAtCursor(Qt::KeyboardModifiers keys);
   void RemoveComponentGhost();
   void DrawComponentGhost();
 

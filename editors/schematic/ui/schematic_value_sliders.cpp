@@ -58,20 +58,23 @@ bool ValueSliderOf(CCirDraw& view, SchematicItem& item, ValueSliderPlace& place)
   return true;
 }
 
+void DrawValueSlider(QPainter& painter, const ValueSliderPlace& place) {
+  painter.setPen(CosmeticPen(0));
+  painter.drawLine(place.trackStart, place.trackEnd);
+  // The knob as a raised button face.
+  painter.setBrush(QColor(192, 192, 192));
+  painter.drawRect(place.knob);
+  painter.setPen(QColor(255, 255, 255));
+  painter.drawLine(place.knob.topLeft(), place.knob.topRight());
+  painter.drawLine(place.knob.topLeft(), place.knob.bottomLeft());
+}
+
 void DrawValueSliders(CCirDraw& view, QPainter& painter, int page, const QRect& paint_rect) {
   if (!DynamicDcSlidersShown()) return;
   for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
     if (item->page != page) continue;
     ValueSliderPlace place;
-    if (!ValueSliderOf(view, *item, place) || !place.hit.intersects(paint_rect)) continue;
-    painter.setPen(CosmeticPen(0));
-    painter.drawLine(place.trackStart, place.trackEnd);
-    // The knob as a raised button face.
-    painter.setBrush(QColor(192, 192, 192));
-    painter.drawRect(place.knob);
-    painter.setPen(QColor(255, 255, 255));
-    painter.drawLine(place.knob.topLeft(), place.knob.topRight());
-    painter.drawLine(place.knob.topLeft(), place.knob.bottomLeft());
+    if (ValueSliderOf(view, *item, place) && place.hit.intersects(paint_rect)) DrawValueSlider(painter, place);
   }
 }
 
@@ -83,26 +86,30 @@ bool HitTestValueSlider(CCirDraw& view, QPoint eighths, int page) {
     ValueSliderPlace place;
     if (!ValueSliderOf(view, *item, place) || !place.hit.contains(eighths)) continue;
     hit = true;
-    SliderRange range;
-    ReadSliderRange(view.circuit, *item, range);
-    // The fraction of the track from its start (its low end on the page).
-    const QRect track = QRect(place.trackStart, place.trackEnd).normalized();
-    double fraction = place.alongY ? double(eighths.y() - track.top()) / std::max(1, track.height() - 1)
-                                   : double(eighths.x() - track.left()) / std::max(1, track.width() - 1);
-    fraction = std::clamp(fraction, 0.0, 1.0);
-    const double value = SliderValueAt(range, fraction, place.reversed);
-    const std::string old_value = SliderValueText(range.value);
-    if (SliderValueText(value) == old_value) continue;
-    view.KeepForUndo(EditUndo::kObject, item);
-    if (SetSliderValue(view.circuit, *item, value)) {
-      item->boxStale = 1;
-      for (SchematicItem* other = view.circuit.items.head; other != nullptr; other = other->next) other->selection &= ~kSelectedBit;
-      item->selection |= kSelectedBit;
-      view.Edit(kEditCircuit);
-      view.Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
-    }
+    SetValueFromSlider(view, *item, eighths, place);
   }
   return hit;
+}
+
+void SetValueFromSlider(CCirDraw& view, SchematicItem& item, QPoint eighths, const ValueSliderPlace& place) {
+  SliderRange range;
+  ReadSliderRange(view.circuit, item, range);
+  // The fraction of the track from its start (its low end on the page).
+  const QRect track = QRect(place.trackStart, place.trackEnd).normalized();
+  double fraction = place.alongY ? double(eighths.y() - track.top()) / std::max(1, track.height() - 1)
+                                 : double(eighths.x() - track.left()) / std::max(1, track.width() - 1);
+  fraction = std::clamp(fraction, 0.0, 1.0);
+  const double value = SliderValueAt(range, fraction, place.reversed);
+  const std::string old_value = SliderValueText(range.value);
+  if (SliderValueText(value) == old_value) return;
+  view.KeepForUndo(EditUndo::kObject, &item);
+  if (SetSliderValue(view.circuit, item, value)) {
+    item.boxStale = 1;
+    for (SchematicItem* other = view.circuit.items.head; other != nullptr; other = other->next) other->selection &= ~kSelectedBit;
+    item.selection |= kSelectedBit;
+    view.Edit(kEditCircuit);
+    view.Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
+  }
 }
 
 bool StepSelectedSliders(CCirDraw& view, bool up) {

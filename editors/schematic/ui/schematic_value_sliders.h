@@ -26,12 +26,17 @@ struct ValueSliderPlace {
 // component without one. Reading the range repairs its bounds in the attributes.
 bool ValueSliderOf(CCirDraw& view, SchematicItem& item, ValueSliderPlace& place);
 
+// Draws one slider: its track and its knob as a raised button face.
+void DrawValueSlider(QPainter& painter, const ValueSliderPlace& place);
 // Draws the sliders of the components on a page.
 void DrawValueSliders(CCirDraw& view, QPainter& painter, int page, const QRect& paint_rect);
 
 // A left press (or a drag) at a point of a page, in eighths: the slider under it sets its
 // component's VALUE from the point. True when a slider was hit.
 bool HitTestValueSlider(CCirDraw& view, QPoint eighths, int page);
+// The component's VALUE from the point of its slider (eighths on its page): the slider's value
+// there, kept for undo; the component becomes the one selected object when the value changed.
+void SetValueFromSlider(CCirDraw& view, SchematicItem& item, QPoint eighths, const ValueSliderPlace& place);
 
 // The up (true) or down key: every selected component with a slider steps its VALUE. True when
 // any changed.

@@ -372,7 +372,9 @@ int CCirDraw::WriteFile(const std::string& path) {
   return WriteCircuitFile(Document(), path, kCircuitVersion600);
 }
 
-CIODraw* CCirDraw::ReadFile() {
+CIODraw* CCirDraw::ReadFile() { return RevertToFile(); }
+
+CIODraw* CCirDraw::RevertToFile() {
   const std::string path = GetFrameTitle();
   SetModified(false);
   // The closing window no longer counts as the file's window, so the file opens anew.
@@ -401,12 +403,17 @@ void CCirDraw::paintEvent(QPaintEvent* event) {
 }
 
 void CCirDraw::wheelEvent(QWheelEvent* event) {
-  if ((event->modifiers() & Qt::ControlModifier) != 0) {
-    ZoomStep(event->angleDelta().y() > 0 ? kZoomIn : kZoomOut);
+  if (OnMouseWheel(event->modifiers(), event->angleDelta().y())) {
     event->accept();
-    return;
+  } else {
+    event->ignore();
   }
-  event->ignore();
+}
+
+bool CCirDraw::OnMouseWheel(Qt::KeyboardModifiers keys, int delta) {
+  if ((keys & Qt::ControlModifier) == 0) return false;
+  ZoomStep(delta > 0 ? kZoomIn : kZoomOut);
+  return true;
 }
 
 void CCirDraw::mousePressEvent(QMouseEvent* event) {
@@ -418,22 +425,9 @@ void CCirDraw::mousePressEvent(QMouseEvent* event) {
       splitterDrag_ = splitter;
       return;
     }
-    for (int pane = 0; pane < kPaneCount; ++pane) {
-      const QRect r = PaneRect(pane);
-      if (r.isEmpty()) continue;
-      const QRect corner(r.right() + 1, r.bottom() + 1, ScrollBarSize(), ScrollBarSize());
-      if (!corner.contains(point)) continue;
+    if (const int pane = CornerBoxAtPoint(point); pane >= 0) {
       flagMenuPane = pane;
-      const std::vector<GridTextItem*> flags = PageFlags();
-      if (flags.empty()) return;
-      // One item a flag, at most 500; a long menu wraps into columns.
-      QMenu menu(this);
-      for (size_t i = 0; i < flags.size() && i < kFlagMenuLimit; ++i) {
-        QAction* action = menu.addAction(QString::fromStdString(flags[i]->text));
-        const int n = static_cast<int>(i);
-        connect(action, &QAction::triggered, this, [this, n] { OnGoToFlag(n); });
-      }
-      menu.exec(mapToGlobal(point));
+      ShowFlagMenu(point);
       return;
     }
   }
@@ -444,6 +438,29 @@ void CCirDraw::mousePressEvent(QMouseEvent* event) {
     OnRButtonDown(point, event->buttons(), event->modifiers());
   }
   event->accept();
+}
+
+int CCirDraw::CornerBoxAtPoint(const QPoint& point) const {
+  for (int pane = 0; pane < kPaneCount; ++pane) {
+    const QRect r = PaneRect(pane);
+    if (r.isEmpty()) continue;
+    const QRect corner(r.right() + 1, r.bottom() + 1, ScrollBarSize(), ScrollBarSize());
+    if (corner.contains(point)) return pane;
+  }
+  return -1;
+}
+
+void CCirDraw::ShowFlagMenu(const QPoint& point) {
+  const std::vector<GridTextItem*> flags = PageFlags();
+  if (flags.empty()) return;
+  // One item a flag, at most 500; a long menu wraps into columns.
+  QMenu menu(this);
+  for (size_t i = 0; i < flags.size() && i < kFlagMenuLimit; ++i) {
+    QAction* action = menu.addAction(QString::fromStdString(flags[i]->text));
+    const int n = static_cast<int>(i);
+    connect(action, &QAction::triggered, this, [this, n] { OnGoToFlag(n); });
+  }
+  menu.exec(mapToGlobal(point));
 }
 
 void CCirDraw::leaveEvent(QEvent* event) {

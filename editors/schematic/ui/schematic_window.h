@@ -217,6 +217,9 @@ class CCirDraw : public CCTDraw {
   void AnimationStep(AnalysisRunDriver& driver) override;
   void ResetResultDisplays() override;
   CIODraw* ReadFile() override;
+  // Reverts to the saved file: the window closes unmodified and the file opens again in a new
+  // one, which is returned (null when it could not be opened).
+  CIODraw* RevertToFile();
   int GetTextLength() const override;
   int TextAreaBackgroundSlot() const override { return Document().windowData.textBackgroundColor; }
 
@@ -236,6 +239,8 @@ class CCirDraw : public CCTDraw {
   void AddPage();
   // Shows page `page` (-1: the text area) in the pane.
   void SelectTab(int pane, int page);
+  // Repaints the pane's tab strip.
+  void InvalidatePageTab(int pane);
   // Deletes a page, asking first when something lies on it; whether it went.
   bool DeletePages(int page);
   // After deletions: the circuit changed, nodes renumbered, every pane on an existing page.
@@ -284,6 +289,10 @@ class CCirDraw : public CCTDraw {
   bool ScrollPaneTo(int x, int y, int pane, QPoint* delta = nullptr);
   QPoint CenterScrollPosition(QPoint grid, int pane) const;
   void CenterPaneOnPoint(QPoint grid, int pane, bool always_invalidate);
+  // Centres the pane on the point and draws the whole window again.
+  void CenterPaneOnPointRedraw(QPoint grid, int pane);
+  // A client point relative to the pane rectangle's top-left corner.
+  QPoint PointToPane(const QPoint& point, int pane) const { return point - PaneRect(pane).topLeft(); }
   // Pane-relative pixels to grid units and back.
   QPoint PaneToGrid(QPoint pixel, int pane) const;
   QPoint GridToPane(QPoint grid, int pane) const;
@@ -328,6 +337,11 @@ class CCirDraw : public CCTDraw {
   std::vector<GridTextItem*> PageFlags() const;
   // Command 22000 + n: the n-th flag's page in the flag-menu pane, centred on the flag.
   void OnGoToFlag(int n);
+  // The pane whose corner box (below the end of its horizontal scroll bar) holds the point, -1
+  // when none.
+  int CornerBoxAtPoint(const QPoint& point) const;
+  // The flag menu of the flag-menu pane's page at a client point; nothing when it has no flags.
+  void ShowFlagMenu(const QPoint& point);
 
   // Display toggles and the status prompt of a point.
   void ToggleDisplayFlag(int command);
@@ -389,6 +403,9 @@ class CCirDraw : public CCTDraw {
   void FinishMouseAction(const QPoint& point, Qt::KeyboardModifiers keys);
   void OnLButtonDblClk(const QPoint& point, Qt::KeyboardModifiers keys);
   void OnRButtonDown(const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
+  // The wheel: with Ctrl a step of zoom (in for a positive delta, out otherwise); whether it was
+  // taken.
+  bool OnMouseWheel(Qt::KeyboardModifiers keys, int delta);
   // The component outline, the select box and the rubber band of the drag in progress, drawn
   // over the panes (erased by repainting).
   void DrawTrackerFeedback();
