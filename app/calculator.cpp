@@ -13,6 +13,7 @@
 #include "expr/expr_collapse_signs.h"
 #include "expr/expr_compiled.h"
 #include "expr/expr_compiler.h"
+#include "expr/expr_engine_values.h"
 #include "expr/expr_evaluator.h"
 #include "expr/expr_math_fault.h"
 #include "expr/expr_parse_request.h"
@@ -127,7 +128,9 @@ CalculatorResult EvaluateCalculatorExpression(const std::string& typed, const Ca
     CRPNHeader compiled;
     ExprParse request;
     const uint32_t mask = context.analysisKind >= 0 ? 1u << context.analysisKind : kExprOutsideAnalysis;
-    InitExprParse(request, expanded, &compiled, mask, context.digitalCircuit ? kDigitalCircuitClasses : kAnalogClasses);
+    ExprContext& expressions = context.expressions != nullptr ? *context.expressions : ThreadExprContext();
+    InitExprParse(request, expanded, &compiled, mask, context.digitalCircuit ? kDigitalCircuitClasses : kAnalogClasses,
+                  expressions);
     request.owner = context.owner;
     // Errors come back as the pending text, for the result area.
     request.quiet = 1;

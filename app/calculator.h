@@ -11,6 +11,7 @@
 
 class CLastUsed;
 class Circuit;
+struct ExprContext;
 class IOKEYS;
 class MessageWindow;
 struct NetlistDefinitions;
@@ -39,6 +40,10 @@ struct CalculatorContext {
   // The circuit has digital parts: the digital and radix contexts are allowed too.
   bool digitalCircuit = false;
   MessageWindow* owner = nullptr;
+  // The expression context the evaluation compiles in: the open analysis's run's while one is
+  // open (its values and its circuit's names), else the thread's own (null). The compiled
+  // expression lasts the evaluation only.
+  ExprContext* expressions = nullptr;
 };
 
 // The context while an analysis of kind `running_kind` (-1: none) is set up on `circuit` (null:

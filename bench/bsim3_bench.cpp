@@ -35,6 +35,7 @@
 #include "engine/state_variable_numbering.h"
 #include "expr/expr_engine_values.h"
 #include "models/bsim3.h"
+#include "models/bsim3_messages.h"
 #include "models/independent_source.h"
 #include "models/model_type_params.h"
 #include "models/mosfet.h"
@@ -160,7 +161,7 @@ void Load1000(benchmark::State& run) {
       d.wGiven = d.lGiven = 1;
       d.stateIndex = 4 * states;
       states += kMosfetStateCount;
-      ok = ok && UpdateBsim3Device(d, RunOptions()) == 0;
+      ok = ok && UpdateBsim3Device(d, RunOptions(), Bsim3ModelWarnings()) == 0;
     }
     const int nodes = kCount + 2;
     const int unknowns = NumberStateVariables(nodes);

@@ -10,23 +10,24 @@
 namespace {
 
 void EvaluateTwentyTwoOps(benchmark::State& state) {
+  ExprContext context;
   CRPNHeader expr;
   ExprParse request;
   // 22 ops once ordered: nothing folds, since each constant stands beside a variable.
   InitExprParse(request, "(TIME*2 + TEMP/3 - F*F) * LIMIT(TIME - DT, 0, 1) + (TIME > TMIN)",
-                &expr, kExprInTransient, kExprClassAnalog);
+                &expr, kExprInTransient, kExprClassAnalog, context);
   request.quiet = 1;
   if (CompileExpression(request) != 0) {
     state.SkipWithError("the expression does not compile");
     return;
   }
-  ExprValues().time = 1e-3;
-  ExprValues().temp = 27;
-  ExprValues().frequency = 0;
-  ExprValues().dt = 1e-6;
+  context.values.time = 1e-3;
+  context.values.temp = 27;
+  context.values.frequency = 0;
+  context.values.dt = 1e-6;
   Complex value;
   for (auto _ : state) {
-    ExprValues().time += 1e-9;
+    context.values.time += 1e-9;
     EvaluateExpression(expr, &value);
     benchmark::DoNotOptimize(value);
   }

@@ -12,6 +12,7 @@
 #include "core/number_parse.h"
 #include "expr/expr_compiled.h"
 #include "expr/expr_compiler.h"
+#include "expr/expr_engine_values.h"
 
 namespace {
 
@@ -171,8 +172,10 @@ void CompileOps(const PrimitiveNameTable& table, const PrimitivePins& pins, cons
   locals.reserve(table.names.size());
   for (const PrimitiveName& name : table.names) locals.push_back({name.name, kLocalNameClass});
   CRPNHeader compiled;
+  ExprContext own_context;
   ExprParse request;
-  InitExprParse(request, UpperCasedName(text), &compiled, pins.analysisMask, context);
+  InitExprParse(request, UpperCasedName(text), &compiled, pins.analysisMask, context,
+                pins.expressions != nullptr ? *pins.expressions : own_context);
   request.quiet = 1;
   request.localNames = &locals;
   int rc = CompileExpression(request);

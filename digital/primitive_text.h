@@ -14,6 +14,8 @@
 #include "expr/digital_expr.h"
 #include "expr/expr_digital_ops.h"
 
+struct ExprContext;
+
 // Kinds of the names of a primitive's text.
 constexpr int kPrimitiveNameInput = 1;
 constexpr int kPrimitiveNameOutput = 2;
@@ -168,6 +170,10 @@ struct PrimitivePins {
   int32_t references = 0;
   uint32_t analysisMask = 1;
   int32_t errorDefault = 20;
+  // The expression context the texts compile in: the run's, whose analysis the mask names; null
+  // outside a run (each compile then works in a context of its own). The compiled texts become
+  // digital ops, which keep no address of it: it needs to last only the read.
+  ExprContext* expressions = nullptr;
 };
 
 // Read a text into the record; 0, 15002 (no memory) or 15055 with `error` filled.

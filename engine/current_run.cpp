@@ -36,10 +36,6 @@ const RunInputs& RunContext::Inputs() const { return boundInputs != nullptr ? *b
 
 RunResults& RunContext::Results() const { return boundResults != nullptr ? *boundResults : discarded_results; }
 
-const RunInputs& CurrentRunInputs() { return CurrentRun().Inputs(); }
-
-RunResults& CurrentRunResults() { return CurrentRun().Results(); }
-
 CurrentRunScope::CurrentRunScope(RunContext& run, const RunInputs& inputs, RunResults& results)
     : run_(run), previous_inputs_(run.boundInputs), previous_results_(run.boundResults) {
   run_.boundInputs = &inputs;

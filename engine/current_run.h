@@ -9,11 +9,6 @@ class RunContext;
 class RunResults;
 struct RunInputs;
 
-// The inputs and the results of the run bound to the current context (CurrentRun()), for the
-// callers that have no context at hand; see RunContext::Inputs and RunContext::Results.
-const RunInputs& CurrentRunInputs();
-RunResults& CurrentRunResults();
-
 // Default inputs, and a results object that keeps nothing: what a context with no run bound
 // gives.
 const RunInputs& NoRunInputs();

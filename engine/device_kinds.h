@@ -132,9 +132,17 @@ enum class ExpressionVoltage : uint8_t {
   kLinePorts,        // a transmission line's port A or B
 };
 
+// The expression device bits of a kind's parts: the classes a part function's device classes are
+// checked against (the symbol table's deviceClasses), one bit for each family of parts, with
+// the two-terminal (0x8000) and two-port (0x4000) bits of the parts read between two nodes.
+constexpr uint32_t kExpressionBitsTwoPort = 0x4000;
+constexpr uint32_t kExpressionBitsTwoTerminal = 0x8000;
+
 struct ExpressionReading {
   ExpressionCurrent current = ExpressionCurrent::kNone;
   ExpressionVoltage voltage = ExpressionVoltage::kTerminals;
+  // The kind's expression device bits; 0 for a kind no part function reads.
+  uint32_t deviceBits = 0;
 };
 
 struct DeviceKindRow {

@@ -54,8 +54,8 @@ void RecordingRunResults::BeginRun(const RunBegin& begin) {
   const uint32_t mask = kind >= 0 && kind < kAnalysisKindCount ? 1u << kind : kExprOutsideAnalysis;
   for (size_t i = 0; i < waveform_texts_.size() && run.waveformError == 0; ++i) {
     ExprParse request;
-    InitExprParse(request, waveform_texts_[i], &waveform_exprs_[i], mask, kExprClassAnalog);
-    request.context = waveform_context_;
+    InitExprParse(request, waveform_texts_[i], &waveform_exprs_[i], mask, kExprClassAnalog,
+                  waveform_context_ != nullptr ? *waveform_context_ : ThreadExprContext());
     request.quiet = 1;
     run.waveformError = CompileExpression(request);
   }

@@ -37,8 +37,8 @@ class RecordingRunResults : public RunResults {
   // The dialog a run error opens (null: it could not be opened).
   void SetLimitsDialog(MessageWindow* dialog) { limits_dialog_ = dialog; }
   // Expressions (node names, V(R1), I(L1), V(2)-V(3)...) whose values every accepted point
-  // records in its run's waveforms. They are compiled when a run begins, through the expression
-  // name binder installed then (the run's solution view), and evaluated at each point.
+  // records in its run's waveforms. They are compiled when a run begins, through the name binder
+  // of the run's expression context (the run's solution view), and evaluated at each point.
   void RecordWaveforms(std::vector<std::string> expressions);
   // The recorded values of one expression (its index in RecordWaveforms) in a run.
   const std::vector<double>& Waveform(size_t run, size_t expression) const;
@@ -78,9 +78,10 @@ class RecordingRunResults : public RunResults {
   MessageWindow* limits_dialog_ = nullptr;
   std::vector<std::string> waveform_texts_;
   std::vector<CRPNHeader> waveform_exprs_;
-  // The expression context of the analysis begun last, which the waveforms compile in (null
-  // before any: the context current at the compile). The waveforms are evaluated only while the
-  // analysis runs, and compiled afresh for each run.
+  // The expression context of the analysis begun last (its run's), which the waveforms compile
+  // in and whose name binder binds them (null before any: the thread's own). The waveforms are
+  // evaluated only while the analysis runs, and compiled afresh for each run, so the run's
+  // context outlives every use of them; the next run's compile frees them.
   ExprContext* waveform_context_ = nullptr;
   std::vector<RecordedRun> runs_;
   std::optional<RunInputs> ended_inputs_;

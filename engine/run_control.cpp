@@ -74,7 +74,6 @@ int PollRunKeys(RunContext& run, RunDrawTarget* target, int period) {
   return 0;
 }
 
-int PollRunKeys(RunDrawTarget* target, int period) { return PollRunKeys(CurrentRun(), target, period); }
 
 void ReportRunErrorEx(RunContext& run, int locator_kind, int locator_index, std::string_view context,
                       int message_id, std::span<const MessageArg> args) {
@@ -99,11 +98,6 @@ void ReportRunErrorEx(RunContext& run, int locator_kind, int locator_index, std:
   flags.fatalError = 1;
 }
 
-void ReportRunErrorEx(int locator_kind, int locator_index, std::string_view context, int message_id,
-                      std::span<const MessageArg> args) {
-  ReportRunErrorEx(CurrentRun(), locator_kind, locator_index, context, message_id, args);
-}
-
 void ReportRunError(RunContext& run, int locator_kind, int locator_index, std::string_view context,
                     int message_id) {
   ReportRunErrorEx(run, locator_kind, locator_index, context, message_id, {});
@@ -119,11 +113,6 @@ void ReportRunErrorArgs(RunContext& run, int locator_kind, int locator_index, st
   ReportRunErrorEx(run, locator_kind, locator_index, context, message_id, args);
 }
 
-void ReportRunErrorArgs(int locator_kind, int locator_index, std::string_view context,
-                        int message_id, const MessageArg& first, const MessageArg& second) {
-  ReportRunErrorArgs(CurrentRun(), locator_kind, locator_index, context, message_id, first, second);
-}
-
 void ReportOutOfMemoryInRun(RunContext& run) { ReportRunError(run, kLocateNothing, 0, {}, kErrorOutOfMemory); }
 
 void ReportOutOfMemoryInRun() { ReportOutOfMemoryInRun(CurrentRun()); }
@@ -135,5 +124,3 @@ void ShowAnalysisStatus(const RunContext& run) {
   const int kind = run.expr.values.runningAnalysisKind;
   if (kind >= 0 && kind <= 2) status.ShowStatusPrompt(StringText(kRunningAnalysisPromptId + kind));
 }
-
-void ShowAnalysisStatus() { ShowAnalysisStatus(CurrentRun()); }

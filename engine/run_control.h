@@ -44,16 +44,12 @@ RunControlFlags& RunFlags();
 // Clears the current run's flags (tests call it between cases).
 void ResetRunControl();
 
-// The forms below without a run work on the current one (CurrentRun()), for the callers that
-// have no run at hand.
-
 // Polls the keyboard on every n-th call (calls in between, calls during a quiet run and calls
 // while a key is pending return the pending key at once). Past the CPTIME option the run is
 // stopped with message 15048 as if Esc had been pressed. Esc sets the stop flag, stays pending
 // and gives 27; P toggles the plot updates through the draw target and gives 0 (without a draw
 // target it stays pending and is returned); any other key is dropped and gives 0.
 int PollRunKeys(RunContext& run, RunDrawTarget* target, int period);
-int PollRunKeys(RunDrawTarget* target, int period);
 
 // What a run error report points at in the Analysis Limits dialog.
 constexpr int kLocateNothing = 0;
@@ -68,23 +64,21 @@ constexpr int kLocateWaveformRow = 2;  // locator index: the waveform row
 // message's "Text:" line; `args` fill the message text.
 void ReportRunErrorEx(RunContext& run, int locator_kind, int locator_index, std::string_view context,
                       int message_id, std::span<const MessageArg> args);
-void ReportRunErrorEx(int locator_kind, int locator_index, std::string_view context, int message_id,
-                      std::span<const MessageArg> args);
 
 // ReportRunErrorEx without format arguments or with two.
 void ReportRunError(RunContext& run, int locator_kind, int locator_index, std::string_view context,
                     int message_id);
+// The form without a run reports for the current one (CurrentRun()), for the callers that have no
+// run at hand yet.
 void ReportRunError(int locator_kind, int locator_index, std::string_view context, int message_id);
 void ReportRunErrorArgs(RunContext& run, int locator_kind, int locator_index, std::string_view context,
-                        int message_id, const MessageArg& first, const MessageArg& second);
-void ReportRunErrorArgs(int locator_kind, int locator_index, std::string_view context,
                         int message_id, const MessageArg& first, const MessageArg& second);
 
 // "Insufficient memory." as a run error.
 void ReportOutOfMemoryInRun(RunContext& run);
+// The same for the current run (CurrentRun()), for the callers that have no run at hand yet.
 void ReportOutOfMemoryInRun();
 
 // When the status bar is shown: the mode text, then "Running ... Analysis." for the analysis
 // kind running in `run`.
 void ShowAnalysisStatus(const RunContext& run);
-void ShowAnalysisStatus();

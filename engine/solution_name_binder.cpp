@@ -15,8 +15,8 @@
 namespace {
 
 // Class-word bits of the kinds whose voltage is read between two of their nodes.
-constexpr uint32_t kClassTwoPort = 0x4000;
-constexpr uint32_t kClassTwoTerminal = 0x8000;
+constexpr uint32_t kClassTwoPort = kExpressionBitsTwoPort;
+constexpr uint32_t kClassTwoTerminal = kExpressionBitsTwoTerminal;
 constexpr uint32_t kAnyPart = 0xFFFFFFFFu;
 
 // How expressions read a bound device: its device list's row of the installed kind table; a
@@ -29,7 +29,8 @@ ExpressionReading ReadingOf(const BoundDevice& device) {
 // The device classes searched between two nodes, in search order.
 constexpr uint32_t kBetweenNodesClasses[] = {0x8, 0x2, 0x4, 0x1, 0x800, 0x400, 0x100, 0x1000, 0x4000};
 
-bool InAcAnalysis() { return ExprValues().runningAnalysisKind == 1; }
+// Whether the expression compiles for an AC analysis: the context it binds to runs one.
+bool InAcAnalysis(const ExprParse& request) { return request.context->values.runningAnalysisKind == 1; }
 
 ExprWorkOp WorkOpSolutionNameBinder(int opcode, int precedence, ExprOperand operand = {}) {
   ExprWorkOp op;
@@ -86,7 +87,7 @@ int SolutionNameBinder::FindNodeIndexByName(std::string_view name, int scope) co
 
 int SolutionNameBinder::NodeCount(bool digital) const { return view_.NodeCount(digital); }
 
-void SolutionNameBinder::EmitNodeOp(ExprParse&, ExprWorkOp& op, int node, bool digital) const {
+void SolutionNameBinder::EmitNodeOp(ExprParse& request, ExprWorkOp& op, int node, bool digital) const {
   op.precedence = kPrecedenceOperand;
   if (node < 0) {
     op.opcode = kOpValue;
@@ -95,7 +96,7 @@ void SolutionNameBinder::EmitNodeOp(ExprParse&, ExprWorkOp& op, int node, bool d
     op.opcode = kOpDigitalNode;
     op.operand = ExprOperand();
     op.operand.digitalState = view_.DigitalNodeState(node);
-  } else if (InAcAnalysis()) {
+  } else if (InAcAnalysis(request)) {
     op.opcode = kOpAcNodeVoltage;
     op.operand = ExprOperand::Index(node);
   } else {
@@ -165,7 +166,7 @@ class PartQuantity {
   }
 
   void Current(const BoundDevice& d, const char letters[2], bool reversed) {
-    const bool ac = InAcAnalysis();
+    const bool ac = InAcAnalysis(request_);
     switch (ReadingOf(d).current) {
       case ExpressionCurrent::kNone: return;
       case ExpressionCurrent::kResistor: {

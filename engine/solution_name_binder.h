@@ -4,7 +4,8 @@
 // they name. Everything is looked up once, at compile time, through a SolutionView; evaluation
 // only reads the bound addresses.
 //
-// A run installs one with SetExprNameBinder for as long as its view lives.
+// A run sets one on its expression context (ExprContext::nameBinder) for as long as its view
+// lives.
 #pragma once
 
 #include <string_view>
@@ -40,19 +41,21 @@ class SolutionNameBinder : public ExprNameBinder {
   const SolutionView& view_;
 };
 
-// Installs a SolutionNameBinder over a view for as long as it lives (around a run), and then
-// puts back the binder that was installed before.
+// Sets a SolutionNameBinder over a view on an expression context for as long as it lives
+// (around a run), and then puts back the binder the context had before. The context must
+// outlive it.
 class ScopedSolutionNameBinder {
  public:
-  explicit ScopedSolutionNameBinder(const SolutionView& view)
-      : binder_(view), previous_(&CurrentExprNameBinder()) {
-    SetExprNameBinder(&binder_);
+  ScopedSolutionNameBinder(ExprContext& context, const SolutionView& view)
+      : context_(context), binder_(view), previous_(context.nameBinder) {
+    context_.nameBinder = &binder_;
   }
-  ~ScopedSolutionNameBinder() { SetExprNameBinder(previous_); }
+  ~ScopedSolutionNameBinder() { context_.nameBinder = previous_; }
   ScopedSolutionNameBinder(const ScopedSolutionNameBinder&) = delete;
   ScopedSolutionNameBinder& operator=(const ScopedSolutionNameBinder&) = delete;
 
  private:
+  ExprContext& context_;
   SolutionNameBinder binder_;
   const ExprNameBinder* previous_;
 };

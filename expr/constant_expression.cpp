@@ -5,13 +5,19 @@
 #include "expr/expr_classes.h"
 #include "expr/expr_compiled.h"
 #include "expr/expr_compiler.h"
+#include "expr/expr_engine_values.h"
 #include "expr/expr_evaluator.h"
 
 double EvaluateConstantExpression(const std::string& text, int* error, ExprCompileSession* within) {
-  // A quiet compile outside any analysis: a failure stays the pending error text.
+  // A quiet compile outside any analysis: a failure stays the pending error text. The
+  // expression lives for this call only: a literal argument compiles in the context of the
+  // compile that reads it, a number field's text in the context the thread works in (the run's
+  // while one is set up on it, so that its values are the run's).
+  ExprContext* const session_context = CompileSessionContext(within);
+  ExprContext& context = session_context != nullptr ? *session_context : CurrentExprContext();
   CRPNHeader expr;
   ExprParse request;
-  InitExprParse(request, text, &expr, kExprOutsideAnalysis, kExprClassAnalog);
+  InitExprParse(request, text, &expr, kExprOutsideAnalysis, kExprClassAnalog, context);
   request.quiet = 1;
   request.session = within;
   int code = CompileExpression(request);

@@ -35,6 +35,7 @@ constexpr int kExponentLimit = 300;
 // index variable of the SERIES being compiled, whose body is a nested compile that reads it. It
 // lives as long as the top-level compile.
 struct ExprCompileSession {
+  ExprContext* context = nullptr;  // the context of the compile that opened the session
   int depth = 0;
   const std::vector<ExprLocalName>* localNames = nullptr;
   std::string seriesIndexName;
@@ -316,7 +317,7 @@ int Compiler::NameArgument(bool& handled) {
   if (end == pos_) return kOk;
   const std::string name = text_.substr(pos_, end - pos_);
   if (name.size() > kTokenLimit) return Report(kExprErrorIllegalNodeName, {name, request_.text});
-  const ExprNameBinder& binder = CurrentExprNameBinder();
+  const ExprNameBinder& binder = ContextNameBinder(*request_.context);
   const bool digital = level.row && (level.row->deviceClasses & 0x10000);
   int node = -1;
   if (level.classes & (kExprClassNodeArg | kExprClassDigitalArgs)) {
@@ -569,7 +570,7 @@ int Compiler::FinishFunction() {
         call.terminalLetters[k] = row.name[1] && (k == 0 || row.name[2]) ? row.name[1 + k] : 0;
       }
       call.firstOpIndex = level.openIndex;
-      if (int r = CurrentExprNameBinder().FinishPartFunction(request_, call)) return r;
+      if (int r = ContextNameBinder(*request_.context).FinishPartFunction(request_, call)) return r;
       // The part's quantity must have replaced the name's placeholder.
       for (size_t k = level.openIndex; k < ops_.size(); ++k) {
         const bool reads = ops_[k].opcode == kOpValue || ops_[k].opcode == kOpModelParam ||
@@ -731,7 +732,7 @@ int Compiler::Token() {
   if (row) return SymbolRow(token, row);
 
   if ((level.classes & kExprClassPartParam) && (request_.analysisMask & kExprInAnyAnalysis)) {
-    const int r = CurrentExprNameBinder().BindPartParameter(request_, token);
+    const int r = ContextNameBinder(*request_.context).BindPartParameter(request_, token);
     if (r != kExprNameNotFound) {
       operandExpected_ = false;
       return r;
@@ -857,35 +858,37 @@ void Compiler::Finish() {
 }  // namespace
 
 void InitExprParse(ExprParse& request, const std::string& text, CRPNHeader* target,
-                   uint32_t analysisMask, uint32_t allowedClasses) {
+                   uint32_t analysisMask, uint32_t allowedClasses, ExprContext& context) {
   request = ExprParse{};
   request.text = text;
   request.target = target;
   request.analysisMask = analysisMask;
   request.allowedClasses = allowedClasses;
+  request.context = &context;
 }
 
-void InitExprParse(ExprParse& request, const std::string& text, CRPNHeader* target,
-                   uint32_t analysisMask, uint32_t allowedClasses, ExprContext& context) {
-  InitExprParse(request, text, target, analysisMask, allowedClasses);
-  request.context = &context;
+ExprContext* CompileSessionContext(const ExprCompileSession* session) {
+  return session != nullptr ? session->context : nullptr;
 }
 
 int CompileExpression(ExprParse& request) {
   if (request.session == nullptr) {
-    // A compile of its own: it and the compiles nested in it share a new session, and bind to
-    // the context given, else to the current one.
+    // A compile of its own: it and the compiles nested in it share a new session and its
+    // context. A request made without InitExprParse names none: it compiles in the thread's
+    // own.
     ExprCompileSession session;
     session.localNames = request.localNames;
+    if (request.context == nullptr) request.context = &ThreadExprContext();
+    session.context = request.context;
     request.session = &session;
-    ExprContext* const given = request.context;
-    if (given == nullptr) request.context = &CurrentExprContext();
     const int result = CompileExpression(request);
-    request.context = given;
     request.session = nullptr;
     return result;
   }
   ExprCompileSession& session = *request.session;
+  // A nested compile without a context of its own (a literal argument's) compiles in its
+  // session's.
+  if (request.context == nullptr) request.context = session.context;
   if (session.depth >= kNestingLevels) return ReportExprError(request, kExprErrorTooComplex, {request.text});
   ++session.depth;
   FreeCompiledExpr(*request.target);
@@ -916,14 +919,13 @@ int CompileSubExpression(ExprParse& parent, const std::string& text, size_t& pos
   const bool solutionExists = values.realSolution && values.runningAnalysisKind >= 0;
   const uint32_t mask = solutionExists ? 1u << values.runningAnalysisKind : kExprOutsideAnalysis;
   ExprParse nested;
-  InitExprParse(nested, body, &target, mask, classes | kExprClassAnalog);
+  InitExprParse(nested, body, &target, mask, classes | kExprClassAnalog, *parent.context);
   nested.owner = parent.owner;
   nested.scope = parent.scope;
   nested.partContext = parent.partContext;
   nested.quiet = parent.quiet;
   nested.deviceUseFlag = parent.deviceUseFlag;
   nested.session = parent.session;
-  nested.context = parent.context;
   return CompileExpression(nested);
 }
 

@@ -16,6 +16,10 @@
 // After an error the target may hold a partial op list that must not be evaluated.
 int CompileExpression(ExprParse& request);
 
+// The expression context of a compile session (the context of the compile that opened it); null
+// for no session.
+ExprContext* CompileSessionContext(const ExprCompileSession* session);
+
 // Compiles text from `position` up to the next "," or ")" at parenthesis depth 0 (or the end)
 // into `target` as a nested compile of `parent`, with the allowed classes plus analog;
 // `position` is left at the stop character and the piece is copied to `piece` when given.

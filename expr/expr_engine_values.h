@@ -46,11 +46,18 @@ struct ExprEngineValues {
   bool repeatingFirstPoint = false;
 };
 
-// The expression side of one run: the values its compiled expressions read and the fault state
-// of their evaluation. A run's context (engine/run_context.h) holds one; a thread that works
-// outside any run has its own.
+class ExprNameBinder;
+
+// The expression side of one run: the values its compiled expressions read, the fault state of
+// their evaluation and the circuit whose names they may read. A run's context
+// (engine/run_context.h) holds one; a thread that works outside any run has its own.
 struct ExprContext {
   ExprEngineValues values;
+  // How node and part names compile in this context: the binder of the circuit whose solution
+  // the run works on (engine/solution_name_binder.h); null: no circuit, and such names are
+  // unknown (ContextNameBinder, expr/expr_name_binding.h). Whoever sets a binder takes it back
+  // before the binder goes.
+  const ExprNameBinder* nameBinder = nullptr;
   // 0 while an evaluation may go on, else why it stopped (expr/expr_math_fault.h).
   int abortFlag = 0;
   // The kind of the floating-point fault that stopped it.

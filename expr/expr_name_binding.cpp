@@ -6,8 +6,7 @@
 namespace {
 
 const ExprNameBinder kCircuitlessBinder;
-thread_local const ExprNameBinder* currentBinder = &kCircuitlessBinder;
-// Per thread, as the name binder: each analysis compiles against its own plot.
+// Per thread: each analysis compiles against its own plot.
 thread_local StoredWaveformBinder storedWaveformBinder = nullptr;
 
 }  // namespace
@@ -30,10 +29,8 @@ int ExprNameBinder::BindPartParameter(ExprParse&, std::string_view) const {
   return kExprNameNotFound;
 }
 
-const ExprNameBinder& CurrentExprNameBinder() { return *currentBinder; }
-
-void SetExprNameBinder(const ExprNameBinder* binder) {
-  currentBinder = binder ? binder : &kCircuitlessBinder;
+const ExprNameBinder& ContextNameBinder(const ExprContext& context) {
+  return context.nameBinder != nullptr ? *context.nameBinder : kCircuitlessBinder;
 }
 
 void SetStoredWaveformBinder(StoredWaveformBinder binder) { storedWaveformBinder = binder; }

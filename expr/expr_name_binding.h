@@ -1,12 +1,14 @@
 // Name binding: how the compiler turns node names, part quantities and part parameters into
-// ops that read the simulator's data. The circuit and engine code install a binder that knows
-// the current circuit; without one no name is a node or a part, and such names compile to the
-// compiler's "Unknown identifier" error.
+// ops that read the simulator's data. A binder belongs to the expression context whose
+// expressions read the circuit's solution (ExprContext::nameBinder): the circuit and engine code
+// set one on the run's context that knows its circuit; a context without one knows no name of a
+// node or a part, and such names compile to the compiler's "Unknown identifier" error.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "expr/expr_engine_values.h"
 #include "expr/expr_parse_request.h"
 
 struct ExprSymbol;
@@ -43,10 +45,8 @@ class ExprNameBinder {
   virtual int BindPartParameter(ExprParse& request, std::string_view token) const;
 };
 
-// The binder in use; the default one knows no circuit.
-const ExprNameBinder& CurrentExprNameBinder();
-// Installs a binder (null restores the default). The binder must outlive its use.
-void SetExprNameBinder(const ExprNameBinder* binder);
+// The binder of an expression context: the one set on it, else one that knows no circuit.
+const ExprNameBinder& ContextNameBinder(const ExprContext& context);
 
 // The hook that turns sub-sequences of a compiled performance-function argument that equal a
 // plotted waveform into one op of the given opcode (516 or 517). Installed by the plot windows

@@ -61,18 +61,15 @@ struct ExprParse {
   // arrays, nesting depth and SERIES index it shares; null for a compile of its own. Set by
   // the compiler, never by callers.
   ExprCompileSession* session = nullptr;
-  // The run's expression context the compiled expression binds to (its variables are that
-  // context's values, and evaluation reads them there); null: the context current at the
-  // compile. The context must outlive the compiled expression: its owner (a run context,
-  // engine/run_context.h, or the thread's own) frees the expressions compiled in it, or outlives
-  // whoever keeps them, before it goes.
+  // The expression context the compiled expression binds to: its variables are that context's
+  // values, evaluation reads them there, and node and part names compile through the context's
+  // name binder. Set by InitExprParse. The context must outlive the compiled expression: its
+  // owner (a run context, engine/run_context.h, a context of the caller's own, or the thread's)
+  // frees the expressions compiled in it, or outlives whoever keeps them, before it goes.
   ExprContext* context = nullptr;
 };
 
-// Clears the request, then sets the scope to 1 and the given fields; the expression binds to the
-// context current when it is compiled.
-void InitExprParse(ExprParse& request, const std::string& text, CRPNHeader* target,
-                   uint32_t analysisMask, uint32_t allowedClasses);
-// The same, binding the expression to `context`, which must outlive it.
+// Clears the request, then sets the scope to 1 and the given fields; the expression binds to
+// `context`, which must outlive it.
 void InitExprParse(ExprParse& request, const std::string& text, CRPNHeader* target,
                    uint32_t analysisMask, uint32_t allowedClasses, ExprContext& context);

@@ -73,7 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InstallExprFunctionHooks();
   ResetExprEngineValues();
   ReleaseRandomValue();
-  SetExprNameBinder(&binder);
+  // The thread's own context knows the circuit: the expressions and the constant expressions
+  // (which compile in the context current on the thread) both compile in it.
+  ExprContext& expressions = ThreadExprContext();
+  expressions.nameBinder = &binder;
 
   fuzz::Input input(data, size);
   const uint8_t choice = input.Byte();
@@ -86,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(input.Text('\0'));
     CRPNHeader expr;
     ExprParse request;
-    InitExprParse(request, text, &expr, context.mask, context.classes);
+    InitExprParse(request, text, &expr, context.mask, context.classes, expressions);
     request.quiet = 1;
     if (CompileExpression(request) == 0 && context.evaluate) {
       Complex value;
@@ -100,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)EvaluateConstantExpression(text, &error);
     }
   }
-  SetExprNameBinder(nullptr);
+  expressions.nameBinder = nullptr;
   ReleaseRandomValue();
   ResetExprEngineValues();
   return 0;

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
@@ -96,8 +97,9 @@ int TestBsim3Convergence(EngineState& state, DeviceList& list);
 // The size and temperature dependent parameters of every BSIM3 device and the model check; 0, or
 // 15055 after the message of the first device refused.
 int UpdateBsim3InstanceTemps(EngineState& state, DeviceList& list);
-// The same for one device (its model's T row already set): 0 or 15055.
-int UpdateBsim3Device(MosfetDevice& d, const SimulationOptionValues& options);
+// The same for one device (its model's T row already set), with the run's options; the model
+// warnings go to `warnings` (the run's, RunContext::bsim3Warnings). 0 or 15055.
+int UpdateBsim3Device(MosfetDevice& d, const SimulationOptionValues& options, std::vector<std::string>& warnings);
 // The published model check of one device's parameters: 0 or 15055 (its messages shown).
 int CheckBsim3Model(Bsim3InstanceData& p, int paramChk);
 

@@ -21,12 +21,10 @@ void B3Show(const Bsim3InstanceData& p, int id, double value) { ShowMessage("NE"
 
 std::vector<std::string>& Bsim3ModelWarnings() { return CurrentRun().bsim3Warnings; }
 
-void ClearBsim3ModelWarnings() { Bsim3ModelWarnings().clear(); }
-
-void AddBsim3ModelWarning(int id, const std::string& model_name) {
+void AddBsim3ModelWarning(std::vector<std::string>& warnings, int id, const std::string& model_name) {
   const char* format = FindStringText(id);
   const MessageArg args[] = {MessageArg(model_name)};
-  Bsim3ModelWarnings().push_back(FormatMessageText(format != nullptr ? format : "", args));
+  warnings.push_back(FormatMessageText(format != nullptr ? format : "", args));
 }
 
 int CheckBsim3Model(Bsim3InstanceData& p, int paramChk) {

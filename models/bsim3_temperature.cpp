@@ -79,7 +79,7 @@ int B3Refuse(const Bsim3InstanceData& p, int id, double value) {
 
 }  // namespace
 
-int UpdateBsim3Device(MosfetDevice& d, const SimulationOptionValues& o) {
+int UpdateBsim3Device(MosfetDevice& d, const SimulationOptionValues& o, std::vector<std::string>& warnings) {
   if (!d.bsim3) d.bsim3 = std::make_shared<Bsim3InstanceData>();
   Bsim3InstanceData& p = *d.bsim3;
   double* values = const_cast<double*>(d.model);
@@ -360,19 +360,19 @@ int UpdateBsim3Device(MosfetDevice& d, const SimulationOptionValues& o) {
   if (k1Given || k2Given) {
     const std::string& model_name = p.modelName;
     if (!k1Given) {
-      AddBsim3ModelWarning(kBsim3K1Warning, model_name);
+      AddBsim3ModelWarning(warnings, kBsim3K1Warning, model_name);
       p.k1 = 0.53;
     }
     if (!k2Given) {
-      AddBsim3ModelWarning(kBsim3K2Warning, model_name);
+      AddBsim3ModelWarning(warnings, kBsim3K2Warning, model_name);
       p.k2 = -0.0186;
     }
-    if (m.Given("NSUB")) AddBsim3ModelWarning(kBsim3NsubWarning, model_name);
-    if (m.Given("XT")) AddBsim3ModelWarning(kBsim3XtWarning, model_name);
-    if (m.Given("VBX")) AddBsim3ModelWarning(kBsim3VbxWarning, model_name);
-    if (m.Given("VBM")) AddBsim3ModelWarning(kBsim3VbmWarning, model_name);
-    if (m.Given("GAMMA1")) AddBsim3ModelWarning(kBsim3Gamma1Warning, model_name);
-    if (m.Given("GAMMA2")) AddBsim3ModelWarning(kBsim3Gamma2Warning, model_name);
+    if (m.Given("NSUB")) AddBsim3ModelWarning(warnings, kBsim3NsubWarning, model_name);
+    if (m.Given("XT")) AddBsim3ModelWarning(warnings, kBsim3XtWarning, model_name);
+    if (m.Given("VBX")) AddBsim3ModelWarning(warnings, kBsim3VbxWarning, model_name);
+    if (m.Given("VBM")) AddBsim3ModelWarning(warnings, kBsim3VbmWarning, model_name);
+    if (m.Given("GAMMA1")) AddBsim3ModelWarning(warnings, kBsim3Gamma1Warning, model_name);
+    if (m.Given("GAMMA2")) AddBsim3ModelWarning(warnings, kBsim3Gamma2Warning, model_name);
   } else {
     if (!m.Given("VBX")) p.vbx = p.phi - 7.7348e-4 * p.npeak * p.xt * p.xt;
     if (p.vbx > 0.0) p.vbx = -p.vbx;
@@ -492,11 +492,11 @@ void UpdateBsim3ModelTemperature(double* values, double t) {
 }
 
 int UpdateBsim3InstanceTemps(EngineState& state, DeviceList& list) {
-  ClearBsim3ModelWarnings();
+  state.run.bsim3Warnings.clear();
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<MosfetDevice*>(node);
     if (d->level != kBsim3Level) continue;
-    if (UpdateBsim3Device(*d, state.run.options) != kOk) return kErrorReported;
+    if (UpdateBsim3Device(*d, state.run.options, state.run.bsim3Warnings) != kOk) return kErrorReported;
   }
   return kOk;
 }

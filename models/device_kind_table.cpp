@@ -123,10 +123,10 @@ struct KindRowColumns {
     r.row.runStateReset = reset;
     return r;
   }
-  constexpr KindRowColumns Expression(ExpressionCurrent current,
+  constexpr KindRowColumns Expression(uint32_t device_bits, ExpressionCurrent current,
                                       ExpressionVoltage voltage = ExpressionVoltage::kTerminals) const {
     KindRowColumns r = *this;
-    r.row.expression = {current, voltage};
+    r.row.expression = {current, voltage, device_bits};
     return r;
   }
   constexpr operator DeviceKindRow() const { return row; }  // NOLINT: rows read as table cells
@@ -168,82 +168,82 @@ constexpr KindRowColumns PendingKind(DeviceListRow list) {
 constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     KindWithRecord<Resistor>(kResistorList).SetUp(SetupResistors, 20).Load(LoadResistors, 21, kChecked)
         .Ac(LoadResistorsAc, 5, ResistorsAcFrequency).Noise(AddResistorNoise, 1).Waveforms(QueueResistorExpressionBreakpoints, nullptr)
-        .DcPaths(ResistorDcPaths).Expression(ExpressionCurrent::kResistor),
+        .DcPaths(ResistorDcPaths).Expression(0x8001, ExpressionCurrent::kResistor),
     KindWithRecord<Capacitor>(kCapacitorList).SetUp(SetupCapacitors, 25).Load(LoadCapacitors, 26, kChecked)
         .Ac(LoadCapacitorsAc, 1, CapacitorsAcFrequency).AcCurrents(ComputeCapacitorAcCurrents, 1)
         .Waveforms(QueueCapacitorExpressionBreakpoints, nullptr).RunState(ResetCapacitorRunState)
-        .Expression(ExpressionCurrent::kStored),
+        .Expression(0x8002, ExpressionCurrent::kStored),
     // The inductor routines also set up and load the mutual inductances and the cores.
     KindWithRecord<InductorInstance>(kInductorList).SetUp(SetupInductors, 24).Load(LoadInductorsAndCores, 25, kChecked)
         .Ac(LoadInductorsAc, 2).Waveforms(QueueInductorExpressionBreakpoints, nullptr).DcPaths(InductorDcPaths)
-        .Expression(ExpressionCurrent::kBranch),
+        .Expression(0x8004, ExpressionCurrent::kBranch),
     KindWithRecord<DiodeDevice>(kDiodeList).SetUp(SetupDiodes, 1).Load(LoadDiodes, 1, kUnchecked)
         .Ac(LoadDiodesAc, 9, DiodesAcFrequency).AcCurrents(ComputeDiodeAcCurrents, 2).Noise(AddDiodeNoise, 5).DcPaths(DiodeDcPaths).RunState(ResetDiodeRunState)
-        .Expression(ExpressionCurrent::kStored),
+        .Expression(0x8008, ExpressionCurrent::kStored),
     KindWithRecord<SineSource>(kSineSourceList).SetUp(SetupSineSources, 16).Load(LoadSineSources, 16, kUnchecked)
         .Ac(LoadSineSourcesAc, 15).Waveforms(nullptr, SineSourceStepLimit).DcPaths(SineSourceDcPaths).NoiseInput(ModelSourceNoiseInput).Branches(1)
-        .Expression(ExpressionCurrent::kBranch),
+        .Expression(0x8400, ExpressionCurrent::kBranch),
     KindWithRecord<MutualInductance>(kInductorCouplingList).Ac(LoadMutualInductancesAc, 3),
     KindWithRecord<BjtDevice>(kBipolarTransistorList).SetUp(SetupBjts, 10)
         .Load(LoadBjts, 10, LoadRule::kUncheckedThenFatalCheck).Ac(LoadBjtsAc, 10).AcCurrents(ComputeBjtAcCurrents, 3)
         .Noise(AddBjtNoise, 6).Temperature(ScaleBipolarDevices).DcPaths(BjtDcPaths).RunState(ResetBjtRunState)
-        .Expression(ExpressionCurrent::kTerminal),
+        .Expression(0x10, ExpressionCurrent::kTerminal),
     KindWithRecord<MosfetDevice>(kMosfetList).SetUp(SetupMosfetsAllLevels, 12).Load(LoadMosfetsAllLevels, 12, kUnchecked)
         .Ac(LoadMosfetsAcAllLevels, 13, MosfetsAcFrequency).AcCurrents(ComputeMosfetAcCurrentsAllLevels, 6).Noise(AddMosfetNoiseAllLevels, 7)
         .Temperature(UpdateMosfetTemperaturesAllLevels).History(AcceptMosfetsAllLevels, nullptr).DcPaths(MosfetDcPaths)
-        .ConvergenceTest(TestMosfetConvergenceAllLevels).RunState(ResetMosfetRunState).Expression(ExpressionCurrent::kTerminal),
+        .ConvergenceTest(TestMosfetConvergenceAllLevels).RunState(ResetMosfetRunState).Expression(0x20, ExpressionCurrent::kTerminal),
     KindWithRecord<JfetDevice>(kJfetList).SetUp(SetupJfets, 13).Load(LoadJfets, 13, kUnchecked)
         .Ac(LoadJfetsAc, 11).AcCurrents(ComputeJfetAcCurrents, 4).Noise(AddJfetNoise, 8).DcPaths(JfetDcPaths).RunState(ResetJfetRunState)
-        .Expression(ExpressionCurrent::kTerminal),
+        .Expression(0x80, ExpressionCurrent::kTerminal),
     KindWithRecord<Opamp>(kOpampList).SetUp(SetupOpamps, 11).Load(LoadOpamps, 11, kUnchecked).Ac(LoadOpampsAc, 20)
-        .Expression(ExpressionCurrent::kNone, ExpressionVoltage::kOpampTerminals),
+        .Expression(0x200, ExpressionCurrent::kNone, ExpressionVoltage::kOpampTerminals),
     KindWithRecord<PulseSource>(kPulseSourceList).SetUp(SetupPulseSources, 17).Load(LoadPulseSources, 17, kUnchecked)
         .Ac(LoadPulseSourcesAc, 16).Waveforms(QueuePulseSourceBreakpoints, nullptr).DcPaths(PulseSourceDcPaths).NoiseInput(ModelSourceNoiseInput).Branches(2)
-        .Expression(ExpressionCurrent::kBranch),
+        .Expression(0x8100, ExpressionCurrent::kBranch),
     KindWithRecord<DependentSource>(kLinearDependentSourceList).SetUp(SetupDependentSources, 3)
         .Load(LoadDependentSources, 3, kUnchecked).Ac(LoadDependentSourcesAc, 14)
         .AcCurrents(ComputeDependentSourceAcCurrents, 7).DcPaths(DependentSourceDcPaths).Branches(5).RunState(ResetDependentSourceRunState)
-        .Expression(ExpressionCurrent::kOutput, ExpressionVoltage::kControlledNodes),
+        .Expression(0x4000, ExpressionCurrent::kOutput, ExpressionVoltage::kControlledNodes),
     KindWithRecord<LaplaceSource>(kLaplaceFormulaSourceList).SetUp(SetupLaplaceSources, 5)
         .Load(LoadLaplaceSources, 5, kChecked).Ac(LoadLaplaceSourcesAc, 23)
         .AcCurrents(ComputeConvolutionSourceAcCurrents, 9).DcPaths(ConvolutionSourceDcPaths).Branches(10)
-        .Expression(ExpressionCurrent::kOutput, ExpressionVoltage::kControlledNodes),
+        .Expression(0x4000, ExpressionCurrent::kOutput, ExpressionVoltage::kControlledNodes),
     KindWithRecord<FunctionSource>(kFunctionSourceList).SetUp(SetupFunctionSources, 7).Load(LoadFunctionSources, 7, kChecked)
         .Ac(LoadFunctionSourcesAc, 25).AcCurrents(ComputeFunctionSourceAcCurrents, 11).Noise(AddFunctionSourceNoise, 10)
         .Waveforms(QueueFunctionSourceBreakpoints, nullptr).DcPaths(FunctionSourceDcPaths).Branches(7).RunState(ResetFunctionSourceRunState)
-        .Expression(ExpressionCurrent::kOutput, ExpressionVoltage::kFirstTwoNodes),
+        .Expression(0xC000, ExpressionCurrent::kOutput, ExpressionVoltage::kFirstTwoNodes),
     KindWithRecord<TableSource>(kTableSourceList).SetUp(SetupTableSources, 9).Load(LoadTableSources, 9, kUnchecked)
         .Ac(LoadTableSourcesAc, 26).AcCurrents(ComputeTableSourceAcCurrents, 13).DcPaths(TableSourceDcPaths).Branches(9).RunState(ResetTableSourceRunState)
-        .Expression(ExpressionCurrent::kOutput, ExpressionVoltage::kControlledNodes),
+        .Expression(0x4000, ExpressionCurrent::kOutput, ExpressionVoltage::kControlledNodes),
     KindWithRecord<FreqTableSource>(kLaplaceTableSourceList).SetUp(SetupFreqTableSources, 6)
         .Load(LoadFreqTableSources, 6, kChecked).Ac(LoadFreqTableSourcesAc, 24)
         .AcCurrents(ComputeConvolutionSourceAcCurrents, 12).DcPaths(ConvolutionSourceDcPaths).Branches(11).RunState(ResetConvolutionSourceRunState)
-        .Expression(ExpressionCurrent::kOutput, ExpressionVoltage::kControlledNodes),
+        .Expression(0x4000, ExpressionCurrent::kOutput, ExpressionVoltage::kControlledNodes),
     KindWithRecord<SchematicSwitch>(kSwitchList).SetUp(SetupSwitches, 23).Load(LoadSwitches, 24, kUnchecked)
         .Ac(LoadSwitchesAc, 6).Noise(AddSchematicSwitchNoise, 2).DcPaths(SchematicSwitchDcPaths),
     KindWithRecord<IdealLine>(kIdealTransmissionLineList).SetUp(SetupIdealLines, 15).Load(LoadIdealLines, 15, kUnchecked)
         .Ac(LoadIdealLinesAc, 21).Waveforms(nullptr, LimitStepIdealLines).History(AcceptIdealLines, nullptr)
-        .DcPaths(IdealLineDcPaths).Branches(12).Expression(ExpressionCurrent::kLinePort, ExpressionVoltage::kLinePorts),
+        .DcPaths(IdealLineDcPaths).Branches(12).Expression(0x2000, ExpressionCurrent::kLinePort, ExpressionVoltage::kLinePorts),
     KindWithRecord<UserSource>(kUserSourceList).SetUp(SetupUserSources, 19).Load(LoadUserSources, 19, kUnchecked)
         .Ac(LoadUserSourcesAc, 17).Waveforms(QueueUserSourceBreakpoints, nullptr).DcPaths(UserSourceDcPaths).NoiseInput(UserSourceNoiseInput).Branches(3)
-        .Expression(ExpressionCurrent::kBranch),
+        .Expression(0x9000, ExpressionCurrent::kBranch),
     // The K parts' cores: set up and loaded with the inductors; no small-signal stamps yet.
     KindWithRecord<MagneticCore>(kMutualInductanceList).Ac(nullptr, 4),
     KindWithRecord<GasfetDevice>(kGaAsFetList).SetUp(SetupGasfets, 14).Load(LoadGaAsFets, 14, kUnchecked)
         .Ac(LoadGasfetsAc, 12).AcCurrents(ComputeGasfetAcCurrents, 5).Noise(AddGasfetNoise, 9).DcPaths(GasfetDcPaths).RunState(ResetGasfetRunState)
-        .Expression(ExpressionCurrent::kTerminal),
+        .Expression(0x40, ExpressionCurrent::kTerminal),
     KindWithRecord<ControlledSwitch>(kVoltageSwitchList).SetUp(SetupControlledSwitches, 21).Load(LoadSSwitches, 22, kUnchecked)
         .Ac(LoadControlledSwitchesAc, 7).Noise(AddControlledSwitchNoise, 3).DcPaths(ControlledSwitchDcPaths),
     KindWithRecord<ControlledSwitch>(kCurrentSwitchList).SetUp(SetupControlledSwitches, 22).Load(LoadWSwitches, 23, kUnchecked)
         .Ac(LoadControlledSwitchesAc, 8).Noise(AddControlledSwitchNoise, 4).DcPaths(ControlledSwitchDcPaths),
     KindWithRecord<PolySource>(kPolynomialSourceList).SetUp(SetupPolySources, 4).Load(LoadPolySources, 4, kUnchecked)
         .Ac(LoadPolySourcesAc, 19).AcCurrents(ComputePolySourceAcCurrents, 8).DcPaths(PolySourceDcPaths).Branches(6).RunState(ResetPolySourceRunState)
-        .Expression(ExpressionCurrent::kOutput, ExpressionVoltage::kFirstTwoNodes),
+        .Expression(0xC000, ExpressionCurrent::kOutput, ExpressionVoltage::kFirstTwoNodes),
     KindWithRecord<IndependentSource>(kIndependentSourceList).SetUp(SetupSources, 18)
         .Load(LoadIndependentSources, 18, kUnchecked).Ac(LoadIndependentSourcesAc, 18)
         .AcCurrents(ComputeIndependentSourceAcCurrents, 10)
         .Waveforms(QueueIndependentSourceBreakpoints, IndependentSourceStepLimit).DcPaths(IndependentSourceDcPaths)
-        .NoiseInput(IndependentSourceNoiseInput).Branches(4).Expression(ExpressionCurrent::kOutput),
+        .NoiseInput(IndependentSourceNoiseInput).Branches(4).Expression(0x8800, ExpressionCurrent::kOutput),
     PendingKind(kPartNameList),
     PendingKind(kTimeEventList),
     // The interfaces' start states are set by the run's breakpoint pass, before its operating
@@ -266,7 +266,7 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     KindWithRecord<SampledSource>(kSampleAndHoldList).SetUp(SetupSampledSources, 8).Load(LoadSampledSources, 8, kChecked)
         .Ac(LoadSampledSourcesAc, 27).Waveforms(SetSampledSourceBreakpoints, nullptr)
         .History(SaveSampledSourceStates, nullptr).DcPaths(SampledSourceDcPaths).Branches(8)
-        .Expression(ExpressionCurrent::kBranch, ExpressionVoltage::kFirstTwoNodes),
+        .Expression(0xC000, ExpressionCurrent::kBranch, ExpressionVoltage::kFirstTwoNodes),
     PendingKind(kPlaDataList),
     // The ADCs load nothing: they hand their readings to the digital engine.
     KindWithRecord<AdcConverter>(kAdcList).DigitalExchange(AdcReadingsToDigital, nullptr),

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/case_compare.h"
+#include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 #include "engine/digital_run.h"
 #include "engine/run_context.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-// Component definition codes of the kinds answered here, and their expression device bits.
+// Component definition codes of the kinds answered here.
 enum KindEngineSolutionView : int {
   kResistorKind = 2,
   kInductorKind = 3,
@@ -50,30 +51,29 @@ enum KindEngineSolutionView : int {
   kCurrentSwitchKind = 116,
 };
 
+// A device list whose records the view reads. Its devices' class word is the expression device
+// bits of the list's kind row; the devices between two nodes are listed by the device class of
+// a two-terminal kind, its bits without the two-terminal bit.
 struct ListKind {
   DeviceListRow list;
-  uint32_t classWord;
-  uint32_t searchClass;  // the device class that lists the devices between two nodes; 0 none
+
+  uint32_t ClassWord() const {
+    const DeviceKindRow* row = DeviceKindOf(list);
+    return row != nullptr ? row->expression.deviceBits : 0;
+  }
+  // The device class that lists the devices between two nodes; 0 none.
+  uint32_t SearchClass() const {
+    const uint32_t bits = ClassWord();
+    return (bits & kExpressionBitsTwoTerminal) != 0 ? bits & ~kExpressionBitsTwoTerminal : 0;
+  }
 };
 
 constexpr ListKind kListKinds[] = {
-    {kResistorList, 0x8001, 0x1},
-    {kCapacitorList, 0x8002, 0x2},
-    {kInductorList, 0x8004, 0x4},
-    {kDiodeList, 0x8008, 0x8},
-    {kBipolarTransistorList, 0x10, 0},
-    {kMosfetList, 0x20, 0},
-    {kJfetList, 0x40, 0},
-    {kGaAsFetList, 0x80, 0},
-    {kIndependentSourceList, 0x8800, 0x800},
-    {kSineSourceList, 0x8400, 0x400},
-    {kPulseSourceList, 0x8100, 0x100},
-    {kUserSourceList, 0x9000, 0x1000},
-    {kLinearDependentSourceList, 0x4000, 0},
-    {kOpampList, 0x200, 0},
-    {kSwitchList, 0, 0},
-    {kVoltageSwitchList, 0, 0},
-    {kCurrentSwitchList, 0, 0},
+    {kResistorList},          {kCapacitorList},      {kInductorList},          {kDiodeList},
+    {kBipolarTransistorList}, {kMosfetList},         {kJfetList},              {kGaAsFetList},
+    {kIndependentSourceList}, {kSineSourceList},     {kPulseSourceList},       {kUserSourceList},
+    {kLinearDependentSourceList}, {kOpampList},      {kSwitchList},            {kVoltageSwitchList},
+    {kCurrentSwitchList},
 };
 
 int KindOf(DeviceListRow list, const DeviceRecord& record) {
@@ -111,7 +111,7 @@ const ListKind* ListOf(const std::array<DeviceList, kDeviceListCount>& lists, co
 }
 
 BoundDevice Bound(const ListKind& row, const DeviceRecord& record) {
-  return {&record, KindOf(row.list, record), row.classWord, row.list};
+  return {&record, KindOf(row.list, record), row.ClassWord(), row.list};
 }
 
 const DeviceRecord& Record(const BoundDevice& device) { return *static_cast<const DeviceRecord*>(device.record); }
@@ -206,7 +206,8 @@ bool EngineSolutionView::FindPart(std::string_view name, int, BoundDevice& part)
 
 void EngineSolutionView::ListDevices(uint32_t deviceClass, std::vector<DeviceBetweenNodes>& out) const {
   for (const ListKind& row : kListKinds) {
-    if (row.searchClass == 0 || row.searchClass != deviceClass) continue;
+    const uint32_t search_class = row.SearchClass();
+    if (search_class == 0 || search_class != deviceClass) continue;
     for (const DeviceRecord* node = state_.run.deviceLists[row.list].items.head; node != nullptr; node = node->next) {
       DeviceBetweenNodes entry;
       entry.device = Bound(row, *node);

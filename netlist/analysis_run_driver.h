@@ -94,6 +94,7 @@ class AnalysisRunDriver {
   EngineState* Engine() { return context_.engine.get(); }
   // The run context of the circuit's analyses.
   RunContext& Context() { return context_; }
+  const RunContext& Context() const { return context_; }
   Circuit& CircuitOf() { return circuit_; }
 
   // A quiet analysis (Dynamic DC, transfer function, sensitivity, the filter designer): no

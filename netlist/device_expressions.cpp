@@ -102,7 +102,8 @@ int CompileOne(const RunContext& run, PendingDeviceExpression& pending, Circuit&
   CollapseSigns(text);
   const int kind = run.expr.values.runningAnalysisKind;
   ExprParse request;
-  InitExprParse(request, text, compiled.get(), kind >= 0 ? 1u << kind : 8u, kDeviceExpressionClasses);
+  InitExprParse(request, text, compiled.get(), kind >= 0 ? 1u << kind : 8u, kDeviceExpressionClasses,
+                run.expr);
   request.owner = circuit.window;
   request.scope = pending.part != nullptr ? pending.part->scopeIndex : 1;
   request.partContext = static_cast<const MessageComponent*>(pending.part);
@@ -154,7 +155,7 @@ void CompileDeviceExpressions(NetlistBuildState& build, RunContext& run, Circuit
     return;
   }
   const DeviceExpressionView view(*engine, circuit, *defs);
-  const ScopedSolutionNameBinder binder(view);
+  const ScopedSolutionNameBinder binder(run.expr, view);
   for (PendingDeviceExpression& entry : pending) {
     int error = kOk;
     try {

@@ -138,6 +138,7 @@ bool ReadPrimitiveText(const RunContext& run, SchematicItem& part, int code, Dig
   const int kind = RunningAnalysisKind();
   pins.analysisMask = kind >= 0 ? 1u << kind : 1u;
   pins.errorDefault = run.options.DIGERRDEFAULT > 0 ? run.options.DIGERRDEFAULT : 20;
+  pins.expressions = &run.expr;
   std::string text;
   PrimitiveTextError error;
   int rc = kOk;

@@ -16,6 +16,7 @@
 #include "expr/expr_classes.h"
 #include "expr/expr_collapse_signs.h"
 #include "expr/expr_compiler.h"
+#include "expr/expr_engine_values.h"
 #include "expr/expr_name_binding.h"
 #include "expr/expr_opcodes.h"
 #include "netlist/definitions_context.h"
@@ -72,7 +73,8 @@ int CompileReportWhen(const MonteCarloOptions& options, int analysis_kind, Messa
     text = std::move(expanded);
   }
   ExprParse request;
-  InitExprParse(request, text, &state.reportWhen, (1u << analysis_kind) | kExprInPerformance, kReportWhenClasses);
+  InitExprParse(request, text, &state.reportWhen, (1u << analysis_kind) | kExprInPerformance, kReportWhenClasses,
+                CurrentExprContext());
   request.owner = window;
   const int error = CompileExpression(request);
   if (error == kErrorOutOfMemory) ShowMessage("dE", window, kErrorOutOfMemory);

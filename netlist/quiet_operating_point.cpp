@@ -89,7 +89,7 @@ int QuietOperatingPoint::Solve(const std::vector<std::string>& expressions, std:
   inputs.limits[kTransientTimeRange] = kOperatingPointTimeRange;
   inputs.stepping = stepping;
   EngineSolutionView view(*driver_.Engine());
-  const ScopedSolutionNameBinder binder(view);
+  const ScopedSolutionNameBinder binder(driver_.Context().expr, view);
   OperatingPointValues results(driver_.CircuitOf(), view);
   results.KeepSolutions(false);
   results.RecordWaveforms(expressions);

@@ -94,7 +94,7 @@ int AnalysisData::BeginAnalysis(int analysis_kind, EngineState& state) {
   view_ = std::make_unique<EngineSolutionView>(state);
   // The view reads the analysis's name tables; a copy would hold a large circuit's names twice.
   view_->ReadNamesFrom(&nodeNames, &partNames);
-  binder_ = std::make_unique<ScopedSolutionNameBinder>(*view_);
+  binder_ = std::make_unique<ScopedSolutionNameBinder>(state.run.expr, *view_);
   const uint32_t options = Setups().kinds[static_cast<size_t>(analysis_kind)].options;
   run_data_mode_ = ::RunDataMode(options);
   if (run_data_mode_ == 3) run_data_mode_ = kRunDataNormal;
@@ -359,7 +359,7 @@ int AnalysisData::SetGraphExpression(AnalysisGraph& graph, const std::string& te
   ExprParse request;
   std::string compiled_text = text;
   if (ParseImportExpression(graph, compiled_text, axis, row_index) != kOk) return kErrorReported;
-  InitExprParse(request, compiled_text, &target, (1u << kind_) | kPlotMask, kPlotExpressionClasses);
+  InitExprParse(request, compiled_text, &target, (1u << kind_) | kPlotMask, kPlotExpressionClasses, Run().expr);
   request.quiet = 1;
   // Each name that stands for an import call reads its record's value.
   if (const auto records = graph.imports[static_cast<size_t>(axis)]; records != nullptr) {
@@ -517,7 +517,7 @@ int AnalysisData::EvaluateWaveformsAtPoint() {
       Complex value{};
       ExprVectorContext* vectors = nullptr;
       if (axis == 1 && graph.dsp != nullptr) {
-        graph.dsp->NoteMainValue(kind_, SweepValue());
+        graph.dsp->NoteMainValue(kind_, SweepValue(), Run().expr.values);
         vectors = &graph.dsp->vectors;
       }
       if (const int error = EvaluateExpression(expr, &value, vectors); error != kOk) {

@@ -213,8 +213,8 @@ class AnalysisData {
   bool Retrieving() const { return run_data_mode_ == kRunDataRetrieve && run_data_.IsOpen(); }
   int ReadRunDataPoint(EngineState& state, double& x, bool& end);
 
-  // Builds the graph records of the kind's waveform rows and compiles their expressions through
-  // the expression name binder installed now; prepares the store when asked. 0, or 15055 after
+  // Builds the graph records of the kind's waveform rows and compiles their expressions in the
+  // run's expression context (Run()), through its name binder; prepares the store when asked. 0, or 15055 after
   // the error was reported.
   int StartPlotting(int analysis_kind, bool prepare_store);
   // Drops every graph and the store's contents.
@@ -300,6 +300,8 @@ class AnalysisData {
 
   EngineState* state_ = nullptr;
   std::unique_ptr<EngineSolutionView> view_;
+  // The binder over the view set on the run's expression context from BeginAnalysis to
+  // EndAnalysis, which the run's engine state (and with it the context) outlives.
   std::unique_ptr<ScopedSolutionNameBinder> binder_;
 
   int run_data_mode_ = kRunDataNormal;

@@ -82,7 +82,8 @@ bool AnalysisData::ImportsDigitalQuantity(const AnalysisGraph& graph, int axis) 
   if (records == nullptr || records->empty() || records->front().function != kImportFunction) return false;
   CRPNHeader named;
   ExprParse request;
-  InitExprParse(request, records->front().name, &named, (1u << kind_) | kPlotMask, kPlotExpressionClasses);
+  InitExprParse(request, records->front().name, &named, (1u << kind_) | kPlotMask, kPlotExpressionClasses,
+                Run().expr);
   request.quiet = 1;
   const bool digital = CompileExpression(request) == kOk && (named.featureFlags & kExprFlagDigital) != 0;
   FreeCompiledExpr(named);

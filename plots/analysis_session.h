@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/run_context.h"
 #include "engine/transient_run.h"
 #include "netlist/analysis_run_driver.h"
 #include "plots/analysis_numeric_output.h"
@@ -112,6 +113,9 @@ class AnalysisSession {
   void SetEvents(AnalysisSessionEvents* events) { events_ = events != nullptr ? events : &default_events_; }
 
   AnalysisRunDriver& Driver() { return driver_; }
+  // The expression context of the session's runs (the run context's), in which what the user
+  // evaluates while the analysis is open compiles; it lasts as long as the session.
+  ExprContext& RunExpressions() const { return driver_.Context().expr; }
   // The time loop of the last or present run (its counts, its time and maximum step); each run
   // makes it anew in the same place.
   const TransientLoop& Loop() const { return *loop_; }

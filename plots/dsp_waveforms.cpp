@@ -17,8 +17,7 @@ void DspRecording::BeginRun(int analysis_kind) {
   firstIndex = analysis_kind == 0 ? 1 : 0;
 }
 
-void DspRecording::NoteMainValue(int analysis_kind, double main_value) {
-  const ExprEngineValues& values = ExprValues();
+void DspRecording::NoteMainValue(int analysis_kind, double main_value, const ExprEngineValues& values) {
   // The index EvaluateExpression records at: a transient run's first time point starts at 1
   // again; a repeated first point writes over it.
   const bool restart = analysis_kind == 0 && values.atFirstTimePoint && !values.repeatingFirstPoint;

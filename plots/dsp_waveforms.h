@@ -15,6 +15,7 @@
 #include "plots/dsp_operations.h"
 
 struct CRPNHeader;
+struct ExprEngineValues;
 
 // What a graph records during a run for its DSP expression.
 struct DspRecording {
@@ -24,9 +25,9 @@ struct DspRecording {
 
   // A run begins: nothing is recorded.
   void BeginRun(int analysis_kind);
-  // The point's expression is about to be evaluated with the main variable's value: keeps the
-  // value at the index the evaluation records the point at.
-  void NoteMainValue(int analysis_kind, double main_value);
+  // The point's expression is about to be evaluated with the main variable's value, over the
+  // values of the run it reads: keeps the value at the index the evaluation records the point at.
+  void NoteMainValue(int analysis_kind, double main_value, const ExprEngineValues& values);
   // The points recorded.
   int PointCount() const { return vectors.recordedPointCount - firstIndex; }
 };

@@ -11,9 +11,11 @@
 #include "core/line_pattern.h"
 #include "core/number_parse.h"
 #include "core/show_message.h"
+#include "engine/run_context.h"
 #include "expr/expr_collapse_signs.h"
 #include "expr/expr_compiled.h"
 #include "expr/expr_compiler.h"
+#include "expr/expr_engine_values.h"
 #include "expr/expr_opcodes.h"
 #include "expr/expr_parse_request.h"
 #include "plots/analysis_data.h"
@@ -153,7 +155,11 @@ int PlotSpec::CompileCondition(CRPNHeader& target, const RunGrid& grid) const {
   FreeCompiledExpr(target);
   ExprParse request;
   const uint32_t mask = grid.kind >= 0 ? 1u << grid.kind : 1u;
-  InitExprParse(request, text, &target, mask, kConditionTokenKinds);
+  // The condition compiles in the plot view's run (the thread's own context without a view); it
+  // is evaluated over the stored runs while the window builds its curves, and freed or
+  // compiled afresh before the next build.
+  ExprContext& context = grid.view != nullptr ? grid.view->Run().expr : ThreadExprContext();
+  InitExprParse(request, text, &target, mask, kConditionTokenKinds, context);
   if (const int error = CompileExpression(request); error != kOk) return error;
   if (BindStoredWaveforms(target, kStoredWaveformOpcode, grid)) {
     FreeCompiledExpr(target);

@@ -14,6 +14,7 @@
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/dialog_host.h"
 #include "platform/ui/control_ids.h"
+#include "plots/analysis_session.h"
 #include "plots/open_analysis.h"
 
 namespace {
@@ -25,7 +26,10 @@ DialogPosition calculator_position;
 // global include file's.
 CalculatorContext CurrentCalculatorContext(MessageWindow* owner) {
   Circuit* circuit = CurrentCircuitView != nullptr ? &CurrentCircuitView->circuit : nullptr;
-  return AnalysisCalculatorContext(circuit, OpenAnalysisKind(), CurrentPlotView != nullptr, owner);
+  CalculatorContext context = AnalysisCalculatorContext(circuit, OpenAnalysisKind(), CurrentPlotView != nullptr, owner);
+  const AnalysisSession* session = ProgramAnalysisSession();
+  if (session != nullptr && session->OpenKind() >= 0) context.expressions = &session->RunExpressions();
+  return context;
 }
 
 }  // namespace

@@ -107,9 +107,8 @@ int SweepFilterResponse(const CFilter& filter, const FilterResponseRequest& requ
   context.values.runningAnalysisKind = kAcKind;
   CRPNHeader compiled;
   ExprParse parse;
-  InitExprParse(parse, expression, &compiled, kAcAnalysisMask, kExprClassAnalog);
+  InitExprParse(parse, expression, &compiled, kAcAnalysisMask, kExprClassAnalog, context);
   parse.quiet = 1;
-  parse.context = &context;
   if (CompileExpression(parse) != kOk) {
     FreeCompiledExpr(compiled);
     ClearLastError();

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/string_table.h"
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "plots/digital_switch_flip.h"
 #include "expr/expr_engine_values.h"
@@ -101,7 +102,7 @@ void CG2DDraw::AnimationWait() {
   // What the windows do during the wait (drawing values, evaluating their texts) leaves the run's
   // floating-point flags and its fault state as they were.
   const KeepFloatingPointFlags keep;
-  ExprContext& context = CurrentExprContext();
+  ExprContext& context = RunDriver() != nullptr ? RunDriver()->Context().expr : ThreadExprContext();
   const int abort_flag = context.abortFlag;
   const int fault_kind = context.mathFaultKind;
   CurrentRunStatus().ShowStatusPrompt(StringText(animateWaitMode == 1 ? kWaitForKeyText : kWaitForDelayText));

@@ -11,8 +11,10 @@
 #include "core/message_routes.h"
 #include "core/recording_message_sink.h"
 #include "core/scoped_override.h"
+#include "expr/expr_engine_values.h"
 #include "netlist/defines.h"
 #include "netlist/definitions_context.h"
+#include "tests/expr/expr_test_support.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -77,6 +79,23 @@ TEST_F(CalculatorTest, ErrorsComeBackAsTheirMessageAndAreNotKept) {
   }
   EXPECT_EQ(CalculatorHistory().Text(0), "1+1");
   EXPECT_EQ(CalculatorHistory().Text(1), "");
+}
+
+// An evaluation compiles in the context it is given (the open analysis's run): the values and the
+// circuit's names it reads are that run's; without one, the thread's own knows no circuit.
+TEST_F(CalculatorTest, AnEvaluationReadsTheValuesAndNamesOfTheContextItIsGiven) {
+  TestCircuitBinder circuit;
+  ExprContext run;
+  run.nameBinder = &circuit;
+  run.values.temp = 50;
+  context_.analysisKind = 0;
+  context_.expressions = &run;
+  CalculatorResult result = Evaluate("TEMP*2+V(A)");
+  EXPECT_EQ(result.outcome, CalculatorOutcome::kValue) << result.text;
+  EXPECT_EQ(result.text, "104 ");
+  context_.expressions = nullptr;
+  result = Evaluate("TEMP*2+V(A)");
+  EXPECT_EQ(result.outcome, CalculatorOutcome::kError) << result.text;
 }
 
 TEST_F(CalculatorTest, TheHistoryKeepsEachExpressionOnceMostRecentFirst) {

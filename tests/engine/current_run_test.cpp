@@ -6,48 +6,52 @@
 
 #include "engine/recording_run_results.h"
 #include "engine/recording_run_status.h"
+#include "engine/run_context.h"
 #include "engine/run_inputs.h"
 #include "engine/run_status.h"
 
 namespace {
 
-// A run's inputs, results and status are the calling thread's: a scope binds them, an inner
-// scope hides them until it ends, and another thread sees only its own.
-TEST(CurrentRun, ScopesBindTheRunToTheirThreadAndNest) {
-  EXPECT_FALSE(CurrentRunInputs().quiet);
+// A run's inputs and results are its context's: a scope binds them to the context, an inner
+// scope hides them until it ends, and another context (another thread's run) sees only its own.
+// The status is the thread's.
+TEST(CurrentRun, ScopesBindTheRunToItsContextAndNest) {
+  RunContext run;
+  EXPECT_FALSE(run.Inputs().quiet);
   RunInputs outer_inputs;
   outer_inputs.plotRunMode = 1;
   RecordingRunResults outer_results;
   RecordingRunStatus outer_status;
   {
-    const CurrentRunScope outer(outer_inputs, outer_results);
+    const CurrentRunScope outer(run, outer_inputs, outer_results);
     const RunStatusScope outer_status_scope(outer_status);
-    EXPECT_EQ(&CurrentRunInputs(), &outer_inputs);
-    EXPECT_EQ(&CurrentRunResults(), &outer_results);
+    EXPECT_EQ(&run.Inputs(), &outer_inputs);
+    EXPECT_EQ(&run.Results(), &outer_results);
     EXPECT_EQ(&CurrentRunStatus(), &outer_status);
     {
       RunInputs inner_inputs;
       RecordingRunResults inner_results;
-      const CurrentRunScope inner(inner_inputs, inner_results);
-      EXPECT_EQ(&CurrentRunResults(), &inner_results);
+      const CurrentRunScope inner(run, inner_inputs, inner_results);
+      EXPECT_EQ(&run.Results(), &inner_results);
     }
-    EXPECT_EQ(&CurrentRunResults(), &outer_results);
+    EXPECT_EQ(&run.Results(), &outer_results);
 
-    const RunInputs* other_inputs = nullptr;
+    int other_run_mode = -1;
     RunResults* other_results = nullptr;
     RunStatus* other_status = nullptr;
     std::thread other([&] {
-      other_inputs = &CurrentRunInputs();
-      other_results = &CurrentRunResults();
+      RunContext other_run;
+      other_run_mode = other_run.Inputs().plotRunMode;
+      other_results = &other_run.Results();
       other_status = &CurrentRunStatus();
     });
     other.join();
-    EXPECT_NE(other_inputs, &outer_inputs);
-    EXPECT_EQ(other_inputs->plotRunMode, kRunModeNormal);
+    EXPECT_EQ(other_run_mode, kRunModeNormal);
     EXPECT_NE(other_results, &outer_results);
     EXPECT_NE(other_status, &outer_status);
   }
-  EXPECT_NE(&CurrentRunResults(), &outer_results);
+  EXPECT_NE(&run.Results(), &outer_results);
+  EXPECT_EQ(&run.Inputs(), &NoRunInputs());
   EXPECT_NE(&CurrentRunStatus(), &outer_status);
 }
 

@@ -224,7 +224,6 @@ class SolutionNameBinderTest : public ::testing::Test {
     view.devices["T1"] = line;
   }
   void TearDown() override {
-    SetExprNameBinder(nullptr);
     ResetExprEngineValues();
     ClearLastError();
   }
@@ -412,7 +411,7 @@ TEST_F(SolutionNameBinderTest, AnAcAnalysisReadsComplexValues) {
 
 TEST_F(SolutionNameBinderTest, TheDeviceUseFlagMarksKindsWhoseCurrentsOrPowersAreRead) {
   ExprParse request;
-  InitExprParse(request, "I(C1)+PG(V1)+V(R1)", &expr, kExprInTransient, kExprClassAnalog);
+  InitExprParse(request, "I(C1)+PG(V1)+V(R1)", &expr, kExprInTransient, kExprClassAnalog, ThreadExprContext());
   request.quiet = 1;
   request.deviceUseFlag = 1;
   ASSERT_EQ(CompileExpression(request), kOk) << LastErrorText();

@@ -346,7 +346,7 @@ TEST_F(TransientRunTest, RlStepResponseFollowsItsClosedFormThroughNamedWaveforms
   EngineSolutionView view(state);
   view.nodeNames = {{"OUT", 2}};
   view.partNames = {{"L1", &l1}};
-  const ScopedSolutionNameBinder binder(view);
+  const ScopedSolutionNameBinder binder(state.run.expr, view);
   results.RecordWaveforms({"V(OUT)", "I(L1)"});
   ASSERT_EQ(Run(2, "500u", "1u", false), 0);
   const RecordedRun& run = results.Runs().back();

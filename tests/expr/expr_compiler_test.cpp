@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/last_error.h"
@@ -94,6 +95,39 @@ TEST_F(ExprCompilerTest, ReportsTheFirstErrorOfEachTextWithItsMessage) {
   }
 }
 
+// A circuit's names belong to the expression context its binder is set on, not to a thread: a
+// compile in that context finds them on any thread, a compile in another context finds none.
+TEST_F(ExprCompilerTest, NamesBindThroughTheContextTheExpressionCompilesIn) {
+  TestCircuitBinder circuit;
+  ExprContext bound;
+  bound.nameBinder = &circuit;
+  ExprContext unbound;
+  const auto compile = [](ExprContext& context, CRPNHeader& target) {
+    ExprParse request;
+    InitExprParse(request, "V(A)+V(R1)", &target, kExprInTransient, kExprClassAnalog, context);
+    request.quiet = 1;
+    return CompileExpression(request);
+  };
+  int compiled = -1;
+  int evaluated = -1;
+  Complex value;
+  std::thread([&] {
+    compiled = compile(bound, expr);
+    if (compiled == kOk) evaluated = EvaluateExpression(expr, &value);
+  }).join();
+  EXPECT_EQ(compiled, kOk);
+  EXPECT_EQ(evaluated, kOk);
+  EXPECT_EQ(value.re, 4.0 + (1.5 - 0.5));
+  EXPECT_EQ(expr.context, &bound);
+  for (ExprContext* other : {&unbound, &ThreadExprContext()}) {
+    CRPNHeader elsewhere;
+    ClearLastError();
+    EXPECT_EQ(compile(*other, elsewhere), kErrorPendingText);
+    EXPECT_EQ(LastErrorText(), "Unknown identifier 'A' in 'V(A)+V(R1)'.");
+    FreeCompiledExpr(elsewhere);
+  }
+}
+
 TEST_F(ExprCompilerTest, MessagesNameTheTokenAndTheWholeText) {
   TestCircuitBinder circuit;
   ScopedBinder bound(circuit);
@@ -111,7 +145,7 @@ TEST_F(ExprCompilerTest, AnErrorOfAnOrdinaryRequestIsShownOnce) {
   RecordingMessageSink sink;
   ProgramMessageRoutes().sink = &sink;
   ExprParse request;
-  InitExprParse(request, "1+(SIN 2)", &expr, kExprOutsideAnalysis, kExprClassAnalog);
+  InitExprParse(request, "1+(SIN 2)", &expr, kExprOutsideAnalysis, kExprClassAnalog, ThreadExprContext());
   EXPECT_EQ(CompileExpression(request), kErrorReported);
   ResetMessageRoutes();
   ASSERT_EQ(sink.Messages().size(), 1u);

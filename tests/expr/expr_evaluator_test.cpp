@@ -67,12 +67,14 @@ TEST_F(ExprEvaluatorTest, AnExpressionReadsTheContextItWasCompiledFor) {
   EXPECT_EQ(value.re, 12.0);
   EXPECT_EQ(&CurrentExprContext(), &other);
 
-  // Without a context given, the compile binds to the current one.
-  CRPNHeader unbound;
-  ASSERT_EQ(CompileQuietly("TIME", unbound, kExprInTransient | kExprInPlotLimits), kOk);
-  EXPECT_EQ(unbound.context, &other);
-  ASSERT_EQ(EvaluateExpression(unbound, &value), kOk);
-  EXPECT_EQ(value.re, 5.0);
+  // A compile in the thread's own context reads the thread's values, though another is current.
+  CRPNHeader own;
+  ThreadExprContext().values.time = 7.0;
+  ASSERT_EQ(CompileQuietly("TIME", own, kExprInTransient | kExprInPlotLimits), kOk);
+  EXPECT_EQ(own.context, &ThreadExprContext());
+  ASSERT_EQ(EvaluateExpression(own, &value), kOk);
+  EXPECT_EQ(value.re, 7.0);
+  ThreadExprContext().values.time = 0.0;
 }
 
 TEST_F(ExprEvaluatorTest, ComputesTheValuesOfTheOperators) {
@@ -231,7 +233,7 @@ TEST_F(ExprEvaluatorTest, HistorySlotsReachTheFunctionBodyAsAddresses) {
 TEST_F(ExprEvaluatorTest, DspExpressionsRecordPointsAndHandTheFunctionToThePlot) {
   ExprVectorContext vector;
   ExprParse request;
-  InitExprParse(request, "FFT(TIME*2)", &expr, kExprInTransient | kExprInPlotLimits, 0x7C840);
+  InitExprParse(request, "FFT(TIME*2)", &expr, kExprInTransient | kExprInPlotLimits, 0x7C840, ThreadExprContext());
   request.quiet = 1;
   request.vectorOwner = &vector;
   ASSERT_EQ(CompileExpression(request), kOk) << LastErrorText();

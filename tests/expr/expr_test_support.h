@@ -10,19 +10,20 @@
 #include "expr/expr_classes.h"
 #include "expr/expr_compiled.h"
 #include "expr/expr_compiler.h"
+#include "expr/expr_engine_values.h"
 #include "expr/expr_error_report.h"
 #include "expr/expr_evaluator.h"
 #include "expr/expr_name_binding.h"
 #include "expr/expr_opcodes.h"
 #include "expr/expr_symbol_table.h"
 
-// Compiles the text as a quiet request, with the digital primitive's local names when given;
-// the error, if any, is the pending text.
+// Compiles the text as a quiet request in the thread's own expression context, with the digital
+// primitive's local names when given; the error, if any, is the pending text.
 inline int CompileQuietly(const std::string& text, CRPNHeader& expr,
                           uint32_t mask = kExprOutsideAnalysis, uint32_t classes = kExprClassAnalog,
                           const std::vector<ExprLocalName>* localNames = nullptr) {
   ExprParse request;
-  InitExprParse(request, text, &expr, mask, classes);
+  InitExprParse(request, text, &expr, mask, classes, ThreadExprContext());
   request.quiet = 1;
   request.localNames = localNames;
   return CompileExpression(request);
@@ -68,9 +69,9 @@ class TestCircuitBinder : public ExprNameBinder {
   }
 };
 
-// Installs a binder for the lifetime of a test.
+// Sets a binder on the thread's own expression context for the lifetime of a test.
 class ScopedBinder {
  public:
-  explicit ScopedBinder(const ExprNameBinder& binder) { SetExprNameBinder(&binder); }
-  ~ScopedBinder() { SetExprNameBinder(nullptr); }
+  explicit ScopedBinder(const ExprNameBinder& binder) { ThreadExprContext().nameBinder = &binder; }
+  ~ScopedBinder() { ThreadExprContext().nameBinder = nullptr; }
 };

@@ -112,7 +112,7 @@ TEST_F(Bsim3Test, ParameterChecksShowTheirMessages) {
 // K1 given without K2 takes K2 = -0.0186 and lists the warning naming the model; a card without
 // VERSION is version 3.2; NCH above 1e20 is read per cubic metre.
 TEST_F(Bsim3Test, DefaultsAndModelWarnings) {
-  ClearBsim3ModelWarnings();
+  Bsim3ModelWarnings().clear();
   const auto device = MakeBsimDevice(kBsim3Level, {false, {{"K1", 0.6}, {"NSUB", 1e17}, {"NCH", 2e23}}}, 10e-6, 1e-6);
   ASSERT_EQ(device->status, kOk);
   const Bsim3InstanceData& p = *device->record.bsim3;

@@ -25,6 +25,7 @@
 #include "engine/simulation_options.h"
 #include "models/bsim12.h"
 #include "models/bsim3.h"
+#include "models/bsim3_messages.h"
 #include "models/model_type_params.h"
 #include "models/model_type_table.h"
 #include "models/mosfet.h"
@@ -110,7 +111,7 @@ inline std::unique_ptr<BsimDevice> MakeBsimDevice(int level, const BsimCard& car
     d.bsim3 = std::make_shared<Bsim3InstanceData>();
     d.bsim3->modelName = "Q";
     UpdateBsim3ModelTemperature(v, 27.0);
-    device->status = UpdateBsim3Device(d, RunOptions());
+    device->status = UpdateBsim3Device(d, RunOptions(), Bsim3ModelWarnings());
   }
   return device;
 }

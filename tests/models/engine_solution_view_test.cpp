@@ -37,7 +37,7 @@ class EngineSolutionViewTest : public AnalogCircuitTest {
 
   int Compile(const std::string& text, CRPNHeader& expr) {
     ExprParse request;
-    InitExprParse(request, text, &expr, kExprInDc, kExprClassAnalog);
+    InitExprParse(request, text, &expr, kExprInDc, kExprClassAnalog, state.run.expr);
     request.quiet = 1;
     return CompileExpression(request);
   }
@@ -55,7 +55,7 @@ class EngineSolutionViewTest : public AnalogCircuitTest {
   Resistor* r1 = nullptr;
   Capacitor* c1 = nullptr;
   EngineSolutionView view{state};
-  ScopedSolutionNameBinder binding{view};
+  ScopedSolutionNameBinder binding{state.run.expr, view};
   CRPNHeader expr;
 };
 

@@ -141,7 +141,7 @@ TEST_F(ResistorExpressionTest, ValueChangeIsANonConvergence) {
   r.valueExpression = std::make_unique<CRPNHeader>();
   ExprParse request;
   InitExprParse(request, "1000*(1+TIME)", r.valueExpression.get(),
-                kExprInTransient | kExprInPlotLimits, 0x7C840);
+                kExprInTransient | kExprInPlotLimits, 0x7C840, run.expr);
   request.quiet = 1;
   ASSERT_EQ(CompileExpression(request), kOk) << LastErrorText();
   AddCurrentSource(0, 1, 1e-3);

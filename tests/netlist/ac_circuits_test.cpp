@@ -243,7 +243,7 @@ class AcTextTest : public TextCircuitTest {
       const auto& instance = static_cast<const DeviceInstance&>(*d);
       if (instance.device != nullptr) view.partNames.emplace(instance.qualifiedName, instance.device);
     }
-    const ScopedSolutionNameBinder binder(view);
+    const ScopedSolutionNameBinder binder(driver_->Engine()->run.expr, view);
     return RunList(frequencies);
   }
   std::vector<Phasor> NodePhasors(const std::string& name) const { return Values(results_.Runs().back(), NetOf(name)); }

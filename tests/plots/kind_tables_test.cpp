@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit/component_definition.h"
@@ -137,6 +138,12 @@ std::vector<std::string> ExpressionReadingDisagreements(const std::array<DeviceK
              "two-port voltage");
     }
     if (voltage == ExpressionVoltage::kControlledNodes) expect(definition.pinCount == 4, "controlled nodes of a two-pin part");
+    // The part functions take a kind's parts by the kind's device bits, which are its
+    // components' (the battery shares the SPICE sources' list and is read as one of them; a
+    // component without bits is offered no part function).
+    if (bits != 0 && (bits & kDeviceBitsBattery) == 0) {
+      expect(row.expression.deviceBits == static_cast<uint32_t>(bits), "expression device bits");
+    }
   }
   return disagreements;
 }
@@ -163,8 +170,17 @@ TEST(KindTables, AWrongExpressionReadingRowIsFound) {
            {kMosfetList, {ExpressionCurrent::kStored, ExpressionVoltage::kTerminals}},
        }) {
     std::array<DeviceKindRow, kDeviceListCount> rows = DeviceKindTable;
-    rows[static_cast<size_t>(fault.list)].expression = fault.reading;
+    ExpressionReading& reading = rows[static_cast<size_t>(fault.list)].expression;
+    reading.current = fault.reading.current;
+    reading.voltage = fault.reading.voltage;
     EXPECT_FALSE(ExpressionReadingDisagreements(rows).empty()) << DeviceListTable[fault.list].kind;
+  }
+  // Device bits of one family given to another: the JFETs' and the GaAsFETs' exchanged, a
+  // resistor read as a capacitor.
+  for (const auto& [first, second] : std::vector<std::pair<int, int>>{{kJfetList, kGaAsFetList}, {kResistorList, kCapacitorList}}) {
+    std::array<DeviceKindRow, kDeviceListCount> rows = DeviceKindTable;
+    std::swap(rows[static_cast<size_t>(first)].expression.deviceBits, rows[static_cast<size_t>(second)].expression.deviceBits);
+    EXPECT_FALSE(ExpressionReadingDisagreements(rows).empty()) << DeviceListTable[first].kind;
   }
 }
 

@@ -204,7 +204,7 @@ TEST(PerfSearchTest, EachRunIsSearchedAlone) {
 TEST(PerfSearchTest, ConditionZeroEverywhereFailsEverySearchButExtremes) {
   CRPNHeader zero;
   ExprParse request;
-  InitExprParse(request, "0", &zero, kExprInTransient, 2112);
+  InitExprParse(request, "0", &zero, kExprInTransient, 2112, ThreadExprContext());
   request.quiet = 1;
   ASSERT_EQ(CompileExpression(request), kOk);
   AnalysisData data;
