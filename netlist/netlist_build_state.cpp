@@ -51,6 +51,10 @@ void ResetNetlistBuildState() {
   build.outputStatementCount = 0;
   std::vector<PendingNodeValueStatement>().swap(build.pendingNodeValueStatements);
   build.numdgtOption = -1;
+  build.interfaceSupplies.clear();
+  build.interfaceSerial = 0;
+  build.monteCarloSaves = MonteCarloSaveArea();
+  build.activeStepping = nullptr;
   build.buildingForRun = false;
   build.errorPart = nullptr;
   build.unknownCount = 0;

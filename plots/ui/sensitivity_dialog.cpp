@@ -154,7 +154,7 @@ bool CSensitivityAnalysisDlg::OnInitDialog() {
   {
     QuietOperatingPoint point(view_.circuit);
     built = point.Build();
-    if (built == kOk) names_ = CollectSteppableNames(view_.circuit, true);
+    if (built == kOk) names_ = CollectSteppableNames(point.Driver().Context(), view_.circuit, true);
   }
   // The stored variables that no longer name a part, model or define of the circuit go.
   const auto resolves = [this](const SensitivityVariable& variable) {

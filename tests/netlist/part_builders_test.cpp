@@ -67,7 +67,7 @@ TEST_F(PartBuildersTest, InstanceIndexFindsWhatTheListWalkFinds) {
   C("C1", 2, 0, "1U");
   L("L1", 2, 0, "1M");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const DeviceInstanceIndex index;
+  const DeviceInstanceIndex index(CurrentRun());
   int found = 0;
   for (const DeviceList& list : RunDeviceLists()) {
     for (const DeviceRecord* d = list.items.head; d != nullptr; d = d->next) {
@@ -91,7 +91,7 @@ TEST_F(PartBuildersTest, InstanceIndexFindsEveryDeviceOfALargeCircuit) {
     C(("C" + std::to_string(i)).c_str(), i + 1, 0, "1P");
   }
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const DeviceInstanceIndex index;
+  const DeviceInstanceIndex index(CurrentRun());
   int found = 0;
   for (const DeviceList& list : RunDeviceLists()) {
     for (const DeviceRecord* d = list.items.head; d != nullptr; d = d->next) {
