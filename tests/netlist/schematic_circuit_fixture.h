@@ -171,7 +171,7 @@ class SchematicCircuitTest : public NetlistBuildTest {
     return w.back().second;
   }
 
-  EngineState state_;
+  EngineState state_{CurrentRun()};
 
  private:
   // What the run driver does before a run: the engine state sized by the build, the junction
