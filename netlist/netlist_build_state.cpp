@@ -82,9 +82,10 @@ NetlistDefinitions& CircuitDefinitions(Circuit& circuit) { return CircuitNetlist
 CircuitBuildState& CircuitBuild(Circuit& circuit) { return CircuitNetlistOf(circuit).build; }
 
 void ForgetCurrentNetlistCircuit() {
-  CurrentNetlistBuild().circuit = nullptr;
-  CurrentNetlistBuild().currentPart = nullptr;
-  CurrentNetlistBuild().errorPart = nullptr;
+  NetlistBuildState& build = CurrentNetlistBuild();
+  build.circuit = nullptr;
+  build.currentPart = nullptr;
+  build.errorPart = nullptr;
 }
 
 void MakeNetlistCircuitCurrent(Circuit& circuit) { MakeNetlistCircuitCurrent(CurrentNetlistBuild(), circuit); }

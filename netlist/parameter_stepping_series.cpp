@@ -53,8 +53,9 @@ int NetlistRunSeries::BeginTemperature(EngineState& state, double celsius, bool 
   if (monte_carlo_ != nullptr) {
     if (first_temperature && !probe_ && !stepping_.active) {
       // The performance functions' waveform arguments may read the circuit's solution.
-      const ScopedOverride<const double*> solution(ExprValues().realSolution, state.solution.data());
-      const ScopedOverride<int> kind(ExprValues().runningAnalysisKind, kind_);
+      ExprEngineValues& values = state.run.expr.values;
+      const ScopedOverride<const double*> solution(values.realSolution, state.solution.data());
+      const ScopedOverride<int> kind(values.runningAnalysisKind, kind_);
       if (CompileMonteCarloReportWhen(*monte_carlo_, kind_, message_owner_) != kOk) return kErrorReported;
     }
     if (const int error = InitMonteCarlo(*monte_carlo_, stepping_.active, first_temperature, message_owner_);
