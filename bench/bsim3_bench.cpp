@@ -26,6 +26,7 @@
 #include "engine/device_list_table.h"
 #include "engine/device_passes.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "engine/integration.h"
 #include "engine/newton_iteration.h"
 #include "engine/recording_run_results.h"
@@ -139,7 +140,7 @@ void Load1000(benchmark::State& run) {
   RecordingRunResults results;
   const CurrentRunScope run_scope(inputs, results);
   {
-    EngineState state;
+    EngineState state(CurrentRun());
     int states = 0;
     // Node 1 the supply, node 2 the gate bias, node k + 2 the drain of device k.
     IndependentSource& vdd = AddBenchDevice<IndependentSource>(kIndependentSourceList);

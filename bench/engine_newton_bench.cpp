@@ -16,6 +16,7 @@
 #include "engine/device_list_table.h"
 #include "engine/device_passes.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "engine/newton_iteration.h"
 #include "engine/run_control.h"
 #include "engine/current_run.h"
@@ -90,7 +91,7 @@ class ReadyCircuit {
   }
   ~ReadyCircuit() { FinishSimulationRun(state); }
 
-  EngineState state;
+  EngineState state{CurrentRun()};
   bool ok = false;
 
  private:

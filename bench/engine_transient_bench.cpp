@@ -12,6 +12,7 @@
 #include "bench/bench_circuit.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "engine/recording_run_results.h"
 #include "engine/recording_run_status.h"
 #include "engine/run_inputs.h"
@@ -38,7 +39,7 @@ void TransientRun(benchmark::State& bench, int sections) {
     RecordingRunResults results;
     RunInputs inputs;
     const int nodes = BuildBenchPulseLadder(sections);
-    EngineState state;
+    EngineState state(CurrentRun());
     const int unknowns = NumberStateVariables(nodes);
     state.SizeVectors(nodes, unknowns - nodes, sections);
     inputs.limits[kTransientTimeRange] = "20u";

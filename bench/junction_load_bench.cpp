@@ -12,6 +12,7 @@
 #include "engine/device_list_table.h"
 #include "engine/device_passes.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "engine/newton_iteration.h"
 #include "engine/current_run.h"
 #include "engine/recording_run_results.h"
@@ -117,7 +118,7 @@ void Load(benchmark::State& run, int (*build)(int&)) {
   RecordingRunResults results;
   const CurrentRunScope run_scope(inputs, results);
   {
-    EngineState state;
+    EngineState state(CurrentRun());
     int states = 0;
     const int nodes = build(states);
     const int unknowns = NumberStateVariables(nodes);

@@ -21,6 +21,7 @@
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "engine/recording_run_results.h"
 #include "engine/recording_run_status.h"
 #include "engine/run_inputs.h"
@@ -125,7 +126,7 @@ void QuanterelRing(benchmark::State& bench, int stages) {
     const std::vector<double> nmos = Model(1.0, 0.8, 100e-6, 0.4, 0.02);
     const std::vector<double> pmos = Model(-1.0, -0.8, 40e-6, 0.5, 0.03);
     const int nodes = BuildRing(stages, nmos, pmos);
-    EngineState state;
+    EngineState state(CurrentRun());
     const int unknowns = NumberStateVariables(nodes);
     state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
     UpdateMos123InstanceTemps(state, RunDeviceLists()[kMosfetList]);

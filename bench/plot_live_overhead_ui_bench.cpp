@@ -21,6 +21,7 @@
 #include "app/program_services.h"
 #include "bench/bench_circuit.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "engine/run_inputs.h"
 #include "engine/state_variable_numbering.h"
 #include "engine/transient_run.h"
@@ -133,7 +134,7 @@ double TimedRun(bool live, int max_step_ns, long& points, double& cpu_seconds) {
   PumpingRunStatus status(view);
   ResetBenchRun(status);
   const int nodes = BuildBenchPulseLadder(kSections);
-  EngineState state;
+  EngineState state(CurrentRun());
   state.SizeVectors(nodes, NumberStateVariables(nodes) - nodes, kSections);
   RunInputs inputs;
   inputs.limits[kTransientTimeRange] = "20u";

@@ -489,13 +489,13 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
 }  // namespace
 
 int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results, AcRunMemory& memory,
-                  RunTemperatureUpdate update, AcNoiseNodeResolver noise_nodes) {
+                  RunTemperatureUpdate update, const AcNoiseNodeResolver& noise_nodes) {
   TemperatureRunSeries series(update);
   return RunAcAnalysis(state, inputs, results, memory, series, noise_nodes);
 }
 
 int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results, AcRunMemory& memory,
-                  RunSeries& series, AcNoiseNodeResolver noise_nodes) {
+                  RunSeries& series, const AcNoiseNodeResolver& noise_nodes) {
   const EngineRunScope in_progress;
   // The run works on its own copy of its inputs, read once here.
   RunInputs run_inputs = inputs;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/transient_run.h"
@@ -99,8 +100,8 @@ struct AcRunMemory {
 // The node pairs of the noise analysis: the output pair from the Noise Output text and the
 // input source's pair from the Noise Input text (both among the run's AC limits). Returns 0 or an
 // error already reported.
-using AcNoiseNodeResolver = int (*)(EngineState& state, const RunInputs& inputs, int& output_plus,
-                                    int& output_minus, int& input_plus, int& input_minus);
+using AcNoiseNodeResolver = std::function<int(EngineState& state, const RunInputs& inputs, int& output_plus,
+                                              int& output_minus, int& input_plus, int& input_minus)>;
 
 // The AC analysis of the circuit whose device lists are built and whose engine state is sized.
 // `update` brings the models and devices to each temperature; `noise_nodes` resolves the noise
@@ -108,8 +109,8 @@ using AcNoiseNodeResolver = int (*)(EngineState& state, const RunInputs& inputs,
 // `results` get the analysis's and every run's begin and end, operating points and accepted
 // points. Returns 0, 15056 when stopped (Esc), or an error (15055 once reported).
 int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results, AcRunMemory& memory,
-                  RunTemperatureUpdate update = nullptr, AcNoiseNodeResolver noise_nodes = nullptr);
+                  RunTemperatureUpdate update = nullptr, const AcNoiseNodeResolver& noise_nodes = nullptr);
 // The same with the series of runs of a stepped or Monte Carlo analysis. A series of more than one
 // run computes every run's operating point afresh.
 int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results, AcRunMemory& memory,
-                  RunSeries& series, AcNoiseNodeResolver noise_nodes = nullptr);
+                  RunSeries& series, const AcNoiseNodeResolver& noise_nodes = nullptr);

@@ -28,8 +28,6 @@ EngineState::EngineState(RunContext& context) : run(context) {
   statusText.reserve(128);
 }
 
-EngineState::EngineState() : EngineState(CurrentRun()) {}
-
 EngineState::~EngineState() = default;
 
 void EngineState::SizeVectors(int node_count, int branch_count, int state_count) {

@@ -113,8 +113,6 @@ class EngineState {
   // A state of the run `context`, whose options, device lists, control flags and expression values
   // the passes over it use. The run outlives the state (it usually owns it).
   explicit EngineState(RunContext& context);
-  // A state of the run current on this thread (tests and benchmarks of single passes).
-  EngineState();
   ~EngineState();
   EngineState(const EngineState&) = delete;
   EngineState& operator=(const EngineState&) = delete;

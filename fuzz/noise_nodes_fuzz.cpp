@@ -4,6 +4,7 @@
 #include <string>
 
 #include "circuit/circuit.h"
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "fuzz/fuzz_support.h"
 #include "netlist/netlist_build_state.h"
@@ -27,14 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string output(input.Text('\n'));
   const std::string source_name(input.Text('\n'));
   int first = -1, second = -1;
-  const int result = ParseNoiseOutputNodes(circuit, output, first, second);
+  const int result = ParseNoiseOutputNodes(CurrentRun(), circuit, output, first, second);
   if (result == 0 && (first < 0 || first > 3 || second < 0 || second > 3)) {
     fuzz::Fail("the noise output nodes are nodes of the circuit");
   }
   if (result != 0 && RunFlags().fatalError == 0) fuzz::Fail("a refused noise output text is reported");
   ResetRunControl();
   NoiseInputSource source;
-  if (FindNoiseInputSource(circuit, source_name, source) == 0) fuzz::Fail("the circuit has no sources");
+  if (FindNoiseInputSource(CurrentRun(), circuit, source_name, source) == 0) fuzz::Fail("the circuit has no sources");
   ResetRunControl();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "fuzz/fuzz_support.h"
 #include "netlist/parameter_stepping.h"
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StepEntry& entry = run.entries[static_cast<size_t>(3 * i)];
     entry.method = kMethods[(mode >> (3 * i)) & 3];
     RunFlags().fatalError = 0;
-    if (ParseStepEntryValues(entry, texts, true) != 0) continue;
+    if (ParseStepEntryValues(entry, texts, &CurrentRun()) != 0) continue;
     if (RunFlags().fatalError != 0) fuzz::Fail("values read after a message");
     entry.steps = CountEntrySteps(entry);
     if (entry.steps < 1 || entry.steps > 1001) fuzz::Fail("a step count outside 1..1001");

@@ -107,7 +107,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
     // The transfer-function and sensitivity dialogs want the circuit built, nothing more.
     return kOk;
   }
-  if (result == kOk && releaseTextParts) InContext([this] { ReleaseTextCircuitParts(circuit_); });
+  if (result == kOk && releaseTextParts) ReleaseTextCircuitParts(*build_, context_, circuit_);
   if (result == kOk) {
     EngineState& state = *context_.engine;
     state.integrationOrder = 1;
@@ -218,9 +218,9 @@ void AnalysisRunDriver::EndAnalysisInContext(bool final) {
     FinishSimulationRun(*context_.engine);
     context_.engine.reset();
   } else {
-    ClearAllDeviceLists();
+    ClearAllDeviceLists(context_.deviceLists);
   }
-  FinishSimulationRun(circuit_);
+  FinishSimulationRun(*build_, context_, circuit_);
   SetRunningAnalysis(-1, -1.0);
   if (!quietRun) probeRun = false;
 }
@@ -244,7 +244,7 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
   const int mode = state.analysisMode;
   const int sub_mode = state.dcSubMode;
   FinishSimulationRun(state);
-  FinishSimulationRun(circuit_);
+  FinishSimulationRun(*build_, context_, circuit_);
   acMemory.Reset();
   // The analysis statements of a text circuit were read into the limits when the analysis
   // started; the runs go on with the limits as they are.
@@ -253,7 +253,7 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
   buildError = PrepareSimulation(*build_, context_, circuit_, 1);
   CircuitBuild(circuit_).analysisSettings = settings;
   if (buildError != kOk) return buildError;
-  if (releaseTextParts) ReleaseTextCircuitParts(circuit_);
+  if (releaseTextParts) ReleaseTextCircuitParts(*build_, context_, circuit_);
   SizeEngineState(circuit_, *build_, state);
   int result = UpdateRunTemperatures(state, kStartTemperature, /*preparing=*/true);
   if (result != kOk) {
@@ -293,11 +293,14 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
   if (RunningAnalysisKind() == kKindTransient) {
     result = RunTransientAnalysis(*context_.engine, inputs, results, loop, series);
   } else if (RunningAnalysisKind() == kKindAc) {
-    const ScopedNoiseCircuit noise_circuit(circuit_);
-    result = RunAcAnalysis(*context_.engine, inputs, results, acMemory, series, &ResolveNoiseNodes);
+    const auto noise_nodes = [this](EngineState& state, const RunInputs& run_inputs, int& output_plus,
+                                    int& output_minus, int& input_plus, int& input_minus) {
+      return ResolveNoiseNodes(circuit_, state, run_inputs, output_plus, output_minus, input_plus, input_minus);
+    };
+    result = RunAcAnalysis(*context_.engine, inputs, results, acMemory, series, noise_nodes);
   } else if (RunningAnalysisKind() == kKindDc) {
     // The sweep's counts in the loop's: points solved, points left out, iterations.
-    NetlistDcSweepTargets targets(circuit_, [&series](EngineState& state) { return series.RebuildCircuit(state); });
+    NetlistDcSweepTargets targets(context_, circuit_, [&series](EngineState& state) { return series.RebuildCircuit(state); });
     DcSweepCounts counts;
     result = RunDcAnalysis(*context_.engine, inputs, results, &targets, counts, &series);
     loop.acceptedPoints = counts.acceptedPoints;

@@ -20,6 +20,7 @@
 #include "core/string_table.h"
 #include "core/text_edit.h"
 #include "core/token_array.h"
+#include "engine/run_context.h"
 #include "engine/run_status.h"
 #include "engine/simulation_options.h"
 #include "models/model_type_params.h"
@@ -64,15 +65,6 @@ constexpr int kIoRowFirstAtoD = 4;  // ATOD1, DTOA1, ATOD2, DTOA2...
 constexpr int kIoRowDigpower = 20;
 constexpr int kIoLevels = 4;
 
-struct InterfaceScanState {
-  std::vector<std::string> supplies;  // the DIGPOWER names called so far
-  int serial = 0;                     // numbers the parts the scan appends
-};
-
-InterfaceScanState& ScanState() {
-  static thread_local InterfaceScanState state;
-  return state;
-}
 
 struct PinRef {
   SchematicItem* part;
@@ -125,13 +117,16 @@ std::string FormatInterfaceParam(const char* format, double value) {
 // attributes). The two differ only in those operations.
 class InterfaceScan {
  public:
-  explicit InterfaceScan(Circuit& circuit) : circuit_(circuit), defs_(CircuitDefinitions(circuit)) {}
+  InterfaceScan(NetlistBuildState& build, const RunContext& run, Circuit& circuit)
+      : build_(build), run_(run), circuit_(circuit), defs_(CircuitDefinitions(circuit)) {}
   virtual ~InterfaceScan() = default;
   InterfaceScan(const InterfaceScan&) = delete;
   InterfaceScan& operator=(const InterfaceScan&) = delete;
   int Run();
 
  protected:
+  NetlistBuildState& build_;  // the build the scan appends to
+  const RunContext& run_;
   // The node of a pin (its canonical node: a net), and the nodes by their names in the order
   // their first name decides which name the scan knows a node by.
   virtual int32_t NetOfPin(int32_t pin) const = 0;
@@ -279,7 +274,7 @@ int InterfaceScan::InsertInterfaceSubcircuit(SchematicItem& part, const NodeRef&
   if (row < 0) return kErrorReported;
   SimModel* io = InstantiateModelForType(defs_, kModelDigitalIo, row);
   if (io == nullptr) return kErrorReported;
-  const int level = PartIoLevel(part);
+  const int level = PartIoLevel(run_, part);
   const int name_row = kIoRowFirstAtoD + 2 * (level - 1) + (direction == kDirectionDtoA ? 1 : 0);
   const std::string subcircuit = IoModelText(*io, name_row);
   const std::string supply = IoModelText(*io, kIoRowDigpower);
@@ -287,8 +282,7 @@ int InterfaceScan::InsertInterfaceSubcircuit(SchematicItem& part, const NodeRef&
   const std::string params = FormatInterfaceParam("CAPACITANCE=%g", load) + FormatInterfaceParam(" DRVH=%g", IoModelValue(*io, kIoRowDrvh, 50.0)) +
                              FormatInterfaceParam(" DRVL=%g", IoModelValue(*io, kIoRowDrvl, 50.0));
 
-  InterfaceScanState& state = ScanState();
-  const int serial = ++state.serial;
+  const int serial = ++build_.interfaceSerial;
   const NodeRef& first = direction == kDirectionDtoA ? digital : analog;
   const NodeRef& second = direction == kDirectionDtoA ? analog : digital;
   const std::string prefix = direction == kDirectionDtoA ? "X$DTOA" : "X$ATOD";
@@ -296,11 +290,11 @@ int InterfaceScan::InsertInterfaceSubcircuit(SchematicItem& part, const NodeRef&
       result != kOk) {
     return result;
   }
-  const bool known = std::any_of(state.supplies.begin(), state.supplies.end(),
+  const bool known = std::any_of(build_.interfaceSupplies.begin(), build_.interfaceSupplies.end(),
                                  [&](const std::string& name) { return EqualsNoCase(name, supply); });
   if (known) return kOk;
-  state.supplies.push_back(supply);
-  return AppendCall("X$DIGPOWER" + std::to_string(state.supplies.size()), {{"0", 0}}, supply, std::string());
+  build_.interfaceSupplies.push_back(supply);
+  return AppendCall("X$DIGPOWER" + std::to_string(build_.interfaceSupplies.size()), {{"0", 0}}, supply, std::string());
 }
 
 // A text circuit: pins hold name entries, calls are statements.
@@ -358,7 +352,7 @@ int TextInterfaceScan::AppendCall(const std::string& name, const std::vector<Nod
   if (result == kOk) result = ParseSpiceLine(circuit_, text);
   PopAllLineSources();
   defs_.currentScope = saved_scope;
-  CurrentNetlistBuild().currentPart = nullptr;
+  build_.currentPart = nullptr;
   if (result == kErrorOutOfMemory) throw std::bad_alloc();
   return result == kOk ? kOk : kErrorReported;
 }
@@ -458,7 +452,7 @@ int SchematicInterfaceScan::AppendCall(const std::string& name, const std::vecto
   OpenCircuitLineSource(std::string(), circuit_.filePath);
   SchematicItem* part = NewSubcircuitCallPart(circuit_, kCircuitScope, name, static_cast<int>(nodes.size()));
   PopAllLineSources();
-  CurrentNetlistBuild().currentPart = nullptr;
+  build_.currentPart = nullptr;
   if (part == nullptr) throw std::bad_alloc();
   part->buildFlags |= kItemInterfaceCall;
   for (size_t pin = 0; pin < nodes.size(); ++pin) part->pinNodes[pin] = nodes[pin].pin;
@@ -472,33 +466,40 @@ int SchematicInterfaceScan::AppendCall(const std::string& name, const std::vecto
 namespace {
 
 template <class Scan>
-int RunInterfaceScan(Circuit& circuit) {
-  CurrentRunStatus().ShowStatusPrompt(StringText(kScanPromptId));
+int RunInterfaceScan(NetlistBuildState& build, const RunContext& run, Circuit& circuit) {
+  RunStatus& status = CurrentRunStatus();
+  status.ShowStatusPrompt(StringText(kScanPromptId));
   int result = kOk;
   try {
-    Scan scan(circuit);
+    Scan scan(build, run, circuit);
     result = scan.Run();
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
     result = kErrorReported;
   }
-  CurrentRunStatus().ShowStatusPrompt(std::string());
+  status.ShowStatusPrompt(std::string());
   return result;
 }
 
 }  // namespace
 
-int ScanAtoDInterface(Circuit& circuit) { return RunInterfaceScan<TextInterfaceScan>(circuit); }
-
-int ScanSchematicAtoDInterface(Circuit& circuit) { return RunInterfaceScan<SchematicInterfaceScan>(circuit); }
-
-void ClearInterfaceSupplies() {
-  ScanState().supplies.clear();
-  ScanState().serial = 0;
+// The expansion calls the scans inside the build current on its thread, in the run it works in.
+int ScanAtoDInterface(Circuit& circuit) {
+  return RunInterfaceScan<TextInterfaceScan>(CurrentNetlistBuild(), CurrentRun(), circuit);
 }
 
-int PartIoLevel(SchematicItem& part) {
-  int level = RunOptions().DIGIOLVL > 0 ? RunOptions().DIGIOLVL : 1;
+int ScanSchematicAtoDInterface(Circuit& circuit) {
+  return RunInterfaceScan<SchematicInterfaceScan>(CurrentNetlistBuild(), CurrentRun(), circuit);
+}
+
+void ClearInterfaceSupplies() {
+  NetlistBuildState& build = CurrentNetlistBuild();
+  build.interfaceSupplies.clear();
+  build.interfaceSerial = 0;
+}
+
+int PartIoLevel(const RunContext& run, SchematicItem& part) {
+  int level = run.options.DIGIOLVL > 0 ? run.options.DIGIOLVL : 1;
   std::string text;
   if (ExpandPartAttribute(part, kAttrIoLevel, text) && !text.empty()) {
     double value = 0.0;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 class Circuit;
+class RunContext;
 struct SchematicItem;
 
 // Splits the mixed nodes of the expanded text circuit (its pins still hold node-name entries)
@@ -29,8 +30,8 @@ int ScanSchematicAtoDInterface(Circuit& circuit);
 void ClearInterfaceSupplies();
 
 // The interface level of a digital part: its IO_LEVEL, else DIGIOLVL (1 when not positive),
-// kept within 1 to 4.
-int PartIoLevel(SchematicItem& part);
+// kept within 1 to 4 (DIGIOLVL of `run`).
+int PartIoLevel(const RunContext& run, SchematicItem& part);
 
 // Whether `word` stands in `text` preceded by a blank or ':' (or the start) and followed by a
 // blank, '=' or ';' (or the end).

@@ -76,7 +76,7 @@ void WriteModelParameter(const DcSweepVariable& v) {
 int NetlistDcSweepTargets::Resolve(const SweepVariableText& text, DcSweepVariable& v) {
   switch (text.kind) {
     case kSweepVariableSource: {
-      for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+      for (const DeviceRecord* d = run_.deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
         const auto& instance = static_cast<const DeviceInstance&>(*d);
         if (!EqualsNoCase(instance.qualifiedName, text.name)) continue;
         if (!SweptSourceKind(instance.kind)) return kErrorSourceNotFound;

@@ -9,14 +9,15 @@
 #include "engine/dc_sweep_targets.h"
 
 class Circuit;
+class RunContext;
 
 class NetlistDcSweepTargets : public DcSweepTargets {
  public:
   // Builds the simulator's circuit again into the engine state (a PARAM sweep needs one at each
   // point); 0 or an error already shown.
   using Rebuild = std::function<int(EngineState& state)>;
-  explicit NetlistDcSweepTargets(Circuit& circuit, Rebuild rebuild = nullptr)
-      : circuit_(circuit), rebuild_(std::move(rebuild)) {}
+  NetlistDcSweepTargets(RunContext& run, Circuit& circuit, Rebuild rebuild = nullptr)
+      : run_(run), circuit_(circuit), rebuild_(std::move(rebuild)) {}
   ~NetlistDcSweepTargets() override;
 
   int Resolve(const SweepVariableText& text, DcSweepVariable& variable) override;
@@ -28,6 +29,7 @@ class NetlistDcSweepTargets : public DcSweepTargets {
   int RebuildWithParam(EngineState& state, const DcSweepVariable* param, DcSweepVariable& first,
                        DcSweepVariable& second);
 
+  RunContext& run_;  // the run the circuit is built into
   Circuit& circuit_;
   Rebuild rebuild_;
   bool swept_ = false;  // the circuit is built with a swept PARAM's value

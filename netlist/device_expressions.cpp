@@ -9,7 +9,6 @@
 
 #include "circuit/circuit.h"
 #include "core/error_codes.h"
-#include "core/program_state.h"
 #include "core/show_message.h"
 #include "engine/current_run.h"
 #include "engine/run_context.h"
@@ -123,8 +122,6 @@ int CompileOne(const RunContext& run, PendingDeviceExpression& pending, Circuit&
 
 }  // namespace
 
-std::vector<PendingDeviceExpression>& PendingDeviceExpressions() { return CurrentNetlistBuild().pendingExpressions; }
-
 bool AddDeviceExpression(NetlistBuildState& build, const SchematicItem& part, std::string text, std::unique_ptr<CRPNHeader>* target,
                          double* constant, DeviceExpressionUse use) {
   try {
@@ -149,7 +146,7 @@ void CompileDeviceExpressions(NetlistBuildState& build, RunContext& run, Circuit
   const int nodes = CircuitBuild(circuit).analogNodeCount;
   const int unknowns = NumberStateVariables(nodes);
   try {
-    engine->SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
+    engine->SizeVectors(nodes, unknowns - nodes, CountIntegratedStates(run.deviceLists));
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
     return;
@@ -178,9 +175,3 @@ void CompileDeviceExpressions(NetlistBuildState& build, RunContext& run, Circuit
 }
 
 bool AcExpressionsReadCurrents() { return false; }
-
-namespace {
-
-const ProgramStateJoin kDeviceExpressionsReset([] { PendingDeviceExpressions().clear(); });
-
-}  // namespace

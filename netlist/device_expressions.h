@@ -33,10 +33,6 @@ struct PendingDeviceExpression {
   DeviceExpressionUse use = DeviceExpressionUse::kValue;
 };
 
-// The texts the builders of the present build left for compilation, in build order; emptied
-// when a build begins and when its data are released.
-std::vector<PendingDeviceExpression>& PendingDeviceExpressions();
-
 // Records a text for compilation into `target` by the build; false after memory ran out (the
 // build's out-of-memory exit has run).
 bool AddDeviceExpression(NetlistBuildState& build, const SchematicItem& part, std::string text, std::unique_ptr<CRPNHeader>* target,

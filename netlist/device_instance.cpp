@@ -97,8 +97,8 @@ const DeviceInstance* FindDeviceInstance(const RunContext& run, const DeviceReco
   return nullptr;
 }
 
-DeviceInstanceIndex::DeviceInstanceIndex() {
-  const DeviceList& list = RunDeviceLists()[kPartNameList];
+DeviceInstanceIndex::DeviceInstanceIndex(const RunContext& run) {
+  const DeviceList& list = run.deviceLists[kPartNameList];
   size_t count = 0;
   for (const DeviceRecord* record = list.items.head; record != nullptr; record = record->next) ++count;
   // At most four fifths of the slots are used: a search meets an empty slot within a few steps

@@ -53,7 +53,8 @@ const DeviceInstance* FindDeviceInstance(const RunContext& run, const DeviceReco
 // the circuit's size). Finds what FindDeviceInstance finds while the list is unchanged.
 class DeviceInstanceIndex {
  public:
-  DeviceInstanceIndex();
+  // The index of the part-name list of `run`.
+  explicit DeviceInstanceIndex(const RunContext& run);
   const DeviceInstance* Find(const DeviceRecord* device) const;
 
  private:

@@ -27,7 +27,7 @@ int DigitalPathBuild::Build(Circuit& circuit) {
   CircuitBuild(circuit).digitalViewBuild = false;
   if (result != kOk) {
     context_->digital.reset();
-    FinishSimulationRun(circuit);
+    FinishSimulationRun(*build_, *context_, circuit);
     return result;
   }
   circuit_ = &circuit;
@@ -47,7 +47,7 @@ void DigitalPathBuild::Release() {
   const ScopedRunContext in_context(*context_);
   const ScopedNetlistBuild in_build(*build_);
   context_->digital.reset();
-  FinishSimulationRun(*circuit_);
+  FinishSimulationRun(*build_, *context_, *circuit_);
   circuit_ = nullptr;
   items_.clear();
 }

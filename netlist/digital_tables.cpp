@@ -211,7 +211,7 @@ bool DescribeDigitalPart(const RunContext& run, NetlistDefinitions& defs, Schema
 
   if (GetAttributeValue(&part, kAttrIsDtoA).starts_with('T')) {
     spec.dtoa.drives = true;
-    spec.dtoa.ioLevel = PartIoLevel(part);
+    spec.dtoa.ioLevel = PartIoLevel(run, part);
     const auto level_row = static_cast<size_t>(spec.dtoa.ioLevel - 1);
     spec.dtoa.switchLowHigh = io_value(kIoSwitchLowHighRow + level_row, 0.0);
     spec.dtoa.switchHighLow = io_value(kIoSwitchHighLowRow + level_row, 0.0);

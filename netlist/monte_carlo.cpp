@@ -21,6 +21,7 @@
 #include "expr/expr_opcodes.h"
 #include "netlist/definitions_context.h"
 #include "netlist/defines.h"
+#include "netlist/netlist_build_state.h"
 
 namespace {
 
@@ -90,10 +91,7 @@ int CompileReportWhen(const MonteCarloOptions& options, int analysis_kind, Messa
 
 }  // namespace
 
-MonteCarloState& CurrentMonteCarlo() {
-  static thread_local MonteCarloState state;
-  return state;
-}
+MonteCarloState& CurrentMonteCarlo() { return CurrentNetlistBuild().monteCarlo; }
 
 int BuildGaussTable() {
   std::vector<double>& table = CurrentMonteCarlo().gaussTable;

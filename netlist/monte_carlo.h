@@ -22,6 +22,7 @@
 
 #include "engine/analysis_stepping.h"
 #include "expr/expr_compiled.h"
+#include "models/model_type_table.h"
 
 class MessageWindow;
 struct NetlistDefinitions;
@@ -32,7 +33,30 @@ constexpr int kGaussTableLimit = 2002;
 // The Number of Runs is limited to 1..kMonteCarloRunLimit.
 constexpr int kMonteCarloRunLimit = 30000;
 
-// The program-wide state of the Monte Carlo runs of the running analysis.
+// A define's Monte Carlo value, kept for the rebuild's define table.
+struct MonteCarloSavedDefine {
+  int scope = 0;
+  std::string name;
+  double value = 0.0;
+};
+
+// A model object's working values (its parameter rows), kept for the rebuild's model object at
+// the same position of its type's list.
+struct MonteCarloSavedModel {
+  std::string name;
+  std::vector<double> values;
+};
+
+// The random values of the present run, kept while the netlist is rebuilt between runs.
+struct MonteCarloSaveArea {
+  bool definesSaved = false;
+  std::vector<MonteCarloSavedDefine> defines;
+  bool modelsSaved = false;
+  std::array<std::vector<MonteCarloSavedModel>, kModelTypeCount> models;
+};
+
+// The state of the Monte Carlo runs of the running analysis, kept in the build state the runs
+// rebuild (CurrentMonteCarlo: the build current on the calling thread).
 struct MonteCarloState {
   int runCount = 1;   // the analysis's runs (stepping's product when stepping is active)
   int runIndex = 0;   // the current run, counted from 1

@@ -18,6 +18,7 @@
 #include "models/model_type_validation.h"
 #include "netlist/definitions_context.h"
 #include "netlist/monte_carlo.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/parameter_stepping.h"
 #include "netlist/run_temperatures.h"
 #include "netlist/sim_model.h"
@@ -27,33 +28,8 @@ namespace {
 // A tracking number of a tolerance (0 to 9), or -1 for a fresh random number.
 constexpr uint8_t kNoTrack = 255;
 
-// A define's Monte Carlo value, kept for the rebuild's define table.
-struct SavedDefine {
-  int scope = 0;
-  std::string name;
-  double value = 0.0;
-};
-
-// A model object's working values (its parameter rows), kept for the rebuild's model object at
-// the same position of its type's list.
-struct SavedModel {
-  std::string name;
-  std::vector<double> values;
-};
-
-struct MonteCarloSaveArea {
-  bool definesSaved = false;
-  std::vector<SavedDefine> defines;
-  bool modelsSaved = false;
-  std::array<std::vector<SavedModel>, kModelTypeCount> models;
-};
-
-MonteCarloSaveArea& SaveArea() {
-  static thread_local MonteCarloSaveArea area;
-  return area;
-}
-
-const ProgramStateJoin kSaveAreaJoin([] { SaveArea() = MonteCarloSaveArea(); });
+// The save area of the build the runs rebuild.
+MonteCarloSaveArea& SaveArea() { return CurrentNetlistBuild().monteCarloSaves; }
 
 void FreeMonteCarloDefineCopy() {
   SaveArea().definesSaved = false;
@@ -63,18 +39,18 @@ void FreeMonteCarloDefineCopy() {
 void FreeMonteCarloListCopies() {
   MonteCarloSaveArea& area = SaveArea();
   area.modelsSaved = false;
-  for (std::vector<SavedModel>& list : area.models) list.clear();
+  for (std::vector<MonteCarloSavedModel>& list : area.models) list.clear();
 }
 
 // Every model object's parameter values, type by type in list order.
 void SaveModelListsForMonteCarlo() {
   MonteCarloSaveArea& area = SaveArea();
   for (int type = 0; type < kModelTypeCount; ++type) {
-    std::vector<SavedModel>& saved = area.models[static_cast<size_t>(type)];
+    std::vector<MonteCarloSavedModel>& saved = area.models[static_cast<size_t>(type)];
     saved.clear();
     const size_t rows = static_cast<size_t>(ModelTypeOf(type).rowCount);
     for (const SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
-      SavedModel& copy = saved.emplace_back();
+      MonteCarloSavedModel& copy = saved.emplace_back();
       copy.name = model->qualifiedName;
       copy.values.assign(model->values.begin(), model->values.begin() + std::min(rows, model->values.size()));
     }
@@ -167,7 +143,7 @@ class ModelRandomizer {
 
 // The toleranced defines' random values into the save area; false when there is none.
 bool DrawDefineValues(NetlistDefinitions& defs) {
-  std::vector<SavedDefine> drawn;
+  std::vector<MonteCarloSavedDefine> drawn;
   for (int scope = 0; scope < defs.defines.RowCount(); ++scope) {
     for (const DefineEntry& entry : defs.defines.Row(scope)) {
       if (entry.tolerance.lot == 0 || entry.IsFunction() || std::isnan(entry.lotNominal)) continue;
@@ -252,7 +228,7 @@ void FinishMonteCarloRun(bool stopped_by_esc, const std::function<int()>& rebuil
 bool FormatMonteCarloDefineValue(int scope, std::string_view name, std::string& out) {
   const MonteCarloSaveArea& area = SaveArea();
   if (!area.definesSaved) return false;
-  for (const SavedDefine& saved : area.defines) {
+  for (const MonteCarloSavedDefine& saved : area.defines) {
     if (saved.scope != scope || !EqualsNoCase(saved.name, name)) continue;
     char text[32];
     std::snprintf(text, sizeof text, "%g", saved.value);
@@ -271,7 +247,7 @@ void RestoreModelFromCopy(SimModel& model, int model_type) {
     item = item->next;
     ++position;
   }
-  const std::vector<SavedModel>& saved = area.models[static_cast<size_t>(model_type)];
+  const std::vector<MonteCarloSavedModel>& saved = area.models[static_cast<size_t>(model_type)];
   if (item == nullptr || position >= saved.size() || !EqualsNoCase(saved[position].name, model.qualifiedName)) {
     return;
   }

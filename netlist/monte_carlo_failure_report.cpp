@@ -5,6 +5,7 @@
 
 #include "core/error_codes.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "expr/expr_evaluator.h"
 #include "models/model_type_params.h"
 #include "models/model_type_table.h"
@@ -59,9 +60,9 @@ std::vector<uint8_t> WrittenRows(const SimModel& model, std::vector<uint8_t> row
 }
 
 // The names of the parts built with the model, each followed by a blank.
-std::string PartsUsing(const SimModel& model) {
+std::string PartsUsing(const RunContext& run, const SimModel& model) {
   std::string names;
-  for (DeviceRecord* record = RunDeviceLists()[kPartNameList].items.head; record != nullptr; record = record->next) {
+  for (DeviceRecord* record = run.deviceLists[kPartNameList].items.head; record != nullptr; record = record->next) {
     const auto* instance = dynamic_cast<const DeviceInstance*>(record);
     if (instance == nullptr || instance->model != &model || instance->qualifiedName.empty()) continue;
     names += instance->qualifiedName + " ";
@@ -80,7 +81,7 @@ bool MonteCarloReportWhenHolds(int32_t stored_point) {
   return value.re != 0.0;
 }
 
-std::string MonteCarloFailureReport(std::string_view condition) {
+std::string MonteCarloFailureReport(const RunContext& run, std::string_view condition) {
   std::string report;
   for (int type = 0; type < kModelTypeCount; ++type) {
     for (const SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
@@ -89,7 +90,7 @@ std::string MonteCarloFailureReport(std::string_view condition) {
       if (!TolerancedValueMoved(*model, toleranced)) continue;
       // A shared object whose every part took a private copy names no part: its copies are
       // reported instead.
-      const std::string parts = PartsUsing(*model);
+      const std::string parts = PartsUsing(run, *model);
       if (parts.empty()) continue;
       const std::vector<uint8_t> written = WrittenRows(*model, toleranced);
       const size_t rows = std::min(model->values.size(), static_cast<size_t>(ModelTypeOf(model->modelType).rowCount));

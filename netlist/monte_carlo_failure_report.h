@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+class RunContext;
+
 // Whether the analysis's compiled Report When holds after the run that just ended: plotted
 // waveforms it names are read at `stored_point` (the run's newest stored point). False when the
 // runs have no Report When, or when evaluating it failed.
@@ -23,4 +25,5 @@ bool MonteCarloReportWhenHolds(int32_t stored_point);
 // a blank) and the model's .MODEL statement with the run's values ("+" continuation lines). The
 // statement holds the parameters its statement gave and the toleranced ones. Lines end with
 // "\n". Empty when no model moved.
-std::string MonteCarloFailureReport(std::string_view condition);
+// The parts are those built into `run`.
+std::string MonteCarloFailureReport(const RunContext& run, std::string_view condition);

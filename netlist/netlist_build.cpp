@@ -73,10 +73,13 @@ constexpr size_t kSavedStatusLength = 100;
 // Shows a stage's prompt in the status bar while the stage runs.
 class StagePrompt {
  public:
-  explicit StagePrompt(int id) { CurrentRunStatus().ShowStatusPrompt(StringText(id)); }
-  ~StagePrompt() { CurrentRunStatus().ShowStatusPrompt(std::string()); }
+  StagePrompt(RunStatus& status, int id) : status_(status) { status_.ShowStatusPrompt(StringText(id)); }
+  ~StagePrompt() { status_.ShowStatusPrompt(std::string()); }
   StagePrompt(const StagePrompt&) = delete;
   StagePrompt& operator=(const StagePrompt&) = delete;
+
+ private:
+  RunStatus& status_;
 };
 
 // Runs a stage that returns a code; a non-zero code fails the build (the stage reported it).
@@ -103,7 +106,7 @@ bool BeginBuild(NetlistBuildState& build, Circuit& circuit) {
   // circuit's own contents.
   if (circuit.IsSchematic()) RemoveExpansionCopies(circuit);
   ClearNameTries(CircuitDefinitions(circuit));
-  ClearSimulationArrays(CircuitDefinitions(circuit), kReleaseBeforeBuild);
+  ClearSimulationArrays(build, CircuitDefinitions(circuit), kReleaseBeforeBuild);
   return true;
 }
 
@@ -219,7 +222,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   RunStatus& status = CurrentRunStatus();
   if (!BeginBuild(build, circuit)) return kErrorReported;
   const RunBuildScope run_build(build, run);
-  ReleaseRunDevices();
+  ReleaseRunDevices(build, run);
   // A transfer-function or sensitivity run skips the loop checks and the last vectors.
   const bool special_run = CircuitBuild(circuit).analysisDialogActive != nullptr && *CircuitBuild(circuit).analysisDialogActive != 0;
   CircuitDefinitions(circuit).renamePartsRequested = false;
@@ -247,7 +250,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
     RunStage(ParseOptionsStatement, build, run, circuit);
     if (!circuit.IsSchematic()) SetDefaultAnalysisTemperature(run, circuit);
     build.reciprocalGmin = run.expr.values.gmin > 0.0 ? 1.0 / run.expr.values.gmin : 0.0;
-    StagePrompt prompt(kProcessingMacrosId);
+    StagePrompt prompt(status, kProcessingMacrosId);
     Expand(circuit, mode, nullptr, true);
     CircuitBuild(circuit).analogNodesAfterExpansion = CircuitBuild(circuit).analogNodeCount;
     CircuitBuild(circuit).digitalNodesAfterExpansion = CircuitBuild(circuit).digitalNodeCount;
@@ -271,7 +274,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
 
   if (!BuildFailed()) {
     {
-      StagePrompt prompt(kProcessingDigitalId);
+      StagePrompt prompt(status, kProcessingDigitalId);
       RunStage(BuildDigitalTables, build, run, circuit);
     }
     build.unknownCount = CountStateVariables(CircuitBuild(circuit).analogNodeCount);
@@ -280,7 +283,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
     if (!BuildFailed()) RunStage(ResolveCurrentSwitchSources, run, circuit);
 
     build.vectorByteSize = (build.unknownCount + 3) * 8;
-    const int states = CountIntegratedStates();
+    const int states = CountIntegratedStates(run.deviceLists);
     build.stateVectorLength = 4 * states;
     // The run's vectors of unknowns and states get their size now: the device expressions
     // compiled next keep addresses in the solution, and the run sizing them again to the same
@@ -289,7 +292,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   }
 
   {
-    StagePrompt prompt(kProcessingExpressionsId);
+    StagePrompt prompt(status, kProcessingExpressionsId);
     CompileDeviceExpressions(build, run, circuit);
   }
 
@@ -306,7 +309,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   }
 
   if (!CircuitBuild(circuit).digitalViewBuild && !special_run) {
-    StagePrompt prompt(kCheckingLoopsId);
+    StagePrompt prompt(status, kCheckingLoopsId);
     if (!BuildFailed()) RunStage(CheckVoltageLoops, run, circuit, CircuitBuild(circuit).analogNodeCount);
     if (!BuildFailed() && DcPathToGroundCheck) {
       RunStage(CheckDcPathToGround, build, run, circuit, CircuitBuild(circuit).analogNodeCount);
@@ -326,9 +329,9 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   if (circuit.IsSchematic()) CircuitBuild(circuit).schematicBuildMarks[1] = 1;
 
   if (BuildFailed()) {
-    FinishSimulationRun(circuit);
+    FinishSimulationRun(build, run, circuit);
   } else {
-    ClearSimulationArrays(CircuitDefinitions(circuit), kReleaseAfterSuccess);
+    ClearSimulationArrays(build, CircuitDefinitions(circuit), kReleaseAfterSuccess);
   }
   if (!BuildFailed() && run.expr.values.runningAnalysisKind == kKindAc) WarnZeroAcSources(run, circuit);
 

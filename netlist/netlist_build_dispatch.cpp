@@ -94,9 +94,10 @@ constexpr BuilderDispatchRow kBuilderDispatch[] = {
 // when its text changed.
 class BuildProgress {
  public:
-  explicit BuildProgress(int list_count)
-      : list_count_(list_count),
-        shown_(list_count > kProgressPartCount && CurrentRunStatus().StatusBarShown()),
+  BuildProgress(RunStatus& status, int list_count)
+      : status_(status),
+        list_count_(list_count),
+        shown_(list_count > kProgressPartCount && status.StatusBarShown()),
         step_(list_count / 100) {}
 
   void Count(int count) {
@@ -106,10 +107,11 @@ class BuildProgress {
                                                std::array<MessageArg, 3>{count, list_count_, percent});
     if (text == last_text_) return;
     last_text_ = text;
-    CurrentRunStatus().SetStatusText(text);
+    status_.SetStatusText(text);
   }
 
  private:
+  RunStatus& status_;
   int list_count_;
   bool shown_;
   int step_;
@@ -174,7 +176,7 @@ const BuilderDispatchRow* FindBuilderDispatchRow(int code) {
 }
 
 void BuildDevicesFromComponents(NetlistBuildState& build, RunContext& run, Circuit& circuit) {
-  BuildProgress progress(circuit.items.count);
+  BuildProgress progress(CurrentRunStatus(), circuit.items.count);
   // The builders leave the build as they found it.
   int count = 0;
   for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {

@@ -51,6 +51,10 @@ void ResetNetlistBuildState() {
   build.outputStatementCount = 0;
   std::vector<PendingNodeValueStatement>().swap(build.pendingNodeValueStatements);
   build.numdgtOption = -1;
+  build.interfaceSupplies.clear();
+  build.interfaceSerial = 0;
+  build.monteCarloSaves = MonteCarloSaveArea();
+  build.activeStepping = nullptr;
   build.buildingForRun = false;
   build.errorPart = nullptr;
   build.unknownCount = 0;
@@ -78,9 +82,10 @@ NetlistDefinitions& CircuitDefinitions(Circuit& circuit) { return CircuitNetlist
 CircuitBuildState& CircuitBuild(Circuit& circuit) { return CircuitNetlistOf(circuit).build; }
 
 void ForgetCurrentNetlistCircuit() {
-  CurrentNetlistBuild().circuit = nullptr;
-  CurrentNetlistBuild().currentPart = nullptr;
-  CurrentNetlistBuild().errorPart = nullptr;
+  NetlistBuildState& build = CurrentNetlistBuild();
+  build.circuit = nullptr;
+  build.currentPart = nullptr;
+  build.errorPart = nullptr;
 }
 
 void MakeNetlistCircuitCurrent(Circuit& circuit) { MakeNetlistCircuitCurrent(CurrentNetlistBuild(), circuit); }

@@ -19,6 +19,7 @@
 #include "netlist/definitions_context.h"
 #include "netlist/device_expressions.h"
 #include "netlist/dot_commands.h"
+#include "netlist/monte_carlo.h"
 #include "netlist/sim_model.h"
 
 class AnalysisSettingsTarget;
@@ -26,6 +27,7 @@ class RunContext;
 struct TransferTestSource;
 class MessageComponent;
 class MessageTextLine;
+struct SteppingRun;
 
 // What the netlist build keeps with a circuit besides its definitions context.
 struct CircuitBuildState {
@@ -111,6 +113,17 @@ struct NetlistBuildState {
   int outputStatementCount = 0;
   std::vector<PendingNodeValueStatement> pendingNodeValueStatements;
   int numdgtOption = -1;
+  // The supply subcircuits the interface scans of the expansion called so far, and the serial
+  // number of the last interface call they appended (netlist/atod_interfaces.h).
+  std::vector<std::string> interfaceSupplies;
+  int interfaceSerial = 0;
+  // The Monte Carlo runs of the analysis the build serves, and the random values kept while
+  // the circuit is rebuilt between them (netlist/monte_carlo.h).
+  MonteCarloState monteCarlo;
+  MonteCarloSaveArea monteCarloSaves;
+  // The stepping of the analysis running on the build, which the rebuilds between its runs
+  // read (null when none; netlist/parameter_stepping.h).
+  SteppingRun* activeStepping = nullptr;
   bool buildingForRun = false;    // BuildSimulatorNetlist runs (not a flattening)
   // The run whose device lists the build fills, while BuildSimulatorNetlist runs (null else).
   RunContext* run = nullptr;

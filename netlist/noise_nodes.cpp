@@ -9,6 +9,7 @@
 #include "engine/analysis_limits.h"
 #include "engine/engine_state.h"
 #include "engine/run_inputs.h"
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "netlist/definitions_context.h"
 #include "netlist/device_instance.h"
@@ -19,14 +20,11 @@
 
 namespace {
 
-// The circuit of the AC run under way (ScopedNoiseCircuit).
-thread_local Circuit* noise_circuit = nullptr;
-
 // The built part of a top-level name: through the name tries while a build holds them, else from
 // the list of built parts.
-const DeviceInstance* FindBuiltPart(Circuit& circuit, std::string_view name) {
+const DeviceInstance* FindBuiltPart(const RunContext& run, Circuit& circuit, std::string_view name) {
   if (const DeviceInstance* found = FindPartByName(CircuitDefinitions(circuit), name, kCircuitScope)) return found;
-  for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+  for (const DeviceRecord* d = run.deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto* instance = static_cast<const DeviceInstance*>(d);
     if (EqualsNoCase(instance->qualifiedName, name)) return instance;
   }
@@ -42,16 +40,16 @@ std::string_view TrimmedNoiseNodes(std::string_view text) {
 
 }  // namespace
 
-int FindNoiseInputSource(Circuit& circuit, std::string_view text, NoiseInputSource& source) {
-  if (RunFlags().fatalError != 0) return kErrorReported;
+int FindNoiseInputSource(RunContext& run, Circuit& circuit, std::string_view text, NoiseInputSource& source) {
+  if (run.control.fatalError != 0) return kErrorReported;
   const std::string_view name = TrimmedNoiseNodes(text);
-  const DeviceInstance* instance = name.empty() ? nullptr : FindBuiltPart(circuit, name);
+  const DeviceInstance* instance = name.empty() ? nullptr : FindBuiltPart(run, circuit, name);
   // The part's kind row says whether a noise input may name it, and gives its terminals.
   const int list_row = instance != nullptr && instance->device != nullptr ? DeviceListOfDefinition(instance->kind) : -1;
   const DeviceKindRow* kind = list_row >= 0 ? DeviceKindOf(list_row) : nullptr;
   source = {};
   if (kind == nullptr || kind->noiseInput == nullptr) {
-    ReportRunError(kLocateLimitsField, kAcNoiseInput, text, kNoiseSourceNotFound);
+    ReportRunError(run, kLocateLimitsField, kAcNoiseInput, text, kNoiseSourceNotFound);
     return kErrorReported;
   }
   const NoiseInputTerminals terminals = kind->noiseInput(*instance->device);
@@ -62,27 +60,27 @@ int FindNoiseInputSource(Circuit& circuit, std::string_view text, NoiseInputSour
   return kOk;
 }
 
-int NoiseNodeIndex(Circuit& circuit, std::string_view name) {
+int NoiseNodeIndex(RunContext& run, Circuit& circuit, std::string_view name) {
   const std::string_view trimmed = TrimmedNoiseNodes(name);
   const int node = trimmed.empty() ? -1 : FindNodeNumberByName(circuit, trimmed, kCircuitScope, false);
   if (node < 0 || node > CircuitBuild(circuit).analogNodeCount) {
-    ReportRunError(kLocateLimitsField, kAcNoiseOutput, name, kNoiseIllegalNodeName);
+    ReportRunError(run, kLocateLimitsField, kAcNoiseOutput, name, kNoiseIllegalNodeName);
     return -1;
   }
   return node;
 }
 
-int ParseNoiseOutputNodes(Circuit& circuit, std::string_view text, int& first, int& second) {
+int ParseNoiseOutputNodes(RunContext& run, Circuit& circuit, std::string_view text, int& first, int& second) {
   first = second = 0;
-  if (RunFlags().fatalError != 0) return kErrorReported;
+  if (run.control.fatalError != 0) return kErrorReported;
   const size_t comma = text.find(',');
-  first = NoiseNodeIndex(circuit, text.substr(0, comma));
+  first = NoiseNodeIndex(run, circuit, text.substr(0, comma));
   if (first < 0) {
     first = 0;
     return kErrorReported;
   }
   if (comma != std::string_view::npos) {
-    second = NoiseNodeIndex(circuit, text.substr(comma + 1));
+    second = NoiseNodeIndex(run, circuit, text.substr(comma + 1));
     if (second < 0) {
       second = 0;
       return kErrorReported;
@@ -92,16 +90,15 @@ int ParseNoiseOutputNodes(Circuit& circuit, std::string_view text, int& first, i
   return kOk;
 }
 
-int ResolveNoiseNodes(EngineState& state, const RunInputs& inputs, int& output_plus, int& output_minus,
-                      int& input_plus, int& input_minus) {
+int ResolveNoiseNodes(Circuit& circuit, EngineState& state, const RunInputs& inputs, int& output_plus,
+                      int& output_minus, int& input_plus, int& input_minus) {
   output_plus = output_minus = input_plus = input_minus = 0;
-  if (noise_circuit == nullptr) return kErrorReported;
   const LimitsFieldTexts& texts = inputs.limits;
   NoiseInputSource source;
-  if (const int result = FindNoiseInputSource(*noise_circuit, texts[kAcNoiseInput], source); result != kOk) {
+  if (const int result = FindNoiseInputSource(state.run, circuit, texts[kAcNoiseInput], source); result != kOk) {
     return result;
   }
-  if (const int result = ParseNoiseOutputNodes(*noise_circuit, texts[kAcNoiseOutput], output_plus, output_minus);
+  if (const int result = ParseNoiseOutputNodes(state.run, circuit, texts[kAcNoiseOutput], output_plus, output_minus);
       result != kOk) {
     return result;
   }
@@ -110,7 +107,3 @@ int ResolveNoiseNodes(EngineState& state, const RunInputs& inputs, int& output_p
   if (source.unitMagnitude) state.ac.noiseInputGain = 1.0;
   return kOk;
 }
-
-ScopedNoiseCircuit::ScopedNoiseCircuit(Circuit& circuit) : previous_(noise_circuit) { noise_circuit = &circuit; }
-
-ScopedNoiseCircuit::~ScopedNoiseCircuit() { noise_circuit = previous_; }

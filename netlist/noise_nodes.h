@@ -8,6 +8,7 @@
 
 class Circuit;
 class EngineState;
+class RunContext;
 struct RunInputs;
 
 // "%ESource not found." and "%EIllegal node name."
@@ -24,33 +25,23 @@ struct NoiseInputSource {
 };
 
 // Finds the part the Noise Input text names, which must be a SPICE V or I source or a pulse, sine
-// or user source. Returns 0, or 15055 after reporting "Source not found." as a run error on the
-// Noise Input field. Does nothing (returns 15055) while a fatal run error is pending.
-int FindNoiseInputSource(Circuit& circuit, std::string_view text, NoiseInputSource& source);
+// or user source, among the parts built into `run`. Returns 0, or 15055 after reporting "Source
+// not found." as a run error of `run` on the Noise Input field. Does nothing (returns 15055) while
+// a fatal error of the run is pending.
+int FindNoiseInputSource(RunContext& run, Circuit& circuit, std::string_view text, NoiseInputSource& source);
 
 // The node of a name (0 for ground), or -1 after reporting "Illegal node name." as a run error
-// on the Noise Output field, with the name.
-int NoiseNodeIndex(Circuit& circuit, std::string_view name);
+// of `run` on the Noise Output field, with the name.
+int NoiseNodeIndex(RunContext& run, Circuit& circuit, std::string_view name);
 
 // Splits the Noise Output text at its first comma into the first node and the second (none: 0);
 // the same node twice gives that node and ground. Returns 0, or 15055 after a reported error or
-// while a fatal run error is pending.
-int ParseNoiseOutputNodes(Circuit& circuit, std::string_view text, int& first, int& second);
+// while a fatal error of the run is pending.
+int ParseNoiseOutputNodes(RunContext& run, Circuit& circuit, std::string_view text, int& first, int& second);
 
-// The AC run's resolver of the noise texts (engine/ac_run.h): the Noise Output and Noise Input
-// texts of the run's AC limits, on the circuit of the ScopedNoiseCircuit in force. A pulse, sine
-// or user input source sets the state's noise input gain to 1. Returns 0 or 15055 (reported).
-int ResolveNoiseNodes(EngineState& state, const RunInputs& inputs, int& output_plus, int& output_minus,
-                      int& input_plus, int& input_minus);
-
-// Names the circuit ResolveNoiseNodes works on for as long as it lives (around an AC run).
-class ScopedNoiseCircuit {
- public:
-  explicit ScopedNoiseCircuit(Circuit& circuit);
-  ~ScopedNoiseCircuit();
-  ScopedNoiseCircuit(const ScopedNoiseCircuit&) = delete;
-  ScopedNoiseCircuit& operator=(const ScopedNoiseCircuit&) = delete;
-
- private:
-  Circuit* previous_;
-};
+// The AC run's resolver of the noise texts (engine/ac_run.h), bound to the circuit of the run:
+// the Noise Output and Noise Input texts of the run's AC limits, on `circuit`, built into the
+// state's run. A pulse, sine or user input source sets the state's noise input gain to 1.
+// Returns 0 or 15055 (reported).
+int ResolveNoiseNodes(Circuit& circuit, EngineState& state, const RunInputs& inputs, int& output_plus,
+                      int& output_minus, int& input_plus, int& input_minus);

@@ -26,12 +26,12 @@
 #include "netlist/definitions_context.h"
 #include "netlist/device_instance.h"
 #include "netlist/model_statement.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/sim_model.h"
 
 namespace {
 
-thread_local SteppingRun* active_stepping = nullptr;
-const ProgramStateJoin kParameterSteppingReset([] { active_stepping = nullptr; });
+const ProgramStateJoin kParameterSteppingReset([] { SetActiveStepping(nullptr); });
 
 // The definition codes of the SPICE sources.
 constexpr int kCurrentSourceCode = 11;
@@ -54,8 +54,8 @@ SimModel* FindSteppedModel(int type, std::string_view name) {
   return nullptr;
 }
 
-const DeviceInstance* FindSteppedPart(std::string_view name) {
-  for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+const DeviceInstance* FindSteppedPart(const RunContext& run, std::string_view name) {
+  for (const DeviceRecord* d = run.deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
     if (EqualsNoCase(instance.qualifiedName, name)) return &instance;
   }
@@ -125,25 +125,26 @@ double* SourceField(IndependentSource& source, std::string_view param) {
   return nullptr;
 }
 
-int Report(bool report, int id) {
-  if (report) {
+// Shows the message and sets the run's fatal error when there is a run to report to.
+int Report(RunContext* report, int id) {
+  if (report != nullptr) {
     ShowMessage("E", id);
-    RunFlags().fatalError = 1;
+    report->control.fatalError = 1;
   }
   return id;
 }
 
-int Report(bool report, int id, const std::string& arg) {
-  if (report) {
+int Report(RunContext* report, int id, const std::string& arg) {
+  if (report != nullptr) {
     ShowMessage("E", id, arg);
-    RunFlags().fatalError = 1;
+    report->control.fatalError = 1;
   }
   return id;
 }
 
 }  // namespace
 
-int ParseStepEntryValues(StepEntry& entry, const StepEntryTexts& texts, bool report) {
+int ParseStepEntryValues(StepEntry& entry, const StepEntryTexts& texts, RunContext* report) {
   int error = 0;
   if (entry.method == kStepList) {
     entry.list.clear();
@@ -279,8 +280,8 @@ double NextValue(const StepEntry& entry) {
 
 }  // namespace
 
-SteppingRun* ActiveStepping() { return active_stepping; }
-void SetActiveStepping(SteppingRun* run) { active_stepping = run; }
+SteppingRun* ActiveStepping() { return CurrentNetlistBuild().activeStepping; }
+void SetActiveStepping(SteppingRun* run) { CurrentNetlistBuild().activeStepping = run; }
 
 int CountEntrySteps(const StepEntry& entry) {
   double count = 1.0;
@@ -337,7 +338,9 @@ bool ParameterChangeNeedsRebuild(int model_type, int parameter, bool level_flag,
   }
 }
 
-int ResolveStepEntry(StepEntry& entry, const StepEntryTexts& texts, NetlistDefinitions& defs, bool report) {
+int ResolveStepEntry(RunContext& context, StepEntry& entry, const StepEntryTexts& texts, NetlistDefinitions& defs,
+                     bool reported) {
+  RunContext* const report = reported ? &context : nullptr;
   entry = StepEntry();
   entry.flags = texts.flags;
   if ((texts.flags & kStepOn) == 0) return kOk;
@@ -348,7 +351,7 @@ int ResolveStepEntry(StepEntry& entry, const StepEntryTexts& texts, NetlistDefin
   if (entry.name.empty()) return kOk;
   int error = kOk;
   if ((texts.flags & kStepComponent) != 0) {
-    const DeviceInstance* part = FindSteppedPart(entry.name);
+    const DeviceInstance* part = FindSteppedPart(context, entry.name);
     if (part != nullptr && (part->device != nullptr || part->valueReference != nullptr)) {
       const bool value_param = entry.param.empty() || entry.param == "VALUE" || entry.param.starts_with("VALUE.");
       if (part->model != nullptr && !value_param) {
@@ -438,13 +441,14 @@ int ResolveStepEntry(StepEntry& entry, const StepEntryTexts& texts, NetlistDefin
   return kOk;
 }
 
-int ResolveAllStepEntries(SteppingRun& run, const AnalysisStepping& stepping, NetlistDefinitions& defs) {
+int ResolveAllStepEntries(RunContext& context, SteppingRun& run, const AnalysisStepping& stepping,
+                          NetlistDefinitions& defs) {
   run = SteppingRun();
   run.simultaneous = stepping.simultaneous;
   run.runCount = 0;
   int error = kOk;
   for (size_t i = 0; i < run.entries.size() && error == kOk; ++i) {
-    error = ResolveStepEntry(run.entries[i], stepping.entries[i], defs, true);
+    error = ResolveStepEntry(context, run.entries[i], stepping.entries[i], defs, true);
     if (run.entries[i].defineStepped) run.rebuildRequest = true;
   }
   for (size_t i = 0; i < run.entries.size() && error == kOk; ++i) {
@@ -456,7 +460,7 @@ int ResolveAllStepEntries(SteppingRun& run, const AnalysisStepping& stepping, Ne
           a.device != b.device || !EqualsNoCase(FormatStepEntryName(a, true), FormatStepEntryName(b, true))) {
         continue;
       }
-      error = Report(true, kStepTwice, FormatStepEntryName(a, true));
+      error = Report(&context, kStepTwice, FormatStepEntryName(a, true));
     }
   }
   int common = -1;
@@ -465,7 +469,7 @@ int ResolveAllStepEntries(SteppingRun& run, const AnalysisStepping& stepping, Ne
     if (error != kOk || !entry.resolved) continue;
     run.active = true;
     if (run.simultaneous) {
-      if (common >= 0 && common != entry.steps) error = Report(true, kStepSimultaneousCounts);
+      if (common >= 0 && common != entry.steps) error = Report(&context, kStepSimultaneousCounts);
       common = entry.steps;
     } else {
       product = std::min<long long>(product * entry.steps, 1LL << 30);
@@ -482,12 +486,13 @@ int ResolveAllStepEntries(SteppingRun& run, const AnalysisStepping& stepping, Ne
   return kOk;
 }
 
-int ReresolveStepEntries(SteppingRun& run, const AnalysisStepping& stepping, NetlistDefinitions& defs) {
+int ReresolveStepEntries(RunContext& context, SteppingRun& run, const AnalysisStepping& stepping,
+                         NetlistDefinitions& defs) {
   for (size_t i = 0; i < run.entries.size(); ++i) {
     StepEntry& entry = run.entries[i];
     if (!entry.resolved) continue;
     StepEntry fresh;
-    if (ResolveStepEntry(fresh, stepping.entries[i], defs, true) != kOk) return kErrorReported;
+    if (ResolveStepEntry(context, fresh, stepping.entries[i], defs, true) != kOk) return kErrorReported;
     // The new targets; the position in the series and the values before stepping stay.
     entry.target = fresh.target;
     entry.targetModel = fresh.targetModel;
@@ -646,7 +651,7 @@ std::string FormatStepEntryName(const StepEntry& entry, bool full) {
 }
 
 bool SteppedDefineValue(std::string_view name, std::string& out) {
-  const SteppingRun* run = active_stepping;
+  const SteppingRun* run = ActiveStepping();
   if (run == nullptr) return false;
   for (const StepEntry& entry : run->entries) {
     if (!entry.resolved || !entry.defineStepped || !EqualsNoCase(entry.name, name)) continue;

@@ -79,8 +79,9 @@ struct SteppingRun {
   int error = 0;                // 15055 after a value the model check refused
 };
 
-// The stepping of the analysis that runs now (null when none): the netlist build reads a stepped
-// define's value and each new model object's stepped parameters from it.
+// The stepping of the analysis that runs now (null when none), kept in the build state current
+// on the calling thread: the netlist build reads a stepped define's value and each new model
+// object's stepped parameters from it.
 SteppingRun* ActiveStepping();
 void SetActiveStepping(SteppingRun* run);
 
@@ -95,18 +96,22 @@ bool ParameterChangeNeedsRebuild(int model_type, int parameter, bool level_flag,
 
 // Reads the values of the entry's method (entry.method) from its texts: the list, or From, To
 // and the normalized step, checked. 0 or the id of the message that refuses them (shown when
-// `report` is set, which sets the fatal run error too).
-int ParseStepEntryValues(StepEntry& entry, const StepEntryTexts& texts, bool report);
+// there is a run to `report` to, whose fatal run error it sets too).
+int ParseStepEntryValues(StepEntry& entry, const StepEntryTexts& texts, RunContext* report);
 
-// Resolves one entry against the circuit's definitions and built devices (all run-time fields are
-// set anew). Returns 0, or the message id (shown when `report` is set, which sets the fatal run
-// error too); an unknown MOSFET field fails with 15055 without a message.
-int ResolveStepEntry(StepEntry& entry, const StepEntryTexts& texts, NetlistDefinitions& defs, bool report);
+// Resolves one entry against the circuit's definitions and the devices built into `context`
+// (all run-time fields are set anew). Returns 0, or the message id (shown when `reported` is
+// set, which sets the fatal error of the run too); an unknown MOSFET field fails with 15055
+// without a message.
+int ResolveStepEntry(RunContext& context, StepEntry& entry, const StepEntryTexts& texts, NetlistDefinitions& defs,
+                     bool reported);
 // Resolves the ten entries and counts the runs. 0, or 15055 once the error was shown.
-int ResolveAllStepEntries(SteppingRun& run, const AnalysisStepping& stepping, NetlistDefinitions& defs);
+int ResolveAllStepEntries(RunContext& context, SteppingRun& run, const AnalysisStepping& stepping,
+                          NetlistDefinitions& defs);
 // After the circuit was built again: every resolved entry finds its target again and its
 // current value is written. 0 or 15055 (the target is gone: shown).
-int ReresolveStepEntries(SteppingRun& run, const AnalysisStepping& stepping, NetlistDefinitions& defs);
+int ReresolveStepEntries(RunContext& context, SteppingRun& run, const AnalysisStepping& stepping,
+                         NetlistDefinitions& defs);
 
 // The operations of ApplyStepEntry.
 constexpr int kStepOpFirst = 1;

@@ -30,7 +30,7 @@ int NetlistRunSeries::BeginAnalysis(EngineState& state, RunInputs& inputs, RunRe
   values_changed_ = false;
   rebuilds_ = 0;
   runs_ = 1;
-  if (texts_ != nullptr && ResolveAllStepEntries(stepping_, *texts_, CircuitDefinitions(circuit_)) != kOk) {
+  if (texts_ != nullptr && ResolveAllStepEntries(state.run, stepping_, *texts_, CircuitDefinitions(circuit_)) != kOk) {
     return kErrorReported;
   }
   runs_ = stepping_.runCount;
@@ -53,8 +53,9 @@ int NetlistRunSeries::BeginTemperature(EngineState& state, double celsius, bool 
   if (monte_carlo_ != nullptr) {
     if (first_temperature && !probe_ && !stepping_.active) {
       // The performance functions' waveform arguments may read the circuit's solution.
-      const ScopedOverride<const double*> solution(ExprValues().realSolution, state.solution.data());
-      const ScopedOverride<int> kind(ExprValues().runningAnalysisKind, kind_);
+      ExprEngineValues& values = state.run.expr.values;
+      const ScopedOverride<const double*> solution(values.realSolution, state.solution.data());
+      const ScopedOverride<int> kind(values.runningAnalysisKind, kind_);
       if (CompileMonteCarloReportWhen(*monte_carlo_, kind_, message_owner_) != kOk) return kErrorReported;
     }
     if (const int error = InitMonteCarlo(*monte_carlo_, stepping_.active, first_temperature, message_owner_);
@@ -77,7 +78,7 @@ int NetlistRunSeries::PrepareAnalysisRun(EngineState& state) {
     // The start's update left the models moved; the run starts from their values as parsed.
     RestoreNominalModelValues();
     if (stepping_.active && texts_ != nullptr) {
-      result = ReresolveStepEntries(stepping_, *texts_, CircuitDefinitions(circuit_));
+      result = ReresolveStepEntries(state.run, stepping_, *texts_, CircuitDefinitions(circuit_));
       MarkStepTargets(state.run, &stepping_);
     }
   }

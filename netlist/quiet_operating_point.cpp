@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kOperatingPointTimeRange = "1m";
 
 // The names expressions bind to: the circuit's node names and its built parts.
-void NameCircuit(Circuit& circuit, EngineSolutionView& view) {
+void NameCircuit(const RunContext& run, Circuit& circuit, EngineSolutionView& view) {
   view.nodeNames.clear();
   view.partNames.clear();
   for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
@@ -37,7 +37,7 @@ void NameCircuit(Circuit& circuit, EngineSolutionView& view) {
   for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
     if (text->IsNodeName() && text->node >= 0) view.nodeNames.emplace(text->text, text->node);
   }
-  for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+  for (const DeviceRecord* d = run.deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
     if (instance.device != nullptr) view.partNames.emplace(instance.qualifiedName, instance.device);
   }
@@ -48,9 +48,10 @@ void NameCircuit(Circuit& circuit, EngineSolutionView& view) {
 // compiled at the start of each run, after any rebuild of the circuit, against its names then.
 class OperatingPointValues final : public RecordingRunResults {
  public:
-  OperatingPointValues(Circuit& circuit, EngineSolutionView& view) : circuit_(circuit), view_(view) {}
+  OperatingPointValues(const RunContext& context, Circuit& circuit, EngineSolutionView& view)
+      : context_(context), circuit_(circuit), view_(view) {}
   void BeginRun(const RunBegin& run) override {
-    NameCircuit(circuit_, view_);
+    NameCircuit(context_, circuit_, view_);
     RecordingRunResults::BeginRun(run);
   }
   void OperatingPointFound(const EngineState& state) override {
@@ -59,6 +60,7 @@ class OperatingPointValues final : public RecordingRunResults {
   }
 
  private:
+  const RunContext& context_;
   Circuit& circuit_;
   EngineSolutionView& view_;
 };
@@ -90,7 +92,7 @@ int QuietOperatingPoint::Solve(const std::vector<std::string>& expressions, std:
   inputs.stepping = stepping;
   EngineSolutionView view(*driver_.Engine());
   const ScopedSolutionNameBinder binder(driver_.Context().expr, view);
-  OperatingPointValues results(driver_.CircuitOf(), view);
+  OperatingPointValues results(driver_.Context(), driver_.CircuitOf(), view);
   results.KeepSolutions(false);
   results.RecordWaveforms(expressions);
   const int result = driver_.RunSetUpAnalysis(inputs, results);

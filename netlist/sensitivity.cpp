@@ -51,10 +51,10 @@ bool KeptAsReciprocal(const StepEntry& entry) {
 
 // The present value of the variable as the user writes it, from the built circuit. Nothing when
 // it does not resolve (the stepping's message is shown).
-std::optional<double> PresentValue(Circuit& circuit, const StepEntryTexts& texts, bool& reciprocal) {
+std::optional<double> PresentValue(RunContext& context, Circuit& circuit, const StepEntryTexts& texts, bool& reciprocal) {
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   StepEntry entry;
-  if (ResolveStepEntry(entry, texts, defs, true) != kOk || !entry.resolved) return std::nullopt;
+  if (ResolveStepEntry(context, entry, texts, defs, true) != kOk || !entry.resolved) return std::nullopt;
   if (entry.defineStepped) return DefineValue(defs, entry.name);
   SteppingRun run;
   if (ApplyStepEntry(run, entry, kStepOpFirst, false) != kOk) return std::nullopt;
@@ -136,7 +136,7 @@ int ComputeSensitivities(Circuit& circuit, const std::vector<std::string>& given
     texts.value = "1.001";
     texts.flags = (variable.flags & kStepParameterTypeMask) | kStepOn | kStepLog;
     bool reciprocal = false;
-    const std::optional<double> x0 = PresentValue(circuit, texts, reciprocal);
+    const std::optional<double> x0 = PresentValue(point->Driver().Context(), circuit, texts, reciprocal);
     if (!x0) {
       FillRow(row, outputs.size(), "error");
       continue;
@@ -187,7 +187,7 @@ std::vector<SensitivityVariable> DefaultSensitivityVariables(Circuit& circuit, b
   std::vector<SensitivityVariable> variables;
   QuietOperatingPoint point(circuit);
   if (point.Build() != kOk) return variables;
-  const SteppableNames names = CollectSteppableNames(circuit, true);
+  const SteppableNames names = CollectSteppableNames(point.Driver().Context(), circuit, true);
   const auto add = [&](const std::vector<SteppableName>& list, int type) {
     for (const SteppableName& name : list) {
       for (const std::string& param : name.parameters) variables.push_back({name.name, param, type | kStepOn | kStepLog});

@@ -7,6 +7,7 @@
 #include "circuit/circuit.h"
 #include "core/heap_pages.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "netlist/definitions_context.h"
 #include "netlist/device_expressions.h"
 #include "netlist/device_instance.h"
@@ -21,16 +22,16 @@
 namespace {
 
 // The circuit whose definitions these are, when it is the build's current circuit.
-Circuit* CircuitOf(const NetlistDefinitions& defs) {
-  Circuit* circuit = CurrentNetlistBuild().circuit;
+Circuit* CircuitOf(const NetlistBuildState& build, const NetlistDefinitions& defs) {
+  Circuit* circuit = build.circuit;
   return circuit != nullptr && &CircuitDefinitions(*circuit) == &defs ? circuit : nullptr;
 }
 
 // The text lines and parts the build appended after the ends it recorded (after a run, when
 // the circuit has not been edited since its build).
-void CutAppended(NetlistDefinitions& defs) {
+void CutAppended(const NetlistBuildState& build_state, NetlistDefinitions& defs) {
   DropAppendedTextLines(defs);
-  Circuit* circuit = CircuitOf(defs);
+  Circuit* circuit = CircuitOf(build_state, defs);
   if (circuit == nullptr) return;
   CircuitBuildState& build = CircuitBuild(*circuit);
   if (build.partListEndAtStart != nullptr) {
@@ -51,6 +52,10 @@ void CutAppended(NetlistDefinitions& defs) {
 }  // namespace
 
 void ClearSimulationArrays(NetlistDefinitions& defs, int flags) {
+  ClearSimulationArrays(CurrentNetlistBuild(), defs, flags);
+}
+
+void ClearSimulationArrays(NetlistBuildState& build, NetlistDefinitions& defs, int flags) {
   if (flags & kReleaseModelStatements) {
     defs.modelStatements.clear();
     defs.modelWarnings.clear();
@@ -60,14 +65,13 @@ void ClearSimulationArrays(NetlistDefinitions& defs, int flags) {
     ReleaseNodeNameIndex(defs);
     defs.libraryFiles.clear();
     defs.libraryIndexes.reset();
-    NetlistBuildState& build = CurrentNetlistBuild();
     build.mainAttributeText.reset();
     build.pendingExpressions.clear();
     build.couplingParts.clear();
     ReleaseSpiceReader();
   }
   if (flags & kReleaseDefinitions) defs.defines.Clear();
-  if (flags & kReleaseAppended) CutAppended(defs);
+  if (flags & kReleaseAppended) CutAppended(build, defs);
   if (flags & kReleaseScopes) {
     defs.scopes.clear();
     defs.currentScope = -1;
@@ -76,14 +80,13 @@ void ClearSimulationArrays(NetlistDefinitions& defs, int flags) {
   // numbered again; the netlist numbering has marked it for that.
 }
 
-void ReleaseTextCircuitParts(Circuit& circuit) {
+void ReleaseTextCircuitParts(NetlistBuildState& build, const RunContext& run, Circuit& circuit) {
   if (circuit.IsSchematic()) return;
-  for (DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+  for (DeviceRecord* d = run.deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
     if (auto* instance = dynamic_cast<DeviceInstance*>(d)) instance->part = nullptr;
   }
-  NetlistBuildState& state = CurrentNetlistBuild();
-  state.currentPart = nullptr;
-  state.errorPart = nullptr;
+  build.currentPart = nullptr;
+  build.errorPart = nullptr;
   CircuitBuild(circuit).partListEndAtStart = nullptr;
   // A small circuit's few pages are not worth their faults when the heap uses them again.
   constexpr int kManyParts = 10000;
@@ -92,18 +95,19 @@ void ReleaseTextCircuitParts(Circuit& circuit) {
   if (many) ReturnFreeHeapPages();
 }
 
-void ReleaseRunDevices() {
-  ClearAllDeviceLists();
-  FreeAllModelObjects();
-  NetlistBuildState& build = CurrentNetlistBuild();
+void ReleaseRunDevices(NetlistBuildState& build, RunContext& run) {
+  ClearAllDeviceLists(run.deviceLists);
+  for (ItemList<SimModel>& list : build.modelObjects) list.FreeAll();
   build.pendingExpressions.clear();
   build.couplingParts.clear();
   build.integratedStates = 0;
 }
 
-void FinishSimulationRun(Circuit& circuit) {
-  ClearSimulationArrays(CircuitDefinitions(circuit), kReleaseAfterMemoryError);
-  ReleaseRunDevices();
+void FinishSimulationRun(Circuit& circuit) { FinishSimulationRun(CurrentNetlistBuild(), CurrentRun(), circuit); }
+
+void FinishSimulationRun(NetlistBuildState& build, RunContext& run, Circuit& circuit) {
+  ClearSimulationArrays(build, CircuitDefinitions(circuit), kReleaseAfterMemoryError);
+  ReleaseRunDevices(build, run);
   // The parts expanded macros and subcircuits brought leave the schematic with their devices.
   if (circuit.IsSchematic()) RemoveExpansionCopies(circuit);
 }

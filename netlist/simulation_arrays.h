@@ -3,6 +3,8 @@
 #pragma once
 
 class Circuit;
+class RunContext;
+struct NetlistBuildState;
 struct NetlistDefinitions;
 
 // ClearSimulationArrays bits.
@@ -22,18 +24,23 @@ constexpr int kReleaseAfterSuccess = 17;     // bits 0 and 4: the build's tempor
 // (The parts a build appended are not cut then: the user may have added parts since.)
 constexpr int kReleaseBeforeBuild = kReleaseBuildData | kReleaseScopes | kReleaseModelStatements;
 
-// Releases the build's data by flag bits.
+// Releases the build's data by flag bits: the definitions' tables and what the build keeps
+// for them.
+void ClearSimulationArrays(NetlistBuildState& build, NetlistDefinitions& defs, int flags);
+// The same in the build state current on the calling thread (a flattening for a writer).
 void ClearSimulationArrays(NetlistDefinitions& defs, int flags);
 
 // After a failed build: frees everything the run had made (devices and model objects too).
+void FinishSimulationRun(NetlistBuildState& build, RunContext& run, Circuit& circuit);
+// The same in the build state and run current on the calling thread (a flattening for a writer).
 void FinishSimulationRun(Circuit& circuit);
 
 // The devices, model objects and per-build lists of the run before: a build starts from none.
-void ReleaseRunDevices();
+void ReleaseRunDevices(NetlistBuildState& build, RunContext& run);
 
 // After a text circuit's build for an analysis: the parts its lines made have served the build, and go
 // (a large circuit's parse would otherwise stay beside its devices through the whole run). The
 // built parts' instances keep their names and lose their links to the parts; the next build reads
 // the text again. A schematic's parts are the user's and stay. After the parts of a large circuit
 // the heap's free pages go back to the system.
-void ReleaseTextCircuitParts(Circuit& circuit);
+void ReleaseTextCircuitParts(NetlistBuildState& build, const RunContext& run, Circuit& circuit);

@@ -61,9 +61,9 @@ void AddSourceParameters(std::vector<std::string>& parameters, const Independent
 
 }  // namespace
 
-SteppableNames CollectSteppableNames(Circuit& circuit, bool restricted) {
+SteppableNames CollectSteppableNames(const RunContext& run, Circuit& circuit, bool restricted) {
   SteppableNames names;
-  for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+  for (const DeviceRecord* d = run.deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
     if (instance.device == nullptr && instance.valueReference == nullptr) continue;
     const ComponentDefinition* row = FindComponentDefinition(instance.kind);

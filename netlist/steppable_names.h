@@ -11,6 +11,7 @@
 #include <vector>
 
 class Circuit;
+class RunContext;
 
 struct SteppableName {
   std::string name;
@@ -23,5 +24,5 @@ struct SteppableNames {
   std::vector<SteppableName> defines;  // each with the one parameter "Value"
 };
 
-// Collects them from the circuit built in the current run context.
-SteppableNames CollectSteppableNames(Circuit& circuit, bool restricted);
+// Collects them from the circuit built into `run` (its parts) and its build (models, defines).
+SteppableNames CollectSteppableNames(const RunContext& run, Circuit& circuit, bool restricted);

@@ -130,7 +130,7 @@ std::vector<const DeviceRecord*> Devices(int list) {
 class OpReport {
  public:
   OpReport(CIO& out, const EngineState& state, const OperatingPointReportSetup& setup)
-      : out_(out), state_(state), setup_(setup) {}
+      : out_(out), state_(state), setup_(setup), instances_(state.run) {}
 
   void Write() {
     out_.Printf("\n");

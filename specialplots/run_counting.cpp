@@ -14,7 +14,7 @@ int EntryStepCount(const StepEntryTexts& texts) {
   StepEntry entry;
   entry.flags = texts.flags;
   entry.method = texts.flags & kStepMethodMask;
-  if (ParseStepEntryValues(entry, texts, false) != 0) return 1;
+  if (ParseStepEntryValues(entry, texts, nullptr) != 0) return 1;
   return CountEntrySteps(entry);
 }
 

@@ -197,7 +197,7 @@ TEST_F(BehaviouralSourcesTest, TablesHoldTheirEndValuesBeyondTheirEnds) {
       << LastMessageText();
   ASSERT_EQ(RunOperatingPoint(), 0) << LastMessageText();
   EXPECT_NEAR(NodeVoltage("2"), 2.0, 1e-6);
-  const auto* table = static_cast<const TableSource*>(RunDeviceLists()[kTableSourceList].items.head);
+  const auto* table = static_cast<const TableSource*>(TextRun().deviceLists[kTableSourceList].items.head);
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->xs, (std::vector<double>{0, 0, 1, 1}));
   EXPECT_EQ(table->ys, (std::vector<double>{0, 0, 2, 2}));
@@ -236,7 +236,7 @@ TEST_F(BehaviouralSourcesTest, ACouplingFactorGivenAsAnExpressionIsEvaluatedAtEv
     const std::string deck = std::string("coupled\nV1 1 0 SIN(0 1 1K)\nRS 1 2 1\nL1 2 0 10M\nL2 3 0 40M\n") +
                              "RL 3 0 1MEG\nK1 L1 L2 " + coupling + "\n.END\n";
     ASSERT_EQ(BuildText(deck), 0) << LastMessageText();
-    const auto* m = static_cast<const MutualInductance*>(RunDeviceLists()[kInductorCouplingList].items.head);
+    const auto* m = static_cast<const MutualInductance*>(TextRun().deviceLists[kInductorCouplingList].items.head);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->factorExpression != nullptr, coupling[0] == '{');
     ASSERT_EQ(RunTransient("2m", "2u"), 0) << LastMessageText();

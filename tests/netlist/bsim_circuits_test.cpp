@@ -160,7 +160,7 @@ class BsimCircuitTest : public TextCircuitTest {
   }
   // The gm of the circuit's first MOSFET at the last operating point.
   double FirstMosfetGm() const {
-    const auto* d = static_cast<const MosfetDevice*>(RunDeviceLists()[kMosfetList].items.head);
+    const auto* d = static_cast<const MosfetDevice*>(TextRun().deviceLists[kMosfetList].items.head);
     return d == nullptr ? 0.0 : d->m * d->gm;
   }
   ScopedOverride<std::function<int(Circuit&, const std::string&)>> ac_commands_{
@@ -310,7 +310,7 @@ TEST_F(BsimCircuitTest, BypassedBsim12DevicesStampWhatTheirEvaluationGives) {
         << LastMessageText();
     ASSERT_EQ(RunOperatingPoint(), kOk) << LastMessageText();
     EngineState& state = *driver_->Engine();
-    DeviceList& mosfets = RunDeviceLists()[kMosfetList];
+    DeviceList& mosfets = TextRun().deviceLists[kMosfetList];
     auto* device = static_cast<MosfetDevice*>(mosfets.items.head);
     ASSERT_NE(device, nullptr);
     mosfets.flagB = 1;
@@ -394,7 +394,7 @@ TEST_F(BsimCircuitTest, Bsim3NonQuasiStaticChargeFollowsNgspice) {
   };
   ASSERT_EQ(BuildText(ring + cards + ".END\n"), kOk) << LastMessageText();
   int charge_nodes = 0;
-  for (DeviceRecord* node = RunDeviceLists()[kMosfetList].items.head; node != nullptr; node = node->next) {
+  for (DeviceRecord* node = TextRun().deviceLists[kMosfetList].items.head; node != nullptr; node = node->next) {
     const auto* d = static_cast<const MosfetDevice*>(node);
     ASSERT_NE(d->bsim3, nullptr);
     if (d->bsim3->chargeNode > 0) ++charge_nodes;

@@ -90,7 +90,7 @@ TEST_F(CircuitChecksTest, NodesWithoutADcPath) {
   AddDcPathToGround = true;
   ASSERT_EQ(Build(), kOk);
   EXPECT_EQ(NewMessageIds(), (std::vector<int>{10862}));
-  EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 2);
+  EXPECT_EQ(run_.deviceLists[kResistorList].items.count, 2);
 }
 
 TEST_F(CircuitChecksTest, OneFloatingNodeIsNamedAlone) {

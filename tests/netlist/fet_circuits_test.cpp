@@ -89,23 +89,23 @@ class FetCircuitsTest : public SchematicCircuitTest {
     return bits;
   }
   // How many MOSFETs kept `what` from their last load.
-  static int MosfetsKeeping(int what) {
+  int MosfetsKeeping(int what) const {
     int count = 0;
-    for (DeviceRecord* node = RunDeviceLists()[kMosfetList].items.head; node != nullptr; node = node->next) {
+    for (DeviceRecord* node = run_.deviceLists[kMosfetList].items.head; node != nullptr; node = node->next) {
       count += static_cast<MosfetDevice*>(node)->loadKept == what ? 1 : 0;
     }
     return count;
   }
   // Drops what every MOSFET kept, so that its next held load is worked out afresh.
-  static void ForgetKeptLoads() {
-    for (DeviceRecord* node = RunDeviceLists()[kMosfetList].items.head; node != nullptr; node = node->next) {
+  void ForgetKeptLoads() {
+    for (DeviceRecord* node = run_.deviceLists[kMosfetList].items.head; node != nullptr; node = node->next) {
       static_cast<MosfetDevice*>(node)->loadKept = kMosfetKeptNothing;
     }
   }
   void TightTolerances() {
-    RunOptions().RELTOL = 1e-9;
-    RunOptions().VNTOL = 1e-12;
-    RunOptions().ABSTOL = 1e-18;
+    run_.options.RELTOL = 1e-9;
+    run_.options.VNTOL = 1e-12;
+    run_.options.ABSTOL = 1e-18;
   }
 };
 
@@ -204,7 +204,7 @@ TEST_F(FetCircuitsTest, Level2InverterTransientFollowsNgspice) {
   C("CL", 3, 0, "50F");
   circuit_.textArea = models;
   ASSERT_EQ(Build(), kOk) << FirstMessage();
-  RunOptions().RELTOL = 1e-4;
+  run_.options.RELTOL = 1e-4;
   ASSERT_EQ(Transient("20n", "0.02n"), kOk) << LastMessageText();
   const auto output = Waveform(3);
   NGSPICE_ROWS_OF(reference,
@@ -230,7 +230,7 @@ TEST_F(FetCircuitsTest, UnknownMosLevelIsRefused) {
   circuit_.textArea = ".MODEL NX NMOS (LEVEL=7 VTO=0.8)";
   EXPECT_NE(Build(), kOk);
   EXPECT_NE(FirstMessage().find("LEVEL must be"), std::string::npos) << FirstMessage();
-  EXPECT_EQ(RunDeviceLists()[kMosfetList].items.count, 0);
+  EXPECT_EQ(run_.deviceLists[kMosfetList].items.count, 0);
 }
 
 TEST_F(FetCircuitsTest, MosfetSeriesResistancesMakeInternalNodes) {
@@ -320,7 +320,7 @@ TEST_F(FetCircuitsTest, Level1RingOscillatorPeriodFollowsNgspice) {
   }
   circuit_.textArea = kLevel1Models;
   ASSERT_EQ(Build(), kOk) << FirstMessage();
-  RunOptions().RELTOL = 1e-4;
+  run_.options.RELTOL = 1e-4;
   ASSERT_EQ(Transient("20n", "0.01n"), kOk);
   const double period = MeanPeriod(RisingCrossings(Waveform(3), 2.5), 20);
   ASSERT_GT(period, 0.0);
@@ -354,7 +354,7 @@ TEST_F(FetCircuitsTest, LongRingFromZeroVoltagesFollowsNgspice) {
   deck += ".OPTIONS RELTOL=1E-4\n.TRAN 0.02N 40N UIC\n.PRINT TRAN V(3)\n.END\n";
   circuit_.textArea = kLevel1Models;
   ASSERT_EQ(Build(), kOk) << FirstMessage();
-  RunOptions().RELTOL = 1e-4;
+  run_.options.RELTOL = 1e-4;
   ASSERT_EQ(TransientFromZero("40n", "0.02n"), kOk) << LastMessageText();
   const double period = MeanPeriod(RisingCrossings(Waveform(3), 2.5), 3);
   ASSERT_GT(period, 0.0);
@@ -402,8 +402,8 @@ TEST_F(FetCircuitsTest, SeventeenStageLevel2RingFindsItsMetastableOperatingPoint
 TEST_F(FetCircuitsTest, MosfetsKeepTheirVoltagesOfTheLastTwoAcceptedPoints) {
   constexpr int kStages = 3;
   BuildKickedRing(kStages, 100, kLevel1Models);
-  RunOptions().RELTOL = 1e-6;
-  RunOptions().VNTOL = 1e-9;
+  run_.options.RELTOL = 1e-6;
+  run_.options.VNTOL = 1e-9;
   ASSERT_EQ(TransientFromZero("3.37n", "0.1n"), kOk) << LastMessageText();
   const RecordedRun& run = results_.Runs().back();
   ASSERT_GE(run.x.size(), 3u);
@@ -413,7 +413,7 @@ TEST_F(FetCircuitsTest, MosfetsKeepTheirVoltagesOfTheLastTwoAcceptedPoints) {
     return node == 0 ? 0.0 : run.values[point][static_cast<size_t>(node - 1)];
   };
   int devices = 0;
-  for (DeviceRecord* record = RunDeviceLists()[kMosfetList].items.head; record != nullptr; record = record->next) {
+  for (DeviceRecord* record = run_.deviceLists[kMosfetList].items.head; record != nullptr; record = record->next) {
     const auto& d = static_cast<const MosfetDevice&>(*record);
     const double t = d.typeSign;
     for (const auto& [point, vgs, vds] : {std::tuple{last, d.lastVgs, d.lastVds},
@@ -434,10 +434,10 @@ TEST_F(FetCircuitsTest, MosfetsKeepTheirVoltagesOfTheLastTwoAcceptedPoints) {
 TEST_F(FetCircuitsTest, AMosfetHeldAgainLoadsWhatItsStoredStateGives) {
   BuildKickedRing(3, 100, kLevel1Models);
   ASSERT_EQ(TransientFromZero("2n", "0.1n"), kOk) << LastMessageText();
-  DeviceList& mosfets = RunDeviceLists()[kMosfetList];
+  DeviceList& mosfets = run_.deviceLists[kMosfetList];
   auto load = [&] { return LoadBits(true); };
-  auto held = [] { return MosfetsKeeping(kMosfetKeptHeld); };
-  auto forget = [] { ForgetKeptLoads(); };
+  auto held = [this] { return MosfetsKeeping(kMosfetKeptHeld); };
+  auto forget = [this] { ForgetKeptLoads(); };
   // An iteration at the last solution of the run evaluates every device there; the next ones
   // find their voltages settled: held right after the evaluation, held again, and held with
   // nothing kept (worked out afresh).
@@ -483,8 +483,8 @@ TEST_F(FetCircuitsTest, AMosfetHeldInADcSweepPointLoadsWhatItsStoredStateGives) 
   ASSERT_EQ(Build(), kOk) << FirstMessage();
   ASSERT_EQ(OperatingPoint(), kOk) << LastMessageText();
   auto load = [&] { return LoadBits(false); };
-  auto count_kept = [](int what) { return MosfetsKeeping(what); };
-  auto forget = [] { ForgetKeptLoads(); };
+  auto count_kept = [this](int what) { return MosfetsKeeping(what); };
+  auto forget = [this] { ForgetKeptLoads(); };
   state_.analysisMode = kAnalysisDc;
   state_.dcSubMode = kDcSweep;
   auto sweep_point = [&](double shift) {
@@ -531,7 +531,7 @@ TEST_F(FetCircuitsTest, AMosfetsFixedStampPlanAddsWhatTheGeneralPlanAdds) {
     EXPECT_EQ(Build(), kOk) << FirstMessage();
     EXPECT_EQ(TransientFromZero("1.5n", "0.1n"), kOk) << LastMessageText();
     std::vector<int> plans;
-    for (DeviceRecord* node = RunDeviceLists()[kMosfetList].items.head; node != nullptr; node = node->next) {
+    for (DeviceRecord* node = run_.deviceLists[kMosfetList].items.head; node != nullptr; node = node->next) {
       auto* d = static_cast<MosfetDevice*>(node);
       plans.push_back(d->stamp.fixedPlan);
       if (general) d->stamp.fixedPlan = 0;

@@ -70,7 +70,7 @@ class LossyLineHistoryTest : public TextCircuitTest {
     RunOptions().TRYTOCOMPACT = 0;
     return {NodeWaveform("A"), NodeWaveform("B")};
   }
-  LossyLine* FirstLossyLine() { return static_cast<LossyLine*>(RunDeviceLists()[kLossyTransmissionLineList].items.head); }
+  LossyLine* FirstLossyLine() { return static_cast<LossyLine*>(TextRun().deviceLists[kLossyTransmissionLineList].items.head); }
 };
 
 // Every transmission-line example, and the RLC and RC examples over many of their delays and

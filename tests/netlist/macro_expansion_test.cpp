@@ -428,7 +428,7 @@ TEST_F(MacroExpansionTest, AnRcMacroFollowsNgspicesSubcircuitTwin) {
   Call(22, "X1", {1, 2}, {"IN", "OUT"}, "LOWPASS(2K)");
   R("RL", 2, 0, "1G");
   ASSERT_EQ(Build(), 0) << LastMessageText();
-  RunOptions().RELTOL = 1e-5;
+  run_.options.RELTOL = 1e-5;
   ASSERT_EQ(Transient("4M", "10U"), 0) << LastMessageText();
   const auto wave = Waveform(2);
   const auto reference = NgspicePrintedRows(

@@ -21,8 +21,8 @@ TEST_F(NetlistBuildCircuitsTest, DividerOperatingPoint) {
   R("R2", 2, 0, "3K");
   ASSERT_EQ(Build(), kOk);
   EXPECT_TRUE(sink_.Messages().empty());
-  EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 2);
-  EXPECT_EQ(RunDeviceLists()[kIndependentSourceList].items.count, 1);
+  EXPECT_EQ(run_.deviceLists[kResistorList].items.count, 2);
+  EXPECT_EQ(run_.deviceLists[kIndependentSourceList].items.count, 1);
   ASSERT_EQ(OperatingPoint(), kOk);
   EXPECT_NEAR(V(1), 10.0, 1e-9);
   EXPECT_NEAR(V(2), 7.5, 1e-6);
@@ -33,7 +33,7 @@ TEST_F(NetlistBuildCircuitsTest, RcFilterFollowsItsStepResponse) {
   R("R1", 1, 2, "1K");
   C("C1", 2, 0, "1U");
   ASSERT_EQ(Build(), kOk);
-  RunOptions().RELTOL = 1e-5;
+  run_.options.RELTOL = 1e-5;
   ASSERT_EQ(Transient("5m", "20u"), kOk);
   const auto v2 = Waveform(2);
   ASSERT_GT(v2.size(), 20u);
@@ -53,7 +53,7 @@ TEST_F(NetlistBuildCircuitsTest, BridgeRectifierMatchesNgspice) {
   ASSERT_EQ(Build(), kOk) << (sink_.Messages().empty() ? "" : sink_.Messages()[0].text);
   // Each diode's series resistance adds an internal node.
   EXPECT_EQ(CircuitBuild(circuit_).analogNodeCount, 3 + 4);
-  RunOptions().RELTOL = 1e-5;
+  run_.options.RELTOL = 1e-5;
   ASSERT_EQ(Transient("2m", "2u"), kOk);
   const auto out = Waveform(3);
   NGSPICE_ROWS(reference,
@@ -93,7 +93,7 @@ TEST_F(NetlistBuildCircuitsTest, BjtAmplifierMatchesNgspice) {
   EXPECT_NEAR(V(3), op->at("v(3)"), 5e-3);
   EXPECT_NEAR(V(4), op->at("v(4)"), 1e-3);
 
-  RunOptions().RELTOL = 1e-5;
+  run_.options.RELTOL = 1e-5;
   ASSERT_EQ(Transient("2m", "5u"), kOk);
   const auto out = Waveform(3);
   NGSPICE_ROWS(reference,
@@ -113,7 +113,7 @@ TEST_F(NetlistBuildCircuitsTest, CoupledInductorsTransferBySqrtOfTheirRatio) {
   R("RL", 3, 0, "1MEG");
   K("K1", "L1 L2", "0.99");
   ASSERT_EQ(Build(), kOk) << (sink_.Messages().empty() ? "" : sink_.Messages()[0].text);
-  EXPECT_EQ(RunDeviceLists()[kInductorCouplingList].items.count, 1);
+  EXPECT_EQ(run_.deviceLists[kInductorCouplingList].items.count, 1);
   ASSERT_EQ(Transient("2m", "2u"), kOk);
   const auto primary = Waveform(2);
   const auto secondary = Waveform(3);

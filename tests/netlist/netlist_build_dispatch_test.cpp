@@ -61,7 +61,7 @@ TEST_F(BuilderDispatchTest, EachKindCallsItsBuilderWithItsPinsInTheBuildersOrder
     const BuilderDispatchRow* row = FindBuilderDispatchRow(c.code);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->builder, c.builder);
-    const BuilderCall call = MakeBuilderCall(CurrentNetlistBuild(), CurrentRun(), circuit_, part, *row);
+    const BuilderCall call = MakeBuilderCall(build_, run_, circuit_, part, *row);
     EXPECT_EQ(call.code, c.builder_code);
     EXPECT_EQ(call.nodes, c.nodes);
     EXPECT_EQ(call.zDomain, c.z_domain);
@@ -77,7 +77,7 @@ TEST_F(BuilderDispatchTest, BuilderGetsTheMainAttributeUpperCased) {
   EXPECT_EQ(text, "10K TC=1M");
   // A pulse source has no main attribute: its builder gets no text.
   SchematicItem& v = Place(Component(13, {{0, 0}, {0, 4}}), 20, 0, "V1");
-  EXPECT_EQ(MakeBuilderCall(CurrentNetlistBuild(), CurrentRun(), circuit_, v, *FindBuilderDispatchRow(13)).text, nullptr);
+  EXPECT_EQ(MakeBuilderCall(build_, run_, circuit_, v, *FindBuilderDispatchRow(13)).text, nullptr);
 }
 
 // The walk stops at the first part that fails: of two parts that cannot be built, only the
@@ -90,7 +90,7 @@ TEST_F(BuilderDispatchTest, FailingBuilderStopsTheWalk) {
   ASSERT_EQ(sink_.Messages().size(), 1u);
   EXPECT_EQ(sink_.Messages()[0].message_id, 10864) << "neither a trigger nor a period";
   EXPECT_NE(sink_.Messages()[0].text.find("B1"), std::string::npos);
-  EXPECT_FALSE(CurrentNetlistBuild().mainAttributeText.has_value());  // freed after each part
+  EXPECT_FALSE(build_.mainAttributeText.has_value());  // freed after each part
 }
 
 // Every analog or display code has a builder row, except those that build nothing; no digital

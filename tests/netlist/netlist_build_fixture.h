@@ -1,5 +1,8 @@
 // A netlist build of a small schematic built in code: statuses go to a recording run status,
-// runs to recording results, messages to a recorder.
+// runs to recording results, messages to a recorder. The test owns its build state and run
+// context; both are the ones its thread works in while it lasts, so that what the build leaves
+// there (the definitions, the model objects) is the test's, and nothing carries over to the next
+// test.
 #pragma once
 
 #include <string>
@@ -26,29 +29,30 @@ class NetlistBuildTest : public SchematicFixture {
   void SetUp() override {
     SchematicFixture::SetUp();
     ResetProgramState();
+    // The run starts from the program's option and expression values.
+    run_.TakeValuesFrom(CurrentRun());
+    PushRunContext(run_);
+    PushNetlistBuild(build_);
     // The builders make the parts' device records.
-    InitDeviceLists();
+    InitDeviceLists(run_.deviceLists);
     // Circuits of parts without devices (ties, labels) have no DC path to ground.
     DcPathToGroundCheck = false;
     SetRunStatus(&status_);
   }
   void TearDown() override {
     SetRunStatus(nullptr);
-    SetCurrentNetlistDefinitions(nullptr);
-    ClearAllDeviceLists();
+    build_.definitions = nullptr;
+    ClearAllDeviceLists(run_.deviceLists);
+    WithdrawNetlistBuild(build_);
+    WithdrawRunContext(run_);
     ResetProgramState();
-    ExprValues().runningAnalysisKind = -1;
     SchematicFixture::TearDown();
   }
 
-  // The full build, and the build that renames illegal part names first, in the build state and
-  // run context current on the test's thread (the thread's own unless a test made one current).
-  static int BuildNetlist(Circuit& circuit, int mode = 1) {
-    return BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), circuit, mode);
-  }
-  static int PrepareNetlist(Circuit& circuit, int mode = 1) {
-    return PrepareSimulation(CurrentNetlistBuild(), CurrentRun(), circuit, mode);
-  }
+  // The full build, and the build that renames illegal part names first, in the test's build
+  // state and run.
+  int BuildNetlist(Circuit& circuit, int mode = 1) { return BuildSimulatorNetlist(build_, run_, circuit, mode); }
+  int PrepareNetlist(Circuit& circuit, int mode = 1) { return PrepareSimulation(build_, run_, circuit, mode); }
 
   // The part with the value its builder reads (1k).
   SchematicItem& WithValue(SchematicItem& part) {
@@ -63,6 +67,10 @@ class NetlistBuildTest : public SchematicFixture {
     return texts;
   }
 
+  // The build state before the run: the run's devices point into the build's model objects,
+  // and go first.
+  NetlistBuildState build_;
+  RunContext run_;
   RecordingRunStatus status_;
   RecordingRunResults results_;
   RunInputs inputs_;

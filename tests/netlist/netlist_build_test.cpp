@@ -30,9 +30,9 @@ TEST_F(NetlistBuildStagesTest, StagesRunInOrderWithTheirPrompts) {
             (TextsNetlistBuild{"Processing nodes.", "", "Processing macros.", "Scan for AtoD interface.", "", "",
                                "Processing digital components.", "", "Processing device expressions.", "",
                                "Checking for voltage loops.", ""}));
-  ASSERT_EQ(RunDeviceLists()[kResistorList].items.count, 1);
-  EXPECT_FALSE(CurrentNetlistBuild().noAnalogNodes);
-  EXPECT_EQ(CurrentNetlistBuild().unknownCount, 1);
+  ASSERT_EQ(run_.deviceLists[kResistorList].items.count, 1);
+  EXPECT_FALSE(build_.noAnalogNodes);
+  EXPECT_EQ(build_.unknownCount, 1);
   EXPECT_TRUE(sink_.Messages().empty());
 }
 
@@ -41,7 +41,7 @@ TEST_F(NetlistBuildStagesTest, StagesRunInOrderWithTheirPrompts) {
 TEST_F(NetlistBuildStagesTest, PartThatCannotBeBuiltFailsTheBuildNamingThePart) {
   R("R1", 1, 0, "1k");
   SchematicItem& b1 = Part(135, "B1", {1, 0}, "1");
-  ExprValues().runningAnalysisKind = 0;
+  run_.expr.values.runningAnalysisKind = 0;
 
   EXPECT_EQ(BuildNetlist(circuit_, 1), kErrorReported);
   ASSERT_EQ(sink_.Messages().size(), 1u);
@@ -49,7 +49,7 @@ TEST_F(NetlistBuildStagesTest, PartThatCannotBeBuiltFailsTheBuildNamingThePart) 
   EXPECT_NE(sink_.Messages()[0].text.find("Either SAMPLE EXPR or PERIOD must be specified."), std::string::npos);
   EXPECT_NE(sink_.Messages()[0].text.find("B1"), std::string::npos);
   EXPECT_TRUE(CircuitDefinitions(circuit_).buildError);
-  EXPECT_EQ(CurrentNetlistBuild().errorPart, &b1);
+  EXPECT_EQ(build_.errorPart, &b1);
 
   // The next build starts with a clear error flag.
   ClearSchematic();
@@ -86,14 +86,14 @@ TEST_F(NetlistBuildStagesTest, BuildReadsTheOptionTextsWithoutWritingThem) {
   EXPECT_EQ(SimulationOptionTexts, texts_before);
   EXPECT_EQ(MethodSetting, kMethodGear);
   EXPECT_EQ(RunMethodInUse(), kMethodGear);
-  EXPECT_DOUBLE_EQ(RunOptions().ABSTOL, 1e-12);
-  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 1.0);
-  EXPECT_EQ(RunOptions().ITL1, 1);
-  EXPECT_DOUBLE_EQ(ExprValues().gmin, 2e-9);
+  EXPECT_DOUBLE_EQ(run_.options.ABSTOL, 1e-12);
+  EXPECT_DOUBLE_EQ(run_.options.RELTOL, 1.0);
+  EXPECT_EQ(run_.options.ITL1, 1);
+  EXPECT_DOUBLE_EQ(run_.expr.values.gmin, 2e-9);
 
   // A load of the settings (which does write the texts) gives every row the same value.
-  const SimulationOptionValues built_options = RunOptions();
-  const ExprEngineValues built_values = ExprValues();
+  const SimulationOptionValues built_options = run_.options;
+  const ExprEngineValues built_values = run_.expr.values;
   LoadSimulationOptions(true);
   for (const SimulationOptionRow& row : SimulationOptionTable) {
     EXPECT_EQ(SimulationOptionValue(row, built_options, built_values), SimulationOptionValue(row)) << row.name;
@@ -148,14 +148,14 @@ TEST_F(NetlistBuildTest, OptionsAndNodeValueStatementsOfASchematic) {
     shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(shown_before));
     EXPECT_EQ(shown, c.message == 0 ? std::vector<int>{} : std::vector<int>{c.message});
     if (c.text[1] == 'O') {
-      EXPECT_EQ(RunOptions().ITL1, 200);
+      EXPECT_EQ(run_.options.ITL1, 200);
     }
   }
 }
 
 TEST_F(NetlistBuildTest, MissingGroundIsReportedOnlyWhenTheCircuitHasAnalogNodes) {
   EXPECT_EQ(BuildNetlist(circuit_, 1), 0);  // nothing at all: no analog node
-  EXPECT_TRUE(CurrentNetlistBuild().noAnalogNodes);
+  EXPECT_TRUE(build_.noAnalogNodes);
 
   WithValue(Place(Resistor(), 0, 0, "R1"));
   EXPECT_EQ(BuildNetlist(circuit_, 1), kErrorReported);
@@ -205,9 +205,9 @@ TEST_F(NetlistBuildTest, NumberingOutOfMemoryStopsTheBuild) {
   EXPECT_EQ(MessageIds(), (std::vector<int>{15002}));
   EXPECT_EQ(circuit_.nodes.labelCount, 0);
   EXPECT_TRUE(circuit_.nodes.connectivityChanged);
-  EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 0);
+  EXPECT_EQ(run_.deviceLists[kResistorList].items.count, 0);
   EXPECT_EQ(BuildNetlist(circuit_, 1), 0);
-  EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 1);
+  EXPECT_EQ(run_.deviceLists[kResistorList].items.count, 1);
 }
 
 TEST_F(NetlistBuildTest, ACircuitThatGoesStopsBeingCurrent) {
@@ -217,7 +217,7 @@ TEST_F(NetlistBuildTest, ACircuitThatGoesStopsBeingCurrent) {
     EXPECT_EQ(CurrentNetlistDefinitions(), &CircuitDefinitions(closed));
   }
   EXPECT_EQ(CurrentNetlistDefinitions(), nullptr);
-  EXPECT_EQ(CurrentNetlistBuild().circuit, nullptr);
+  EXPECT_EQ(build_.circuit, nullptr);
   ShowMessage("E", 10831);  // a later error message marks no build as failed
   EXPECT_FALSE(BuildFailed());
 }
@@ -231,7 +231,7 @@ TEST_F(NetlistBuildTest, RenameRequestRenamesThePartsAndBuildsAgain) {
   EXPECT_EQ(PrepareNetlist(circuit_, 1), 0);
   EXPECT_FALSE(CircuitDefinitions(circuit_).renamePartsRequested);
   EXPECT_NE(GetAttributeValue(&r, kAttrPart), "R#1");
-  EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 1);
+  EXPECT_EQ(run_.deviceLists[kResistorList].items.count, 1);
 }
 
 TEST_F(NetlistBuildTest, LargeCircuitShowsItsProgressOncePerHundredth) {

@@ -43,10 +43,10 @@ TEST_F(NoiseNodesTest, OutputTextGivesTheNodePair) {
                         Case{" OUT , 0", out_, 0}, Case{"0,OUT", 0, out_}}) {
     SCOPED_TRACE(c.text);
     int first = -1, second = -1;
-    EXPECT_EQ(ParseNoiseOutputNodes(circuit_, c.text, first, second), kOk);
+    EXPECT_EQ(ParseNoiseOutputNodes(TextRun(), circuit_, c.text, first, second), kOk);
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(second, c.second);
-    EXPECT_EQ(RunFlags().fatalError, 0);
+    EXPECT_EQ(TextRun().control.fatalError, 0);
   }
 }
 
@@ -55,24 +55,24 @@ TEST_F(NoiseNodesTest, UnknownOutputNodeStopsTheRun) {
     SCOPED_TRACE(text);
     ResetRunControl();
     int first = -1, second = -1;
-    EXPECT_EQ(ParseNoiseOutputNodes(circuit_, text, first, second), kErrorReported);
-    EXPECT_EQ(RunFlags().fatalError, 1);
+    EXPECT_EQ(ParseNoiseOutputNodes(TextRun(), circuit_, text, first, second), kErrorReported);
+    EXPECT_EQ(TextRun().control.fatalError, 1);
     EXPECT_NE(LastMessageText().find("Illegal node name."), std::string::npos) << LastMessageText();
     // Nothing more is done while the error is pending.
-    EXPECT_EQ(ParseNoiseOutputNodes(circuit_, "OUT", first, second), kErrorReported);
+    EXPECT_EQ(ParseNoiseOutputNodes(TextRun(), circuit_, "OUT", first, second), kErrorReported);
   }
 }
 
 TEST_F(NoiseNodesTest, InputTextNamesASource) {
   NoiseInputSource source;
-  ASSERT_EQ(FindNoiseInputSource(circuit_, "V1", source), kOk);
+  ASSERT_EQ(FindNoiseInputSource(TextRun(), circuit_, "V1", source), kOk);
   EXPECT_EQ(source.first, in_);
   EXPECT_EQ(source.second, 0);
   EXPECT_FALSE(source.unitMagnitude);
-  ASSERT_EQ(FindNoiseInputSource(circuit_, "i1", source), kOk);
+  ASSERT_EQ(FindNoiseInputSource(TextRun(), circuit_, "i1", source), kOk);
   EXPECT_EQ(source.first, 0);
   EXPECT_EQ(source.second, mid_);
-  EXPECT_EQ(RunFlags().fatalError, 0);
+  EXPECT_EQ(TextRun().control.fatalError, 0);
 }
 
 TEST_F(NoiseNodesTest, InputTextNamingAnythingElseStopsTheRun) {
@@ -80,8 +80,8 @@ TEST_F(NoiseNodesTest, InputTextNamingAnythingElseStopsTheRun) {
     SCOPED_TRACE(text);
     ResetRunControl();
     NoiseInputSource source;
-    EXPECT_EQ(FindNoiseInputSource(circuit_, text, source), kErrorReported);
-    EXPECT_EQ(RunFlags().fatalError, 1);
+    EXPECT_EQ(FindNoiseInputSource(TextRun(), circuit_, text, source), kErrorReported);
+    EXPECT_EQ(TextRun().control.fatalError, 1);
     EXPECT_NE(LastMessageText().find("Source not found."), std::string::npos) << LastMessageText();
   }
 }
@@ -107,7 +107,7 @@ TEST_F(TextCircuitTest, NoiseAndTransferOutputsAreTheNodesTheEngineSolves) {
   // (the lookup of the name trie, which these took before, knows no pin of a subcircuit call)
   EXPECT_EQ(FindNodeIndexByName(circuit_, "X1.B", kCircuitScope), -1);
   int first = -1, second = -1;
-  EXPECT_EQ(ParseNoiseOutputNodes(circuit_, "X1.B,X1.A", first, second), kOk) << LastMessageText();
+  EXPECT_EQ(ParseNoiseOutputNodes(TextRun(), circuit_, "X1.B,X1.A", first, second), kOk) << LastMessageText();
   EXPECT_EQ(first, out);
   EXPECT_EQ(second, NetOf("IN"));
   EXPECT_EQ(FindNodeNumberByName(circuit_, "X1.Q", kCircuitScope, false), NetOf("X1.Q"));

@@ -86,7 +86,7 @@ class OpampMacroTest : public SchematicCircuitTest {
   SchematicItem& Op(const char* name, int plus, int minus, int vee, int out, int vcc) {
     return Part(kOpampCode, name, {plus, minus, vee, out, vcc}, nullptr, "OA");
   }
-  const Opamp& FirstOpamp() const { return *static_cast<const Opamp*>(RunDeviceLists()[kOpampList].items.head); }
+  const Opamp& FirstOpamp() const { return *static_cast<const Opamp*>(run_.deviceLists[kOpampList].items.head); }
   std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
   std::span<const double> OpampModel() const { return {FirstOpamp().model, kOpampParams.size()}; }
   void Rails() {
@@ -94,14 +94,14 @@ class OpampMacroTest : public SchematicCircuitTest {
     V("VEE", 4, 0, "DC -15");
   }
   void TightTolerances() {
-    RunOptions().RELTOL = 1e-9;
-    RunOptions().VNTOL = 1e-12;
-    RunOptions().ABSTOL = 1e-18;
+    run_.options.RELTOL = 1e-9;
+    run_.options.VNTOL = 1e-12;
+    run_.options.ABSTOL = 1e-18;
   }
   static std::string ModelLine(int type, const std::string& extra = std::string()) {
     return ".MODEL OA OPA (LEVEL=3 TYPE=" + std::to_string(type) + extra + ")\n";
   }
-  static int Count(DeviceListRow row) { return RunDeviceLists()[row].items.count; }
+  int Count(DeviceListRow row) const { return run_.deviceLists[row].items.count; }
 };
 
 const IndependentSource& Source(const DeviceRecord* d) { return *static_cast<const IndependentSource*>(d); }
@@ -162,7 +162,7 @@ TEST_F(OpampMacroTest, EachInputTypeWiresItsRailsAndInputPair) {
       EXPECT_GT(row, CircuitBuild(circuit_).analogNodeCount) << i;
       EXPECT_EQ(f1.inputs[static_cast<size_t>(i)].ctrlPlus, row) << i;
     }
-    EXPECT_NE(FindPartInstance(CurrentRun(), *circuit_.items.head), nullptr);
+    EXPECT_NE(FindPartInstance(run_, *circuit_.items.head), nullptr);
   }
 }
 
@@ -188,7 +188,7 @@ TEST_F(OpampMacroTest, ModelsThatMakeNoWorkingMacroAreRefusedForThePart) {
     EXPECT_NE(Build(), kOk);
     EXPECT_EQ(NewMessageIds(), (std::vector<int>{c.id}));
     EXPECT_NE(LastMessageText().find("'U1'"), std::string::npos) << LastMessageText();
-    EXPECT_EQ(FindPartInstance(CurrentRun(), op), nullptr);
+    EXPECT_EQ(FindPartInstance(run_, op), nullptr);
   }
 }
 
@@ -302,7 +302,7 @@ TEST_F(OpampMacroTest, FollowerSlewsAtSrpAndFollowsNgspice) {
   R("RL", 3, 0, "10K");
   circuit_.textArea = ModelLine(1);
   ASSERT_EQ(Build(), kOk) << FirstMessage();
-  RunOptions().RELTOL = 1e-4;
+  run_.options.RELTOL = 1e-4;
   ASSERT_EQ(Transient("20u", "0.02u"), kOk) << LastMessageText();
   const auto output = Waveform(3);
   // From 1 V to 3 V on the ramp.

@@ -34,12 +34,12 @@ class OpampTest : public SchematicCircuitTest {
   SchematicItem& Op(const char* name, int plus, int minus, int vee, int out, int vcc, const char* model) {
     return Part(kOpampCodePartBuildersOpamp, name, {plus, minus, vee, out, vcc}, nullptr, model);
   }
-  const Opamp& FirstOpamp() const { return *static_cast<const Opamp*>(RunDeviceLists()[kOpampList].items.head); }
+  const Opamp& FirstOpamp() const { return *static_cast<const Opamp*>(run_.deviceLists[kOpampList].items.head); }
   std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
   void TightTolerances() {
-    RunOptions().RELTOL = 1e-9;
-    RunOptions().VNTOL = 1e-12;
-    RunOptions().ABSTOL = 1e-18;
+    run_.options.RELTOL = 1e-9;
+    run_.options.VNTOL = 1e-12;
+    run_.options.ABSTOL = 1e-18;
   }
   // The open-loop circuit: plus input at `vd`, minus input grounded, output unloaded, rails at
   // +-15 V. The output voltage, or NaN on a failure.
@@ -249,7 +249,7 @@ TEST_F(OpampTest, LevelsOtherThanOneToThreeBuildNothing) {
     const Opamp& op = FirstOpamp();
     EXPECT_EQ(op.stageConductance, 0.0);
     for (const DeviceRecord* element : op.elements) EXPECT_EQ(element, nullptr);
-    EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 2);
+    EXPECT_EQ(run_.deviceLists[kResistorList].items.count, 2);
   }
 }
 

@@ -36,11 +36,11 @@ TEST_F(PartBuildersSourcesTest, PulseSourceIntoAnRcMatchesNgspice) {
   C("C1", 2, 0, "100N");
   circuit_.textArea = ".MODEL PX PUL(VZERO=0 VONE=1 P1=0.1M P2=0.11M P3=0.6M P4=0.62M P5=1M)";
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  ASSERT_EQ(RunDeviceLists()[kPulseSourceList].items.count, 1);
+  ASSERT_EQ(run_.deviceLists[kPulseSourceList].items.count, 1);
   const PulseSource& v1 = First<PulseSource>(kPulseSourceList);
   EXPECT_EQ(v1.plusNode, Node(1));
   EXPECT_EQ(v1.minusNode, 0);
-  RunOptions().RELTOL = 1e-5;
+  run_.options.RELTOL = 1e-5;
   ASSERT_EQ(Transient("3m", "5u"), kOk);
   const auto out = Waveform(2);
   const auto in = Waveform(1);
@@ -64,13 +64,13 @@ TEST_F(PartBuildersSourcesTest, SineSourceSeriesResistanceMakesAnInternalNode) {
   ASSERT_NE(vs.innerPlusNode, vs.plusNode);
   EXPECT_EQ(CircuitBuild(circuit_).analogNodeNames[static_cast<size_t>(vs.innerPlusNode)], "VS_PLUS");
   // RS joins the pin to the inner node, beside the load.
-  ASSERT_EQ(RunDeviceLists()[kResistorList].items.count, 2);
+  ASSERT_EQ(run_.deviceLists[kResistorList].items.count, 2);
   // The source's resistor is built with the source, before the load.
   const ::Resistor& rs = First<::Resistor>(kResistorList);
   EXPECT_EQ(rs.value, 250.0);
   EXPECT_EQ(rs.plusNode, vs.plusNode);
   EXPECT_EQ(rs.minusNode, vs.innerPlusNode);
-  RunOptions().RELTOL = 1e-6;
+  run_.options.RELTOL = 1e-6;
   ASSERT_EQ(Transient("2m", "5u"), kOk);
   for (const auto& [t, v] : Waveform(1)) {
     const double source = 0.5 + 2 * std::sin(2 * std::numbers::pi * 1e3 * t + std::numbers::pi / 2);
@@ -84,7 +84,7 @@ TEST_F(PartBuildersSourcesTest, SineSourceWithoutSeriesResistanceDrivesItsPin) {
   circuit_.textArea = ".MODEL SX SIN(F=1K A=1 RS=0)";
   ASSERT_EQ(Build(), kOk) << LastMessageText();
   EXPECT_EQ(First<SineSource>(kSineSourceList).innerPlusNode, Node(1));
-  EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 1);
+  EXPECT_EQ(run_.deviceLists[kResistorList].items.count, 1);
   EXPECT_EQ(CircuitBuild(circuit_).analogNodeCount, 1);
 }
 
@@ -92,7 +92,7 @@ TEST_F(PartBuildersSourcesTest, ModelSourcesNeedTheirModels) {
   Part(kPulseSourceCodePartBuildersSources, "V1", {1, 0}, nullptr, "NONE");
   R("R1", 1, 0, "1K");
   EXPECT_EQ(Build(), kErrorReported);
-  EXPECT_EQ(RunDeviceLists()[kPulseSourceList].items.count, 0);
+  EXPECT_EQ(run_.deviceLists[kPulseSourceList].items.count, 0);
   EXPECT_FALSE(NewMessageIds().empty());
 }
 

@@ -28,7 +28,7 @@ class SwitchBuildersTest : public SchematicCircuitTest {
     return Build();
   }
   const SchematicSwitch& Switch() const {
-    return *static_cast<const SchematicSwitch*>(RunDeviceLists()[kSwitchList].items.head);
+    return *static_cast<const SchematicSwitch*>(run_.deviceLists[kSwitchList].items.head);
   }
   std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
 };
@@ -83,8 +83,8 @@ TEST_F(SwitchBuildersTest, CurrentControlledSwitchReadsItsSourceBranch) {
   SetAttribute(circuit_, w, kAttrRef, "VSENSE");
   circuit_.textArea = ".MODEL SW1 ISWITCH (RON=2 ROFF=1MEG ION=1M IOFF=0)";
   ASSERT_EQ(Build(), kOk) << FirstMessage();
-  const auto& sw = *static_cast<const ControlledSwitch*>(RunDeviceLists()[kCurrentSwitchList].items.head);
-  const auto& source = *static_cast<const IndependentSource*>(RunDeviceLists()[kIndependentSourceList].items.head);
+  const auto& sw = *static_cast<const ControlledSwitch*>(run_.deviceLists[kCurrentSwitchList].items.head);
+  const auto& source = *static_cast<const IndependentSource*>(run_.deviceLists[kIndependentSourceList].items.head);
   EXPECT_EQ(sw.controlBranch, source.branchRow);
   EXPECT_EQ(sw.ron, 2.0);
   EXPECT_EQ(sw.on, 1e-3);
@@ -104,7 +104,7 @@ TEST_F(SwitchBuildersTest, VoltageControlledSwitchTakesItsModel) {
   Part(115, "S1", {2, 0, 1, 0}, nullptr, "SV");
   circuit_.textArea = ".MODEL SV VSWITCH (RON=5 ROFF=1G VON=2 VOFF=1)";
   ASSERT_EQ(Build(), kOk) << FirstMessage();
-  const auto& sw = *static_cast<const ControlledSwitch*>(RunDeviceLists()[kVoltageSwitchList].items.head);
+  const auto& sw = *static_cast<const ControlledSwitch*>(run_.deviceLists[kVoltageSwitchList].items.head);
   EXPECT_EQ(sw.ron, 5.0);
   EXPECT_EQ(sw.roff, 1e9);
   EXPECT_EQ(sw.on, 2.0);

@@ -51,7 +51,7 @@ TEST_F(PartBuildersTest, PassivePartsTakeTheirValuesAndInitialConditions) {
   // Each part has its instance, found by its name, whose value reference is the part's value.
   const DeviceInstance* instance = FindPartByName(CircuitDefinitions(circuit_), "r1", kCircuitScope);
   ASSERT_EQ(instance, nullptr);  // the build released its name tries when it succeeded
-  instance = FindPartInstance(CurrentRun(), r1);
+  instance = FindPartInstance(run_, r1);
   ASSERT_NE(instance, nullptr);
   EXPECT_EQ(instance->qualifiedName, "R1");
   EXPECT_EQ(instance->valueReference, &r.nominalValue);
@@ -67,11 +67,11 @@ TEST_F(PartBuildersTest, InstanceIndexFindsWhatTheListWalkFinds) {
   C("C1", 2, 0, "1U");
   L("L1", 2, 0, "1M");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const DeviceInstanceIndex index;
+  const DeviceInstanceIndex index(run_);
   int found = 0;
-  for (const DeviceList& list : RunDeviceLists()) {
+  for (const DeviceList& list : run_.deviceLists) {
     for (const DeviceRecord* d = list.items.head; d != nullptr; d = d->next) {
-      EXPECT_EQ(index.Find(d), FindDeviceInstance(CurrentRun(), d));
+      EXPECT_EQ(index.Find(d), FindDeviceInstance(run_, d));
       if (index.Find(d) != nullptr) ++found;
     }
   }
@@ -91,12 +91,12 @@ TEST_F(PartBuildersTest, InstanceIndexFindsEveryDeviceOfALargeCircuit) {
     C(("C" + std::to_string(i)).c_str(), i + 1, 0, "1P");
   }
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const DeviceInstanceIndex index;
+  const DeviceInstanceIndex index(run_);
   int found = 0;
-  for (const DeviceList& list : RunDeviceLists()) {
+  for (const DeviceList& list : run_.deviceLists) {
     for (const DeviceRecord* d = list.items.head; d != nullptr; d = d->next) {
       const DeviceInstance* instance = index.Find(d);
-      EXPECT_EQ(instance, FindDeviceInstance(CurrentRun(), d));
+      EXPECT_EQ(instance, FindDeviceInstance(run_, d));
       if (instance == nullptr) continue;
       EXPECT_EQ(instance->device, d);
       ++found;
@@ -114,7 +114,7 @@ TEST_F(PartBuildersTest, ResistorTemperatureCoefficients) {
   ASSERT_EQ(Build(), kOk) << LastMessageText();
   const ::Resistor* r1 = nullptr;
   const ::Resistor* r2 = nullptr;
-  for (DeviceRecord* d = RunDeviceLists()[kResistorList].items.head; d != nullptr; d = d->next) {
+  for (DeviceRecord* d = run_.deviceLists[kResistorList].items.head; d != nullptr; d = d->next) {
     const auto* r = static_cast<const ::Resistor*>(d);
     (r->tc1 == 1e-3 ? r1 : r2) = r;
   }
@@ -133,7 +133,7 @@ TEST_F(PartBuildersTest, StimulusTexts) {
   I("I1", 0, 1, "PWL TIME_SCALE_FACTOR 2 REPEAT FOR 2 0 0 1M 1 ENDREPEAT 3M 0");
   R("R1", 1, 0, "1K");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const auto& v = *static_cast<IndependentSource*>(RunDeviceLists()[kIndependentSourceList].items.head);
+  const auto& v = *static_cast<IndependentSource*>(run_.deviceLists[kIndependentSourceList].items.head);
   EXPECT_TRUE(v.isVoltage);
   EXPECT_EQ(v.wave.dcValue, 1.0);
   EXPECT_EQ(v.wave.acMagnitude, 2.0);
@@ -162,7 +162,7 @@ TEST_F(PartBuildersTest, AcAloneIsAMagnitudeOfOne) {
   R("R2", 2, 3, "1K");
   R("R3", 3, 0, "1K");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const auto& v1 = *static_cast<IndependentSource*>(RunDeviceLists()[kIndependentSourceList].items.head);
+  const auto& v1 = *static_cast<IndependentSource*>(run_.deviceLists[kIndependentSourceList].items.head);
   const auto& v2 = *static_cast<IndependentSource*>(v1.next);
   const auto& v3 = *static_cast<IndependentSource*>(v2.next);
   EXPECT_EQ(v1.wave.dcValue, 2.0);
@@ -212,7 +212,7 @@ TEST_F(PartBuildersTest, BadValueTextsFailWithTheirMessages) {
     EXPECT_EQ(Build(), kErrorReported);
     EXPECT_EQ(NewMessageIds(), (std::vector<int>{c.message}));
     EXPECT_NE(LastMessageText().find("X1"), std::string::npos) << LastMessageText();
-    EXPECT_EQ(CurrentNetlistBuild().errorPart == nullptr || CurrentNetlistBuild().errorPart == &part, true);
+    EXPECT_EQ(build_.errorPart == nullptr || build_.errorPart == &part, true);
   }
 }
 
@@ -240,7 +240,7 @@ TEST_F(PartBuildersTest, DiodesAndTransistors) {
   circuit_.textArea = ".MODEL DX D(RS=4)\n.MODEL QX NPN(RB=10 RC=0)";
   ASSERT_EQ(Build(), kOk) << LastMessageText();
   EXPECT_TRUE(sink_.Messages().empty());
-  ASSERT_EQ(RunDeviceLists()[kDiodeList].items.count, 1);
+  ASSERT_EQ(run_.deviceLists[kDiodeList].items.count, 1);
   const DiodeDevice& d = FirstPartBuilders<DiodeDevice>(kDiodeList);
   EXPECT_EQ(d.area, 2.0);
   EXPECT_EQ(d.off, 1);
@@ -306,11 +306,11 @@ TEST_F(PartBuildersTest, CoupledInductorsWithACoreModelBecomeWindings) {
   SchematicItem& k = K("K1", "L1 L2", "1");
   SetAttribute(circuit_, k, kAttrModel, "KC");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  ASSERT_EQ(RunDeviceLists()[kMutualInductanceList].items.count, 1);
-  const auto* core = static_cast<const MagneticCore*>(RunDeviceLists()[kMutualInductanceList].items.head);
+  ASSERT_EQ(run_.deviceLists[kMutualInductanceList].items.count, 1);
+  const auto* core = static_cast<const MagneticCore*>(run_.deviceLists[kMutualInductanceList].items.head);
   ASSERT_NE(core->model, nullptr);
   int windings = 0;
-  for (DeviceRecord* d = RunDeviceLists()[kInductorList].items.head; d != nullptr; d = d->next) {
+  for (DeviceRecord* d = run_.deviceLists[kInductorList].items.head; d != nullptr; d = d->next) {
     const auto* l = static_cast<const InductorInstance*>(d);
     EXPECT_EQ(l->core, core);
     EXPECT_EQ(l->turns, l->baseInductance);
@@ -326,8 +326,8 @@ TEST_F(PartBuildersTest, CoupledInductorsWithACoreModelBecomeWindings) {
   SchematicItem& alone = K("K1", "L1", "1");
   SetAttribute(circuit_, alone, kAttrModel, "KC");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  EXPECT_EQ(RunDeviceLists()[kMutualInductanceList].items.count, 1);
-  EXPECT_EQ(RunDeviceLists()[kInductorCouplingList].items.count, 1);
+  EXPECT_EQ(run_.deviceLists[kMutualInductanceList].items.count, 1);
+  EXPECT_EQ(run_.deviceLists[kInductorCouplingList].items.count, 1);
 }
 
 TEST_F(PartBuildersTest, CouplingErrors) {

@@ -22,7 +22,7 @@ class PolySourcesTest : public TextCircuitTest {
  protected:
   std::vector<const PolySource*> Sources() const {
     std::vector<const PolySource*> sources;
-    for (const DeviceRecord* d = RunDeviceLists()[kPolynomialSourceList].items.head; d != nullptr; d = d->next) {
+    for (const DeviceRecord* d = TextRun().deviceLists[kPolynomialSourceList].items.head; d != nullptr; d = d->next) {
       sources.push_back(static_cast<const PolySource*>(d));
     }
     return sources;

@@ -10,6 +10,7 @@
 #include "core/last_error.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "expr/expr_engine_values.h"
 #include "models/bipolar_transistor.h"
 #include "models/capacitor.h"
@@ -63,7 +64,7 @@ class RunTemperaturesTest : public ModelStatementTest {
     return UpdateRunTemperatures(state_, celsius, preparing);
   }
 
-  EngineState state_;
+  EngineState state_{CurrentRun()};
 };
 
 // The temperature factors of resistors, by the part's and the model's coefficients.

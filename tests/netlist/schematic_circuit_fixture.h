@@ -32,12 +32,12 @@ class SchematicCircuitTest : public NetlistBuildTest {
   void SetUp() override {
     NetlistBuildTest::SetUp();
     DcPathToGroundCheck = true;
-    InitDeviceLists();
+    InitDeviceLists(run_.deviceLists);
     ResetRunControl();
   }
   void TearDown() override {
-    ClearAllDeviceLists();
-    FreeAllModelObjects();
+    ClearAllDeviceLists(run_.deviceLists);
+    for (ItemList<SimModel>& list : build_.modelObjects) list.FreeAll();
     ResetRunControl();
     NetlistBuildTest::TearDown();
   }
@@ -101,7 +101,7 @@ class SchematicCircuitTest : public NetlistBuildTest {
  protected:
   // Removes every part (a table of cases builds one circuit after another).
   void ClearSchematic() {
-    ClearAllDeviceLists();
+    ClearAllDeviceLists(run_.deviceLists);
     circuit_.items.FreeAll();
     circuit_.nodes.connectivityChanged = true;
     first_pin_.clear();
@@ -171,18 +171,18 @@ class SchematicCircuitTest : public NetlistBuildTest {
     return w.back().second;
   }
 
-  EngineState state_;
+  EngineState state_{run_};
 
  private:
   // What the run driver does before a run: the engine state sized by the build, the junction
   // models prepared and every model and device brought to the run temperature.
   void PrepareRun() {
     const int nodes = CircuitBuild(circuit_).analogNodeCount;
-    state_.SizeVectors(nodes, CurrentNetlistBuild().unknownCount - nodes, CountIntegratedStates());
+    state_.SizeVectors(nodes, build_.unknownCount - nodes, CountIntegratedStates(run_.deviceLists));
     // The circuit's initial conditions and node sets, as the run driver hands them on.
-    state_.nodeConditions = CurrentNetlistBuild().nodeConditions;
-    state_.nodeSetPresent = CurrentNetlistBuild().nodesetGiven ? 1 : 0;
-    state_.initialConditionsPresent = CurrentNetlistBuild().initialConditionsGiven ? 1 : 0;
+    state_.nodeConditions = build_.nodeConditions;
+    state_.nodeSetPresent = build_.nodesetGiven ? 1 : 0;
+    state_.initialConditionsPresent = build_.initialConditionsGiven ? 1 : 0;
     // A model's values are prepared once per build (preparing turns some into reciprocals).
     if (models_prepared_) return;
     models_prepared_ = true;
@@ -190,9 +190,9 @@ class SchematicCircuitTest : public NetlistBuildTest {
     // Junction models that the run temperature update left unprepared (their thermal voltage
     // slot still 0) are prepared here, and the devices follow them in a second update.
     ModelPrepOptions options;
-    options.gmin = ExprValues().gmin;
+    options.gmin = run_.expr.values.gmin;
     bool prepared_here = false;
-    for (SimModel* m = ModelObjectList(kModelDiode).head; m != nullptr; m = m->next) {
+    for (SimModel* m = build_.modelObjects[static_cast<size_t>(kModelDiode)].head; m != nullptr; m = m->next) {
       ASSERT_GE(m->values.size(), static_cast<size_t>(diode_slot::kCount));
       if (m->values[diode_slot::kVt] != 0.0) continue;
       PrepareDiodeModel(m->values, options);
@@ -200,7 +200,7 @@ class SchematicCircuitTest : public NetlistBuildTest {
       prepared_here = true;
     }
     for (const int type : {kModelNpn, kModelPnp, kModelLateralPnp}) {
-      for (SimModel* m = ModelObjectList(type).head; m != nullptr; m = m->next) {
+      for (SimModel* m = build_.modelObjects[static_cast<size_t>(type)].head; m != nullptr; m = m->next) {
         ASSERT_GE(m->values.size(), static_cast<size_t>(bjt_slot::kCount));
         if (m->values[bjt_slot::kVt] != 0.0) continue;
         PrepareBipolarModel(m->values, options, false);

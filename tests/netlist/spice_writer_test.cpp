@@ -120,7 +120,7 @@ TEST_F(SpiceWriterTest, TheCircuitsOwnFileIsNoLibraryOfItsNetlist) {
 }
 
 TEST_F(SpiceWriterTest, TheNetlistHasItsSectionsInOrder) {
-  RunOptions().WIDTH = 80;
+  run_.options.WIDTH = 80;
   const auto lines = Write("t\nV1 IN 0 DC 1 SIN(0 1 1K)\nR10 IN OUT 1K\nR2 OUT 0 1K\nC1 OUT 0 1U\n.TRAN 20U 1M\n"
                            ".PRINT TRAN V(OUT)\n.END\n",
                            kSpiceDialectPSpice);
@@ -151,12 +151,12 @@ TEST_F(SpiceWriterTest, TheNetlistHasItsSectionsInOrder) {
 
 TEST_F(SpiceWriterTest, EachTickedAnalysisGetsItsOwnOutputRowsAndTheThreadsRunStaysAsItWas) {
   // An analysis of another kind is open in the run this thread works in.
-  ExprValues().runningAnalysisKind = kKindDc;
+  run_.expr.values.runningAnalysisKind = kKindDc;
   const auto lines = Write("t\nV1 IN 0 DC 1 AC 1\nR1 IN OUT 1K\nC1 OUT 0 1U\n.TRAN 20U 1M\n.AC DEC 10 1 1MEG\n"
                            ".PRINT TRAN V(OUT)\n.PRINT AC V(OUT)\n.END\n",
                            kSpiceDialectPSpice, kSpiceAnalysisTransient | kSpiceAnalysisAc);
-  const int running = ExprValues().runningAnalysisKind;
-  ExprValues().runningAnalysisKind = -1;
+  const int running = run_.expr.values.runningAnalysisKind;
+  run_.expr.values.runningAnalysisKind = -1;
   ASSERT_EQ(result_, 0) << LastMessageText();
   EXPECT_TRUE(Has(lines, ".PRINT TRAN V([OUT])")) << Joined(lines);
   EXPECT_NE(Joined(lines).find(".PRINT AC "), std::string::npos) << Joined(lines);
@@ -194,9 +194,9 @@ TEST_F(SpiceWriterTest, OpampsShareOneMacroPerModelAndSolveAsTheSchematic) {
   R("RL", 6, 0, "10K");
   circuit_.textArea = ".MODEL OA OPA (LEVEL=1)\n";
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  RunOptions().RELTOL = 1e-9;
-  RunOptions().VNTOL = 1e-12;
-  RunOptions().ABSTOL = 1e-18;
+  run_.options.RELTOL = 1e-9;
+  run_.options.VNTOL = 1e-12;
+  run_.options.ABSTOL = 1e-18;
   ASSERT_EQ(OperatingPoint(), kOk);
   const double out = V(6);
   const int outNode = Node(6);

@@ -77,6 +77,9 @@ class TextCircuitTest : public SchematicCircuitTest {
     return driver_->buildError;
   }
 
+  // The run the last text was built into: its run driver's.
+  RunContext& TextRun() const { return driver_->Context(); }
+
   // The operating point of the built circuit; the node voltages are read with NodeVoltage().
   int RunOperatingPoint() {
     inputs_.options = kLimitsOperatingPoint | kLimitsOperatingPointOnly;

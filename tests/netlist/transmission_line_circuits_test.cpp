@@ -30,7 +30,7 @@ class TransmissionLineCircuitsTest : public SchematicCircuitTest {
     R("RL", 3, 0, rl);
   }
   IdealLine& FirstIdealLine() {
-    return *static_cast<IdealLine*>(RunDeviceLists()[kIdealTransmissionLineList].items.head);
+    return *static_cast<IdealLine*>(run_.deviceLists[kIdealTransmissionLineList].items.head);
   }
 };
 
@@ -106,7 +106,7 @@ TEST_F(TransmissionLineCircuitsTest, IdealLineFromFrequencyAndLengthTakesTheirDe
     ASSERT_EQ(Build(), kOk) << LastMessageText();
     EXPECT_DOUBLE_EQ(FirstIdealLine().delay, c.delay) << c.value;
     // The line halves any longer step.
-    EXPECT_DOUBLE_EQ(LimitStepIdealLines(state_, RunDeviceLists()[kIdealTransmissionLineList]), 0.5 * c.delay);
+    EXPECT_DOUBLE_EQ(LimitStepIdealLines(state_, run_.deviceLists[kIdealTransmissionLineList]), 0.5 * c.delay);
   }
 }
 
@@ -140,7 +140,7 @@ TEST_F(TransmissionLineCircuitsTest, LosslessLcLineMatchesTheIdealLine) {
   ASSERT_EQ(Build(), kOk) << LastMessageText();
   ASSERT_EQ(Transient("12n", "0.05n"), kOk) << LastMessageText();
   const auto lossless = Waveform(3);
-  EXPECT_NEAR(LossyLineDelayLimit(state_, RunDeviceLists()[kLossyTransmissionLineList]), 2e-9, 1e-21);
+  EXPECT_NEAR(LossyLineDelayLimit(state_, run_.deviceLists[kLossyTransmissionLineList]), 2e-9, 1e-21);
   Drive("10", "Z0=50 TD=2N", "200");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
   ASSERT_EQ(Transient("12n", "0.05n"), kOk) << LastMessageText();
@@ -156,7 +156,7 @@ TEST_F(TransmissionLineCircuitsTest, RcLineSettlesToItsResistance) {
   Drive("100", nullptr, "10K", "RC");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
   ASSERT_EQ(Transient("20n", "0.05n"), kOk) << LastMessageText();
-  EXPECT_EQ(LossyLineDelayLimit(state_, RunDeviceLists()[kLossyTransmissionLineList]), 1e30);
+  EXPECT_EQ(LossyLineDelayLimit(state_, run_.deviceLists[kLossyTransmissionLineList]), 1e30);
   EXPECT_NEAR(At(Waveform(3), 19e-9), 10e3 / 11.1e3, 1e-3);
 }
 
@@ -205,7 +205,7 @@ TEST_F(TransmissionLineCircuitsTest, LinesOfEqualModelsShareCoefficientsAndKeepT
   for (int k = 1; k <= 3; ++k) add_line(k, lines[k - 1]);
   ASSERT_EQ(Build(), kOk) << LastMessageText();
   ASSERT_EQ(Transient("15n", "0.02n"), kOk) << LastMessageText();
-  auto* first = static_cast<LossyLine*>(RunDeviceLists()[kLossyTransmissionLineList].items.head);
+  auto* first = static_cast<LossyLine*>(run_.deviceLists[kLossyTransmissionLineList].items.head);
   ASSERT_NE(first, nullptr);
   auto* second = static_cast<LossyLine*>(first->next);
   auto* third = static_cast<LossyLine*>(second->next);
@@ -235,7 +235,7 @@ TEST_F(TransmissionLineCircuitsTest, UnsupportedLossyLinesAreRefused) {
     ASSERT_EQ(Build(), kOk) << c.model << LastMessageText();
     NewMessageIds();
     // The models are checked before any run.
-    EXPECT_EQ(UpdateLossyLines(state_, RunDeviceLists()[kLossyTransmissionLineList]), kErrorReported) << c.model;
+    EXPECT_EQ(UpdateLossyLines(state_, run_.deviceLists[kLossyTransmissionLineList]), kErrorReported) << c.model;
     const std::vector<int> ids = NewMessageIds();
     EXPECT_NE(std::find(ids.begin(), ids.end(), c.id), ids.end()) << c.model;
   }

@@ -52,18 +52,19 @@ class ReportWhenBindingTest : public SchematicCircuitTest {
       if (entry.net > 0) data.nodeNames.emplace(entry.name, entry.net);
     }
     const int result = driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindTransient), results);
+    // The Monte Carlo state is the analysis's own: it is read before the analysis ends.
+    report_when_ops_.clear();
+    driver.InContext([this] {
+      for (const ExprOp& op : CurrentMonteCarlo().reportWhen.ops) {
+        const bool waveform = op.opcode == kOpStoredWaveform || op.opcode == kOpWaveformRef;
+        report_when_ops_.emplace_back(op.opcode, waveform ? op.operand.index : -1);
+      }
+    });
     driver.EndAnalysis(true);
     return result;
   }
-  // The ops of the compiled Report When with the waveform numbers of its waveform ops.
-  static std::vector<std::pair<int, int64_t>> ReportWhenOps() {
-    std::vector<std::pair<int, int64_t>> ops;
-    for (const ExprOp& op : CurrentMonteCarlo().reportWhen.ops) {
-      const bool waveform = op.opcode == kOpStoredWaveform || op.opcode == kOpWaveformRef;
-      ops.emplace_back(op.opcode, waveform ? op.operand.index : -1);
-    }
-    return ops;
-  }
+  // The ops of the last run's compiled Report When with the waveform numbers of its waveform ops.
+  const std::vector<std::pair<int, int64_t>>& ReportWhenOps() const { return report_when_ops_; }
   static bool HasOp(const std::vector<std::pair<int, int64_t>>& ops, int opcode, int64_t waveform) {
     for (const auto& op : ops) {
       if (op.first == opcode && op.second == waveform) return true;
@@ -73,6 +74,7 @@ class ReportWhenBindingTest : public SchematicCircuitTest {
 
   AnalysisData data;
   AnalysisRunResults results{data};
+  std::vector<std::pair<int, int64_t>> report_when_ops_;
 };
 
 TEST_F(ReportWhenBindingTest, PlottedWaveformsInReportWhenReadTheirStoredValues) {
