@@ -385,12 +385,38 @@ void CLimitDlg::UpdateCommandButtons() {
   }
 }
 
+namespace {
+
+// A field or cell takes the text; one that already shows it and has no focus is left alone
+// (setting a line edit's text repaints it, and the dialog is synced after every run). A field
+// with the focus takes it still, which puts its cursor at the end as before.
+void SyncEditText(QLineEdit& edit, const std::string& text) {
+  const QString shown = QString::fromStdString(text);
+  if (edit.text() == shown && !edit.hasFocus()) return;
+  edit.setText(shown);
+}
+
+}  // namespace
+
+std::vector<int> CLimitDlg::GridIconState() const {
+  std::vector<int> state{top_row_};
+  const AnalysisKindSetup& kind = Kind();
+  for (int line = 0; line < VisibleRows(); ++line) {
+    const int row = top_row_ + line;
+    if (row >= static_cast<int>(kind.rows.size())) break;
+    const WaveformRow& w = kind.rows[static_cast<size_t>(row)];
+    state.push_back(w.options);
+    state.push_back(w.style.lineColor);
+  }
+  return state;
+}
+
 void CLimitDlg::SyncFromView() {
   UpdateCommandButtons();
   syncing_ = true;
   AnalysisKindSetup& kind = Kind();
   for (size_t i = 0; i < fields_.size(); ++i) {
-    if (fields_[i] != nullptr) fields_[i]->setText(QString::fromStdString(kind.limits[i]));
+    if (fields_[i] != nullptr) SyncEditText(*fields_[i], kind.limits[i]);
   }
   if (kind_ == kKindDc) SyncDcSweep();
   const uint32_t options = kind.options;
@@ -430,12 +456,15 @@ void CLimitDlg::SyncFromView() {
           text = w.yRange;
           break;
       }
-      cell->setText(QString::fromStdString(text));
+      SyncEditText(*cell, text);
     }
   }
   UpdateScrollRange();
   ApplyEnablingRules();
-  grid_->update();
+  if (std::vector<int> shown = GridIconState(); shown != grid_shown_) {
+    grid_shown_ = std::move(shown);
+    grid_->update();
+  }
   syncing_ = false;
 }
 

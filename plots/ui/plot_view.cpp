@@ -1406,9 +1406,16 @@ void CAPDraw::DrawNewPoints() {
 
 void CAPDraw::PassNotedPoints() {
   const KeepFloatingPointFlags keep;
-  for (const NotedPoint& point : notedPoints_) {
+  // Only each graph's newest noted point moves its line's end: they are found from the newest
+  // back (a held picture keeps every point a run noted).
+  std::vector<bool> passed(layouts_.size(), false);
+  size_t left = passed.size();
+  for (auto it = notedPoints_.rbegin(); it != notedPoints_.rend() && left > 0; ++it) {
+    const NotedPoint& point = *it;
     const auto graph = static_cast<size_t>(point.graph);
-    if (data == nullptr || graph >= layouts_.size() || graph >= data->Graphs().size()) continue;
+    if (data == nullptr || graph >= layouts_.size() || graph >= data->Graphs().size() || passed[graph]) continue;
+    passed[graph] = true;
+    --left;
     GraphLayout& layout = layouts_[graph];
     const QPoint pixel = NotedPixel(point);
     layout.currentX = layout.previousX = pixel.x();

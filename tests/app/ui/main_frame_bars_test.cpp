@@ -111,10 +111,10 @@ class MainFrameBarsTest : public ::testing::Test {
   static std::vector<int> ShownPanesLeftToRight(CMyStatusBar& bar) {
     QApplication::processEvents();
     std::vector<std::pair<int, int>> shown;
-    for (QWidget* pane : bar.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* pane : bar.findChildren<QWidget*>()) {
       if ((qobject_cast<QLabel*>(pane) != nullptr || qobject_cast<QProgressBar*>(pane) != nullptr) &&
           pane->isVisible()) {
-        shown.emplace_back(pane->x(), ControlIdOf(*pane));
+        shown.emplace_back(pane->mapTo(&bar, QPoint(0, 0)).x(), ControlIdOf(*pane));
       }
     }
     std::sort(shown.begin(), shown.end());
