@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QLayout>
 #include <QTimer>
 
 #include "app/ui/main_frame.h"
@@ -74,7 +73,7 @@ void MainFrameRunStatus::ShowKeptChanges() {
   if (CMyStatusBar* bar = TheMainFrame->StatusBar()) {
     if (repaint_pacer_.Due()) {
       // Panes shown or hidden since the last pass of events take their places first.
-      if (QLayout* layout = bar->layout()) layout->activate();
+      bar->LayOutPanes();
       bar->repaint();
     } else {
       bar->update();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
@@ -29,30 +31,6 @@ const char* SizingText(int id) {
   }
 }
 
-// Shows and hides panes without laying the bar out at each one (showing a widget lays out its
-// parents at once): the bar is laid out once, with the window's next pass of events.
-class LayoutOnce {
- public:
-  explicit LayoutOnce(QWidget& bar) : layout_(bar.layout()) {
-    if (layout_ == nullptr || !layout_->isEnabled()) {
-      layout_ = nullptr;
-      return;
-    }
-    layout_->setEnabled(false);
-  }
-  ~LayoutOnce() {
-    if (layout_ == nullptr) return;
-    layout_->setEnabled(true);
-    layout_->invalidate();
-    layout_->update();
-  }
-  LayoutOnce(const LayoutOnce&) = delete;
-  LayoutOnce& operator=(const LayoutOnce&) = delete;
-
- private:
-  QLayout* layout_;
-};
-
 // The progress indicator: a sunken frame filled from the left in the highlight colour as far as
 // the run has come. A run repaints it a few tens of times a second; the style's own drawing of
 // a progress bar (a gradient and antialiased stripes) cost about 0.7 ms a paint, this a few
@@ -77,9 +55,77 @@ class RunProgressBar final : public QProgressBar {
 
 }  // namespace
 
+// The row of panes: one widget in the bar, which lays its panes out itself, from left to right
+// as the bar would (the bar's spacing between shown panes, the message pane or the indicator
+// taking the room left). A pane shown or hidden lays out only this row: the bar itself keeps
+// its place and size, so the main window (its tool bars, its client area) is not laid out again,
+// as it would be twice for every run's progress indicator.
+class StatusPaneRow final : public QWidget {
+ public:
+  StatusPaneRow(QWidget* bar, int spacing) : QWidget(bar) {
+    layout_.setContentsMargins(0, 0, 0, 0);
+    layout_.setSpacing(spacing);
+  }
+  // A pane made or taken away changes what the row needs of the bar (rare: the panes are made
+  // once, and again only when the preferences change them).
+  void Insert(int index, QWidget* pane, int stretch) {
+    layout_.insertWidget(index, pane, stretch);
+    Relayout();
+    updateGeometry();
+  }
+  void Remove(QWidget* pane) {
+    layout_.removeWidget(pane);
+    Relayout();
+    updateGeometry();
+  }
+  // The row is as high as its highest pane, shown or not (as the bar sizes its widgets), so
+  // that a pane coming or going never changes the bar's height.
+  QSize sizeHint() const override { return {layout_.totalSizeHint().width(), PaneHeight(false)}; }
+  QSize minimumSizeHint() const override { return {layout_.totalMinimumSize().width(), PaneHeight(true)}; }
+  // Lays the panes out now (their places are otherwise taken with the next pass of events).
+  void Relayout() {
+    layout_.invalidate();
+    layout_.setGeometry(rect());
+  }
+
+ protected:
+  // A pane shown or hidden asks its parent, which has no layout of its own, for a new layout.
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) Relayout();
+    return QWidget::event(event);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    Relayout();
+  }
+
+ private:
+  int PaneHeight(bool minimum) const {
+    int height = 0;
+    for (const QWidget* pane : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      const QSize hint = minimum ? pane->minimumSizeHint() : pane->sizeHint();
+      height = std::max(height, std::min(hint.height(), pane->maximumHeight()));
+    }
+    return height;
+  }
+  // Owned by the row, not installed on it: an installed layout would lay out the bar and the
+  // main window whenever a pane comes or goes.
+  QHBoxLayout layout_;
+};
+
 CMyStatusBar::CMyStatusBar(QWidget* owner) : QStatusBar(owner) {
   SetControlId(*this, kStatusBarId);
   setSizeGripEnabled(false);
+  // The row takes the bar's spacing between widgets, so that its panes stand where the bar
+  // would put them.
+  int spacing = 6;
+  if (QLayout* box = layout()) {
+    for (int i = 0; i < box->count(); ++i) {
+      if (QLayout* row = box->itemAt(i)->layout(); row != nullptr && row->spacing() >= 0) spacing = row->spacing();
+    }
+  }
+  row_ = new StatusPaneRow(this, spacing);
+  addWidget(row_, 1);
 }
 
 bool CMyStatusBar::SetIndicators(const std::vector<int>& ids) {
@@ -88,7 +134,6 @@ bool CMyStatusBar::SetIndicators(const std::vector<int>& ids) {
   // shows and removes its progress indicator would pay twice. Only a set of panes the bar does
   // not hold in this order makes the bar again.
   if (!HoldsInOrder(ids)) PlacePanes(ids);
-  const LayoutOnce layout(*this);
   ids_ = ids;
   panes_.clear();
   std::vector<bool> shown(placed_.size(), false);
@@ -128,22 +173,22 @@ bool CMyStatusBar::HoldsInOrder(const std::vector<int>& ids) const {
 
 void CMyStatusBar::PlacePanes(const std::vector<int>& ids) {
   for (const auto& [id, pane] : placed_) {
-    removeWidget(pane);
+    row_->Remove(pane);
     delete pane;
   }
   placed_.clear();
-  if (progress_ != nullptr) removeWidget(progress_);
+  if (progress_ != nullptr) row_->Remove(progress_);
   for (int id : ids) {
-    auto* pane = new QLabel(this);
+    auto* pane = new QLabel(row_);
     SetControlId(*pane, id);
     pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     // Hidden until SetIndicators shows it: a pane never shows before its text is set.
     pane->hide();
-    addWidget(pane, id == kPaneMessage ? 1 : 0);
-    if (id == kPaneMessage && progress_ != nullptr) addWidget(progress_, 1);
+    row_->Insert(-1, pane, id == kPaneMessage ? 1 : 0);
+    if (id == kPaneMessage && progress_ != nullptr) row_->Insert(-1, progress_, 1);
     placed_.emplace_back(id, pane);
   }
-  if (progress_ != nullptr && std::find(ids.begin(), ids.end(), kPaneMessage) == ids.end()) addWidget(progress_, 1);
+  if (progress_ != nullptr && std::find(ids.begin(), ids.end(), kPaneMessage) == ids.end()) row_->Insert(-1, progress_, 1);
 }
 
 int CMyStatusBar::PaneIndex(int id) const {
@@ -190,7 +235,7 @@ void CMyStatusBar::CreateProgress() {
     progress_->reset();
     return;
   }
-  progress_ = new RunProgressBar(this);
+  progress_ = new RunProgressBar(row_);
   SetControlId(*progress_, kProgressControlId);
   progress_->setTextVisible(false);
   progress_->setMaximumHeight(fontMetrics().height());
@@ -200,18 +245,14 @@ void CMyStatusBar::CreateProgress() {
   for (size_t i = 0; i < placed_.size(); ++i) {
     if (placed_[i].first == kPaneMessage) message = static_cast<int>(i);
   }
-  if (message >= 0) {
-    // The bar's index counts the panes before the message pane and the message pane itself.
-    insertWidget(message + 1, progress_, 1);
-  } else {
-    addWidget(progress_, 1);
-  }
+  row_->Insert(message >= 0 ? message + 1 : -1, progress_, 1);
 }
+
+void CMyStatusBar::LayOutPanes() { row_->Relayout(); }
 
 void CMyStatusBar::DestroyProgress() {
   if (!progressShown_) return;
   progressShown_ = false;
   // The indicator stays in the bar, hidden, for the next run.
-  const LayoutOnce layout(*this);
   if (progress_ != nullptr) progress_->hide();
 }

@@ -13,6 +13,7 @@
 
 class QLabel;
 class QProgressBar;
+class StatusPaneRow;
 
 class CMyStatusBar : public QStatusBar {
  public:
@@ -36,12 +37,16 @@ class CMyStatusBar : public QStatusBar {
   QProgressBar* ProgressControl() const { return progressShown_ ? progress_ : nullptr; }
   void CreateProgress();
   void DestroyProgress();
+  // Puts the panes shown or hidden since the last pass of events in their places now.
+  void LayOutPanes();
 
   int message_id = -1;
   int prompt_id = -1;
 
  private:
   std::vector<int> ids_;
+  // The row that holds the panes and the indicator and lays them out.
+  StatusPaneRow* row_ = nullptr;
   // The shown panes in the order of ids_.
   std::vector<QLabel*> panes_;
   // Every pane the bar holds, in its order, each with its id; those not in ids_ are hidden.

@@ -154,7 +154,14 @@ class PlotRunResults : public AnalysisRunResults {
 // took during the run.
 class PlotRunStatus : public RunStatus {
  public:
-  PlotRunStatus(CG2DDraw& view, RunStatus& outer) : view_(view), outer_(outer) {}
+  PlotRunStatus(CG2DDraw& view, RunStatus& outer) : view_(view), outer_(outer) {
+    // The first pass of events comes an interval after the start, so that a shorter run is
+    // drawn once, at its end, and not also as a held picture of its first points. A probe run
+    // and a view not yet shown at its size take their first pass at once: the windows the
+    // analysis just arranged are laid out before the run's end looks at them (a probe click
+    // needs the schematic's pane).
+    if (view.probeState == kProbeStateNone && view.isVisible() && view.Image().size() == view.size()) events_.Due();
+  }
 
   bool StatusBarShown() const override { return outer_.StatusBarShown(); }
   // The status bar redraws itself at once; what its drawing raises is none of the run's faults.

@@ -389,12 +389,38 @@ void CLimitDlg::UpdateCommandButtons() {
   }
 }
 
+namespace {
+
+// A field or cell takes the text; one that already shows it and has no focus is left alone
+// (setting a line edit's text repaints it, and the dialog is synced after every run). A field
+// with the focus takes it still, which puts its cursor at the end as before.
+void SyncEditText(QLineEdit& edit, const std::string& text) {
+  const QString shown = QString::fromStdString(text);
+  if (edit.text() == shown && !edit.hasFocus()) return;
+  edit.setText(shown);
+}
+
+}  // namespace
+
+std::vector<int> CLimitDlg::GridIconState() const {
+  std::vector<int> state{top_row_};
+  const AnalysisKindSetup& kind = Kind();
+  for (int line = 0; line < VisibleRows(); ++line) {
+    const int row = top_row_ + line;
+    if (row >= static_cast<int>(kind.rows.size())) break;
+    const WaveformRow& w = kind.rows[static_cast<size_t>(row)];
+    state.push_back(w.options);
+    state.push_back(w.style.lineColor);
+  }
+  return state;
+}
+
 void CLimitDlg::LimitDlgSyncRows() {
   UpdateCommandButtons();
   syncing_ = true;
   AnalysisKindSetup& kind = Kind();
   for (size_t i = 0; i < fields_.size(); ++i) {
-    if (fields_[i] != nullptr) fields_[i]->setText(QString::fromStdString(kind.limits[i]));
+    if (fields_[i] != nullptr) SyncEditText(*fields_[i], kind.limits[i]);
   }
   if (kind_ == kKindDc) SyncDcSweep();
   const uint32_t options = kind.options;
@@ -419,7 +445,10 @@ void CLimitDlg::LimitDlgSyncRows() {
   }
   UpdateScrollRange();
   ApplyEnablingRules();
-  grid_->update();
+  if (std::vector<int> shown = GridIconState(); shown != grid_shown_) {
+    grid_shown_ = std::move(shown);
+    grid_->update();
+  }
   syncing_ = false;
 }
 
@@ -442,7 +471,7 @@ void CLimitDlg::LimitDlgSetCellText(int line, int column, const WaveformRow& w) 
       text = w.yRange;
       break;
   }
-  lines_[static_cast<size_t>(line)].cells[static_cast<size_t>(column)]->setText(QString::fromStdString(text));
+  SyncEditText(*lines_[static_cast<size_t>(line)].cells[static_cast<size_t>(column)], text);
 }
 
 void CLimitDlg::ApplyToView() {

@@ -192,4 +192,8 @@ class CLimitDlg : public CDialog2, public MessageWindow {
   int top_row_ = 0;
   int current_cell_ = 0;
   bool syncing_ = false;
+  // What the grid's icons showed at the last sync (the top row, then each shown row's options
+  // and line colour): a sync that changes none of it leaves the grid unpainted.
+  std::vector<int> grid_shown_;
+  std::vector<int> GridIconState() const;
 };

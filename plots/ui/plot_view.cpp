@@ -1213,29 +1213,21 @@ void CAPDraw::PointStored(int graph, bool force) {
   // Only the values: their pixels are found when the point is drawn (the layout stays the same
   // until then), which keeps the run's floating-point state out of it.
   const int32_t run = std::max(0, data->Store().RunCount() - 1);
-  notedPoints_.push_back(NotedPoint{graph, force, run, data->PointIndex(), g.currentX, g.currentY});
-  if (notedPoints_.size() < (runDrawingHeld_ ? kNotedPointLimit : kNotedPointsDrawn)) return;
+  const NotedPoint point{graph, force, run, data->PointIndex(), g.currentX, g.currentY};
   if (runDrawingHeld_) {
-    KeepNewestNotedPoints();
-  } else {
-    DrawNewPoints();
-  }
-}
-
-void CAPDraw::KeepNewestNotedPoints() {
-  // A full repaint draws every stored point; of the noted ones it takes only each graph's
-  // newest, where its line goes on from.
-  std::vector<bool> kept(layouts_.size(), false);
-  auto newest = notedPoints_.end();
-  for (auto it = notedPoints_.end(); it != notedPoints_.begin();) {
-    --it;
-    const auto graph = static_cast<size_t>(it->graph);
-    if (graph < kept.size() && !kept[graph]) {
-      kept[graph] = true;
-      *--newest = *it;
+    // A held picture is drawn afresh from the store: of the noted points it needs only each
+    // graph's newest, which takes the place of the one before.
+    for (auto noted = notedPoints_.rbegin(); noted != notedPoints_.rend(); ++noted) {
+      if (noted->graph == graph) {
+        *noted = point;
+        return;
+      }
     }
+    notedPoints_.push_back(point);
+    return;
   }
-  notedPoints_.erase(notedPoints_.begin(), newest);
+  notedPoints_.push_back(point);
+  if (notedPoints_.size() >= kNotedPointsDrawn) DrawNewPoints();
 }
 
 QPoint CAPDraw::NotedPixel(const NotedPoint& point) const {
@@ -1406,9 +1398,16 @@ void CAPDraw::DrawNewPoints() {
 
 void CAPDraw::PassNotedPoints() {
   const KeepFloatingPointFlags keep;
-  for (const NotedPoint& point : notedPoints_) {
+  // Only each graph's newest noted point moves its line's end: they are found from the newest
+  // back.
+  std::vector<bool> passed(layouts_.size(), false);
+  size_t left = passed.size();
+  for (auto it = notedPoints_.rbegin(); it != notedPoints_.rend() && left > 0; ++it) {
+    const NotedPoint& point = *it;
     const auto graph = static_cast<size_t>(point.graph);
-    if (data == nullptr || graph >= layouts_.size() || graph >= data->Graphs().size()) continue;
+    if (data == nullptr || graph >= layouts_.size() || graph >= data->Graphs().size() || passed[graph]) continue;
+    passed[graph] = true;
+    --left;
     GraphLayout& layout = layouts_[graph];
     const QPoint pixel = NotedPixel(point);
     layout.currentX = layout.previousX = pixel.x();

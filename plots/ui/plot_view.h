@@ -471,8 +471,9 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // reaches the screen only when the window's events run (a run handles them a few tens of
   // times a second), and the end of an analysis draws the whole plot afresh. So the beginning
   // of an analysis need not draw its empty axes, nor each run its title line and segments, for
-  // nobody to see them: HoldRunDrawing lays the graphs out and draws nothing, the points are
-  // noted as before, and the image is drawn afresh with every point stored so far when it is
+  // nobody to see them: HoldRunDrawing lays the graphs out and draws nothing, only each graph's
+  // newest point is noted (where its line goes on from), and the image is drawn afresh with
+  // every point stored so far when it is
   // first to be seen (ShowNewPoints, a paint of the view), point by point from then on. An
   // analysis over before the window's events first run draws its plot once, at its end.
   void HoldRunDrawing();
@@ -596,16 +597,11 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // The pixel of a noted point as the layout maps it (for a digital graph, its state code).
   QPoint NotedPixel(const NotedPoint& point) const;
   std::vector<NotedPoint> notedPoints_;
-  // Past this many noted points they are drawn at once, so that a run that polls no keys keeps
-  // no more than this many.
-  static constexpr size_t kNotedPointLimit = 1 << 16;
   // A shown picture draws its noted points already past this many, so that they stay in the
   // processor's cache (a quarter megabyte) between their noting and their drawing.
   static constexpr size_t kNotedPointsDrawn = 1 << 13;
   // A full repaint draws every stored point: the noted ones only move the lines' ends on.
   void PassNotedPoints();
-  // Keeps the newest noted point of each graph (all a full repaint needs of them).
-  void KeepNewestNotedPoints();
   bool runDrawingHeld_ = false;
   // The font the last layout left the labels and title line in.
   QFont layoutFont_;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -111,10 +112,10 @@ class MainFrameBarsTest : public ::testing::Test {
   static std::vector<int> ShownPanesLeftToRight(CMyStatusBar& bar) {
     QApplication::processEvents();
     std::vector<std::pair<int, int>> shown;
-    for (QWidget* pane : bar.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* pane : bar.findChildren<QWidget*>()) {
       if ((qobject_cast<QLabel*>(pane) != nullptr || qobject_cast<QProgressBar*>(pane) != nullptr) &&
           pane->isVisible()) {
-        shown.emplace_back(pane->x(), ControlIdOf(*pane));
+        shown.emplace_back(pane->mapTo(&bar, QPoint(0, 0)).x(), ControlIdOf(*pane));
       }
     }
     std::sort(shown.begin(), shown.end());
@@ -220,6 +221,62 @@ TEST_F(MainFrameBarsTest, StatusBarShowsTheRunsTextsAndProgress) {
   EXPECT_EQ(frame.GetStatusText(), "");
   ASSERT_TRUE(frame.OnCommand(kStatusBarId));
   EXPECT_TRUE(frame.CommandStateOf(kStatusBarId).checked);
+}
+
+TEST_F(MainFrameBarsTest, TheProgressIndicatorTakesTheMessagePanesPlaceAndLeavesTheMainWindowAsLaidOut) {
+  CMainFrame& frame = Start();
+  CMyStatusBar* bar = frame.StatusBar();
+  ASSERT_NE(bar, nullptr);
+  // No clock: its pane widens as its text does, from minute to minute.
+  frame.show_clock = false;
+  frame.SetStatusPanes();
+  QApplication::processEvents();
+  // A pane's place in the bar, left to right.
+  const auto place = [bar](int id) {
+    QWidget* pane = FindControl(*bar, id);
+    return pane == nullptr || !pane->isVisible() ? QRect() : QRect(pane->mapTo(bar, QPoint(0, 0)), pane->size());
+  };
+  const QRect message = place(kPaneMessage);
+  const QRect coordinates = place(kPaneCoordinates);
+  ASSERT_FALSE(message.isEmpty());
+  const int bar_height = bar->height();
+
+  // Layout requests of the main window while runs come and go.
+  struct LayoutCounter : QObject {
+    int requests = 0;
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+      if (event->type() == QEvent::LayoutRequest) ++requests;
+      return false;
+    }
+  } counter;
+  frame.installEventFilter(&counter);
+  RunStatus& status = CurrentRunStatus();
+  for (int run = 0; run < 3; ++run) {
+    // The first run makes the indicator, which the bar keeps: only that may lay the window out.
+    if (run == 1) counter.requests = 0;
+    status.BeginProgress(100);
+    status.SetProgressPosition(50);
+    QApplication::processEvents();
+    // The percentage pane and the indicator stand where the message pane stood, the bar's
+    // spacing between them; the panes after them keep their places.
+    const QRect percentage = place(kPanePercentage);
+    const QRect indicator = place(kProgressControlId);
+    ASSERT_FALSE(percentage.isEmpty());
+    ASSERT_FALSE(indicator.isEmpty());
+    EXPECT_TRUE(place(kPaneMessage).isEmpty());
+    EXPECT_EQ(percentage.left(), message.left());
+    EXPECT_EQ(indicator.left() - percentage.right() - 1, coordinates.left() - message.right() - 1);
+    EXPECT_EQ(indicator.right(), message.right());
+    EXPECT_LE(std::abs(indicator.center().y() - message.center().y()), 1);
+    EXPECT_EQ(place(kPaneCoordinates), coordinates);
+    EXPECT_EQ(bar->height(), bar_height);
+    status.EndProgress();
+    QApplication::processEvents();
+    EXPECT_EQ(place(kPaneMessage), message);
+    EXPECT_TRUE(place(kProgressControlId).isEmpty());
+  }
+  EXPECT_EQ(counter.requests, 0);
+  frame.removeEventFilter(&counter);
 }
 
 TEST_F(MainFrameBarsTest, ToolBarsComeFromTheTableAndTheirLayoutSurvivesARestart) {

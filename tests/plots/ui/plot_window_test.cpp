@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -406,6 +407,55 @@ TEST_F(PlotWindowTest, ASteppedTransientDrawsOneCurvePerStep) {
   plot->InvalidateAll();
   EXPECT_TRUE(plot->Image() == after_run);
   EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_transient_stepped_r1"));
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+TEST_F(PlotWindowTest, ARunAgainRepaintsOnlyWhatChangedInTheLimitsDialogAndEndsWithThePictureDrawnAfresh) {
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  CLimitDlg& limits = *plot->limitsDialog;
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  QApplication::processEvents();
+
+  // Paints of the dialog's fields, cells and grid of icons while they are watched.
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  limits.Grid()->installEventFilter(&counter);
+  for (QLineEdit* edit : limits.findChildren<QLineEdit*>()) edit->installEventFilter(&counter);
+  const auto paints_of = [&counter](const std::function<void()>& action) {
+    QApplication::processEvents();
+    counter.paints = 0;
+    action();
+    QApplication::processEvents();
+    return counter.paints;
+  };
+  // The same run again changes nothing the dialog shows: none of it is painted again, and the
+  // picture at the run's end is the one drawn afresh.
+  EXPECT_EQ(paints_of([&] { PressRun(*plot); }), 0);
+  ASSERT_EQ(plot->lastResult, 0);
+  const QImage after_run = plot->Image().copy();
+  plot->InvalidateAll();
+  EXPECT_TRUE(plot->Image() == after_run);
+  // A limit and a row's axis option changed behind the dialog's back show at its next sync.
+  AnalysisKindSetup& kind = plot->analysis.Setups().kinds[0];
+  kind.limits[0] = "2m";
+  kind.rows[0].options ^= kWaveformLinearX;
+  EXPECT_GT(paints_of([&] { limits.LimitDlgSyncRows(); }), 0);
+  auto* time_range = qobject_cast<QLineEdit*>(FindControl(limits, 17131));
+  ASSERT_NE(time_range, nullptr);
+  EXPECT_EQ(time_range->text().toStdString(), "2m");
+  EXPECT_EQ(paints_of([&] { limits.LimitDlgSyncRows(); }), 0);
+  limits.Grid()->removeEventFilter(&counter);
+  for (QLineEdit* edit : limits.findChildren<QLineEdit*>()) edit->removeEventFilter(&counter);
   plot->frame->close();
   QApplication::processEvents();
 }
