@@ -8,8 +8,16 @@
 #include "engine/run_control.h"
 #include "engine/simulation_options.h"
 #include "models/capacitor.h"
+#include "models/device_kind_table.h"
 #include "models/independent_source.h"
 #include "models/resistor.h"
+
+// Gives the device lists their kinds' records (as the program does at start-up) and empties
+// them: a list not given its kind makes bare records, which a kind's fields would overrun.
+inline void InitBenchDeviceLists() {
+  InstallModelDeviceKinds();
+  InitDeviceLists();
+}
 
 template <class Record>
 Record& AddBenchDevice(DeviceListRow row) {
@@ -50,7 +58,7 @@ inline int BuildBenchPulseLadder(int sections) {
 inline void ResetBenchRun(RecordingRunStatus& status) {
   ResetRunControl();
   ResetSimulationOptions();
-  InitDeviceLists();
+  InitBenchDeviceLists();
   status.SetStatusBarShown(false);
   SetRunStatus(&status);
 }

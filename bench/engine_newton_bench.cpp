@@ -1,8 +1,13 @@
 // Newton iterations of the analog engine on two linear circuits built in the device lists: a
-// 100 x 100 mesh of resistors (10,000 nodes) driven by a voltage source, and an RC ladder of
-// 10,000 sections. Each circuit is readied once; the benchmarks then time the three parts of an
-// iteration separately (the load pass over every device, the refactorization with Gmin on the
-// diagonal, the forward and back solution) and the three together as the iteration runs them.
+// 100 x 100 mesh of resistors (10,000 nodes) driven by a voltage source, and RC ladders of
+// 1,000, 10,000 and 100,000 sections. Each circuit is readied once; the benchmarks then time the
+// three parts of an iteration separately (the load pass over every device, the refactorization
+// with Gmin on the diagonal, the forward and back solution) and the three together as the
+// iteration runs them.
+//
+// The ladders' load and iteration report the time per device as well ("ns_per_device"): a pass
+// whose cost grows linearly with the circuit keeps it the same from 1k to 100k sections, where
+// the records and matrix values no longer stay in the caches between passes.
 //
 // The ladder's capacitors are loaded at the operating point, where they stamp their reserved
 // zeros; the load pass walks them all the same.
@@ -32,7 +37,6 @@
 namespace {
 
 constexpr int kMeshSide = 100;
-constexpr int kLadderSections = 10000;
 
 void AddSource(int plus, double volts) {
   IndependentSource& v = AddBenchDevice<IndependentSource>(kIndependentSourceList);
@@ -57,6 +61,7 @@ int BuildMesh() {
 
 // Node k (1 .. sections) is the end of section k: 1k from node k - 1 (the source node 1 for the
 // first section, numbered sections + 1) and 1n to ground.
+template <int kLadderSections>
 int BuildLadder() {
   const int source_node = kLadderSections + 1;
   AddSource(source_node, 1.0);
@@ -78,7 +83,7 @@ class ReadyCircuit {
  public:
   explicit ReadyCircuit(int (*build)()) {
     ResetSimulationOptions();
-    InitDeviceLists();
+    InitBenchDeviceLists();
     const int nodes = build();
     int states = RunDeviceLists()[kCapacitorList].items.count;
     const int unknowns = NumberStateVariables(nodes);
@@ -105,10 +110,19 @@ class ReadyCircuit {
   CurrentRunScope run_{inputs_, results_};
 };
 
+// The time per device of each pass, beside the time per pass.
+void CountPerDevice(benchmark::State& run) {
+  double devices = 0.0;
+  for (const DeviceList& list : RunDeviceLists()) devices += static_cast<double>(list.items.count);
+  run.counters["ns_per_device"] = benchmark::Counter(
+      devices * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void Load(benchmark::State& run, int (*build)()) {
   ReadyCircuit circuit(build);
   if (!circuit.ok) return run.SkipWithError("the circuit did not solve");
   for (auto _ : run) benchmark::DoNotOptimize(LoadAllDevices(circuit.state));
+  CountPerDevice(run);
 }
 
 void Factor(benchmark::State& run, int (*build)()) {
@@ -144,15 +158,20 @@ void Iteration(benchmark::State& run, int (*build)()) {
     benchmark::DoNotOptimize(LoadAllDevices(state));
     benchmark::DoNotOptimize(FactorAndSolve(state, ExprValues().gmin));
   }
+  CountPerDevice(run);
 }
 
 BENCHMARK_CAPTURE(Load, ResistorMesh10k, BuildMesh)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Factor, ResistorMesh10k, BuildMesh)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Solve, ResistorMesh10k, BuildMesh)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Iteration, ResistorMesh10k, BuildMesh)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Load, RcLadder10k, BuildLadder)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Factor, RcLadder10k, BuildLadder)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Solve, RcLadder10k, BuildLadder)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Iteration, RcLadder10k, BuildLadder)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Load, RcLadder1k, BuildLadder<1000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Load, RcLadder10k, BuildLadder<10000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Load, RcLadder100k, BuildLadder<100000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Factor, RcLadder10k, BuildLadder<10000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Solve, RcLadder10k, BuildLadder<10000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Iteration, RcLadder1k, BuildLadder<1000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Iteration, RcLadder10k, BuildLadder<10000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Iteration, RcLadder100k, BuildLadder<100000>)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

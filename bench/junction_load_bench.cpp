@@ -111,7 +111,7 @@ int BuildStages(int& states) {
 void Load(benchmark::State& run, int (*build)(int&)) {
   ResetSimulationOptions();
   ExprValues().gmin = 1e-12;
-  InitDeviceLists();
+  InitBenchDeviceLists();
   // A quiet run: the iterations read no keys.
   RunInputs inputs;
   inputs.quiet = true;

@@ -517,11 +517,15 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
   const bool keeps_loads = transient || (state.analysisMode == kAnalysisDc && state.dcSubMode == kDcSweep);
   const double tol_b = 0.001 * state.reltol;
   const PassIntegration integration(state);
-  // The next record is fetched ahead as far as the load reads it; its cold values stay out.
+  // The record after next is fetched ahead as far as the load reads it (its cold values stay
+  // out): the next one's link, fetched by the device before, has arrived by now, and a record
+  // fetched one device ahead arrived only while the load already waited for it on a circuit too
+  // large for the caches.
   const size_t load_bytes = list.items.head != nullptr ? static_cast<MosfetDevice*>(list.items.head)->LoadBytes() : 0;
+  PrefetchDeviceRecord(list.items.head != nullptr ? list.items.head->next : nullptr, load_bytes);
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<MosfetDevice*>(node);
-    PrefetchDeviceRecord(node->next, load_bytes);
+    if (node->next != nullptr) PrefetchDeviceRecord(node->next->next, load_bytes);
     if (d->level >= 4) continue;
     state.BeginDevice(d);
     const double* mv = d->model;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
@@ -235,3 +236,42 @@ TEST_F(DeviceListTest, InitAndClearCoverEveryList) {
 }
 
 }  // namespace
+
+// A record of a size no other test's or real kind has, so that its blocks are its own.
+struct LongRunTestDevice : DeviceRecord {
+  double values[375];
+};
+
+// A large circuit's records of one kind come in ever longer runs side by side, up to a whole
+// large page of them in a row, so that a pass over them reads one stream of memory: a few
+// thousand records lie in a handful of runs, the longest holding as many records as fill 2 MB.
+TEST(DeviceRecordBlocksTest, ManyRecordsMadeInARowLieInAFewLongRuns) {
+  DeviceList list;
+  list.makeRecord = &MakeDeviceRecord<LongRunTestDevice>;
+  list.elementSize = sizeof(LongRunTestDevice);
+  std::vector<char*> made;
+  for (int k = 0; k < 3000; ++k) made.push_back(reinterpret_cast<char*>(ListAddNew(list, k)));
+  const std::ptrdiff_t stride = made[1] - made[0];
+  ASSERT_GE(stride, static_cast<std::ptrdiff_t>(sizeof(LongRunTestDevice)));
+  int runs = 1;
+  size_t run = 1;
+  size_t longest = 1;
+  for (size_t k = 1; k < made.size(); ++k) {
+    if (made[k] - made[k - 1] == stride) {
+      longest = std::max(longest, ++run);
+    } else {
+      ++runs;
+      run = 1;
+    }
+  }
+  EXPECT_LE(runs, 8);
+  EXPECT_GE(longest, (size_t{2} << 20) / static_cast<size_t>(stride));
+  // Each record is whole: writing every one leaves its neighbours as they were.
+  for (size_t k = 0; k < made.size(); ++k) reinterpret_cast<LongRunTestDevice*>(made[k])->values[374] = double(k);
+  for (size_t k = 0; k < made.size(); ++k) {
+    auto* device = reinterpret_cast<LongRunTestDevice*>(made[k]);
+    ASSERT_EQ(device->values[374], double(k));
+    ASSERT_EQ(device->tag, static_cast<int32_t>(k));
+  }
+  ListClear(list);
+}
