@@ -34,7 +34,7 @@
 #include "netlist/sim_model.h"
 #include "netlist/spice_line_source.h"
 #include "netlist/spice_node_names.h"
-#include "netlist/statement_tokens.h"
+#include "netlist/spice_reader_state.h"
 
 namespace {
 
@@ -125,7 +125,8 @@ std::string FormatInterfaceParam(const char* format, double value) {
 // attributes). The two differ only in those operations.
 class InterfaceScan {
  public:
-  explicit InterfaceScan(Circuit& circuit) : circuit_(circuit), defs_(CircuitDefinitions(circuit)) {}
+  InterfaceScan(NetlistBuildState& build, Circuit& circuit)
+      : build_(build), circuit_(circuit), defs_(CircuitDefinitions(circuit)) {}
   virtual ~InterfaceScan() = default;
   InterfaceScan(const InterfaceScan&) = delete;
   InterfaceScan& operator=(const InterfaceScan&) = delete;
@@ -148,6 +149,7 @@ class InterfaceScan {
   // Whether a driving part gets the hidden " ISDTOA " attribute.
   virtual bool MarksDrivers() const = 0;
 
+  NetlistBuildState& build_;
   Circuit& circuit_;
   NetlistDefinitions& defs_;
 
@@ -353,12 +355,12 @@ int TextInterfaceScan::AppendCall(const std::string& name, const std::vector<Nod
   if (!params.empty()) text += " PARAMS: " + params;
   const int saved_scope = defs_.currentScope;
   defs_.currentScope = kCircuitScope;
-  OpenCircuitLineSource(std::string(), circuit_.filePath);
-  int result = StatementTokens().Tokenize(text.c_str(), CTokenArray::kElementNames);
-  if (result == kOk) result = ParseSpiceLine(circuit_, text);
-  PopAllLineSources();
+  OpenCircuitLineSource(build_.reader.lines, std::string(), circuit_.filePath);
+  int result = build_.reader.tokens.Tokenize(text.c_str(), CTokenArray::kElementNames);
+  if (result == kOk) result = ParseSpiceLine(build_, circuit_, text);
+  PopAllLineSources(build_.reader.lines);
   defs_.currentScope = saved_scope;
-  CurrentNetlistBuild().currentPart = nullptr;
+  build_.currentPart = nullptr;
   if (result == kErrorOutOfMemory) throw std::bad_alloc();
   return result == kOk ? kOk : kErrorReported;
 }
@@ -455,10 +457,11 @@ bool SchematicInterfaceScan::NodeAttribute(SchematicItem& part, int attribute, N
 
 int SchematicInterfaceScan::AppendCall(const std::string& name, const std::vector<NodeRef>& nodes,
                                        const std::string& subcircuit, const std::string& params) {
-  OpenCircuitLineSource(std::string(), circuit_.filePath);
-  SchematicItem* part = NewSubcircuitCallPart(circuit_, kCircuitScope, name, static_cast<int>(nodes.size()));
-  PopAllLineSources();
-  CurrentNetlistBuild().currentPart = nullptr;
+  OpenCircuitLineSource(build_.reader.lines, std::string(), circuit_.filePath);
+  SchematicItem* part =
+      NewSubcircuitCallPart(build_, circuit_, kCircuitScope, name, static_cast<int>(nodes.size()));
+  PopAllLineSources(build_.reader.lines);
+  build_.currentPart = nullptr;
   if (part == nullptr) throw std::bad_alloc();
   part->buildFlags |= kItemInterfaceCall;
   for (size_t pin = 0; pin < nodes.size(); ++pin) part->pinNodes[pin] = nodes[pin].pin;
@@ -472,11 +475,11 @@ int SchematicInterfaceScan::AppendCall(const std::string& name, const std::vecto
 namespace {
 
 template <class Scan>
-int RunInterfaceScan(Circuit& circuit) {
+int RunInterfaceScan(NetlistBuildState& build, Circuit& circuit) {
   CurrentRunStatus().ShowStatusPrompt(StringText(kScanPromptId));
   int result = kOk;
   try {
-    Scan scan(circuit);
+    Scan scan(build, circuit);
     result = scan.Run();
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
@@ -488,9 +491,13 @@ int RunInterfaceScan(Circuit& circuit) {
 
 }  // namespace
 
-int ScanAtoDInterface(Circuit& circuit) { return RunInterfaceScan<TextInterfaceScan>(circuit); }
+int ScanAtoDInterface(NetlistBuildState& build, Circuit& circuit) {
+  return RunInterfaceScan<TextInterfaceScan>(build, circuit);
+}
 
-int ScanSchematicAtoDInterface(Circuit& circuit) { return RunInterfaceScan<SchematicInterfaceScan>(circuit); }
+int ScanSchematicAtoDInterface(NetlistBuildState& build, Circuit& circuit) {
+  return RunInterfaceScan<SchematicInterfaceScan>(build, circuit);
+}
 
 void ClearInterfaceSupplies() {
   ScanState().supplies.clear();

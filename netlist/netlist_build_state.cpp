@@ -10,6 +10,7 @@
 #include "expr/expr_engine_values.h"
 #include "core/message_routes.h"
 #include "netlist/definitions_context.h"
+#include "netlist/spice_reader.h"
 
 bool DcPathToGroundCheck = true;
 bool AddDcPathToGround = false;
@@ -51,6 +52,7 @@ void ResetNetlistBuildState() {
   build.outputStatementCount = 0;
   std::vector<PendingNodeValueStatement>().swap(build.pendingNodeValueStatements);
   build.numdgtOption = -1;
+  ResetSpiceReaderState(build.reader);
   build.buildingForRun = false;
   build.errorPart = nullptr;
   build.unknownCount = 0;

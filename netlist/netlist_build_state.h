@@ -20,6 +20,7 @@
 #include "netlist/device_expressions.h"
 #include "netlist/dot_commands.h"
 #include "netlist/sim_model.h"
+#include "netlist/spice_reader_state.h"
 
 class AnalysisSettingsTarget;
 class RunContext;
@@ -111,6 +112,8 @@ struct NetlistBuildState {
   int outputStatementCount = 0;
   std::vector<PendingNodeValueStatement> pendingNodeValueStatements;
   int numdgtOption = -1;
+  // The read of the circuit's text (and of the bodies and files the expansion reads).
+  SpiceReaderState reader;
   bool buildingForRun = false;    // BuildSimulatorNetlist runs (not a flattening)
   // The run whose device lists the build fills, while BuildSimulatorNetlist runs (null else).
   RunContext* run = nullptr;

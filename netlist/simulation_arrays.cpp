@@ -64,7 +64,7 @@ void ClearSimulationArrays(NetlistDefinitions& defs, int flags) {
     build.mainAttributeText.reset();
     build.pendingExpressions.clear();
     build.couplingParts.clear();
-    ReleaseSpiceReader();
+    ReleaseSpiceReader(build);
   }
   if (flags & kReleaseDefinitions) defs.defines.Clear();
   if (flags & kReleaseAppended) CutAppended(defs);

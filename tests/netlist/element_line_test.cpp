@@ -227,13 +227,13 @@ TEST_F(ElementLineTest, FourteenNestedIncludesAreTheMost) {
     folder.Write("L" + std::to_string(i) + ".INC", ".INC " + folder.Path("L" + std::to_string(i + 1) + ".INC") + "\n");
   }
   folder.Write("L15.INC", "R1 1 0 1\n");
-  ScopedOverride<std::function<int(Circuit&, const std::string&)>> includes(
-      DotCommandDispatcher(), [](Circuit&, const std::string& line) {
-        return line.starts_with(".INC ") ? PushIncludeSource(line.substr(5)) : 0;
+  ScopedOverride<DotCommandDispatch> includes(
+      DotCommandDispatcher(), [](NetlistBuildState& build, Circuit&, const std::string& line) {
+        return line.starts_with(".INC ") ? PushIncludeSource(build.reader.lines, build.definitions, line.substr(5)) : 0;
       });
   EXPECT_NE(Read(".INC " + folder.Path("L0.INC")), 0);
   EXPECT_EQ(NewMessageIds().back(), 10907);
-  EXPECT_EQ(SpiceLineSources().level, -1);
+  EXPECT_EQ(CurrentNetlistBuild().reader.lines.level, -1);
 
   // Fewer levels read through to the resistor, and .END in an include ends only that file.
   folder.Write("L13.INC", "R1 1 0 1\n.END\nR9 9 0 1\n");
