@@ -357,10 +357,6 @@ int PrepareSimulation(NetlistBuildState& build, RunContext& run, Circuit& circui
   return result;
 }
 
-int FlattenCircuit(Circuit& circuit, SchematicItem* only_item, int flags) {
-  return FlattenCircuit(CurrentNetlistBuild(), CurrentRun(), circuit, only_item, flags);
-}
-
 int FlattenCircuit(NetlistBuildState& build, RunContext& run, Circuit& circuit, SchematicItem* only_item, int flags) {
   if (!BeginBuild(build, circuit)) return 1;
   FlatteningScope flattening(CircuitDefinitions(circuit));
@@ -383,10 +379,6 @@ int FlattenCircuit(NetlistBuildState& build, RunContext& run, Circuit& circuit, 
   if (!BuildFailed() && (flags & kFlattenFindModels)) FindPartModels(circuit, only_item);
   if (!BuildFailed()) RunStage(ParseOptionsStatement, build, run, circuit);
   return BuildFailed() ? 1 : 0;
-}
-
-int CollectCircuitDefinitions(Circuit* circuit) {
-  return CollectCircuitDefinitions(CurrentNetlistBuild(), CurrentRun(), circuit);
 }
 
 int CollectCircuitDefinitions(NetlistBuildState& build, RunContext& run, Circuit* circuit) {

@@ -22,6 +22,7 @@
 #include "netlist/definitions_context.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/one_off_build.h"
 #include "netlist/simulation_arrays.h"
 #include "netlist/spice_analysis_statements.h"
 #include "netlist/spice_export_settings.h"
@@ -216,11 +217,13 @@ int ExportCircuitToSpice(Circuit& circuit, const SpiceAnalysesSource& analyses, 
                          const std::string& fileName, const std::string& title) {
   if (fileName.empty()) return kOk;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
+  // The export flattens the circuit in a build of its own, which the writing reads.
+  OneOffNetlistBuild flattening;
   defs.textOutputBuild = true;
   SpiceWriteInProgress = true;
   int flags = kFlattenFindModels | kFlattenExpandMacros;
   if (SpiceExportSettings.expandSubcircuits) flags |= kFlattenScanAtoD;
-  int result = FlattenCircuit(circuit, nullptr, flags) != 0 ? kErrorReported : kOk;
+  int result = flattening.Flatten(circuit, nullptr, flags) != 0 ? kErrorReported : kOk;
   if (result == kOk) {
     const SpiceExportAnalyses settings = analyses ? analyses() : SpiceExportAnalyses{};
     result = TranslateCircuitToSpice(circuit, settings, analysisBits, fileName, title);
