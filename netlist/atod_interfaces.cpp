@@ -323,7 +323,7 @@ class TextInterfaceScan : public InterfaceScan {
   }
   NodeRef NewDigitalNode(const std::string& name) override {
     int32_t index = -1;
-    if (ParseSpiceNodeName(name, index, kCircuitScope, -1, true) != kOk || index < 0) throw std::bad_alloc();
+    if (ParseSpiceNodeName(build_, name, index, kCircuitScope, -1, true) != kOk || index < 0) throw std::bad_alloc();
     return {name, index};
   }
   bool NodeAttribute(SchematicItem& part, int attribute, NodeRef& node) override;
@@ -339,7 +339,7 @@ bool TextInterfaceScan::NodeAttribute(SchematicItem& part, int attribute, NodeRe
   node = NodeRef{};
   if (text.empty()) return true;
   int32_t index = -1;
-  const int result = ParseSpiceNodeName(text, index, part.scopeIndex, -1, false);
+  const int result = ParseSpiceNodeName(build_, text, index, part.scopeIndex, -1, false);
   if (result == kErrorOutOfMemory) throw std::bad_alloc();
   if (result != kOk || index < 0) return false;
   node = {defs_.nodeNames.entries[static_cast<size_t>(index)].name, index};
@@ -441,7 +441,7 @@ bool SchematicInterfaceScan::NodeAttribute(SchematicItem& part, int attribute, N
   table.highestNet = std::max(table.highestNet, HighestExpansionNode());
   const size_t entries = table.entries.size();
   int32_t index = -1;
-  const int result = ParseSpiceNodeName(text, index, part.scopeIndex, -1, false);
+  const int result = ParseSpiceNodeName(build_, text, index, part.scopeIndex, -1, false);
   if (result == kErrorOutOfMemory) throw std::bad_alloc();
   if (result != kOk || index < 0) return false;
   NodeNameEntry& entry = table.entries[static_cast<size_t>(index)];

@@ -390,7 +390,7 @@ int ParseDigitalPrimitive(NetlistBuildState& build, Circuit& circuit, const std:
     for (int k = 0; k < node_tokens; ++k) {
       if (s.Ended()) return s.Fail(kDigitalMissingNodesId);
       int32_t index = -1;
-      const int result = ParseSpiceNodeName(s.tokens[s.pos], index, scope, -1, false);
+      const int result = ParseSpiceNodeName(s.build, s.tokens[s.pos], index, scope, -1, false);
       if (result != kOk) {
         if (result == kErrorReported) SetSpiceErrorPositionOfCurrentStatement(s.build.definitions, s.build.reader.lines);
         return result;

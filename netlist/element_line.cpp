@@ -191,7 +191,7 @@ std::string JoinLineValueTokens(Line& line) { return JoinValueTokens(line.tokens
 int ParseNodeToken(Line& line, int pin) {
   if (line.Ended()) return Fail(line, kMissingNodesId);
   int32_t index = -1;
-  const int result = ParseSpiceNodeName(line.tokens[line.pos], index, line.scope, -1, false);
+  const int result = ParseSpiceNodeName(line.build, line.tokens[line.pos], index, line.scope, -1, false);
   if (result != kOk) {
     if (result == kErrorReported) SetSpiceErrorPositionOfCurrentStatement(line.build.definitions, line.build.reader.lines);
     return result;
@@ -359,7 +359,7 @@ int ParseControlledSource(Line& line, const std::array<int, 5>& codes) {
   auto node_at = [&](size_t at, int pin) -> int {
     if (at >= in.size()) return Fail(line, kIllegalInputId);
     int32_t index = -1;
-    const int result = ParseSpiceNodeName(in[at], index, line.scope, -1, false);
+    const int result = ParseSpiceNodeName(line.build, in[at], index, line.scope, -1, false);
     if (result != kOk) return result;
     if (static_cast<size_t>(pin) < line.part->pinNodes.size()) line.part->pinNodes[static_cast<size_t>(pin)] = index;
     return kOk;

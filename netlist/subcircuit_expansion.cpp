@@ -245,7 +245,7 @@ int Expansion::BindCallParameters(int attribute, char section) {
 // "$Param name" so that no definition replaces the name inside the scope.
 int Expansion::BindNode(const std::string& name, int32_t net) {
   int32_t index = -1;
-  const int result = ParseSpiceNodeName(name, index, scope_, net, true);
+  const int result = ParseSpiceNodeName(build_, name, index, scope_, net, true);
   if (result != kOk) return result;
   if (SetAttribute(circuit_, part_, "$Param " + name, std::string()) == nullptr) throw std::bad_alloc();
   Row().callParameterNames.push_back(UpperCased(name));
@@ -330,7 +330,7 @@ int Expansion::BindNodes(const std::vector<std::string>& header) {
       continue;
     }
     int32_t index = -1;
-    if (const int result = ParseSpiceNodeName(optional.node, index, scope_, -1, false); result != kOk) return result;
+    if (const int result = ParseSpiceNodeName(build_, optional.node, index, scope_, -1, false); result != kOk) return result;
     const int32_t net = index >= 0 ? NodeNameTable(defs_)[static_cast<size_t>(index)].net : 0;
     if (const int result = BindNode(optional.name, net); result != kOk) return result;
   }

@@ -27,7 +27,7 @@ class NodeValueStatementsTest : public DotCommandTest {
   // A digital node of the circuit's name table, as the numbering leaves it.
   void DigitalNode(const char* name, int net) {
     int32_t index = -1;
-    ASSERT_EQ(ParseSpiceNodeName(name, index, kCircuitScope, net, false), kOk);
+    ASSERT_EQ(ParseSpiceNodeName(build_, name, index, kCircuitScope, net, false), kOk);
     NodeNameEntry& entry = Defs().nodeNames.entries[static_cast<size_t>(index)];
     entry.digital = true;
     entry.net = net;
