@@ -46,7 +46,7 @@ std::string AcLadder(int sections) {
 }
 
 // The analysis statements are the limits the benchmark gives the run.
-int SkipStatements(Circuit&, const std::string&) { return 0; }
+int SkipStatements(NetlistBuildState&, Circuit&, const std::string&) { return 0; }
 
 void AcLadderSweep(benchmark::State& bench, int sections) {
   static const bool installed = [] {

@@ -68,10 +68,10 @@ std::string RingDeck(int stages) {
   return text.str();
 }
 
-int ReadModelStatements(Circuit& circuit, const std::string& line) {
+int ReadModelStatements(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   if (!StartsWithDotKeyword(line, ".MODEL")) return 0;
   StatementSource source;
-  source.line = StatementStartLine(CurrentLineSource());
+  source.line = StatementStartLine(CurrentLineSource(build.reader.lines));
   return ParseModelStatement(CircuitDefinitions(circuit), line, 1, source) == 0 ? 0 : 15055;
 }
 

@@ -38,7 +38,7 @@ std::string FunctionSourceDeck(int count) {
   return text.str();
 }
 
-int SkipStatements(Circuit&, const std::string&) { return 0; }
+int SkipStatements(NetlistBuildState&, Circuit&, const std::string&) { return 0; }
 
 void FunctionSources(benchmark::State& bench, int count) {
   static const bool installed = [] {

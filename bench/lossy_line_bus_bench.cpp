@@ -45,10 +45,10 @@ std::string Bus(bool ngspice) {
   return text.str();
 }
 
-int ReadBusModelStatements(Circuit& circuit, const std::string& line) {
+int ReadBusModelStatements(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   if (!StartsWithDotKeyword(line, ".MODEL")) return 0;
   StatementSource source;
-  source.line = StatementStartLine(CurrentLineSource());
+  source.line = StatementStartLine(CurrentLineSource(build.reader.lines));
   return ParseModelStatement(CircuitDefinitions(circuit), line, 1, source) == 0 ? 0 : 15055;
 }
 

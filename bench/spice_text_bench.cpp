@@ -66,10 +66,10 @@ std::string Ladder(int sections) {
 
 // Until the program reads every dot command of a text circuit, the benchmark reads the model
 // statements and leaves the analysis statements to the limits it gives the run.
-int ReadModelStatements(Circuit& circuit, const std::string& line) {
+int ReadModelStatements(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   if (!StartsWithDotKeyword(line, ".MODEL")) return 0;
   StatementSource source;
-  source.line = StatementStartLine(CurrentLineSource());
+  source.line = StatementStartLine(CurrentLineSource(build.reader.lines));
   return ParseModelStatement(CircuitDefinitions(circuit), line, 1, source) == 0 ? 0 : 15055;
 }
 

@@ -32,6 +32,7 @@
 #include "netlist/model_statement_scan.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/one_off_build.h"
 #include "netlist/part_names.h"
 
 namespace {
@@ -409,38 +410,37 @@ void ConvertVersion4PassiveModel(CircuitDocument& document, SchematicItem& item,
 void ConvertVersion4Circuit(CircuitDocument& document) {
   Circuit& circuit = document.circuit;
   Version4PartNumbers numbers;
-  if (CollectCircuitDefinitions(&circuit) == 0) {
-    for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
-      if (item->kind != kItemComponent) continue;
-      if (const ComponentDefinition* definition = FindComponentDefinition(item->Definition())) {
-        for (int16_t id : definition->attributes) {
-          if (id == 0) continue;
-          ComponentAttribute* attribute = SetAttribute(circuit, *item, id, GetAttributeValue(item, id));
-          if (attribute != nullptr && item->Definition() == kDefinitionBlank) {
-            attribute->displayFlags |= kAttributeShowValue;
+  {
+    // The definitions are collected for this conversion only: nothing keeps pointing at them.
+    OneOffNetlistBuild conversion;
+    if (conversion.CollectDefinitions(&circuit) == 0) {
+      for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
+        if (item->kind != kItemComponent) continue;
+        if (const ComponentDefinition* definition = FindComponentDefinition(item->Definition())) {
+          for (int16_t id : definition->attributes) {
+            if (id == 0) continue;
+            ComponentAttribute* attribute = SetAttribute(circuit, *item, id, GetAttributeValue(item, id));
+            if (attribute != nullptr && item->Definition() == kDefinitionBlank) {
+              attribute->displayFlags |= kAttributeShowValue;
+            }
           }
         }
+        numbers.Note(*item);
       }
-      numbers.Note(*item);
-    }
-    const std::vector<std::string> parameters = ParameterNames(circuit);
-    bool stepping_renamed = false;
-    for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
-      if (item->kind == kItemComponent) ConvertComponentAttributes(document, *item, numbers, parameters, stepping_renamed);
-    }
-    CommentOutUnusedDefines(circuit);
-    MakeCouplingComponents(circuit, numbers);
-    for (AnalysisKindSetup& kind : document.analyses.kinds) {
-      for (WaveformRow& row : kind.rows) {
-        ConvertNodeExpression(row.xExpression);
-        ConvertNodeExpression(row.yExpression);
+      const std::vector<std::string> parameters = ParameterNames(circuit);
+      bool stepping_renamed = false;
+      for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
+        if (item->kind == kItemComponent) ConvertComponentAttributes(document, *item, numbers, parameters, stepping_renamed);
+      }
+      CommentOutUnusedDefines(circuit);
+      MakeCouplingComponents(circuit, numbers);
+      for (AnalysisKindSetup& kind : document.analyses.kinds) {
+        for (WaveformRow& row : kind.rows) {
+          ConvertNodeExpression(row.xExpression);
+          ConvertNodeExpression(row.yExpression);
+        }
       }
     }
-  }
-  // The definitions were collected for this conversion only: nothing keeps pointing at them.
-  if (CurrentNetlistDefinitions() == &CircuitDefinitions(circuit)) {
-    SetCurrentNetlistDefinitions(nullptr);
-    ForgetCurrentNetlistCircuit();
   }
   int32_t counter = 0;
   for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {

@@ -16,7 +16,7 @@
 #include "netlist/node_value_statements.h"
 #include "netlist/options_statement.h"
 #include "netlist/part_names.h"
-#include "netlist/statement_tokens.h"
+#include "netlist/spice_reader_state.h"
 #include "plots/analysis_setups_target.h"
 #include "engine/run_context.h"
 
@@ -40,14 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CircuitBuild(circuit).analysisSettings = &target;
   ExprValues().runningAnalysisKind = (mode >> 3) % 4 - 1;
   LoadSimulationOptions(true);
-  ResetDotCommandState();
+  ResetDotCommandState(CurrentNetlistBuild());
 
   int lines = 0;
   while (!input.empty() && lines++ < 64) {
     const std::string line(input.Text('\n'));
     if (line.empty() || line[0] != '.') continue;
-    StatementTokens().Tokenize(line.c_str(), CTokenArray::kElementNames);
-    (void)DispatchDotCommand(circuit, line);
+    CurrentNetlistBuild().reader.tokens.Tokenize(line.c_str(), CTokenArray::kElementNames);
+    (void)DispatchDotCommand(CurrentNetlistBuild(), circuit, line);
   }
   (void)ParseOptionsStatement(CurrentNetlistBuild(), CurrentRun(), circuit);
   ApplyNumdgtFormats(CurrentNetlistBuild(), CurrentRun(), circuit);

@@ -14,8 +14,8 @@
 #include "netlist/spice_node_names.h"
 #include "fuzz/fuzz_support.h"
 
-inline void CheckExpandedCircuit(Circuit& circuit) {
-  if (SpiceLineSources().level != -1) fuzz::Fail("the expansion left a line source open");
+inline void CheckExpandedCircuit(const NetlistBuildState& build, Circuit& circuit) {
+  if (build.reader.lines.level != -1) fuzz::Fail("the expansion left a line source open");
   const NetlistDefinitions& defs = CircuitDefinitions(circuit);
   if (defs.currentScope > kCircuitScope) fuzz::Fail("the expansion left a subcircuit scope current");
   for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     circuit.textArea = "Library calls\nV1 1 0 DC 1\nX1 1 2 LIBA\nX2 2 0 LIBB PARAMS: R=2K\nX3 1 0 LIBA\nR1 2 0 1K\n"
                        ".LIB \"" + library + "\"\n.OP\n.END\n";
     (void)BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), circuit, 1);
-    CheckExpandedCircuit(circuit);
+    CheckExpandedCircuit(CurrentNetlistBuild(), circuit);
     FinishSimulationRun(circuit);
   }
   ClearAllDeviceLists();

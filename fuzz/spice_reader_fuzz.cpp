@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     circuit.kind = kCircuitText;
     circuit.textArea.assign(reinterpret_cast<const char*>(data), size);
     (void)BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), circuit, 1);
-    if (SpiceLineSources().level != -1) fuzz::Fail("the text pass left a line source open");
+    if (CurrentNetlistBuild().reader.lines.level != -1) fuzz::Fail("the text pass left a line source open");
     const int32_t highest_net = CircuitDefinitions(circuit).nodeNames.highestNet;
     for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
       for (const int32_t node : part->pinNodes) {

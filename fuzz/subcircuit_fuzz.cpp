@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     circuit.textArea.assign(reinterpret_cast<const char*>(data), size);
     circuit.textArea += kDefinitions;
     (void)BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), circuit, 1);
-    CheckExpandedCircuit(circuit);
+    CheckExpandedCircuit(CurrentNetlistBuild(), circuit);
     FinishSimulationRun(circuit);
   }
   ClearAllDeviceLists();

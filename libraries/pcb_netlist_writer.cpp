@@ -21,6 +21,7 @@
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/node_value_statements.h"
+#include "netlist/one_off_build.h"
 #include "netlist/simulation_arrays.h"
 #include "netlist/spice_export_settings.h"
 #include "netlist/spice_writer.h"
@@ -345,10 +346,13 @@ PcbExportResult ExportPcbNetlist(CPcbNetlistWriter& writer, const std::string& f
     writer.errors.Printf("PCB File:%s\n", fileName.c_str());
     NetlistDefinitions& defs = CircuitDefinitions(writer.circuit);
     defs.textOutputBuild = true;
-    if (FlattenCircuit(writer.circuit, nullptr, kFlattenExpandMacros) == 0) writer.WriteNetlist();
-    defs.textOutputBuild = false;
-    ClearSimulationArrays(defs, kReleaseAfterSuccess);
-    FinishSimulationRun(writer.circuit);
+    {
+      OneOffNetlistBuild flattening;
+      if (flattening.Flatten(writer.circuit, nullptr, kFlattenExpandMacros) == 0) writer.WriteNetlist();
+      defs.textOutputBuild = false;
+      ClearSimulationArrays(defs, kReleaseAfterSuccess);
+      FinishSimulationRun(writer.circuit);
+    }
     const int closed = writer.netlist.Close();
     if (closed != kOk) {
       ShowMessage("E", closed);

@@ -35,7 +35,7 @@
 #include "netlist/sim_model.h"
 #include "netlist/spice_line_source.h"
 #include "netlist/spice_node_names.h"
-#include "netlist/statement_tokens.h"
+#include "netlist/spice_reader_state.h"
 
 namespace {
 
@@ -143,6 +143,7 @@ class InterfaceScan {
   // Whether a driving part gets the hidden " ISDTOA " attribute.
   virtual bool MarksDrivers() const = 0;
 
+  NetlistBuildState& build_;
   Circuit& circuit_;
   NetlistDefinitions& defs_;
 
@@ -315,7 +316,7 @@ class TextInterfaceScan : public InterfaceScan {
   }
   NodeRef NewDigitalNode(const std::string& name) override {
     int32_t index = -1;
-    if (ParseSpiceNodeName(name, index, kCircuitScope, -1, true) != kOk || index < 0) throw std::bad_alloc();
+    if (ParseSpiceNodeName(build_, name, index, kCircuitScope, -1, true) != kOk || index < 0) throw std::bad_alloc();
     return {name, index};
   }
   bool NodeAttribute(SchematicItem& part, int attribute, NodeRef& node) override;
@@ -331,7 +332,7 @@ bool TextInterfaceScan::NodeAttribute(SchematicItem& part, int attribute, NodeRe
   node = NodeRef{};
   if (text.empty()) return true;
   int32_t index = -1;
-  const int result = ParseSpiceNodeName(text, index, part.scopeIndex, -1, false);
+  const int result = ParseSpiceNodeName(build_, text, index, part.scopeIndex, -1, false);
   if (result == kErrorOutOfMemory) throw std::bad_alloc();
   if (result != kOk || index < 0) return false;
   node = {defs_.nodeNames.entries[static_cast<size_t>(index)].name, index};
@@ -347,10 +348,10 @@ int TextInterfaceScan::AppendCall(const std::string& name, const std::vector<Nod
   if (!params.empty()) text += " PARAMS: " + params;
   const int saved_scope = defs_.currentScope;
   defs_.currentScope = kCircuitScope;
-  OpenCircuitLineSource(std::string(), circuit_.filePath);
-  int result = StatementTokens().Tokenize(text.c_str(), CTokenArray::kElementNames);
-  if (result == kOk) result = ParseSpiceLine(circuit_, text);
-  PopAllLineSources();
+  OpenCircuitLineSource(build_.reader.lines, std::string(), circuit_.filePath);
+  int result = build_.reader.tokens.Tokenize(text.c_str(), CTokenArray::kElementNames);
+  if (result == kOk) result = ParseSpiceLine(build_, circuit_, text);
+  PopAllLineSources(build_.reader.lines);
   defs_.currentScope = saved_scope;
   build_.currentPart = nullptr;
   if (result == kErrorOutOfMemory) throw std::bad_alloc();
@@ -433,7 +434,7 @@ bool SchematicInterfaceScan::NodeAttribute(SchematicItem& part, int attribute, N
   table.highestNet = std::max(table.highestNet, HighestExpansionNode());
   const size_t entries = table.entries.size();
   int32_t index = -1;
-  const int result = ParseSpiceNodeName(text, index, part.scopeIndex, -1, false);
+  const int result = ParseSpiceNodeName(build_, text, index, part.scopeIndex, -1, false);
   if (result == kErrorOutOfMemory) throw std::bad_alloc();
   if (result != kOk || index < 0) return false;
   NodeNameEntry& entry = table.entries[static_cast<size_t>(index)];
@@ -449,9 +450,10 @@ bool SchematicInterfaceScan::NodeAttribute(SchematicItem& part, int attribute, N
 
 int SchematicInterfaceScan::AppendCall(const std::string& name, const std::vector<NodeRef>& nodes,
                                        const std::string& subcircuit, const std::string& params) {
-  OpenCircuitLineSource(std::string(), circuit_.filePath);
-  SchematicItem* part = NewSubcircuitCallPart(circuit_, kCircuitScope, name, static_cast<int>(nodes.size()));
-  PopAllLineSources();
+  OpenCircuitLineSource(build_.reader.lines, std::string(), circuit_.filePath);
+  SchematicItem* part =
+      NewSubcircuitCallPart(build_, circuit_, kCircuitScope, name, static_cast<int>(nodes.size()));
+  PopAllLineSources(build_.reader.lines);
   build_.currentPart = nullptr;
   if (part == nullptr) throw std::bad_alloc();
   part->buildFlags |= kItemInterfaceCall;
@@ -483,17 +485,17 @@ int RunInterfaceScan(NetlistBuildState& build, const RunContext& run, Circuit& c
 
 }  // namespace
 
-// The expansion calls the scans inside the build current on its thread, in the run it works in.
-int ScanAtoDInterface(Circuit& circuit) {
-  return RunInterfaceScan<TextInterfaceScan>(CurrentNetlistBuild(), CurrentRun(), circuit);
+// The expansion calls the scans in its build, inside the run current on its thread (a run's
+// build, or a flattening's one-off build and run).
+int ScanAtoDInterface(NetlistBuildState& build, Circuit& circuit) {
+  return RunInterfaceScan<TextInterfaceScan>(build, CurrentRun(), circuit);
 }
 
-int ScanSchematicAtoDInterface(Circuit& circuit) {
-  return RunInterfaceScan<SchematicInterfaceScan>(CurrentNetlistBuild(), CurrentRun(), circuit);
+int ScanSchematicAtoDInterface(NetlistBuildState& build, Circuit& circuit) {
+  return RunInterfaceScan<SchematicInterfaceScan>(build, CurrentRun(), circuit);
 }
 
-void ClearInterfaceSupplies() {
-  NetlistBuildState& build = CurrentNetlistBuild();
+void ClearInterfaceSupplies(NetlistBuildState& build) {
   build.interfaceSupplies.clear();
   build.interfaceSerial = 0;
 }

@@ -143,8 +143,8 @@ NetlistDefinitions* CurrentNetlistDefinitions() { return CurrentNetlistBuild().d
 
 void SetCurrentNetlistDefinitions(NetlistDefinitions* defs) { CurrentNetlistBuild().definitions = defs; }
 
-int BeginNetlistDefinitions(NetlistDefinitions& defs, RunContext& run, bool skipIncludeFile) {
-  SetCurrentNetlistDefinitions(&defs);
+int BeginNetlistDefinitions(NetlistBuildState& build, NetlistDefinitions& defs, RunContext& run, bool skipIncludeFile) {
+  build.definitions = &defs;
   defs.buildError = false;
   // Lines a build before this one appended and did not release are dropped first.
   DropAppendedTextLines(defs);
@@ -160,7 +160,7 @@ int BeginNetlistDefinitions(NetlistDefinitions& defs, RunContext& run, bool skip
   defs.currentScope = -1;
   ResetDeviceTypeFlags(run);
 
-  if (const int error = ResetSpiceReader(); error != kOk) {
+  if (const int error = ResetSpiceReader(build); error != kOk) {
     ShowMessage("dE", defs.window, error);
     return error;
   }

@@ -160,10 +160,11 @@ void DropAppendedTextLines(NetlistDefinitions& defs);
 NetlistDefinitions* CurrentNetlistDefinitions();
 void SetCurrentNetlistDefinitions(NetlistDefinitions* defs);
 
-// Resets the circuit's per-build state and collects its definitions; `skipIncludeFile` leaves
-// the global include file unread. The option values of `run` are read from the settings' texts.
-// 0 or an error code (reported).
-int BeginNetlistDefinitions(NetlistDefinitions& defs, RunContext& run, bool skipIncludeFile);
+// Makes the definitions the build's, resets the circuit's per-build state (and the build's
+// reader) and collects its definitions; `skipIncludeFile` leaves the global include file unread.
+// The option values of `run` are read from the settings' texts. 0 or an error code (reported).
+int BeginNetlistDefinitions(NetlistBuildState& build, NetlistDefinitions& defs, RunContext& run,
+                            bool skipIncludeFile);
 
 // The circuit's own lines: part names, .LOADOP and .SKIP_L_LOOP, defines, functions, include
 // files, then every model statement and library reference. 0 or 15055.

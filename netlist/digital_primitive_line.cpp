@@ -75,6 +75,7 @@ struct NamedPinText {
 
 // A statement being read.
 struct PrimitiveStatement {
+  NetlistBuildState& build;
   Circuit& circuit;
   const std::string& text;
   const std::vector<std::string>& tokens;
@@ -95,7 +96,7 @@ struct PrimitiveStatement {
     } else {
       ShowMessage("dtE", circuit.window, text, id, args...);
     }
-    SetSpiceErrorPositionOfCurrentStatement();
+    SetSpiceErrorPositionOfCurrentStatement(build.definitions, build.reader.lines);
     return kErrorReported;
   }
 };
@@ -303,18 +304,19 @@ std::string CollectDelimitedText(PrimitiveStatement& s, char delimiter) {
 
 }  // namespace
 
-int ParseDigitalPrimitive(Circuit& circuit, const std::string& text, const std::vector<std::string>& tokens, int scope) {
-  PrimitiveStatement s{circuit, text, tokens, scope};
+int ParseDigitalPrimitive(NetlistBuildState& build, Circuit& circuit, const std::string& text,
+                          const std::vector<std::string>& tokens, int scope) {
+  PrimitiveStatement s{build, circuit, text, tokens, scope};
   try {
     const int written = FindPrimitiveType(s.Token(1));
     if (written < 0) {
       ShowMessage("dtE", circuit.window, s.Token(0), kUnknownComponentId, s.Token(1));
-      SetSpiceErrorPositionOfCurrentStatement();
+      SetSpiceErrorPositionOfCurrentStatement(s.build.definitions, s.build.reader.lines);
       return kErrorReported;
     }
     const ComponentDefinition& written_row = ComponentDefinitions[static_cast<size_t>(written)];
     std::vector<SchematicItem*> parts;
-    SchematicItem* first_part = NewStatementPart(circuit, scope, s.Token(0));
+    SchematicItem* first_part = NewStatementPart(build, circuit, scope, s.Token(0));
     if (first_part == nullptr) return kErrorOutOfMemory;
     s.part = first_part;
     parts.push_back(first_part);
@@ -366,11 +368,11 @@ int ParseDigitalPrimitive(Circuit& circuit, const std::string& text, const std::
     if (component == nullptr) return kErrorOutOfMemory;
 
     for (int k = 1; k < n; ++k) {
-      SchematicItem* part = NewStatementPart(circuit, scope, {});
+      SchematicItem* part = NewStatementPart(build, circuit, scope, {});
       if (part == nullptr) return kErrorOutOfMemory;
       parts.push_back(part);
     }
-    CurrentNetlistBuild().currentPart = first_part;
+    build.currentPart = first_part;
     for (SchematicItem* part : parts) {
       part->component = component;
       if (!part->ResizePinNodes(pins)) return kErrorOutOfMemory;
@@ -388,9 +390,9 @@ int ParseDigitalPrimitive(Circuit& circuit, const std::string& text, const std::
     for (int k = 0; k < node_tokens; ++k) {
       if (s.Ended()) return s.Fail(kDigitalMissingNodesId);
       int32_t index = -1;
-      const int result = ParseSpiceNodeName(s.tokens[s.pos], index, scope, -1, false);
+      const int result = ParseSpiceNodeName(s.build, s.tokens[s.pos], index, scope, -1, false);
       if (result != kOk) {
-        if (result == kErrorReported) SetSpiceErrorPositionOfCurrentStatement();
+        if (result == kErrorReported) SetSpiceErrorPositionOfCurrentStatement(s.build.definitions, s.build.reader.lines);
         return result;
       }
       ++s.pos;

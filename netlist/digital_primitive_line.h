@@ -14,8 +14,11 @@
 #include <vector>
 
 class Circuit;
+struct NetlistBuildState;
 
-// Reads one U statement (its tokens, token 0 the part name) into the circuit's parts. 0; 15055
-// after a message naming the statement or its part; 15002 when memory ran out (not shown).
-int ParseDigitalPrimitive(Circuit& circuit, const std::string& text, const std::vector<std::string>& tokens, int scope);
+// Reads one U statement of the build's read (its tokens, token 0 the part name) into the
+// circuit's parts. 0; 15055 after a message naming the statement or its part; 15002 when memory
+// ran out (not shown).
+int ParseDigitalPrimitive(NetlistBuildState& build, Circuit& circuit, const std::string& text,
+                          const std::vector<std::string>& tokens, int scope);
 

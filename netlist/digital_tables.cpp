@@ -316,7 +316,7 @@ bool ReadFileStimulus(Circuit& circuit, SchematicItem& part, int32_t device, std
   generator.device = device;
   StimulusFileError error;
   if (ParseStimulusFile(text, FileStimulusSignals(circuit, part, signames), file, generator, error) != kOk) {
-    if (error.line > 0) SetSpiceErrorPosition(path, error.line);
+    if (error.line > 0) SetSpiceErrorPosition(CurrentNetlistDefinitions(), path, error.line);
     if (error.number != 0) {
       ReportPartError(part, error.id, error.number);
       return false;
@@ -371,7 +371,7 @@ double PositiveOptionOr(double value, double fallback) { return value > 0.0 ? va
 
 // Reports a fuse text's refusal naming the part; `path` (a JEDEC file) gets the failing line.
 bool ReportPldFuseError(SchematicItem& part, const PldFuseError& error, const std::string& path) {
-  if (!path.empty() && error.line > 0) SetSpiceErrorPosition(path, error.line);
+  if (!path.empty() && error.line > 0) SetSpiceErrorPosition(CurrentNetlistDefinitions(), path, error.line);
   if (error.id == 13235) {
     ReportPartError(part, error.id, error.letter);
   } else if (error.id == 13241 || error.id == 13249) {

@@ -4,10 +4,11 @@
 #include "circuit/circuit.h"
 #include "core/error_codes.h"
 #include "core/show_message.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/spice_line_source.h"
 
-int PushIncludeSource(Circuit& circuit, const std::string& name) {
-  const int result = PushIncludeSource(name);
+int PushIncludeSource(NetlistBuildState& build, Circuit& circuit, const std::string& name) {
+  const int result = PushIncludeSource(build.reader.lines, build.definitions, name);
   // The reader reports "Too many .includes." itself; an open error is shown here.
   if (result != kOk && result != kErrorReported) {
     ShowMessage("dE", circuit.window, result);
@@ -16,8 +17,11 @@ int PushIncludeSource(Circuit& circuit, const std::string& name) {
   return result;
 }
 
-SpiceStatementPosition CurrentSpiceStatementPosition() {
-  return {CurrentLineSourceName(), StatementStartLine(CurrentLineSource())};
+SpiceStatementPosition StatementPosition(const NetlistBuildState& build) {
+  const LineSourceStack& lines = build.reader.lines;
+  return {CurrentLineSourceName(lines), StatementStartLine(CurrentLineSource(lines))};
 }
 
-void SetSpiceErrorPosition() { SetSpiceErrorPositionOfCurrentStatement(); }
+void SetSpiceErrorPosition(NetlistBuildState& build) {
+  SetSpiceErrorPositionOfCurrentStatement(build.definitions, build.reader.lines);
+}

@@ -6,18 +6,19 @@
 #include <string>
 
 class Circuit;
+struct NetlistBuildState;
 
-// Opens the file as the next line source of the text pass (its name resolved through the data
-// path). 0, or the open error (reported, or 15055 after "Too many .includes.").
-int PushIncludeSource(Circuit& circuit, const std::string& name);
+// Opens the file as the next line source of the build's read (its name resolved through the
+// data path). 0, or the open error (reported, or 15055 after "Too many .includes.").
+int PushIncludeSource(NetlistBuildState& build, Circuit& circuit, const std::string& name);
 
-// The file name and 0-based line of the statement being read: the include file's name, else
-// the circuit's title.
+// The file name and 0-based line of the statement the build is reading: the include file's
+// name, else the circuit's title.
 struct SpiceStatementPosition {
   std::string fileName;
   int line = 0;
 };
-SpiceStatementPosition CurrentSpiceStatementPosition();
+SpiceStatementPosition StatementPosition(const NetlistBuildState& build);
 
-// Records the statement being read as the place of the build's error.
-void SetSpiceErrorPosition();
+// Records the statement the build is reading as the place of its error.
+void SetSpiceErrorPosition(NetlistBuildState& build);

@@ -13,7 +13,6 @@
 #include "core/error_codes.h"
 #include "core/last_error.h"
 #include "core/number_parse.h"
-#include "core/program_state.h"
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "core/text_format.h"
@@ -26,7 +25,7 @@
 #include "netlist/model_statement.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/node_value_statements.h"
-#include "netlist/statement_tokens.h"
+#include "netlist/spice_reader_state.h"
 
 namespace {
 constexpr int kMissingQuotesId = 15047;     // "%EMissing Quotes in %s."
@@ -34,29 +33,29 @@ constexpr size_t kFileNameLimit = 259;
 constexpr size_t kTransferInputLimit = 49;
 constexpr const char* kDefaultLibraryNameDotCommands = "NOM.LIB";
 
-int HandleDotModel(Circuit& circuit, const std::string& line);
-int HandleDotDc(Circuit& circuit, const std::string& line);
-int HandleDotOp(Circuit& circuit, const std::string& line);
-int HandleDotTf(Circuit& circuit, const std::string& line);
-int HandleDotNodeValues(Circuit& circuit, const std::string& line);
-int HandleDotSens(Circuit& circuit, const std::string& line);
-int IgnoreDotCommand(Circuit& circuit, const std::string& line);
-int HandleDotInclude(Circuit& circuit, const std::string& line);
-int HandleDotLib(Circuit& circuit, const std::string& line);
-int HandleDotAc(Circuit& circuit, const std::string& line);
-int HandleDotNoise(Circuit& circuit, const std::string& line);
-int HandleDotTran(Circuit& circuit, const std::string& line);
-int HandleDotOptions(Circuit& circuit, const std::string& line);
-int HandleDotSkipLLoop(Circuit& circuit, const std::string& line);
-int HandleDotTemp(Circuit& circuit, const std::string& line);
-int HandleDotParam(Circuit& circuit, const std::string& line);
-int HandleDotFunc(Circuit& circuit, const std::string& line);
-int HandleDotDefine(Circuit& circuit, const std::string& line);
-int HandleDotLoadop(Circuit& circuit, const std::string& line);
+int HandleDotModel(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotDc(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotOp(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotTf(NetlistBuildState&, Circuit& circuit, const std::string& line);
+int HandleDotNodeValues(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotSens(NetlistBuildState&, Circuit& circuit, const std::string& line);
+int IgnoreDotCommand(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotInclude(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotLib(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotAc(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotNoise(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotTran(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotOptions(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotSkipLLoop(NetlistBuildState&, Circuit& circuit, const std::string& line);
+int HandleDotTemp(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotParam(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotFunc(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotDefine(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotLoadop(NetlistBuildState&, Circuit& circuit, const std::string& line);
 
 // Tokens reached by stepping through the statement; fixed positions go through TokenAt.
-const char* Tok(int index) { return StatementTokens().Token(index); }
-bool TokIs(int index, std::string_view text) { return std::string_view(Tok(index)) == text; }
+const char* Tok(const CTokenArray& t, int index) { return t.Token(index); }
+bool TokIs(const CTokenArray& t, int index, std::string_view text) { return std::string_view(Tok(t, index)) == text; }
 
 NetlistDefinitions& Definitions(Circuit& circuit) { return CircuitDefinitions(circuit); }
 
@@ -85,9 +84,9 @@ std::string TextAfterKeyword(const std::string& line) {
   return rest;
 }
 
-int HandleDotModel(Circuit& circuit, const std::string& line) {
+int HandleDotModel(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   NetlistDefinitions& defs = Definitions(circuit);
-  const SpiceStatementPosition position = CurrentSpiceStatementPosition();
+  const SpiceStatementPosition position = StatementPosition(build);
   StatementSource source;
   source.origin = circuit.IsSchematic() ? kOriginCircuitText : kOriginTextFile;
   source.line = position.line;
@@ -95,25 +94,26 @@ int HandleDotModel(Circuit& circuit, const std::string& line) {
   return ParseModelStatement(defs, line, CurrentScope(circuit), source) != kOk ? kErrorReported : kOk;
 }
 
-int HandleDotDc(Circuit& circuit, const std::string&) {
+int HandleDotDc(NetlistBuildState& build, Circuit& circuit, const std::string&) {
+  const CTokenArray& t = build.reader.tokens;
   AnalysisSettingsTarget* target = WritableSettings(circuit);
   if (target == nullptr) return kOk;
   LimitsFieldTexts& limits = target->Limits(kKindDc);
-  const int next = ParseDcSweepStatement(1, limits[kDcVariable1Name], limits[kDcVariable1Range],
+  const int next = ParseDcSweepStatement(t, 1, limits[kDcVariable1Name], limits[kDcVariable1Range],
                                          target->DcSweepMethod(0), &limits[kDcPoints]);
-  if (*Tok(next) != '\0') {
-    ParseDcSweepStatement(next, limits[kDcVariable2Name], limits[kDcVariable2Range], target->DcSweepMethod(1),
+  if (*Tok(t, next) != '\0') {
+    ParseDcSweepStatement(t, next, limits[kDcVariable2Name], limits[kDcVariable2Range], target->DcSweepMethod(1),
                           nullptr);
   }
   return kOk;
 }
 
-int HandleDotOp(Circuit&, const std::string&) {
-  CurrentTextPassRequests().operatingPoint = true;
+int HandleDotOp(NetlistBuildState& build, Circuit&, const std::string&) {
+  build.textPassRequests.operatingPoint = true;
   return kOk;
 }
 
-int HandleDotTf(Circuit& circuit, const std::string& line) {
+int HandleDotTf(NetlistBuildState&, Circuit& circuit, const std::string& line) {
   AnalysisSettingsTarget* target = CircuitBuild(circuit).analysisSettings;
   if (target == nullptr) return kOk;
   std::string output = TextAfterKeyword(line);
@@ -128,11 +128,11 @@ int HandleDotTf(Circuit& circuit, const std::string& line) {
   return kOk;
 }
 
-int HandleDotNodeValues(Circuit& circuit, const std::string& line) {
-  return ParseNodeValueStatement(CurrentNetlistBuild(), line, kNodeValuesAppend, CurrentScope(circuit));
+int HandleDotNodeValues(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
+  return ParseNodeValueStatement(build, line, kNodeValuesAppend, CurrentScope(circuit));
 }
 
-int HandleDotSens(Circuit& circuit, const std::string& line) {
+int HandleDotSens(NetlistBuildState&, Circuit& circuit, const std::string& line) {
   AnalysisSettingsTarget* target = CircuitBuild(circuit).analysisSettings;
   if (target == nullptr) return kOk;
   std::array<std::string, kSensitivityOutputCount>& outputs = target->SensitivityOutputs();
@@ -153,20 +153,21 @@ int HandleDotSens(Circuit& circuit, const std::string& line) {
   return kOk;
 }
 
-int IgnoreDotCommand(Circuit&, const std::string&) { return kOk; }
+int IgnoreDotCommand(NetlistBuildState&, Circuit&, const std::string&) { return kOk; }
 
-int HandleDotInclude(Circuit& circuit, const std::string& line) {
+int HandleDotInclude(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   std::string name;
   if (ParseFileNameArgument(name, line) != kOk) {
     ShowMessage("dE", circuit.window, kMissingQuotesId, line.c_str());
     return kErrorReported;
   }
-  return PushIncludeSource(circuit, name);
+  return PushIncludeSource(build, circuit, name);
 }
 
-int HandleDotLib(Circuit& circuit, const std::string& line) {
+int HandleDotLib(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
+  const CTokenArray& t = build.reader.tokens;
   std::string name;
-  if (*Tok(1) != '\0' && ParseFileNameArgument(name, line) != kOk) {
+  if (*Tok(t, 1) != '\0' && ParseFileNameArgument(name, line) != kOk) {
     ShowMessage("dE", circuit.window, kMissingQuotesId, line.c_str());
     return kErrorReported;
   }
@@ -175,26 +176,27 @@ int HandleDotLib(Circuit& circuit, const std::string& line) {
   return kOk;
 }
 
-int HandleDotAc(Circuit& circuit, const std::string&) {
+int HandleDotAc(NetlistBuildState& build, Circuit& circuit, const std::string&) {
+  const CTokenArray& t = build.reader.tokens;
   AnalysisSettingsTarget* target = WritableSettings(circuit);
   if (target == nullptr) return kOk;
   uint32_t& options = target->Options(kKindAc);
   options &= ~kLimitsAcStepMask;
   int first = 1;
   enum { kLinear, kDecade, kOctave } sweep = kDecade;
-  if (EqualsNoCase(Tok(1), "DEC")) {
+  if (EqualsNoCase(Tok(t, 1), "DEC")) {
     first = 2;
-  } else if (EqualsNoCase(Tok(1), "OCT")) {
+  } else if (EqualsNoCase(Tok(t, 1), "OCT")) {
     sweep = kOctave;
     first = 2;
-  } else if (EqualsNoCase(Tok(1), "LIN")) {
+  } else if (EqualsNoCase(Tok(t, 1), "LIN")) {
     sweep = kLinear;
     first = 2;
   }
   options |= sweep == kLinear ? kAcLinearSweep : kAcLogarithmicSweep;
-  const double n = ParseNumber(TokenAt(first, 0));
-  const double fstart = ParseNumber(TokenAt(first, 1));
-  const double fstop = ParseNumber(TokenAt(first, 2));
+  const double n = ParseNumber(TokenAt(t, first, 0));
+  const double fstart = ParseNumber(TokenAt(t, first, 1));
+  const double fstop = ParseNumber(TokenAt(t, first, 2));
   LimitsFieldTexts& limits = target->Limits(kKindAc);
   if (fstart != 0.0) {
     const double ratio = fstop / fstart;
@@ -206,78 +208,81 @@ int HandleDotAc(Circuit& circuit, const std::string&) {
       limits[kAcPoints] = StrSprintf("%g", n * span + 1.0);
     }
   }
-  limits[kAcFrequencyRange] = std::string(TokenAt(first, 2)) + "," + TokenAt(first, 1);
+  limits[kAcFrequencyRange] = std::string(TokenAt(t, first, 2)) + "," + TokenAt(t, first, 1);
   return kOk;
 }
 
-int HandleDotNoise(Circuit& circuit, const std::string&) {
+int HandleDotNoise(NetlistBuildState& build, Circuit& circuit, const std::string&) {
+  const CTokenArray& t = build.reader.tokens;
   AnalysisSettingsTarget* target = WritableSettings(circuit);
   if (target == nullptr) return kOk;
-  if (!TokIs(1, "V") || std::string_view(TokenAt(1, 1)) != "(") return kOk;
+  if (!TokIs(t, 1, "V") || std::string_view(TokenAt(t, 1, 1)) != "(") return kOk;
   std::string output;
   int pos = 3;
-  for (; *Tok(pos) != '\0' && !TokIs(pos, ")"); ++pos) {
-    if (TokIs(pos, "[") || TokIs(pos, "]")) continue;
-    output += Tok(pos);
+  for (; *Tok(t, pos) != '\0' && !TokIs(t, pos, ")"); ++pos) {
+    if (TokIs(t, pos, "[") || TokIs(t, pos, "]")) continue;
+    output += Tok(t, pos);
   }
-  if (!TokIs(pos, ")")) return kOk;
+  if (!TokIs(t, pos, ")")) return kOk;
   ++pos;
   LimitsFieldTexts& limits = target->Limits(kKindAc);
   limits[kAcNoiseOutput] = output;
-  limits[kAcNoiseInput] = std::string_view(TokenAt(pos, 1)) == "(" ? TokenAt(pos, 2) : Tok(pos);
+  limits[kAcNoiseInput] = std::string_view(TokenAt(t, pos, 1)) == "(" ? TokenAt(t, pos, 2) : Tok(t, pos);
   return kOk;
 }
 
 // TSTART and TMAX count as given when they are there and are not UIC.
-bool TranValueGiven(int index) {
-  const char* token = TokenAt(0, index);
+bool TranValueGiven(const CTokenArray& t, int index) {
+  const char* token = TokenAt(t, 0, index);
   return *token != '\0' && !EqualsNoCase(token, "UIC");
 }
 
-int HandleDotTran(Circuit& circuit, const std::string&) {
+int HandleDotTran(NetlistBuildState& build, Circuit& circuit, const std::string&) {
+  const CTokenArray& t = build.reader.tokens;
   AnalysisSettingsTarget* target = WritableSettings(circuit);
   if (target == nullptr) return kOk;
-  CurrentTextPassRequests().transient = true;
+  build.textPassRequests.transient = true;
   LimitsFieldTexts& limits = target->Limits(kKindTransient);
-  const double step = ParseNumber(Tok(1));
-  const char* stop = TokenAt(0, 2);
+  const double step = ParseNumber(Tok(t, 1));
+  const char* stop = TokenAt(t, 0, 2);
   if (step != 0.0) limits[kTransientPoints] = StrSprintf("%g", ParseNumber(stop) / step + 1.0);
   limits[kTransientTimeRange] = stop;
   int next = 3;
-  if (TranValueGiven(3)) {
+  if (TranValueGiven(t, 3)) {
     ++next;
-    if (TranValueGiven(4)) {
-      limits[kTransientMaxStep] = TokenAt(0, 4);
+    if (TranValueGiven(t, 4)) {
+      limits[kTransientMaxStep] = TokenAt(t, 0, 4);
       ++next;
     }
   }
-  if (EqualsNoCase(TokenAt(0, next), "UIC")) {
-    CurrentTextPassRequests().useInitialConditions = true;
+  if (EqualsNoCase(TokenAt(t, 0, next), "UIC")) {
+    build.textPassRequests.useInitialConditions = true;
     target->Options(kKindTransient) &= ~(kLimitsOperatingPoint | kLimitsOperatingPointOnly);
   }
   return kOk;
 }
 
-int HandleDotOptions(Circuit& circuit, const std::string& line) {
+int HandleDotOptions(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   if (!AtTopLevel(circuit)) return kOk;
-  return AddStatementAsTextLine(circuit, line) != nullptr ? kOk : kErrorReported;
+  return AddStatementAsTextLine(build, circuit, line) != nullptr ? kOk : kErrorReported;
 }
 
-int HandleDotSkipLLoop(Circuit& circuit, const std::string&) {
+int HandleDotSkipLLoop(NetlistBuildState&, Circuit& circuit, const std::string&) {
   CircuitDefinitions(circuit).skipInductorLoopStatementGiven = true;
   return kOk;
 }
 
-int HandleDotLoadop(Circuit& circuit, const std::string&) {
+int HandleDotLoadop(NetlistBuildState&, Circuit& circuit, const std::string&) {
   CircuitDefinitions(circuit).loadOpStatementGiven = true;
   return kOk;
 }
 
-int HandleDotTemp(Circuit& circuit, const std::string&) {
+int HandleDotTemp(NetlistBuildState& build, Circuit& circuit, const std::string&) {
+  const CTokenArray& t = build.reader.tokens;
   AnalysisSettingsTarget* target = CircuitBuild(circuit).analysisSettings;
   if (target == nullptr) return kOk;
   int next = 1;
-  const std::string list = JoinListValues(next);
+  const std::string list = JoinListValues(t, next);
   for (int kind = 0; kind < kAnalysisKindCount; ++kind) {
     target->SetTemperatureType(kind, 1);
     target->Limits(kind)[LimitsTemperatureField(kind)] = list;
@@ -286,41 +291,42 @@ int HandleDotTemp(Circuit& circuit, const std::string&) {
 }
 
 // Where the statement lies, for the definitions it makes.
-int OriginOfStatements(Circuit& circuit) {
-  return CurrentSpiceStatementPosition().fileName.empty() || circuit.IsSchematic() ? kOriginCircuitText
+int OriginOfStatements(const NetlistBuildState& build, Circuit& circuit) {
+  return StatementPosition(build).fileName.empty() || circuit.IsSchematic() ? kOriginCircuitText
                                                                                    : kOriginTextFile;
 }
 
-int HandleDotParam(Circuit& circuit, const std::string&) {
+int HandleDotParam(NetlistBuildState& build, Circuit& circuit, const std::string&) {
+  const CTokenArray& t = build.reader.tokens;
   NetlistDefinitions& defs = Definitions(circuit);
   const int scope = CurrentScope(circuit);
-  const int source = CurrentSpiceStatementPosition().line;
-  const int origin = OriginOfStatements(circuit);
+  const int source = StatementPosition(build).line;
+  const int origin = OriginOfStatements(build, circuit);
   int pos = 1;
-  while (*Tok(pos) != '\0') {
-    if (TokIs(pos, ",")) {
+  while (*Tok(t, pos) != '\0') {
+    if (TokIs(t, pos, ",")) {
       ++pos;
       continue;
     }
-    const std::string name = Tok(pos++);
-    if (TokIs(pos, "=")) ++pos;
+    const std::string name = Tok(t, pos++);
+    if (TokIs(t, pos, "=")) ++pos;
     std::string value;
-    if (TokIs(pos, "{")) {
+    if (TokIs(t, pos, "{")) {
       ++pos;
       value = "(";
-      while (*Tok(pos) != '\0' && !TokIs(pos, "}")) value += Tok(pos++);
-      if (!TokIs(pos, "}")) {
+      while (*Tok(t, pos) != '\0' && !TokIs(t, pos, "}")) value += Tok(t, pos++);
+      if (!TokIs(t, pos, "}")) {
         ShowMessage("dE", circuit.window, kErrorExpecting, "}");
         return kErrorReported;
       }
       ++pos;
       value += ")";
-    } else if (TokIs(pos, "-") || TokIs(pos, "+")) {
-      value = Tok(pos++);
-      value += Tok(pos);
-      if (*Tok(pos) != '\0') ++pos;
-    } else if (*Tok(pos) != '\0' && !TokIs(pos, ",")) {
-      value = Tok(pos++);
+    } else if (TokIs(t, pos, "-") || TokIs(t, pos, "+")) {
+      value = Tok(t, pos++);
+      value += Tok(t, pos);
+      if (*Tok(t, pos) != '\0') ++pos;
+    } else if (*Tok(t, pos) != '\0' && !TokIs(t, pos, ",")) {
+      value = Tok(t, pos++);
     }
     if (value.empty() || value == "-" || value == "+") {
       ShowMessage("dE", circuit.window, kErrorExpecting, "<value>");
@@ -333,16 +339,18 @@ int HandleDotParam(Circuit& circuit, const std::string&) {
   return kOk;
 }
 
-int HandleDefineKeyword(Circuit& circuit, const std::string& line, const char* keyword) {
+int HandleDefineKeyword(const NetlistBuildState& build, Circuit& circuit, const std::string& line, const char* keyword) {
   const int result = ParseDefineStatement(Definitions(circuit), line, CurrentScope(circuit),
-                                          CurrentSpiceStatementPosition().line, OriginOfStatements(circuit), keyword);
+                                          StatementPosition(build).line, OriginOfStatements(build, circuit), keyword);
   return result != kOk ? kErrorReported : kOk;
 }
 
-int HandleDotFunc(Circuit& circuit, const std::string& line) { return HandleDefineKeyword(circuit, line, ".FUNC"); }
+int HandleDotFunc(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
+  return HandleDefineKeyword(build, circuit, line, ".FUNC");
+}
 
-int HandleDotDefine(Circuit& circuit, const std::string& line) {
-  return HandleDefineKeyword(circuit, line, ".DEFINE");
+int HandleDotDefine(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
+  return HandleDefineKeyword(build, circuit, line, ".DEFINE");
 }
 
 }  // namespace
@@ -390,40 +398,38 @@ const DotCommandRow DotCommandTable[kDotCommandCount] = {
 };
 // clang-format on
 
-int DispatchDotCommand(Circuit& circuit, const std::string& line) {
-  const char* first = Tok(0);
+int DispatchDotCommand(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
+  const char* first = build.reader.tokens.Token(0);
   const std::string_view keyword = *first == '.' ? std::string_view(first + 1) : std::string_view(first);
   for (const DotCommandRow& row : DotCommandTable) {
     if ((row.flags & kDotInTextCircuit) == 0 || keyword != row.keyword) continue;
     if (row.handler == nullptr) return kOk;
     if (!AtTopLevel(circuit) && (row.flags & kDotInSubcircuit) == 0) return kOk;
-    const int result = row.handler(circuit, line);
-    if (result == kErrorReported) SetSpiceErrorPosition();
+    const int result = row.handler(build, circuit, line);
+    if (result == kErrorReported) SetSpiceErrorPosition(build);
     return result;
   }
   ShowMessage("dEt", circuit.window, kErrorUnknownCommand, first);
-  SetSpiceErrorPosition();
+  SetSpiceErrorPosition(build);
   return kErrorReported;
 }
 
-const char* TokenAt(int pos, int offset) {
+const char* TokenAt(const CTokenArray& t, int pos, int offset) {
   for (int k = 0; k < offset; ++k) {
-    if (*Tok(pos + k) == '\0') return "";
+    if (*Tok(t, pos + k) == '\0') return "";
   }
-  return Tok(pos + offset);
+  return Tok(t, pos + offset);
 }
 
-int AdvanceTokens(int pos, int count) {
-  for (; count > 0 && *Tok(pos) != '\0'; --count) ++pos;
+int AdvanceTokens(const CTokenArray& t, int pos, int count) {
+  for (; count > 0 && *Tok(t, pos) != '\0'; --count) ++pos;
   return pos;
 }
 
-TextPassRequests& CurrentTextPassRequests() { return CurrentNetlistBuild().textPassRequests; }
-
-void ResetDotCommandState() {
-  CurrentTextPassRequests() = TextPassRequests();
-  ResetPrintPlotBookkeeping();
-  ForgetNodeValueStatements(CurrentNetlistBuild());
+void ResetDotCommandState(NetlistBuildState& build) {
+  build.textPassRequests = TextPassRequests();
+  ResetPrintPlotBookkeeping(build);
+  ForgetNodeValueStatements(build);
 }
 
 int ParseFileNameArgument(std::string& name, const std::string& line) {
@@ -447,48 +453,48 @@ int ParseFileNameArgument(std::string& name, const std::string& line) {
   return kOk;
 }
 
-std::string JoinListValues(int& pos) {
+std::string JoinListValues(const CTokenArray& t, int& pos) {
   std::string list;
-  for (; *Tok(pos) != '\0' && !std::isalpha(static_cast<unsigned char>(*Tok(pos))); ++pos) {
-    if (TokIs(pos, ",")) continue;
+  for (; *Tok(t, pos) != '\0' && !std::isalpha(static_cast<unsigned char>(*Tok(t, pos))); ++pos) {
+    if (TokIs(t, pos, ",")) continue;
     if (!list.empty()) list += ',';
-    list += Tok(pos);
+    list += Tok(t, pos);
   }
   return list;
 }
 
-int ParseDcSweepStatement(int pos, std::string& name, std::string& range, int& method, std::string* pointsField) {
+int ParseDcSweepStatement(const CTokenArray& t, int pos, std::string& name, std::string& range, int& method, std::string* pointsField) {
   method = kDcSweepLinear;
   enum { kLinear, kDecade, kOctave } sweep = kLinear;
-  if (EqualsNoCase(Tok(pos), "DEC") || EqualsNoCase(Tok(pos), "OCT")) {
-    sweep = EqualsNoCase(Tok(pos), "DEC") ? kDecade : kOctave;
+  if (EqualsNoCase(Tok(t, pos), "DEC") || EqualsNoCase(Tok(t, pos), "OCT")) {
+    sweep = EqualsNoCase(Tok(t, pos), "DEC") ? kDecade : kOctave;
     method = kDcSweepLogarithmic;
     ++pos;
-  } else if (EqualsNoCase(Tok(pos), "LIN")) {
+  } else if (EqualsNoCase(Tok(t, pos), "LIN")) {
     ++pos;
   }
   int count = 1;
-  if (TokIs(pos, "PARAM")) {
+  if (TokIs(t, pos, "PARAM")) {
     count = 2;
-  } else if (*Tok(pos) != '\0' && FindModelTypeByName(Tok(pos)) >= 0 && *TokenAt(pos, 1) != '\0') {
-    count = std::string_view(TokenAt(pos, 2)) == "(" ? 5 : 2;
+  } else if (*Tok(t, pos) != '\0' && FindModelTypeByName(Tok(t, pos)) >= 0 && *TokenAt(t, pos, 1) != '\0') {
+    count = std::string_view(TokenAt(t, pos, 2)) == "(" ? 5 : 2;
   }
   name.clear();
   bool grouped = false;
-  for (int k = 0; k < count && *Tok(pos) != '\0'; ++k, ++pos) {
-    if (TokIs(pos, "(")) grouped = true;
+  for (int k = 0; k < count && *Tok(t, pos) != '\0'; ++k, ++pos) {
+    if (TokIs(t, pos, "(")) grouped = true;
     if (k > 0 && !grouped) name += ' ';
-    name += Tok(pos);
+    name += Tok(t, pos);
   }
-  if (EqualsNoCase(Tok(pos), "LIST")) {
+  if (EqualsNoCase(Tok(t, pos), "LIST")) {
     method = kDcSweepList;
     ++pos;
-    range = JoinListValues(pos);
+    range = JoinListValues(t, pos);
     return pos;
   }
-  const std::string start = TokenAt(pos, 0);
-  const std::string stop = TokenAt(pos, 1);
-  const std::string step = TokenAt(pos, 2);
+  const std::string start = TokenAt(t, pos, 0);
+  const std::string stop = TokenAt(t, pos, 1);
+  const std::string step = TokenAt(t, pos, 2);
   const double step_value = ParseNumber(step);
   std::string increment = step;
   if (sweep != kLinear) {
@@ -508,12 +514,12 @@ int ParseDcSweepStatement(int pos, std::string& name, std::string& range, int& m
       *pointsField = StrSprintf("%g", std::round(std::fabs(factors) * step_value) + 1.0);
     }
   }
-  return AdvanceTokens(pos, 3);
+  return AdvanceTokens(t, pos, 3);
 }
 
-NetlistTextLine* AddStatementAsTextLine(Circuit& circuit, const std::string& line) {
+NetlistTextLine* AddStatementAsTextLine(const NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   NetlistDefinitions& defs = Definitions(circuit);
-  const SpiceStatementPosition position = CurrentSpiceStatementPosition();
+  const SpiceStatementPosition position = StatementPosition(build);
   try {
     NetlistTextLine* node = defs.textLines.NewItem(0);
     if (node == nullptr) throw std::bad_alloc();
@@ -528,15 +534,9 @@ NetlistTextLine* AddStatementAsTextLine(Circuit& circuit, const std::string& lin
   }
 }
 
-int ReportUnmatchedEnds(Circuit& circuit, const std::string& line) {
-  const SpiceStatementPosition position = CurrentSpiceStatementPosition();
+int ReportUnmatchedEnds(const NetlistBuildState& build, Circuit& circuit, const std::string& line) {
+  const SpiceStatementPosition position = StatementPosition(build);
   ShowMessage("dEMMM", circuit.window, kEndsOutsideSubcircuitId, "File:", position.fileName.c_str(), "Text:",
               line.c_str(), "Line:", std::to_string(position.line + 1).c_str());
   return kErrorReported;
 }
-
-namespace {
-
-const ProgramStateJoin kDotCommandsReset([] { ResetDotCommandState(); });
-
-}  // namespace

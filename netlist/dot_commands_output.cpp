@@ -19,7 +19,7 @@
 #include "netlist/dot_commands.h"
 #include "netlist/dot_commands_internal.h"
 #include "netlist/netlist_build_state.h"
-#include "netlist/statement_tokens.h"
+#include "netlist/spice_reader_state.h"
 
 namespace {
 
@@ -27,8 +27,10 @@ constexpr int kIllegalAnalysisTypeId = 10917;  // "%EIllegal analysis type %s."
 constexpr int kDistoInPrintId = 10911;         // "%WCan't use DISTO in print/plot statement."
 constexpr size_t kRowsPerPlotStatement = 80;
 
-const char* TokDotCommandsOutput(int index) { return StatementTokens().Token(index); }
-bool TokIsDotCommandsOutput(int index, std::string_view text) { return std::string_view(TokDotCommandsOutput(index)) == text; }
+const char* TokDotCommandsOutput(const CTokenArray& t, int index) { return t.Token(index); }
+bool TokIsDotCommandsOutput(const CTokenArray& t, int index, std::string_view text) {
+  return std::string_view(TokDotCommandsOutput(t, index)) == text;
+}
 
 // The analysis kind a .PRINT or .PLOT names; -1 for another word.
 int AnalysisKindOfKeyword(std::string_view word) {
@@ -72,11 +74,11 @@ bool TakesGroup(std::string_view name) {
 }
 
 // Joins tokens [from, to) without separators, leaving out "[" and "]".
-std::string JoinTokens(int from, int to) {
+std::string JoinTokens(const CTokenArray& t, int from, int to) {
   std::string text;
   for (int k = from; k < to; ++k) {
-    if (TokIsDotCommandsOutput(k, "[") || TokIsDotCommandsOutput(k, "]")) continue;
-    text += TokDotCommandsOutput(k);
+    if (TokIsDotCommandsOutput(t, k, "[") || TokIsDotCommandsOutput(t, k, "]")) continue;
+    text += TokDotCommandsOutput(t, k);
   }
   return text;
 }
@@ -84,20 +86,20 @@ std::string JoinTokens(int from, int to) {
 // Reads the plot limits after a .PLOT variable: [ "(" ] low [ "," ] high [ ")" ]. Each row of
 // `rows` gets the Y range "high,low". Returns the index after the limits, or -1 after a
 // reported error.
-int ReadPlotLimits(Circuit& circuit, AnalysisSettingsTarget& target, int kind, int pos, std::vector<int>& rows) {
-  const bool opened = TokIsDotCommandsOutput(pos, "(");
+int ReadPlotLimits(const CTokenArray& t, Circuit& circuit, AnalysisSettingsTarget& target, int kind, int pos, std::vector<int>& rows) {
+  const bool opened = TokIsDotCommandsOutput(t, pos, "(");
   if (opened) ++pos;
-  const std::string low = TokDotCommandsOutput(pos);
-  pos = AdvanceTokens(pos, 1);
-  if (TokIsDotCommandsOutput(pos, ",")) ++pos;
-  if (!IsNumberText(TokDotCommandsOutput(pos))) {
-    ShowMessage("dE", circuit.window, kErrorExpectingToFollow, "<limit value>", TokDotCommandsOutput(pos - 1));
+  const std::string low = TokDotCommandsOutput(t, pos);
+  pos = AdvanceTokens(t, pos, 1);
+  if (TokIsDotCommandsOutput(t, pos, ",")) ++pos;
+  if (!IsNumberText(TokDotCommandsOutput(t, pos))) {
+    ShowMessage("dE", circuit.window, kErrorExpectingToFollow, "<limit value>", TokDotCommandsOutput(t, pos - 1));
     return -1;
   }
-  const std::string high = TokDotCommandsOutput(pos++);  // a number, so not the end
+  const std::string high = TokDotCommandsOutput(t, pos++);  // a number, so not the end
   if (opened) {
-    if (!TokIsDotCommandsOutput(pos, ")")) {
-      ShowMessage("dE", circuit.window, kErrorExpectingToFollow, ")", TokDotCommandsOutput(pos - 1));
+    if (!TokIsDotCommandsOutput(t, pos, ")")) {
+      ShowMessage("dE", circuit.window, kErrorExpectingToFollow, ")", TokDotCommandsOutput(t, pos - 1));
       return -1;
     }
     ++pos;
@@ -131,24 +133,23 @@ void EnsureCircuitDefaultWaveformRows(Circuit& circuit) {
   if (AnalysisSettingsTarget* target = RunningRowsTarget(circuit, kind)) target->EnsureDefaultRows(kind);
 }
 
-void ResetPrintPlotBookkeeping() {
-  NetlistBuildState& build = CurrentNetlistBuild();
+void ResetPrintPlotBookkeeping(NetlistBuildState& build) {
   build.nextOutputRow.fill(0);
   build.outputStatementCount = 0;
 }
 
-int ParseOutputVariable(std::string& text, int pos) {
+int ParseOutputVariable(const CTokenArray& t, std::string& text, int pos) {
   text.clear();
-  if ((TokIsDotCommandsOutput(pos, "INOISE") || TokIsDotCommandsOutput(pos, "ONOISE")) && std::string_view(TokenAt(pos, 1)) == "(") {
-    text = StrSprintf("%s(%s)", TokenAt(pos, 2), TokDotCommandsOutput(pos));
-    return AdvanceTokens(pos, 4);
+  if ((TokIsDotCommandsOutput(t, pos, "INOISE") || TokIsDotCommandsOutput(t, pos, "ONOISE")) && std::string_view(TokenAt(t, pos, 1)) == "(") {
+    text = StrSprintf("%s(%s)", TokenAt(t, pos, 2), TokDotCommandsOutput(t, pos));
+    return AdvanceTokens(t, pos, 4);
   }
   const int start = pos;
   // The variable: one token, a name that takes the group after it, or a group.
   int depth = 0;
   bool import_group = false;
-  while (*TokDotCommandsOutput(pos) != '\0') {
-    const std::string_view token = TokDotCommandsOutput(pos++);
+  while (*TokDotCommandsOutput(t, pos) != '\0') {
+    const std::string_view token = TokDotCommandsOutput(t, pos++);
     if (token == "(") {
       ++depth;
       continue;
@@ -159,50 +160,50 @@ int ParseOutputVariable(std::string& text, int pos) {
     }
     if (depth > 0) continue;
     if (token == "IMPORT") import_group = true;
-    if (TokIsDotCommandsOutput(pos, "(") && (import_group || TakesGroup(token))) continue;
+    if (TokIsDotCommandsOutput(t, pos, "(") && (import_group || TakesGroup(token))) continue;
     break;
   }
   // A V or I name with a suffix wraps its plain form in the suffix's function.
-  const OutputSuffix suffix = import_group ? OutputSuffix{0, nullptr} : SuffixFunction(TokDotCommandsOutput(start));
-  if (suffix.function != nullptr && std::string_view(TokenAt(start, 1)) == "(") {
-    const std::string_view name = TokDotCommandsOutput(start);
+  const OutputSuffix suffix = import_group ? OutputSuffix{0, nullptr} : SuffixFunction(TokDotCommandsOutput(t, start));
+  if (suffix.function != nullptr && std::string_view(TokenAt(t, start, 1)) == "(") {
+    const std::string_view name = TokDotCommandsOutput(t, start);
     text = std::string(suffix.function) + "(" + std::string(name.substr(0, name.size() - suffix.length)) +
-           JoinTokens(start + 1, pos) + ")";
+           JoinTokens(t, start + 1, pos) + ")";
   } else {
-    text = JoinTokens(start, pos);
+    text = JoinTokens(t, start, pos);
   }
   return pos;
 }
 
-int HandleDotPrintPlot(Circuit& circuit, const std::string&) {
+int HandleDotPrintPlot(NetlistBuildState& build, Circuit& circuit, const std::string&) {
+  const CTokenArray& t = build.reader.tokens;
   AnalysisSettingsTarget* target = CircuitBuild(circuit).analysisSettings;
   if (target == nullptr || target->KeepAnalysisSettings()) return kOk;
-  const bool plot = TokIsDotCommandsOutput(0, ".PLOT");
-  if (TokIsDotCommandsOutput(1, "DISTO")) {
+  const bool plot = TokIsDotCommandsOutput(t, 0, ".PLOT");
+  if (TokIsDotCommandsOutput(t, 1, "DISTO")) {
     ShowMessage("dE", circuit.window, kDistoInPrintId);
-    SetSpiceErrorPosition();
+    SetSpiceErrorPosition(build);
     return kOk;
   }
-  const int kind = AnalysisKindOfKeyword(TokDotCommandsOutput(1));
+  const int kind = AnalysisKindOfKeyword(TokDotCommandsOutput(t, 1));
   if (kind < 0) {
-    ShowMessage("dE", circuit.window, kIllegalAnalysisTypeId, TokDotCommandsOutput(1));
+    ShowMessage("dE", circuit.window, kIllegalAnalysisTypeId, TokDotCommandsOutput(t, 1));
     return kErrorReported;
   }
   if (kind != ExprValues().runningAnalysisKind) return kOk;
 
-  NetlistBuildState& build = CurrentNetlistBuild();
   const char group = plot ? static_cast<char>('1' + std::min(build.outputStatementCount, 8))
                           : static_cast<char>('A' + std::min(build.outputStatementCount, 25));
   std::vector<int> rows;  // the rows of this .PLOT that plot limits apply to
   int pos = 2;
-  while (*TokDotCommandsOutput(pos) != '\0') {
-    if (plot && (IsNumberText(TokDotCommandsOutput(pos)) || TokIsDotCommandsOutput(pos, "("))) {
-      pos = ReadPlotLimits(circuit, *target, kind, pos, rows);
+  while (*TokDotCommandsOutput(t, pos) != '\0') {
+    if (plot && (IsNumberText(TokDotCommandsOutput(t, pos)) || TokIsDotCommandsOutput(t, pos, "("))) {
+      pos = ReadPlotLimits(t, circuit, *target, kind, pos, rows);
       if (pos < 0) return kErrorReported;
       continue;
     }
     std::string expression;
-    const int next = ParseOutputVariable(expression, pos);
+    const int next = ParseOutputVariable(t, expression, pos);
     pos = next > pos ? next : pos + 1;
     const int row = build.nextOutputRow[kind]++;
     if (target->SetOutputRow(kind, row, expression, group, plot ? 0 : kStatementRowPrint) != kOk) {

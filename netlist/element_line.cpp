@@ -28,7 +28,7 @@
 #include "netlist/netlist_build_state.h"
 #include "netlist/spice_line_source.h"
 #include "netlist/spice_node_names.h"
-#include "netlist/statement_tokens.h"
+#include "netlist/spice_reader_state.h"
 
 namespace {
 
@@ -72,8 +72,7 @@ struct ElementState {
   uint64_t cacheGeneration = 0;
   // One temporary component per definition code, made when first needed.
   std::array<std::unique_ptr<LibraryComponent>, kComponentDefinitionCount> temporary;
-  int autoPartNumber = 1;
-  bool modelBoundPartsPending = false;
+  int autoPartNumber = 1;  // numbers the temporary components' names
   // The components of subcircuit calls, one per pin count: a call has as many pins as its line
   // names nodes.
   std::map<int, std::unique_ptr<LibraryComponent>> callComponents;
@@ -97,6 +96,7 @@ const std::string kNoLineToken;
 // One statement being read: its tokens (a copy the handlers may edit), the position of the next
 // token, and the part being made. Its token vector goes back to the spare when it ends.
 struct Line {
+  NetlistBuildState& build;
   Circuit& circuit;
   const std::string& text;
   std::vector<std::string> tokens;
@@ -122,7 +122,7 @@ int Fail(const Line& line, int id) {
   } else {
     ShowMessage("dtE", Owner(line), line.text, id);
   }
-  SetSpiceErrorPositionOfCurrentStatement();
+  SetSpiceErrorPositionOfCurrentStatement(line.build.definitions, line.build.reader.lines);
   return kErrorReported;
 }
 
@@ -133,7 +133,7 @@ int FailWith(const Line& line, int id, const Args&... args) {
   } else {
     ShowMessage("dtE", Owner(line), line.text, id, args...);
   }
-  SetSpiceErrorPositionOfCurrentStatement();
+  SetSpiceErrorPositionOfCurrentStatement(line.build.definitions, line.build.reader.lines);
   return kErrorReported;
 }
 
@@ -191,9 +191,9 @@ std::string JoinLineValueTokens(Line& line) { return JoinValueTokens(line.tokens
 int ParseNodeToken(Line& line, int pin) {
   if (line.Ended()) return Fail(line, kMissingNodesId);
   int32_t index = -1;
-  const int result = ParseSpiceNodeName(line.tokens[line.pos], index, line.scope, -1, false);
+  const int result = ParseSpiceNodeName(line.build, line.tokens[line.pos], index, line.scope, -1, false);
   if (result != kOk) {
-    if (result == kErrorReported) SetSpiceErrorPositionOfCurrentStatement();
+    if (result == kErrorReported) SetSpiceErrorPositionOfCurrentStatement(line.build.definitions, line.build.reader.lines);
     return result;
   }
   line.part->pinNodes[static_cast<size_t>(pin)] = index;
@@ -216,7 +216,7 @@ int DefinitionPinCount(int code) {
 // A new component item for the statement: on no page, pointing at its statement's line, in the
 // statement's scope, with its PART name. Null when memory runs out.
 SchematicItem* NewTextPart(Line& line) {
-  SchematicItem* part = NewStatementPart(line.circuit, line.scope, line.Token(0));
+  SchematicItem* part = NewStatementPart(line.build, line.circuit, line.scope, line.Token(0));
   if (part != nullptr) line.part = part;
   return part;
 }
@@ -225,7 +225,7 @@ SchematicItem* NewTextPart(Line& line) {
 // from token 1 on.
 int CreateTextPart(Line& line, int code, int nodes) {
   if (code == kCodeNpn || code == kCodeNpn4 || code == kCodeNjfet || code == kCodeNmos) {
-    State().modelBoundPartsPending = true;
+    line.build.reader.modelBoundPartsPending = true;
   }
   SchematicItem* part = NewTextPart(line);
   if (part == nullptr) return kErrorOutOfMemory;
@@ -359,7 +359,7 @@ int ParseControlledSource(Line& line, const std::array<int, 5>& codes) {
   auto node_at = [&](size_t at, int pin) -> int {
     if (at >= in.size()) return Fail(line, kIllegalInputId);
     int32_t index = -1;
-    const int result = ParseSpiceNodeName(in[at], index, line.scope, -1, false);
+    const int result = ParseSpiceNodeName(line.build, in[at], index, line.scope, -1, false);
     if (result != kOk) return result;
     if (static_cast<size_t>(pin) < line.part->pinNodes.size()) line.part->pinNodes[static_cast<size_t>(pin)] = index;
     return kOk;
@@ -500,11 +500,11 @@ int ParseXLine(Line& line) {
   while (end < line.tokens.size() && line.tokens[end] != "PARAMS:" && line.tokens[end] != "TEXT:") ++end;
   if (end < 2) return Fail(line, kMissingNodesId);
   const int pins = static_cast<int>(end) - 2;
-  SchematicItem* part = NewSubcircuitCallPart(line.circuit, line.scope, line.Token(0), pins);
+  SchematicItem* part = NewSubcircuitCallPart(line.build, line.circuit, line.scope, line.Token(0), pins);
   if (part == nullptr) return kErrorOutOfMemory;
   line.part = part;
   SetPartAttribute(line, kAttrName, line.Token(end - 1));
-  SetPartAttribute(line, kAttrFile, CurrentLineSourceName());
+  SetPartAttribute(line, kAttrFile, CurrentLineSourceName(line.build.reader.lines));
   for (size_t pos = end; pos < line.tokens.size();) {
     const bool params = line.tokens[pos] == "PARAMS:";
     ++pos;
@@ -515,11 +515,11 @@ int ParseXLine(Line& line) {
   return ParseNodeTokens(line, pins);
 }
 
-int ParseULine(Line& line) { return ParseDigitalPrimitive(line.circuit, line.text, line.tokens, line.scope); }
+int ParseULine(Line& line) { return ParseDigitalPrimitive(line.build, line.circuit, line.text, line.tokens, line.scope); }
 
 int UnknownCommand(Line& line) {
   ShowMessage("dtE", Owner(line), line.Token(0), kErrorUnknownCommand);
-  SetSpiceErrorPositionOfCurrentStatement();
+  SetSpiceErrorPositionOfCurrentStatement(line.build.definitions, line.build.reader.lines);
   return kErrorReported;
 }
 
@@ -637,20 +637,21 @@ std::string JoinValueTokens(const std::vector<std::string>& tokens, size_t& pos)
   return out;
 }
 
-SchematicItem* NewStatementPart(Circuit& circuit, int scope, std::string_view part_name) {
+SchematicItem* NewStatementPart(NetlistBuildState& build, Circuit& circuit, int scope, std::string_view part_name) {
   SchematicItem* part = circuit.NewComponentObject();
   if (part == nullptr) return nullptr;
-  CurrentNetlistBuild().currentPart = part;
+  build.currentPart = part;
   part->kind = kItemComponent;
   part->page = -1;
-  part->x1 = StatementStartLine(CurrentLineSource());
+  part->x1 = StatementStartLine(CurrentLineSource(build.reader.lines));
   part->scopeIndex = static_cast<int16_t>(scope);
   if (!part_name.empty() && SetAttribute(circuit, *part, kAttrPart, part_name) == nullptr) throw std::bad_alloc();
   return part;
 }
 
-SchematicItem* NewSubcircuitCallPart(Circuit& circuit, int scope, std::string_view part_name, int pins) {
-  SchematicItem* part = NewStatementPart(circuit, scope, part_name);
+SchematicItem* NewSubcircuitCallPart(NetlistBuildState& build, Circuit& circuit, int scope, std::string_view part_name,
+                                     int pins) {
+  SchematicItem* part = NewStatementPart(build, circuit, scope, part_name);
   if (part == nullptr) return nullptr;
   part->component = CallComponent(pins);
   if (part->component == nullptr || !part->ResizePinNodes(pins)) return nullptr;
@@ -658,19 +659,19 @@ SchematicItem* NewSubcircuitCallPart(Circuit& circuit, int scope, std::string_vi
   return part;
 }
 
-std::function<int(Circuit&, const std::string&)>& DotCommandDispatcher() {
-  static std::function<int(Circuit&, const std::string&)> dispatcher = &DispatchDotCommand;
+DotCommandDispatch& DotCommandDispatcher() {
+  static DotCommandDispatch dispatcher = &DispatchDotCommand;
   return dispatcher;
 }
 
-int ParseSpiceLine(Circuit& circuit, const std::string& text) {
-  CurrentNetlistBuild().currentPart = nullptr;
-  const CTokenArray& tokens = StatementTokens();
+int ParseSpiceLine(NetlistBuildState& build, Circuit& circuit, const std::string& text) {
+  build.currentPart = nullptr;
+  const CTokenArray& tokens = build.reader.tokens;
   const char* first = tokens.Token(0);
   if (*first == '\0' || *first == '*') return kOk;
-  if (*first == '.') return DotCommandDispatcher()(circuit, text);
+  if (*first == '.') return DotCommandDispatcher()(build, circuit, text);
 
-  Line line{circuit, text, std::move(SpareLineTokens())};
+  Line line{build, circuit, text, std::move(SpareLineTokens())};
   const NetlistDefinitions& defs = CircuitDefinitions(circuit);
   line.scope = defs.currentScope > kCircuitScope ? defs.currentScope : kCircuitScope;
   try {
@@ -772,11 +773,8 @@ LibraryComponent* CreateAutoComponent(int code) {
 void ResetElementLineState() {
   ElementState& state = State();
   state.autoPartNumber = 1;
-  state.modelBoundPartsPending = false;
   ClearComponentCache();
 }
-
-bool ModelBoundPartsPending() { return State().modelBoundPartsPending; }
 
 int BindModelTypedParts(Circuit& circuit, int scope, SchematicItem* first) {
   NetlistDefinitions& defs = CircuitDefinitions(circuit);

@@ -12,15 +12,18 @@
 
 class Circuit;
 struct LibraryComponent;
+struct NetlistBuildState;
 struct SchematicItem;
 
-// Dispatches one statement whose tokens are in StatementTokens(). 0, or an error code after
-// the failure was reported (15055) or 15002 when memory ran out (not yet shown).
-int ParseSpiceLine(Circuit& circuit, const std::string& line);
+// Dispatches one statement of the build's read, whose tokens are in its reader's tokens; the
+// part it makes becomes the build's current part. 0, or an error code after the failure was
+// reported (15055) or 15002 when memory ran out (not yet shown).
+int ParseSpiceLine(NetlistBuildState& build, Circuit& circuit, const std::string& line);
 
 // How dot commands reach their handlers: DispatchDotCommand. Tests put a stand-in here with a
 // ScopedOverride.
-std::function<int(Circuit&, const std::string&)>& DotCommandDispatcher();
+using DotCommandDispatch = std::function<int(NetlistBuildState&, Circuit&, const std::string&)>;
+DotCommandDispatch& DotCommandDispatcher();
 
 // The first component of the loaded component libraries (in library order) whose definition
 // code is `code`, through a cache of the ten most recently found; null when none. Code 0
@@ -39,19 +42,20 @@ LibraryComponent* CreateAutoComponent(int code);
 // the end.
 std::string JoinValueTokens(const std::vector<std::string>& tokens, size_t& pos);
 
-// A new component item of the statement being read: on no page, pointing at the statement's
-// line, in the scope, named by its PART attribute (none when the name is empty), and the build's
-// current part. Null when memory runs out.
-SchematicItem* NewStatementPart(Circuit& circuit, int scope, std::string_view part_name);
+// A new component item of the statement the build is reading: on no page, pointing at the
+// statement's line, in the scope, named by its PART attribute (none when the name is empty), and
+// the build's current part. Null when memory runs out.
+SchematicItem* NewStatementPart(NetlistBuildState& build, Circuit& circuit, int scope, std::string_view part_name);
 
 // A new subcircuit call of `pins` pins (all on node 0) in the scope, named, on the temporary
 // component that calls of that many pins share. Null when memory runs out.
-SchematicItem* NewSubcircuitCallPart(Circuit& circuit, int scope, std::string_view part_name, int pins);
+SchematicItem* NewSubcircuitCallPart(NetlistBuildState& build, Circuit& circuit, int scope, std::string_view part_name,
+                                     int pins);
 
-// The per-build state of the element handlers: the automatic part number back to 1, and
-// whether a transistor part waits to be bound to the kind its model statement names.
+// The temporary components' automatic number back to 1 and the component cache emptied, at the
+// start of every read. (Whether a transistor part waits for the kind its model statement names
+// is the read's own: SpiceReaderState::modelBoundPartsPending.)
 void ResetElementLineState();
-bool ModelBoundPartsPending();
 
 // Re-binds the transistor parts of the scope (NPN, NPN4, NJFET, NMOS) whose MODEL names a model
 // statement of the opposite kind (PNP, PJF, PMOS) to that kind, from `first` on (the whole part

@@ -16,6 +16,7 @@
 #include "netlist/model_text_writer.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/one_off_build.h"
 #include "netlist/simulation_arrays.h"
 
 namespace {
@@ -119,8 +120,10 @@ int AddPartModelToText(Circuit& circuit, const SchematicItem& part, int attribut
 int CollectCircuitModels(Circuit& circuit) {
   if (EngineRunInProgress()) return kOk;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
+  // The flattening and the model texts it finds are this collection's own.
+  OneOffNetlistBuild flattening;
   defs.textOutputBuild = true;
-  const int flattened = FlattenCircuit(circuit, nullptr, kFlattenFindModels | kFlattenExpandMacros);
+  const int flattened = flattening.Flatten(circuit, nullptr, kFlattenFindModels | kFlattenExpandMacros);
   defs.textOutputBuild = false;
   int result = flattened != 0 ? kErrorReported : kOk;
   const CircuitBuildState& build = CircuitBuild(circuit);

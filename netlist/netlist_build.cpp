@@ -130,8 +130,8 @@ class RunBuildScope {
 };
 
 // The definitions context (the global include file is read); its failure fails the build.
-void BeginDefinitions(RunContext& run, Circuit& circuit) {
-  if (BeginNetlistDefinitions(CircuitDefinitions(circuit), run, false) != kOk) SetBuildError();
+void BeginDefinitions(NetlistBuildState& build, RunContext& run, Circuit& circuit) {
+  if (BeginNetlistDefinitions(build, CircuitDefinitions(circuit), run, false) != kOk) SetBuildError();
 }
 
 // While a circuit is flattened or its definitions are collected, part-name checks ask no
@@ -164,13 +164,13 @@ bool NumberSchematicNodes(Circuit& circuit) {
 }
 
 // The text pass of a text circuit.
-void ParseText(Circuit& circuit) {
+void ParseText(NetlistBuildState& build, const RunContext& run, Circuit& circuit) {
   if (circuit.IsSchematic() || BuildFailed()) return;
-  RunStage(ParseTextCircuit, circuit);
+  RunStage(ParseTextCircuit, build, run, circuit);
 }
 
-void Expand(Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod) {
-  RunStage(ExpandSubcircuits, circuit, expand, only_item, scan_atod);
+void Expand(NetlistBuildState& build, Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod) {
+  RunStage(ExpandSubcircuits, build, circuit, expand, only_item, scan_atod);
 }
 
 // The attribute a flattened part's model is named by: TIMING MODEL for digital primitives,
@@ -240,18 +240,18 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   // Only a floating-point fault met during the build fails it.
   ClearStaleFaults();
 
-  BeginDefinitions(run, circuit);
+  BeginDefinitions(build, run, circuit);
   if (circuit.IsSchematic()) CircuitBuild(circuit).schematicBuildMarks[0] = 0;
   CircuitBuild(circuit).partListEndAtStart = circuit.items.tail;
 
-  ParseText(circuit);
+  ParseText(build, run, circuit);
 
   if (!BuildFailed()) {
     RunStage(ParseOptionsStatement, build, run, circuit);
     if (!circuit.IsSchematic()) SetDefaultAnalysisTemperature(run, circuit);
     build.reciprocalGmin = run.expr.values.gmin > 0.0 ? 1.0 / run.expr.values.gmin : 0.0;
     StagePrompt prompt(status, kProcessingMacrosId);
-    Expand(circuit, mode, nullptr, true);
+    Expand(build, circuit, mode, nullptr, true);
     CircuitBuild(circuit).analogNodesAfterExpansion = CircuitBuild(circuit).analogNodeCount;
     CircuitBuild(circuit).digitalNodesAfterExpansion = CircuitBuild(circuit).digitalNodeCount;
     if (!BuildFailed()) {
@@ -360,10 +360,6 @@ int PrepareSimulation(NetlistBuildState& build, RunContext& run, Circuit& circui
   return result;
 }
 
-int FlattenCircuit(Circuit& circuit, SchematicItem* only_item, int flags) {
-  return FlattenCircuit(CurrentNetlistBuild(), CurrentRun(), circuit, only_item, flags);
-}
-
 int FlattenCircuit(NetlistBuildState& build, RunContext& run, Circuit& circuit, SchematicItem* only_item, int flags) {
   if (!BeginBuild(build, circuit)) return 1;
   FlatteningScope flattening(CircuitDefinitions(circuit));
@@ -372,11 +368,11 @@ int FlattenCircuit(NetlistBuildState& build, RunContext& run, Circuit& circuit, 
     SetBuildError();
     return kErrorReported;
   }
-  BeginDefinitions(run, circuit);
+  BeginDefinitions(build, run, circuit);
   if (circuit.IsSchematic()) CircuitBuild(circuit).schematicBuildMarks[1] = 1;
   ResetComponentKindCounts();
-  ParseText(circuit);
-  if (!BuildFailed()) Expand(circuit, flags & kFlattenExpandMacros, only_item, (flags & kFlattenScanAtoD) != 0);
+  ParseText(build, run, circuit);
+  if (!BuildFailed()) Expand(build, circuit, flags & kFlattenExpandMacros, only_item, (flags & kFlattenScanAtoD) != 0);
   if (!BuildFailed()) {
     for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
       const int code = part->Definition();
@@ -388,14 +384,10 @@ int FlattenCircuit(NetlistBuildState& build, RunContext& run, Circuit& circuit, 
   return BuildFailed() ? 1 : 0;
 }
 
-int CollectCircuitDefinitions(Circuit* circuit) {
-  return CollectCircuitDefinitions(CurrentNetlistBuild(), CurrentRun(), circuit);
-}
-
 int CollectCircuitDefinitions(NetlistBuildState& build, RunContext& run, Circuit* circuit) {
   if (circuit == nullptr) return 0;
   if (!BeginBuild(build, *circuit)) return 1;
   FlatteningScope flattening(CircuitDefinitions(*circuit));
-  BeginDefinitions(run, *circuit);
+  BeginDefinitions(build, run, *circuit);
   return BuildFailed() ? 1 : 0;
 }

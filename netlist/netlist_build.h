@@ -32,15 +32,12 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
 // kFlattenFindModels) looking up their model statements; `only_item` limits expansion and model
 // lookup to one part. The flattening works in `build`; the circuit's .OPTIONS go to `run`. Returns
 // the build error flag.
+// A caller outside an analysis run works in a build of its own (netlist/one_off_build.h).
 int FlattenCircuit(NetlistBuildState& build, RunContext& run, Circuit& circuit, SchematicItem* only_item, int flags);
-// The same in the build state and run context current on the calling thread.
-int FlattenCircuit(Circuit& circuit, SchematicItem* only_item, int flags);
 
 // Makes the circuit current in `build` and sets up its definitions only (the option values of
 // `run` read from the settings). The build error flag; 0 for no circuit.
 int CollectCircuitDefinitions(NetlistBuildState& build, RunContext& run, Circuit* circuit);
-// The same in the build state and run context current on the calling thread.
-int CollectCircuitDefinitions(Circuit* circuit);
 
 // "The circuit is missing a ground." for a schematic, "The SPICE circuit is missing a ground
 // node." for a text circuit.

@@ -10,6 +10,7 @@
 #include "expr/expr_engine_values.h"
 #include "core/message_routes.h"
 #include "netlist/definitions_context.h"
+#include "netlist/spice_reader.h"
 
 bool DcPathToGroundCheck = true;
 bool AddDcPathToGround = false;
@@ -55,6 +56,7 @@ void ResetNetlistBuildState() {
   build.interfaceSerial = 0;
   build.monteCarloSaves = MonteCarloSaveArea();
   build.activeStepping = nullptr;
+  ResetSpiceReaderState(build.reader);
   build.buildingForRun = false;
   build.errorPart = nullptr;
   build.unknownCount = 0;

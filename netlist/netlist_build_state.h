@@ -21,6 +21,7 @@
 #include "netlist/dot_commands.h"
 #include "netlist/monte_carlo.h"
 #include "netlist/sim_model.h"
+#include "netlist/spice_reader_state.h"
 
 class AnalysisSettingsTarget;
 class RunContext;
@@ -124,6 +125,8 @@ struct NetlistBuildState {
   // The stepping of the analysis running on the build, which the rebuilds between its runs
   // read (null when none; netlist/parameter_stepping.h).
   SteppingRun* activeStepping = nullptr;
+  // The read of the circuit's text (and of the bodies and files the expansion reads).
+  SpiceReaderState reader;
   bool buildingForRun = false;    // BuildSimulatorNetlist runs (not a flattening)
   // The run whose device lists the build fills, while BuildSimulatorNetlist runs (null else).
   RunContext* run = nullptr;

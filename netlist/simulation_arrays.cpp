@@ -68,7 +68,7 @@ void ClearSimulationArrays(NetlistBuildState& build, NetlistDefinitions& defs, i
     build.mainAttributeText.reset();
     build.pendingExpressions.clear();
     build.couplingParts.clear();
-    ReleaseSpiceReader();
+    ReleaseSpiceReader(build);
   }
   if (flags & kReleaseDefinitions) defs.defines.Clear();
   if (flags & kReleaseAppended) CutAppended(build, defs);

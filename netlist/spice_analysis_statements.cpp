@@ -301,7 +301,7 @@ std::string ConvertExpressionToSpice(SpiceWriter& w, const std::string& expressi
       } else {
         node = FindNodeNumberByName(w.circuit, upper, scope, digital);
       }
-      if (node >= 0) token = spice2g ? std::to_string(node) : NetlistNodeName(w.circuit, node, scope, digital);
+      if (node >= 0) token = spice2g ? std::to_string(node) : SpiceNodeName(w, node, scope, digital);
       if (!spice2g && (flags & kSpiceBracketNodes) != 0 && !digital && !token.empty() &&
           std::isdigit(static_cast<unsigned char>(token[0])) == 0) {
         token = "[" + token + "]";
@@ -379,7 +379,7 @@ std::string WriteOutputVariable(SpiceWriter& w, bool first, const std::string& e
 }  // namespace
 
 std::string WritePrintPlotLines(SpiceWriter& w, int kind, bool pspice, bool allRows, bool print, char group) {
-  const int width = RunOptions().WIDTH > 0 ? RunOptions().WIDTH : 80;
+  const int width = w.optionWidth > 0 ? w.optionWidth : 80;
   std::string text;
   size_t lineStart = 0;
   bool noise = false;

@@ -56,7 +56,7 @@ struct DigitalLine {
   std::string Node(size_t i) const {
     if (i >= part.pinNodes.size()) return "0";
     const bool digital = IsDigitalPin(&part, static_cast<int>(i)) == 1;
-    return NetlistNodeName(w.circuit, part.pinNodes[i], group, digital);
+    return SpiceNodeName(w, part.pinNodes[i], group, digital);
   }
   // An interface line's model, digital net and I/O model, in the order the N and O lines read
   // them: "model DGTLNET=node io_model".

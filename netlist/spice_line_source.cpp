@@ -6,12 +6,9 @@
 #include "core/char_class.h"
 #include "core/error_codes.h"
 #include "core/file_names.h"
-#include "core/program_state.h"
 #include "core/show_message.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_statement.h"
-
-thread_local bool RawLogicalLines = false;
 
 namespace {
 
@@ -101,26 +98,24 @@ void AssembleLogicalLine(CIO& source, std::string& out, int flags) {
   state.read_position = static_cast<int>(pos);
   // A statement of one line has no line feed, and its ";" comment was cut off above: the blanking
   // step would find nothing to blank in it.
-  if (!RawLogicalLines && (keep_raw || joined)) JoinContinuationLines(out, keep_raw);
+  const bool keep_comments = keep_raw && (flags & kKeepCommentLines) != 0;
+  if (!keep_comments && (keep_raw || joined)) JoinContinuationLines(out, keep_raw);
   while (!out.empty() && (out.back() == '\n' || IsBlankSpiceLineSource(out.back()))) out.pop_back();
   if (!keep_raw) NormaliseStatement(out);
 }
 
 }  // namespace
 
-LineSourceStack& SpiceLineSources() {
-  static thread_local LineSourceStack stack;
-  return stack;
-}
-
-CIO& CurrentLineSource() {
-  LineSourceStack& stack = SpiceLineSources();
+const CIO& CurrentLineSource(const LineSourceStack& stack) {
   return stack.sources[static_cast<size_t>(stack.level < 0 ? 0 : stack.level)];
 }
 
-void OpenCircuitLineSource(const std::string& text, const std::string& name) {
-  PopAllLineSources();
-  LineSourceStack& stack = SpiceLineSources();
+CIO& CurrentLineSource(LineSourceStack& stack) {
+  return stack.sources[static_cast<size_t>(stack.level < 0 ? 0 : stack.level)];
+}
+
+void OpenCircuitLineSource(LineSourceStack& stack, const std::string& text, const std::string& name) {
+  PopAllLineSources(stack);
   CIO& source = stack.sources[0];
   source.Init();
   source.line_source.text_buffer = text;
@@ -129,15 +124,12 @@ void OpenCircuitLineSource(const std::string& text, const std::string& name) {
   stack.level = 0;
 }
 
-const std::string& CurrentLineSourceName() {
-  const LineSourceStack& stack = SpiceLineSources();
+const std::string& CurrentLineSourceName(const LineSourceStack& stack) {
   return stack.names[static_cast<size_t>(stack.level < 0 ? 0 : stack.level)];
 }
 
-int PushIncludeSource(const std::string& name) {
-  LineSourceStack& stack = SpiceLineSources();
+int PushIncludeSource(LineSourceStack& stack, const NetlistDefinitions* defs, const std::string& name) {
   if (stack.level >= kLineSourceCount - 1) {
-    const NetlistDefinitions* defs = CurrentNetlistDefinitions();
     ShowMessage("dLE", defs != nullptr ? defs->window : nullptr, defs != nullptr ? defs->currentScope : -1,
                 kTooManyIncludesId);
     return kErrorReported;
@@ -160,8 +152,7 @@ int PushIncludeSource(const std::string& name) {
   return kOk;
 }
 
-void PopLineSource() {
-  LineSourceStack& stack = SpiceLineSources();
+void PopLineSource(LineSourceStack& stack) {
   if (stack.level < 0) return;
   const size_t level = static_cast<size_t>(stack.level);
   stack.sources[level].Close();
@@ -170,9 +161,8 @@ void PopLineSource() {
   --stack.level;
 }
 
-void PopAllLineSources() {
-  LineSourceStack& stack = SpiceLineSources();
-  while (stack.level >= 0) PopLineSource();
+void PopAllLineSources(LineSourceStack& stack) {
+  while (stack.level >= 0) PopLineSource(stack);
   // Sources left open by a level count that was reset are closed too.
   for (size_t i = 0; i < stack.sources.size(); ++i) {
     if (stack.sources[i].mode() != kStreamClosed || stack.sources[i].line_source.has_text_buffer) {
@@ -188,13 +178,12 @@ bool LineSourceHasMore(const CIO& source) {
   return state.has_text_buffer && static_cast<size_t>(state.read_position) < state.text_buffer.size();
 }
 
-bool SpiceReaderHasLine() {
-  LineSourceStack& stack = SpiceLineSources();
+bool SpiceReaderHasLine(LineSourceStack& stack) {
   if (stack.level < 0) return false;
-  bool more = LineSourceHasMore(CurrentLineSource());
+  bool more = LineSourceHasMore(CurrentLineSource(stack));
   while (!more && stack.level > 0) {
-    PopLineSource();
-    more = LineSourceHasMore(CurrentLineSource());
+    PopLineSource(stack);
+    more = LineSourceHasMore(CurrentLineSource(stack));
   }
   return more;
 }
@@ -237,8 +226,7 @@ void JoinContinuationLines(std::string& text, bool keepMarks) {
   }
 }
 
-void SetSpiceErrorPosition(const std::string& name, int line) {
-  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+void SetSpiceErrorPosition(NetlistDefinitions* defs, const std::string& name, int line, bool included) {
   if (defs == nullptr || defs->errorLocation.recorded) return;
   NetlistErrorLocation& location = defs->errorLocation;
   location.recorded = true;
@@ -246,19 +234,9 @@ void SetSpiceErrorPosition(const std::string& name, int line) {
   location.item = nullptr;
   location.fileName = name;
   location.line = line;
-  location.fileKind = SpiceLineSources().level <= 0 ? 1 : 2;
+  location.fileKind = included ? 2 : 1;
 }
 
-void SetSpiceErrorPositionOfCurrentStatement() {
-  SetSpiceErrorPosition(CurrentLineSourceName(), StatementStartLine(CurrentLineSource()));
+void SetSpiceErrorPositionOfCurrentStatement(NetlistDefinitions* defs, const LineSourceStack& stack) {
+  SetSpiceErrorPosition(defs, CurrentLineSourceName(stack), StatementStartLine(CurrentLineSource(stack)), stack.level > 0);
 }
-
-namespace {
-
-// Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kSpiceLineSourceReset([] {
-  PopAllLineSources();
-  RawLogicalLines = false;
-});
-
-}  // namespace

@@ -362,7 +362,7 @@ std::string ConvertValueNodes(SpiceWriter& w, const std::string& value, int scop
       const bool function = j < value.size() && value[j] == '(';
       if (!function && std::isdigit(static_cast<unsigned char>(token[0])) == 0) {
         const int node = FindNodeNumberByName(w.circuit, UpperCased(token), scope, false);
-        if (node > 0) token = SpiceDialectIs2G() ? std::to_string(node) : NetlistNodeName(w.circuit, node, scope);
+        if (node > 0) token = SpiceDialectIs2G() ? std::to_string(node) : SpiceNodeName(w, node, scope);
       }
       out += token;
       i = j;

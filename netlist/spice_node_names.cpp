@@ -167,9 +167,10 @@ int32_t NodeNameEntryOf(SpiceNodeNames& names, std::string_view qualified) {
 
 void ReleaseNodeNameIndex(NetlistDefinitions& defs) { SpiceNodeNames::Index().swap(defs.nodeNames.index); }
 
-int ParseSpiceNodeName(std::string_view given, int32_t& index, int scope, int net, bool noGlobal) {
+int ParseSpiceNodeName(NetlistBuildState& build, std::string_view given, int32_t& index, int scope, int net,
+                       bool noGlobal) {
   index = -1;
-  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+  NetlistDefinitions* defs = build.definitions;
   if (defs == nullptr) return kErrorReported;  // no build in progress: no table to resolve in
   SpiceNodeNames& names = defs->nodeNames;
   std::string_view name = given;
@@ -192,7 +193,7 @@ int ParseSpiceNodeName(std::string_view given, int32_t& index, int scope, int ne
       qualified = "0";
       net = 0;
       names.groundSeen = true;
-      CurrentNetlistBuild().groundSeen = true;
+      build.groundSeen = true;
     }
     const bool no_connection = name == kNoConnectionSpiceNodeNames;
     if (!no_connection && net <= 0) {

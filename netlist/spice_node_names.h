@@ -15,6 +15,7 @@
 #include <vector>
 
 class Circuit;
+struct NetlistBuildState;
 struct NetlistDefinitions;
 
 struct NodeNameEntry {
@@ -63,11 +64,13 @@ int32_t NodeNameEntryOf(SpiceNodeNames& names, std::string_view qualified);
 void ReleaseNodeNameIndex(NetlistDefinitions& defs);
 
 // Resolves `name` (any text, a name the table holds among them) in `scope` to its node index
-// (out) in the table of the build in progress (the current definitions context), creating the
-// entry when needed; `net` is the net number to give a new entry (-1: the next free one) and
-// `noGlobal` keeps a name from being taken as a global node. 0, kErrorOutOfMemory,
-// kErrorReported with no build in progress, or an error code after a reported bracket error.
-int ParseSpiceNodeName(std::string_view name, int32_t& index, int scope, int net, bool noGlobal);
+// (out) in the table of the build's definitions context, creating the entry when needed; `net`
+// is the net number to give a new entry (-1: the next free one) and `noGlobal` keeps a name from
+// being taken as a global node. Ground ("0") is marked seen in the build. 0, kErrorOutOfMemory,
+// kErrorReported when the build has no definitions, or an error code after a reported bracket
+// error.
+int ParseSpiceNodeName(NetlistBuildState& build, std::string_view name, int32_t& index, int scope, int net,
+                       bool noGlobal);
 
 // The nodes of a flat text circuit: every part's pins change from node-name entries to their
 // net numbers, and the circuit's analog node count and node names are set. 0 or 15055 after

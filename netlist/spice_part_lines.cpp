@@ -517,7 +517,7 @@ void WriteUnsupportedPartBlock(SpiceWriter& w, SchematicItem& part, int group, s
   PartLineText line{w, part, group, part.Definition(), definition, {}, SpiceName(part), {}, text};
   for (size_t pin = 0; pin < part.pinNodes.size(); ++pin) {
     const bool digital = IsDigitalPin(&part, static_cast<int>(pin)) == 1;
-    line.nodes.push_back(NetlistNodeName(w.circuit, part.pinNodes[pin], group, digital));
+    line.nodes.push_back(SpiceNodeName(w, part.pinNodes[pin], group, digital));
   }
   WriteUnsupportedPart(line);
 }
@@ -539,7 +539,7 @@ int WritePartLines(SpiceWriter& w, int group) {
       result = WriteDigitalPartLine(w, *part, group, text);
     } else {
       PartLineText line{w, *part, group, code, *definition, {}, SpiceName(*part), ExpandedValue(w.circuit, *part, definition->attributes[0]), text};
-      for (int32_t node : part->pinNodes) line.nodes.push_back(NetlistNodeName(w.circuit, node, group));
+      for (int32_t node : part->pinNodes) line.nodes.push_back(SpiceNodeName(w, node, group));
       result = WriteAnalogPartLine(line);
     }
     if (text.empty() && result == kOk) {

@@ -17,7 +17,6 @@
 #include "netlist/spice_node_names.h"
 #include "netlist/spice_writer.h"
 
-thread_local bool SpiceWriteInProgress = false;
 
 namespace {
 
@@ -84,11 +83,13 @@ std::string FindNodeNameByNumber(Circuit& circuit, int node, int group, bool dig
 
 std::string NetlistNodeName(Circuit& circuit, int node, int group, bool digital) {
   if (node == 0) return "0";
-  if (!SpiceWriteInProgress || SpiceDialectHasNames()) {
-    const std::string name = UpperCased(FindNodeNameByNumber(circuit, node, group, digital));
-    if (!name.empty()) return name;
-  }
-  return std::to_string(node);
+  const std::string name = UpperCased(FindNodeNameByNumber(circuit, node, group, digital));
+  return name.empty() ? std::to_string(node) : name;
+}
+
+std::string SpiceNodeName(SpiceWriter& w, int node, int group, bool digital) {
+  if (node != 0 && !SpiceDialectHasNames()) return std::to_string(node);
+  return NetlistNodeName(w.circuit, node, group, digital);
 }
 
 std::string MakeSpicePartName(SpiceWriter& w, const std::string& name, SchematicItem* part, int kind, int group) {

@@ -17,6 +17,7 @@
 #include "core/message_format.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
+#include "engine/run_context.h"
 #include "engine/run_status.h"
 #include "expr/expr_engine_values.h"
 #include "netlist/analysis_settings_target.h"
@@ -26,7 +27,7 @@
 #include "netlist/netlist_build_state.h"
 #include "netlist/spice_line_source.h"
 #include "netlist/spice_node_names.h"
-#include "netlist/statement_tokens.h"
+#include "netlist/spice_reader_state.h"
 #include "netlist/subcircuit_expansion.h"
 
 namespace {
@@ -80,27 +81,27 @@ class PassProgress {
 bool IsEnds(std::string_view statement) { return statement == ".ENDS" || statement.starts_with(".ENDS "); }
 
 // The loop of the pass over the statements; 0 or the first error code.
-int ReadStatements(Circuit& circuit, PassProgress& progress) {
-  LineSourceStack& stack = SpiceLineSources();
+int ReadStatements(NetlistBuildState& build, Circuit& circuit, PassProgress& progress) {
+  LineSourceStack& stack = build.reader.lines;
   std::string statement;
   int depth = 0;
-  while (SpiceReaderHasLine()) {
-    CIO& source = CurrentLineSource();
+  while (SpiceReaderHasLine(stack)) {
+    CIO& source = CurrentLineSource(stack);
     if (stack.level == 0) progress.At(source.line_source.line_number);
     if (const int result = ReadStatement(source, statement); result != kOk) return result;
     // Subcircuit bodies are kept for the expansion of their calls, each definition with the
     // statements of its own depth.
     if (statement.starts_with(".SUBCKT ")) {
       ++depth;
-      BeginSubcircuitDefinition(statement, CurrentLineSourceName(), StatementStartLine(source));
+      BeginSubcircuitDefinition(statement, CurrentLineSourceName(stack), StatementStartLine(source));
       continue;
     }
     if (IsEnds(statement)) {
       if (--depth < 0) {
         const std::string text = statement.substr(0, statement.find('\n'));
-        ShowMessage("dMMME", circuit.window, "File:", CurrentLineSourceName(), "Text:", text, "Line:",
+        ShowMessage("dMMME", circuit.window, "File:", CurrentLineSourceName(stack), "Text:", text, "Line:",
                     std::to_string(StatementStartLine(source) + 1), kEndsOutsideSubcircuitId);
-        SetSpiceErrorPositionOfCurrentStatement();
+        SetSpiceErrorPositionOfCurrentStatement(build.definitions, stack);
         return kErrorReported;
       }
       EndSubcircuitDefinition();
@@ -109,40 +110,47 @@ int ReadStatements(Circuit& circuit, PassProgress& progress) {
     if (std::string_view(statement) == ".END") {
       if (stack.level == 0) return kOk;
       // An include file's .END ends that file only.
-      PopLineSource();
+      PopLineSource(stack);
     }
     if (depth > 0 && !statement.empty()) {
-      AddSubcircuitStatement(statement, CurrentLineSourceName(), StatementStartLine(source));
+      AddSubcircuitStatement(statement, CurrentLineSourceName(stack), StatementStartLine(source));
       continue;
     }
     if (depth > 0 || statement.empty()) continue;
-    if (StatementTokens().Tokenize(statement.c_str(), CTokenArray::kElementNames) != kOk) return kErrorOutOfMemory;
-    if (const int result = ParseSpiceLine(circuit, statement); result != kOk) return result;
+    if (build.reader.tokens.Tokenize(statement.c_str(), CTokenArray::kElementNames) != kOk) return kErrorOutOfMemory;
+    if (const int result = ParseSpiceLine(build, circuit, statement); result != kOk) return result;
   }
   return kOk;
 }
 
 }  // namespace
 
-int ResetSpiceReader() {
-  ResetDotCommandState();
+int ResetSpiceReader(NetlistBuildState& build) {
+  ResetDotCommandState(build);
   ResetElementLineState();
-  PopAllLineSources();
-  return StatementTokens().Reset();
+  build.reader.modelBoundPartsPending = false;
+  PopAllLineSources(build.reader.lines);
+  return build.reader.tokens.Reset();
 }
 
-void ReleaseSpiceReader() {
-  StatementTokens().Compact();
-  PopAllLineSources();
+void ReleaseSpiceReader(NetlistBuildState& build) {
+  build.reader.tokens.Compact();
+  PopAllLineSources(build.reader.lines);
   ClearComponentCache();
+}
+
+void ResetSpiceReaderState(SpiceReaderState& reader) {
+  PopAllLineSources(reader.lines);
+  (void)reader.tokens.Reset();
+  reader.modelBoundPartsPending = false;
 }
 
 namespace {
 
 // The analysis settings a text circuit's statements write start afresh with every pass (unless
 // a run keeps them as the user set them): no rows, empty limits, the operating point on.
-void ResetAnalysisSettings(Circuit& circuit) {
-  CurrentTextPassRequests() = {};
+void ResetAnalysisSettings(NetlistBuildState& build, Circuit& circuit) {
+  build.textPassRequests = {};
   AnalysisSettingsTarget* settings = CircuitBuild(circuit).analysisSettings;
   if (settings == nullptr) return;
   settings->SensitivityOutputs().fill(std::string());
@@ -160,9 +168,9 @@ void ResetAnalysisSettings(Circuit& circuit) {
 
 // After a pass for a run: an operating point asked for without a transient analysis is all the
 // transient run computes, and an analysis without output rows gets the default ones.
-void FinishAnalysisSettings(Circuit& circuit) {
+void FinishAnalysisSettings(const NetlistBuildState& build, Circuit& circuit) {
   AnalysisSettingsTarget* settings = CircuitBuild(circuit).analysisSettings;
-  const TextPassRequests& requests = CurrentTextPassRequests();
+  const TextPassRequests& requests = build.textPassRequests;
   if (settings != nullptr && !settings->KeepAnalysisSettings() && requests.operatingPoint && !requests.transient) {
     settings->Options(kKindTransient) |= kLimitsOperatingPointOnly;
   }
@@ -171,40 +179,42 @@ void FinishAnalysisSettings(Circuit& circuit) {
 
 }  // namespace
 
-int ParseTextCircuit(Circuit& circuit) {
+int ParseTextCircuit(NetlistBuildState& build, const RunContext& run, Circuit& circuit) {
   if (circuit.IsSchematic()) return kOk;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
+  LineSourceStack& lines = build.reader.lines;
   int result = kOk;
   try {
-    ResetAnalysisSettings(circuit);
+    ResetAnalysisSettings(build, circuit);
     // Every part of a text circuit is made by its build: those of the build before go first.
     circuit.items.FreeAll();
     CircuitBuild(circuit).partListEndAtStart = nullptr;
     ClearNodeNameTable(defs);
     ResetElementLineState();
+    build.reader.modelBoundPartsPending = false;
     ClearSubcircuitDefinitions();
-    OpenCircuitLineSource(circuit.textArea, defs.windowTitle);
+    OpenCircuitLineSource(lines, circuit.textArea, defs.windowTitle);
 
     std::string title;
-    result = ReadStatement(CurrentLineSource(), title);
+    result = ReadStatement(CurrentLineSource(lines), title);
     if (result == kOk) {
       PassProgress progress(CountLines(circuit.textArea));
-      result = ReadStatements(circuit, progress);
+      result = ReadStatements(build, circuit, progress);
     }
-    if (result == kOk) result = CheckSubcircuitDefinitionsClosed(circuit);
-    if (result == kOk && ModelBoundPartsPending()) result = BindModelTypedParts(circuit, kCircuitScope);
+    if (result == kOk) result = CheckSubcircuitDefinitionsClosed(build, circuit);
+    if (result == kOk && build.reader.modelBoundPartsPending) result = BindModelTypedParts(circuit, kCircuitScope);
     if (result == kOk) MergeCircuitWaveformRows(circuit);
   } catch (const std::bad_alloc&) {
     result = kErrorOutOfMemory;
   }
-  PopAllLineSources();
-  CurrentNetlistBuild().currentPart = nullptr;
+  PopAllLineSources(lines);
+  build.currentPart = nullptr;
 
   // The parts' pins take their net numbers once the subcircuit calls are expanded and the nodes
   // where analog and digital pins meet are split (netlist/subcircuit_expansion.h).
   if (result == kOk) defs.nodeNames.numberingPending = true;
-  if (result == kOk && ExprValues().runningAnalysisKind >= 0) {
-    FinishAnalysisSettings(circuit);
+  if (result == kOk && run.expr.values.runningAnalysisKind >= 0) {
+    FinishAnalysisSettings(build, circuit);
     RegisterLibraryFile(defs, kDefaultLibraryNameSpiceReader);
   }
   if (result != kOk && result != kErrorReported) {

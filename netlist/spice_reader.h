@@ -3,14 +3,23 @@
 #pragma once
 
 class Circuit;
+class RunContext;
+struct NetlistBuildState;
+struct SpiceReaderState;
 
-// Clears what the reader kept from the last build (the statement tokens, the node names, the
-// open sources, the component cache). 0 or a message id for the driver to show.
-int ResetSpiceReader();
+// Clears what the build's reader kept from the last build (the statement tokens, the dot
+// commands' bookkeeping, the open sources). 0 or a message id for the driver to show.
+int ResetSpiceReader(NetlistBuildState& build);
 
-// Lets go of the reader's sources and buffers when a build's data are released.
-void ReleaseSpiceReader();
+// Lets go of the build's reader sources and buffers (and of the component cache) when a build's
+// data are released.
+void ReleaseSpiceReader(NetlistBuildState& build);
 
-// The text pass of a text circuit (a schematic has none): its statements become parts, with
-// their pins numbered; 0, or an error code after the failure was reported.
-int ParseTextCircuit(Circuit& circuit);
+// The reader back to its state at the start of a read: no source open, no tokens, no
+// transistor part waiting for its model's kind.
+void ResetSpiceReaderState(SpiceReaderState& reader);
+
+// The text pass of a text circuit (a schematic has none) in the build: its statements become
+// parts, with their pins numbered; a pass for an analysis of the run (one is running) also
+// finishes the circuit's analysis settings. 0, or an error code after the failure was reported.
+int ParseTextCircuit(NetlistBuildState& build, const RunContext& run, Circuit& circuit);

@@ -234,7 +234,7 @@ int WriteOpampMacro(SpiceWriter& w, SchematicItem& part, int g) {
   } else if (level == 3) {
     std::array<double, 25> v{};
     const int type = static_cast<int>(p(kType));
-    const int check = CheckOpampModel(model->values, v, 27.0, -1.0, ExprValues().gmin, name);
+    const int check = CheckOpampModel(model->values, v, 27.0, -1.0, w.gmin, name);
     if (check != kOk && check != 15050) {
       result = check;
     } else {

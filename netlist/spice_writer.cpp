@@ -22,6 +22,7 @@
 #include "netlist/definitions_context.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/one_off_build.h"
 #include "netlist/simulation_arrays.h"
 #include "netlist/spice_analysis_statements.h"
 #include "netlist/spice_export_settings.h"
@@ -141,7 +142,7 @@ int WriteNetlistFile(SpiceWriter& w) {
     ShowMessage("PE", static_cast<MessageWindow*>(nullptr), result);
     return kErrorReported;
   }
-  const int width = RunOptions().WIDTH > 0 ? RunOptions().WIDTH : 80;
+  const int width = w.optionWidth > 0 ? w.optionWidth : 80;
   WriteNetlistLines(out, w.lines, UnbrokenGroups(w), width, SpiceDialectIs2G());
   result = out.Close();
   if (result != kOk) {
@@ -196,9 +197,11 @@ int WriteSpiceNetlist(SpiceWriter& w) {
   return written;
 }
 
-int TranslateCircuitToSpice(Circuit& circuit, const SpiceExportAnalyses& analyses, int analysisBits,
-                            const std::string& fileName, const std::string& title) {
+int TranslateCircuitToSpice(const RunContext& run, Circuit& circuit, const SpiceExportAnalyses& analyses,
+                            int analysisBits, const std::string& fileName, const std::string& title) {
   SpiceWriter w(circuit, CircuitDefinitions(circuit), analyses);
+  w.optionWidth = run.options.WIDTH;
+  w.gmin = run.expr.values.gmin;
   w.analysisBits = analysisBits;
   w.title = UpperCased(title);
   w.fileName = fileName;
@@ -216,20 +219,20 @@ int ExportCircuitToSpice(Circuit& circuit, const SpiceAnalysesSource& analyses, 
                          const std::string& fileName, const std::string& title) {
   if (fileName.empty()) return kOk;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
+  // The export flattens the circuit in a build of its own, which the writing reads.
+  OneOffNetlistBuild flattening;
   defs.textOutputBuild = true;
-  SpiceWriteInProgress = true;
   int flags = kFlattenFindModels | kFlattenExpandMacros;
   if (SpiceExportSettings.expandSubcircuits) flags |= kFlattenScanAtoD;
-  int result = FlattenCircuit(circuit, nullptr, flags) != 0 ? kErrorReported : kOk;
+  int result = flattening.Flatten(circuit, nullptr, flags) != 0 ? kErrorReported : kOk;
   if (result == kOk) {
     const SpiceExportAnalyses settings = analyses ? analyses() : SpiceExportAnalyses{};
-    result = TranslateCircuitToSpice(circuit, settings, analysisBits, fileName, title);
+    result = TranslateCircuitToSpice(flattening.run, circuit, settings, analysisBits, fileName, title);
   }
   // The SPICE names were the write's own.
   RemoveAllMarkedAttributes(circuit);
   ClearSimulationArrays(defs, kReleaseAfterSuccess);
   FinishSimulationRun(circuit);
-  SpiceWriteInProgress = false;
   defs.textOutputBuild = false;
   return result;
 }

@@ -17,6 +17,7 @@
 #include "netlist/spice_netlist_lines.h"
 
 class Circuit;
+class RunContext;
 struct NetlistDefinitions;
 struct SchematicItem;
 
@@ -33,6 +34,10 @@ struct SpiceWriter {
   int internalNodeCounter = 0;
   std::string title;         // upper case
   std::string fileName;      // upper case, completed into the data directory when bare
+  // The .OPTIONS WIDTH of the run the write reads the circuit in (0: none given, 80 columns),
+  // and its GMIN, which a level-3 op-amp model's subcircuit is checked with.
+  int optionWidth = 0;
+  double gmin = 0.0;
 
   // The parts each name (upper case) belongs to, by group: by PART attribute and by SPICE name;
   // made on the first naming of the write.
@@ -53,15 +58,12 @@ int ExportCircuitToSpice(Circuit& circuit, const SpiceAnalysesSource& analyses, 
 
 // The write of a flattened circuit: SPICE names, model texts, WriteSpiceNetlist. A failure other
 // than the silent codes is shown for the circuit's window.
-int TranslateCircuitToSpice(Circuit& circuit, const SpiceExportAnalyses& analyses, int analysisBits,
-                            const std::string& fileName, const std::string& title);
+// The write takes the option values of `run`, the run the circuit was flattened in.
+int TranslateCircuitToSpice(const RunContext& run, Circuit& circuit, const SpiceExportAnalyses& analyses,
+                            int analysisBits, const std::string& fileName, const std::string& title);
 
 // Collects the lines and writes the file. 0 or the first failure.
 int WriteSpiceNetlist(SpiceWriter& w);
-
-// Whether the circuit is being written as SPICE: NetlistNodeName then follows the writer's
-// rules (node names of the dialect); otherwise (PCB netlists) it gives every node's name.
-extern thread_local bool SpiceWriteInProgress;
 
 // Part lines (netlist/spice_part_lines.cpp).
 int WritePartLines(SpiceWriter& w, int group);
@@ -69,10 +71,12 @@ int WritePartLines(SpiceWriter& w, int group);
 // SPICENAME attribute. `kind` 0 resolves a name, otherwise the kind's letter is put in front.
 std::string MakeSpicePartName(SpiceWriter& w, const std::string& name, SchematicItem* part, int kind, int group);
 void AssignSpiceNames(SpiceWriter& w);
-// The text of a node in a group: 0 for ground, the node's name where the dialect keeps names
-// and the node has one, else its number. `digital`: the node is a digital pin's (a text circuit
+// The text of a node in a group: 0 for ground, the node's name where it has one, else its
+// number (the PCB netlist's rule). `digital`: the node is a digital pin's (a text circuit
 // numbers digital nodes apart from analog ones).
 std::string NetlistNodeName(Circuit& circuit, int node, int group, bool digital = false);
+// The same as the SPICE write gives it: by name only where the export's dialect keeps node names.
+std::string SpiceNodeName(SpiceWriter& w, int node, int group, bool digital = false);
 std::string MakeInternalNodeName(SpiceWriter& w, const std::string& base, int group);
 // A value text with the scope's parameters in braces, and (wrap) the whole text in braces when
 // it is an expression.

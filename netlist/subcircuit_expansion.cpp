@@ -35,7 +35,7 @@
 #include "netlist/netlist_node_numbering.h"
 #include "netlist/spice_line_source.h"
 #include "netlist/spice_node_names.h"
-#include "netlist/statement_tokens.h"
+#include "netlist/spice_reader_state.h"
 
 namespace {
 
@@ -123,8 +123,8 @@ bool IsSectionKeyword(const std::string& token) {
 
 class Expansion {
  public:
-  Expansion(Circuit& circuit, SchematicItem& part)
-      : circuit_(circuit), defs_(CircuitDefinitions(circuit)), part_(part) {}
+  Expansion(NetlistBuildState& build, Circuit& circuit, SchematicItem& part)
+      : build_(build), circuit_(circuit), defs_(CircuitDefinitions(circuit)), part_(part) {}
 
   int Run();
 
@@ -164,6 +164,7 @@ class Expansion {
   void RemoveCallAttributes();
   int Steps();
 
+  NetlistBuildState& build_;
   Circuit& circuit_;
   NetlistDefinitions& defs_;
   SchematicItem& part_;
@@ -244,7 +245,7 @@ int Expansion::BindCallParameters(int attribute, char section) {
 // "$Param name" so that no definition replaces the name inside the scope.
 int Expansion::BindNode(const std::string& name, int32_t net) {
   int32_t index = -1;
-  const int result = ParseSpiceNodeName(name, index, scope_, net, true);
+  const int result = ParseSpiceNodeName(build_, name, index, scope_, net, true);
   if (result != kOk) return result;
   if (SetAttribute(circuit_, part_, "$Param " + name, std::string()) == nullptr) throw std::bad_alloc();
   Row().callParameterNames.push_back(UpperCased(name));
@@ -329,7 +330,7 @@ int Expansion::BindNodes(const std::vector<std::string>& header) {
       continue;
     }
     int32_t index = -1;
-    if (const int result = ParseSpiceNodeName(optional.node, index, scope_, -1, false); result != kOk) return result;
+    if (const int result = ParseSpiceNodeName(build_, optional.node, index, scope_, -1, false); result != kOk) return result;
     const int32_t net = index >= 0 ? NodeNameTable(defs_)[static_cast<size_t>(index)].net : 0;
     if (const int result = BindNode(optional.name, net); result != kOk) return result;
   }
@@ -347,24 +348,25 @@ int Expansion::BindNodes(const std::vector<std::string>& header) {
 // The statements of the include files a body statement opened, up to the end of the outermost
 // (subcircuit blocks in them are passed over). 0 or the first error code.
 int Expansion::ParseIncludedStatements() {
+  LineSourceStack& lines = build_.reader.lines;
   int depth = 0;
   std::string text;
-  while (SpiceLineSources().level > 0 && SpiceReaderHasLine() && SpiceLineSources().level > 0) {
-    if (const int result = ReadStatement(CurrentLineSource(), text); result != kOk) return result;
+  while (lines.level > 0 && SpiceReaderHasLine(lines) && lines.level > 0) {
+    if (const int result = ReadStatement(CurrentLineSource(lines), text); result != kOk) return result;
     if (text.starts_with(".SUBCKT ")) ++depth;
     if ((text == ".ENDS" || text.starts_with(".ENDS ")) && depth > 0) {
       --depth;
       continue;
     }
     if (text == ".END") {
-      PopLineSource();
+      PopLineSource(lines);
       continue;
     }
     if (depth > 0 || text.empty()) continue;
-    if (const int result = StatementTokens().Tokenize(text.c_str(), CTokenArray::kElementNames); result != kOk) {
+    if (const int result = build_.reader.tokens.Tokenize(text.c_str(), CTokenArray::kElementNames); result != kOk) {
       return result;
     }
-    if (const int result = ParseSpiceLine(circuit_, text); result != kOk) return result;
+    if (const int result = ParseSpiceLine(build_, circuit_, text); result != kOk) return result;
   }
   return kOk;
 }
@@ -375,30 +377,31 @@ int Expansion::ParseBody(const SubcircuitDefinition& definition) {
   const int saved_scope = defs_.currentScope;
   defs_.currentScope = scope_;
   SchematicItem* const last_before = circuit_.items.tail;
-  OpenCircuitLineSource(std::string(), definition.fileName);
+  LineSourceStack& lines = build_.reader.lines;
+  OpenCircuitLineSource(lines, std::string(), definition.fileName);
   int result = kOk;
   for (const SubcircuitStatement& statement : definition.body) {
-    SpiceLineSources().names[0] = statement.fileName;
-    CurrentLineSource().line_source.reader_state = statement.line;
-    result = StatementTokens().Tokenize(statement.text.c_str(), CTokenArray::kElementNames);
-    if (result == kOk) result = ParseSpiceLine(circuit_, statement.text);
+    lines.names[0] = statement.fileName;
+    CurrentLineSource(lines).line_source.reader_state = statement.line;
+    result = build_.reader.tokens.Tokenize(statement.text.c_str(), CTokenArray::kElementNames);
+    if (result == kOk) result = ParseSpiceLine(build_, circuit_, statement.text);
     // An include statement of the body opened its file: its statements belong to the body too.
     if (result == kOk) result = ParseIncludedStatements();
     if (result != kOk) break;
   }
-  PopAllLineSources();
+  PopAllLineSources(lines);
   SchematicItem* const first_new = last_before != nullptr ? last_before->next : circuit_.items.head;
   if (circuit_.IsSchematic()) {
     for (SchematicItem* part = first_new; part != nullptr; part = part->next) {
       StateSubcircuitExpansion().textNodeParts.insert(part);
     }
   }
-  if (result == kOk && ModelBoundPartsPending() && first_new != nullptr) {
+  if (result == kOk && build_.reader.modelBoundPartsPending && first_new != nullptr) {
     result = BindModelTypedParts(circuit_, scope_, first_new);
   }
   if (result == kOk) result = PrepareDefinitions(defs_, scope_);
   defs_.currentScope = saved_scope;
-  CurrentNetlistBuild().currentPart = nullptr;
+  build_.currentPart = nullptr;
   if (result == kErrorOutOfMemory) throw std::bad_alloc();
   return result == kOk ? kOk : kErrorReported;
 }
@@ -447,7 +450,7 @@ int Expansion::Steps() {
 
   int index = FindSubcircuitDefinition(name_, caller);
   if (index < 0) {
-    if (FindSubcktInLibraries(circuit_, name_, caller, index) != kOk) return kErrorReported;
+    if (FindSubcktInLibraries(build_, circuit_, name_, caller, index) != kOk) return kErrorReported;
     if (index < 0) return Fail(kSubcktNotFoundId, name_);
   }
   const SubcircuitDefinition& definition = StateSubcircuitExpansion().table[static_cast<size_t>(index)];
@@ -471,18 +474,19 @@ bool IsEndsSubcircuitExpansion(const std::string& statement) { return statement 
 // outside the blocks name are read too. `first_line` is the 0-based line of the text's start. 0,
 // or 15055 after the report (a read error, a file that cannot be opened, a block without its
 // .ENDS).
-int CollectSubcircuitBlocks(Circuit& circuit, const std::string& text, const std::string& file, int first_line,
-                            bool first_only) {
-  OpenCircuitLineSource(text, file);
+int CollectSubcircuitBlocks(NetlistBuildState& build, Circuit& circuit, const std::string& text,
+                            const std::string& file, int first_line, bool first_only) {
+  LineSourceStack& lines = build.reader.lines;
+  OpenCircuitLineSource(lines, text, file);
   int depth = 0;
   int result = kOk;
   std::string statement;
-  while (SpiceReaderHasLine()) {
-    CIO& source = CurrentLineSource();
+  while (SpiceReaderHasLine(lines)) {
+    CIO& source = CurrentLineSource(lines);
     result = ReadStatement(source, statement);
     if (result != kOk) break;
-    const bool included = SpiceLineSources().level > 0;
-    const std::string from = included ? CurrentLineSourceName() : file;
+    const bool included = lines.level > 0;
+    const std::string from = included ? CurrentLineSourceName(lines) : file;
     const int line = (included ? 0 : first_line) + StatementStartLine(source);
     if (statement.starts_with(".SUBCKT ")) {
       ++depth;
@@ -494,15 +498,15 @@ int CollectSubcircuitBlocks(Circuit& circuit, const std::string& text, const std
     } else if (depth > 0 && !statement.empty()) {
       AddSubcircuitStatement(statement, from, line);
     } else if (!first_only && IsIncludeStatement(statement)) {
-      result = PushIncludeSource(circuit, IncludedFilePath(statement, from));
+      result = PushIncludeSource(build, circuit, IncludedFilePath(statement, from));
       if (result != kOk) break;
     }
   }
-  PopAllLineSources();
+  PopAllLineSources(lines);
   if (result == kErrorOutOfMemory) throw std::bad_alloc();
   if (result != kOk) return kErrorReported;
   // A block that the text ends inside: "Missing .ENDS", and none of it stays open.
-  result = CheckSubcircuitDefinitionsClosed(circuit);
+  result = CheckSubcircuitDefinitionsClosed(build, circuit);
   StateSubcircuitExpansion().open.clear();
   return result;
 }
@@ -510,7 +514,8 @@ int CollectSubcircuitBlocks(Circuit& circuit, const std::string& text, const std
 // Reads the .SUBCKT block that begins at `position` of a library file into the definitions, the
 // blocks nested in it with it; `first_line` is the 0-based line of that position. 0, or 15055
 // after the report (a file that cannot be read, a block without its .ENDS).
-int ReadLibrarySubcircuit(Circuit& circuit, const std::string& file, uint32_t position, int first_line) {
+int ReadLibrarySubcircuit(NetlistBuildState& build, Circuit& circuit, const std::string& file, uint32_t position,
+                          int first_line) {
   std::string text;
   {
     std::ifstream in(file, std::ios::binary);
@@ -526,7 +531,7 @@ int ReadLibrarySubcircuit(Circuit& circuit, const std::string& file, uint32_t po
     ShowMessage("dE", circuit.window, kErrorFileNotFound);
     return kErrorReported;
   }
-  return CollectSubcircuitBlocks(circuit, text.substr(position), file, first_line, true);
+  return CollectSubcircuitBlocks(build, circuit, text.substr(position), file, first_line, true);
 }
 
 bool IsCallPart(const SchematicItem& part) {
@@ -549,21 +554,21 @@ void BeginSchematicNodeNames(Circuit& circuit) {
 
 // The subcircuit definitions of a schematic's build, collected once: the schematic's text area
 // and its macros' text areas; the circuit's libraries are searched as calls need them.
-int CollectSchematicDefinitions(Circuit& circuit) {
+int CollectSchematicDefinitions(NetlistBuildState& build, Circuit& circuit) {
   DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
   if (state.schematicDefinitions) return kOk;
   ClearSubcircuitDefinitions();
   state.schematicDefinitions = true;
   try {
     if (!circuit.textArea.empty() &&
-        CollectSubcircuitBlocks(circuit, circuit.textArea, circuit.filePath, 0, false) != kOk) {
+        CollectSubcircuitBlocks(build, circuit, circuit.textArea, circuit.filePath, 0, false) != kOk) {
       return kErrorReported;
     }
     // The macros' text areas, for the subcircuit symbols of each macro.
     for (const auto& [path, macro] : OpenedMacroCircuits()) {
       if (macro->textArea.empty()) continue;
       state.macroFiles.push_back(path);
-      if (CollectSubcircuitBlocks(circuit, macro->textArea, path, 0, false) != kOk) return kErrorReported;
+      if (CollectSubcircuitBlocks(build, circuit, macro->textArea, path, 0, false) != kOk) return kErrorReported;
     }
     BeginSchematicNodeNames(circuit);
   } catch (const std::bad_alloc&) {
@@ -596,14 +601,15 @@ void NumberSchematicBodies(Circuit& circuit) {
 // The subcircuit symbols of a schematic (and of its macros) from `first` on, with the calls
 // their bodies hold. The schematic's node numbers come first; the bodies' nodes are numbered
 // after them.
-int ExpandSchematicSubcircuits(Circuit& circuit, SchematicItem* first, SchematicItem* only_item) {
-  if (CollectSchematicDefinitions(circuit) != kOk) return kErrorReported;
+int ExpandSchematicSubcircuits(NetlistBuildState& build, Circuit& circuit, SchematicItem* first,
+                               SchematicItem* only_item) {
+  if (CollectSchematicDefinitions(build, circuit) != kOk) return kErrorReported;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   defs.nodeNames.highestNet = std::max(defs.nodeNames.highestNet, HighestExpansionNode());
   for (SchematicItem* part = first; part != nullptr; part = part->next) {
     if (!IsCallPart(*part) || part->Definition() != kDefinitionSubcircuit) continue;
     if (only_item != nullptr && part != only_item && part->scopeIndex <= kCircuitScope) continue;
-    if (ExpandSubcircuit(circuit, *part) != kOk) return kErrorReported;
+    if (ExpandSubcircuit(build, circuit, *part) != kOk) return kErrorReported;
   }
   NumberSchematicBodies(circuit);
   return kOk;
@@ -611,21 +617,22 @@ int ExpandSchematicSubcircuits(Circuit& circuit, SchematicItem* first, Schematic
 
 // The nodes where analog and digital pins meet get their interfaces: each scan's calls are
 // expanded, and the nodes of their bodies scanned in turn, until a scan appends nothing.
-int InsertSchematicInterfaces(Circuit& circuit) {
-  ClearInterfaceSupplies();
+int InsertSchematicInterfaces(NetlistBuildState& build, Circuit& circuit) {
+  ClearInterfaceSupplies(build);
   while (true) {
     SchematicItem* const last = circuit.items.tail;
     // The power and ground names of the parts join the name table the bodies use.
     BeginSchematicNodeNames(circuit);
-    if (ScanSchematicAtoDInterface(circuit) != kOk) return kErrorReported;
+    if (ScanSchematicAtoDInterface(build, circuit) != kOk) return kErrorReported;
     SchematicItem* const first = last != nullptr ? last->next : circuit.items.head;
     if (first == nullptr) return kOk;
-    if (ExpandSchematicSubcircuits(circuit, first, nullptr) != kOk) return kErrorReported;
+    if (ExpandSchematicSubcircuits(build, circuit, first, nullptr) != kOk) return kErrorReported;
     ResolveNodeAliases(circuit);
   }
 }
 
-int ExpandSchematicCalls(Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod) {
+int ExpandSchematicCalls(NetlistBuildState& build, Circuit& circuit, int expand, SchematicItem* only_item,
+                         bool scan_atod) {
   StateSubcircuitExpansion().textNodeParts.clear();
   StateSubcircuitExpansion().schematicDefinitions = false;
   StateSubcircuitExpansion().schematicNames = false;
@@ -644,10 +651,12 @@ int ExpandSchematicCalls(Circuit& circuit, int expand, SchematicItem* only_item,
     for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
       has_subcircuits = has_subcircuits || (IsCallPart(*part) && part->Definition() == kDefinitionSubcircuit);
     }
-    if (!failed && has_subcircuits) failed = ExpandSchematicSubcircuits(circuit, circuit.items.head, only_item) != kOk;
+    if (!failed && has_subcircuits) {
+      failed = ExpandSchematicSubcircuits(build, circuit, circuit.items.head, only_item) != kOk;
+    }
     if (!failed) ResolveNodeAliases(circuit);
     // A single part's build has no interfaces: a pin it cannot split stays an error.
-    if (!failed && scan_atod && only_item == nullptr) failed = InsertSchematicInterfaces(circuit) != kOk;
+    if (!failed && scan_atod && only_item == nullptr) failed = InsertSchematicInterfaces(build, circuit) != kOk;
   }
   // What the expansion appended leaves the circuit again after the build.
   for (SchematicItem* part = last_own != nullptr ? last_own->next : circuit.items.head; part != nullptr;
@@ -705,10 +714,10 @@ void EndSubcircuitDefinition() {
   state.open.pop_back();
 }
 
-int CheckSubcircuitDefinitionsClosed(Circuit& circuit) {
+int CheckSubcircuitDefinitionsClosed(NetlistBuildState& build, Circuit& circuit) {
   for (const SubcircuitDefinition& definition : StateSubcircuitExpansion().table) {
     if (definition.closed) continue;
-    SetSpiceErrorPosition(definition.fileName, definition.line);
+    SetSpiceErrorPosition(build.definitions, definition.fileName, definition.line);
     ShowMessage("dE", circuit.window, kMissingEndsId, definition.name);
     return kErrorReported;
   }
@@ -753,7 +762,8 @@ int FindSubcircuitDefinition(const std::string& name, int scope) {
   }
 }
 
-int FindSubcktInLibraries(Circuit& circuit, const std::string& name, int scope, int& definition) {
+int FindSubcktInLibraries(NetlistBuildState& build, Circuit& circuit, const std::string& name, int scope,
+                          int& definition) {
   definition = -1;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   const int libraries = static_cast<int>(defs.libraryFiles.size());
@@ -778,7 +788,7 @@ int FindSubcktInLibraries(Circuit& circuit, const std::string& name, int scope, 
     if (search.error != kOk) return kErrorReported;
     if (position < 0) continue;
     const size_t first = StateSubcircuitExpansion().table.size();
-    const int result = ReadLibrarySubcircuit(circuit, search.output, static_cast<uint32_t>(position),
+    const int result = ReadLibrarySubcircuit(build, circuit, search.output, static_cast<uint32_t>(position),
                                              static_cast<int>(search.lastLine) - 1);
     if (result != kOk) return result;
     for (size_t i = first; i < StateSubcircuitExpansion().table.size(); ++i) StateSubcircuitExpansion().table[i].library = library;
@@ -788,9 +798,9 @@ int FindSubcktInLibraries(Circuit& circuit, const std::string& name, int scope, 
   return kOk;
 }
 
-int ExpandSubcircuit(Circuit& circuit, SchematicItem& part) {
+int ExpandSubcircuit(NetlistBuildState& build, Circuit& circuit, SchematicItem& part) {
   try {
-    Expansion expansion(circuit, part);
+    Expansion expansion(build, circuit, part);
     return expansion.Run();
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
@@ -798,11 +808,11 @@ int ExpandSubcircuit(Circuit& circuit, SchematicItem& part) {
   }
 }
 
-int ExpandSubcircuits(Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod) {
+int ExpandSubcircuits(NetlistBuildState& build, Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod) {
   StateSubcircuitExpansion().expanded.clear();
-  if (circuit.IsSchematic()) return ExpandSchematicCalls(circuit, expand, only_item, scan_atod);
+  if (circuit.IsSchematic()) return ExpandSchematicCalls(build, circuit, expand, only_item, scan_atod);
   if (!CircuitDefinitions(circuit).nodeNames.numberingPending) return 0;
-  ClearInterfaceSupplies();
+  ClearInterfaceSupplies(build);
   if (expand != 0) {
     // Calls met in a body are appended to the list and expanded when the walk reaches them. At
     // the end of the list the mixed nodes get their interface calls, which the walk goes on to
@@ -812,14 +822,14 @@ int ExpandSubcircuits(Circuit& circuit, int expand, SchematicItem* only_item, bo
       for (SchematicItem* part = first; part != nullptr; part = part->next) {
         if (!IsCallPart(*part) || part->Definition() != kDefinitionSubcircuit) continue;
         if (only_item != nullptr && part != only_item) continue;
-        if (ExpandSubcircuit(circuit, *part) != kOk) {
+        if (ExpandSubcircuit(build, circuit, *part) != kOk) {
           SetBuildError();
           return 1;
         }
       }
       if (!scan_atod || only_item != nullptr) break;
       SchematicItem* const last = circuit.items.tail;
-      if (ScanAtoDInterface(circuit) != kOk) {
+      if (ScanAtoDInterface(build, circuit) != kOk) {
         SetBuildError();
         return 1;
       }

@@ -15,15 +15,16 @@
 
 class Circuit;
 struct BuilderCall;
+struct NetlistBuildState;
 struct SchematicItem;
 
 // Expands the circuit (`expand` 1 expands macros and subcircuit calls; `only_item` limits it to
 // one part) and sets its analog and digital node counts; `scan_atod` numbers digital nodes apart.
-// Returns the build error flag.
-int ExpandSubcircuits(Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod);
+// Returns the build error flag. The bodies are read in the build's reader.
+int ExpandSubcircuits(NetlistBuildState& build, Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod);
 
 // Expands one subcircuit call of a text circuit into a new scope. 0 or 15055 after the report.
-int ExpandSubcircuit(Circuit& circuit, SchematicItem& part);
+int ExpandSubcircuit(NetlistBuildState& build, Circuit& circuit, SchematicItem& part);
 
 // The builder of the call parts themselves (macros and subcircuit calls): an expanded call is
 // registered under its name and builds nothing; one that was not expanded fails.
@@ -60,7 +61,7 @@ void BeginSubcircuitDefinition(const std::string& statement, const std::string& 
 void AddSubcircuitStatement(const std::string& statement, const std::string& fileName, int line);
 void EndSubcircuitDefinition();
 // A definition still open at the end of the text: "Missing .ENDS for .SUBCKT ...". 0 or 15055.
-int CheckSubcircuitDefinitionsClosed(Circuit& circuit);
+int CheckSubcircuitDefinitionsClosed(NetlistBuildState& build, Circuit& circuit);
 
 // The definition a call of `name` made in `scope` reads: one declared in the body of the scope's
 // own definition, then in the bodies around it, then at the top level; -1 when none.
@@ -72,4 +73,5 @@ int FindSubcircuitDefinition(const std::string& name, int scope);
 // (with the blocks nested in it) joins the definitions, so later calls reuse it; `definition`
 // receives its index, -1 when no library holds the name. 0, or 15055 after a reported error (an
 // index that cannot be made, a block without its .ENDS).
-int FindSubcktInLibraries(Circuit& circuit, const std::string& name, int scope, int& definition);
+int FindSubcktInLibraries(NetlistBuildState& build, Circuit& circuit, const std::string& name, int scope,
+                          int& definition);

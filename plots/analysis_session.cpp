@@ -10,6 +10,7 @@
 #include "core/text_lines.h"
 #include "engine/analysis_limits.h"
 #include "engine/run_inputs.h"
+#include "engine/simulation_options.h"
 #include "netlist/analysis_settings_target.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/spice_analysis_statements.h"
@@ -208,6 +209,7 @@ std::string RewriteAnalysisStatements(Circuit& circuit, const std::string& text,
   // The new statements, written from the limits and rows.
   const SpiceExportAnalyses analyses = SpiceAnalysesFromSetups(setups);
   SpiceWriter writer(circuit, CircuitDefinitions(circuit), analyses);
+  writer.optionWidth = RunOptions().WIDTH;  // the statements break where an export's would
   const SpiceAnalysisSettings& settings = analyses.kinds[static_cast<size_t>(kind)];
   std::vector<std::string> added;
   if (kind == kKindTransient) AppendTextLines(added, WriteTranStatement(settings));

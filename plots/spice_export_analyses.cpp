@@ -6,6 +6,7 @@
 #include "engine/run_context.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/one_off_build.h"
 #include "netlist/simulation_arrays.h"
 #include "netlist/spice_export_settings.h"
 #include "netlist/spice_writer.h"
@@ -48,14 +49,13 @@ std::vector<WaveformRow> TextOutputRows(Circuit& circuit, int kind) {
   CircuitBuildState& build = CircuitBuild(circuit);
   AnalysisSettingsTarget* previous = build.analysisSettings;
   build.analysisSettings = &target;
-  RunContext run;
-  run.expr.values.runningAnalysisKind = kind;
   bool read = false;
   {
-    const ScopedRunContext in_run(run);
+    OneOffNetlistBuild reading;
+    reading.run.expr.values.runningAnalysisKind = kind;
     NetlistDefinitions& defs = CircuitDefinitions(circuit);
     defs.textOutputBuild = true;
-    read = FlattenCircuit(circuit, nullptr, 0) == 0;
+    read = reading.Flatten(circuit, nullptr, 0) == 0;
     defs.textOutputBuild = false;
     ClearSimulationArrays(defs, kReleaseAfterSuccess);
     FinishSimulationRun(circuit);

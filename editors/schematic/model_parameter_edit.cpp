@@ -22,6 +22,7 @@
 #include "netlist/model_text_writer_commands.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/one_off_build.h"
 #include "netlist/part_names.h"
 #include "netlist/sim_model.h"
 #include "netlist/simulation_arrays.h"
@@ -177,7 +178,9 @@ bool ResetModelParameters(Circuit& circuit, int type, ModelParameterSet& set) {
 }
 
 bool CollectAttributeDialogDefinitions(Circuit& circuit) {
-  const int error = CollectCircuitDefinitions(&circuit);
+  // The dialog reads the circuit's own definitions afterwards; the build is the collection's own.
+  OneOffNetlistBuild collection;
+  const int error = collection.CollectDefinitions(&circuit);
   ClearSimulationArrays(CircuitDefinitions(circuit), kReleaseForDialog);
   return error == 0;
 }

@@ -18,6 +18,7 @@
 #include "netlist/model_text_writer_commands.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/one_off_build.h"
 #include "plots/waveform_rows.h"
 
 namespace {
@@ -315,7 +316,9 @@ void WriteFilterModels(const CFilter& filter, Circuit& mainCircuit, Circuit& tar
     CommentOutModelStatement(target, text, s.OpampModel, "OPA");
     target.textArea = text;
     bool found = false;
-    if (!s.OpampModel.empty() && CollectCircuitDefinitions(&target) == 0) {
+    // The model is looked for in definitions collected for this text alone.
+    OneOffNetlistBuild collection;
+    if (!s.OpampModel.empty() && collection.CollectDefinitions(&target) == 0) {
       std::string upper = s.OpampModel;
       for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       found = FindLibraryModel(CircuitDefinitions(target), kModelOpamp, upper) >= 0;

@@ -249,9 +249,9 @@ class AcTextTest : public TextCircuitTest {
   std::vector<Phasor> NodePhasors(const std::string& name) const { return Values(results_.Runs().back(), NetOf(name)); }
 
   // .AC lines are the analysis the test gives itself; every other statement as the fixture reads it.
-  ScopedOverride<std::function<int(Circuit&, const std::string&)>> ac_commands_{
-      DotCommandDispatcher(), [](Circuit& circuit, const std::string& line) {
-        return StartsWithDotKeyword(line, ".AC") ? 0 : ReadModelAndSkipAnalysisStatements(circuit, line);
+  ScopedOverride<DotCommandDispatch> ac_commands_{
+      DotCommandDispatcher(), [](NetlistBuildState& build, Circuit& circuit, const std::string& line) {
+        return StartsWithDotKeyword(line, ".AC") ? 0 : ReadModelAndSkipAnalysisStatements(build, circuit, line);
       }};
 };
 

@@ -55,9 +55,9 @@ class BehaviouralSourcesTest : public TextCircuitTest {
     return elements.substr(0, elements.find("\n.") + 1);
   }
   // .AC lines are passed over like the other analysis statements.
-  ScopedOverride<std::function<int(Circuit&, const std::string&)>> ac_commands_{
-      DotCommandDispatcher(), [](Circuit& circuit, const std::string& line) {
-        return StartsWithDotKeyword(line, ".AC") ? 0 : ReadModelAndSkipAnalysisStatements(circuit, line);
+  ScopedOverride<DotCommandDispatch> ac_commands_{
+      DotCommandDispatcher(), [](NetlistBuildState& build, Circuit& circuit, const std::string& line) {
+        return StartsWithDotKeyword(line, ".AC") ? 0 : ReadModelAndSkipAnalysisStatements(build, circuit, line);
       }};
 };
 

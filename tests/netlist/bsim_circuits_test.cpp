@@ -163,11 +163,11 @@ class BsimCircuitTest : public TextCircuitTest {
     const auto* d = static_cast<const MosfetDevice*>(TextRun().deviceLists[kMosfetList].items.head);
     return d == nullptr ? 0.0 : d->m * d->gm;
   }
-  ScopedOverride<std::function<int(Circuit&, const std::string&)>> ac_commands_{
-      DotCommandDispatcher(), [](Circuit& circuit, const std::string& line) {
+  ScopedOverride<DotCommandDispatch> ac_commands_{
+      DotCommandDispatcher(), [](NetlistBuildState& build, Circuit& circuit, const std::string& line) {
         return StartsWithDotKeyword(line, ".AC") || StartsWithDotKeyword(line, ".NOISE")
                    ? 0
-                   : ReadModelAndSkipAnalysisStatements(circuit, line);
+                   : ReadModelAndSkipAnalysisStatements(build, circuit, line);
       }};
 };
 

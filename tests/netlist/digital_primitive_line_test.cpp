@@ -1,6 +1,7 @@
 // U lines: the parts a digital primitive statement makes, their pins and attributes, and the
 // statements refused.
 #include "netlist/digital_primitive_line.h"
+#include "netlist/one_off_build.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,8 @@ class DigitalPrimitiveLineTest : public TextCircuitTest {
  protected:
   int Read(const std::string& body) {
     circuit_.textArea = "Title\n" + body;
-    return FlattenCircuit(circuit_, nullptr, 0);
+    OneOffNetlistBuild flattening;
+    return flattening.Flatten(circuit_, nullptr, 0);
   }
   PinNameList PinNames(const SchematicItem& part) {
     PinNameList names;

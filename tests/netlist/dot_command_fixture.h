@@ -13,7 +13,7 @@
 #include "netlist/definitions_context.h"
 #include "netlist/dot_commands.h"
 #include "netlist/netlist_build_state.h"
-#include "netlist/statement_tokens.h"
+#include "netlist/spice_reader_state.h"
 #include "plots/analysis_setups_target.h"
 #include "tests/circuit/schematic_fixture.h"
 
@@ -23,11 +23,11 @@ class DotCommandTest : public SchematicFixture {
     SchematicFixture::SetUp();
     ResetProgramState();
     circuit_.kind = kCircuitText;
-    MakeNetlistCircuitCurrent(circuit_);
+    MakeNetlistCircuitCurrent(build_, circuit_);
     Defs().scopes.assign(2, SubcircuitScope());
     Defs().currentScope = kCircuitScope;
     CircuitBuild(circuit_).analysisSettings = &target_;
-    ResetDotCommandState();
+    ResetDotCommandState(build_);
   }
   void TearDown() override {
     CircuitBuild(circuit_).analysisSettings = nullptr;
@@ -41,8 +41,8 @@ class DotCommandTest : public SchematicFixture {
 
   // The statement tokenized as the text pass does it, then dispatched.
   int Run(const std::string& statement) {
-    StatementTokens().Tokenize(statement.c_str(), CTokenArray::kElementNames);
-    return DispatchDotCommand(circuit_, statement);
+    build_.reader.tokens.Tokenize(statement.c_str(), CTokenArray::kElementNames);
+    return DispatchDotCommand(build_, circuit_, statement);
   }
 
   std::vector<int> MessageIds() const {
@@ -61,6 +61,10 @@ class DotCommandTest : public SchematicFixture {
   LimitsFieldTexts& Limits(int kind) { return setups_.kinds[static_cast<size_t>(kind)].limits; }
   std::vector<WaveformRow>& Rows(int kind) { return setups_.kinds[static_cast<size_t>(kind)].rows; }
 
+  // The build the statements are read in, current while the test runs for what still asks the
+  // thread for its build (error messages).
+  NetlistBuildState build_;
+  ScopedNetlistBuild current_build_{build_};
   AnalysisSetups setups_;
   AnalysisSetupsTarget target_{setups_};
 };

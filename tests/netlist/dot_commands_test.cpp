@@ -91,20 +91,20 @@ TEST_F(DotCommandTest, SweepMethodsOptionBitsAndTemperatureTypes) {
 TEST_F(DotCommandTest, TranUicClearsTheOperatingPointBits) {
   for (const char* statement : {".TRAN 1N 100N UIC", ".TRAN 1N 100N 0 10P UIC"}) {
     SCOPED_TRACE(statement);
-    CurrentTextPassRequests() = TextPassRequests();
+    build_.textPassRequests = TextPassRequests();
     setups_.kinds[kKindTransient].options = kLimitsOperatingPoint | kLimitsOperatingPointOnly | 0x100;
     EXPECT_EQ(Run(statement), kOk);
     EXPECT_EQ(setups_.kinds[kKindTransient].options, 0x100u);
-    EXPECT_TRUE(CurrentTextPassRequests().transient);
-    EXPECT_TRUE(CurrentTextPassRequests().useInitialConditions);
+    EXPECT_TRUE(build_.textPassRequests.transient);
+    EXPECT_TRUE(build_.textPassRequests.useInitialConditions);
   }
   setups_.kinds[kKindTransient].options = kLimitsOperatingPoint;
-  CurrentTextPassRequests() = TextPassRequests();
+  build_.textPassRequests = TextPassRequests();
   EXPECT_EQ(Run(".TRAN 1N 100N 0 10P"), kOk);
   EXPECT_EQ(setups_.kinds[kKindTransient].options, kLimitsOperatingPoint);
-  EXPECT_FALSE(CurrentTextPassRequests().useInitialConditions);
+  EXPECT_FALSE(build_.textPassRequests.useInitialConditions);
   EXPECT_EQ(Run(".OP"), kOk);
-  EXPECT_TRUE(CurrentTextPassRequests().operatingPoint);
+  EXPECT_TRUE(build_.textPassRequests.operatingPoint);
 }
 
 // While an analysis run re-prepares the circuit, or inside a subcircuit body, the analysis
@@ -151,7 +151,7 @@ TEST_F(DotCommandTest, CommandsWithNothingToDoHereAreAccepted) {
 }
 
 TEST_F(DotCommandTest, UnmatchedEndsNamesItsFileAndLine) {
-  EXPECT_EQ(ReportUnmatchedEnds(circuit_, ".ENDS"), kErrorReported);
+  EXPECT_EQ(ReportUnmatchedEnds(build_, circuit_, ".ENDS"), kErrorReported);
   ASSERT_EQ(MessageIds(), std::vector<int>{10931});
   EXPECT_NE(sink_.Messages()[0].text.find(".Ends statement Found outside of a .Subckt."), std::string::npos);
   EXPECT_NE(ShownText(sink_.Messages()[0]).find("Line: 1"), std::string::npos);
@@ -185,11 +185,11 @@ TEST_F(DotCommandTest, OutputVariablesReadAsPlotExpressions) {
   };
   for (const auto& [variable, expression] : cases) {
     const std::string statement = ".PRINT TRAN " + std::string(variable) + " V(9)";
-    StatementTokens().Tokenize(statement.c_str(), CTokenArray::kElementNames);
+    build_.reader.tokens.Tokenize(statement.c_str(), CTokenArray::kElementNames);
     std::string text;
-    const int next = ParseOutputVariable(text, 2);
+    const int next = ParseOutputVariable(build_.reader.tokens, text, 2);
     EXPECT_EQ(text, expression) << variable;
-    EXPECT_EQ(std::string(StatementTokens().Token(next)), "V") << variable;
+    EXPECT_EQ(std::string(build_.reader.tokens.Token(next)), "V") << variable;
   }
 }
 
@@ -198,7 +198,7 @@ TEST_F(DotCommandTest, PrintRowsOfTheRunningAnalysisBecomePlotRowsAfterThePass) 
   EXPECT_EQ(Run(".PRINT AC VDB(OUT)"), kOk);
   EXPECT_TRUE(Rows(kKindAc).empty());
 
-  ResetDotCommandState();
+  ResetDotCommandState(build_);
   ExprValues().runningAnalysisKind = kKindAc;
   EXPECT_EQ(Run(".PRINT AC VDB(OUT) VP(OUT)"), kOk);
   ASSERT_EQ(Rows(kKindAc).size(), 2u);

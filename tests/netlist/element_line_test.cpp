@@ -1,4 +1,5 @@
 #include "netlist/element_line.h"
+#include "netlist/one_off_build.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,8 @@ class ElementLineTest : public TextCircuitTest {
   // Reads the text's statements into parts (no devices are built).
   int Read(const std::string& body) {
     circuit_.textArea = "Title\n" + body;
-    return FlattenCircuit(circuit_, nullptr, 0);
+    OneOffNetlistBuild flattening;
+    return flattening.Flatten(circuit_, nullptr, 0);
   }
   // The node names of a part's pins, in pin order.
   std::vector<std::string> PinNames(const SchematicItem& part) {
@@ -215,7 +217,8 @@ TEST_F(ElementLineTest, SubcircuitBodiesAreSkippedAndEndEndsTheText) {
 
 TEST_F(ElementLineTest, ATitleAloneIsAnEmptyCircuit) {
   circuit_.textArea = "Only a title";
-  EXPECT_EQ(FlattenCircuit(circuit_, nullptr, 0), 0);
+  OneOffNetlistBuild flattening;
+  EXPECT_EQ(flattening.Flatten(circuit_, nullptr, 0), 0);
   EXPECT_TRUE(TextParts().empty());
   EXPECT_TRUE(sink_.Messages().empty());
 }
@@ -227,13 +230,17 @@ TEST_F(ElementLineTest, FourteenNestedIncludesAreTheMost) {
     folder.Write("L" + std::to_string(i) + ".INC", ".INC " + folder.Path("L" + std::to_string(i + 1) + ".INC") + "\n");
   }
   folder.Write("L15.INC", "R1 1 0 1\n");
-  ScopedOverride<std::function<int(Circuit&, const std::string&)>> includes(
-      DotCommandDispatcher(), [](Circuit&, const std::string& line) {
-        return line.starts_with(".INC ") ? PushIncludeSource(line.substr(5)) : 0;
+  ScopedOverride<DotCommandDispatch> includes(
+      DotCommandDispatcher(), [](NetlistBuildState& build, Circuit&, const std::string& line) {
+        return line.starts_with(".INC ") ? PushIncludeSource(build.reader.lines, build.definitions, line.substr(5)) : 0;
       });
-  EXPECT_NE(Read(".INC " + folder.Path("L0.INC")), 0);
+  circuit_.textArea = "Title\n.INC " + folder.Path("L0.INC");
+  {
+    OneOffNetlistBuild flattening;
+    EXPECT_NE(flattening.Flatten(circuit_, nullptr, 0), 0);
+    EXPECT_EQ(flattening.build.reader.lines.level, -1);
+  }
   EXPECT_EQ(NewMessageIds().back(), 10907);
-  EXPECT_EQ(SpiceLineSources().level, -1);
 
   // Fewer levels read through to the resistor, and .END in an include ends only that file.
   folder.Write("L13.INC", "R1 1 0 1\n.END\nR9 9 0 1\n");

@@ -22,16 +22,16 @@ namespace {
 
 // The program's dispatcher for the statements that define things (.MODEL, .LIB); the analysis
 // statements are passed over.
-int DispatchDefiningStatements(Circuit& circuit, const std::string& line) {
+int DispatchDefiningStatements(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   for (const char* skipped : {".TRAN", ".OP", ".PRINT", ".END", ".OPTIONS"}) {
     if (StartsWithDotKeyword(line, skipped)) return 0;
   }
-  return DispatchDotCommand(circuit, line);
+  return DispatchDotCommand(build, circuit, line);
 }
 
 class ModelTextWriterCommandsTest : public TextCircuitTest {
  protected:
-  ScopedOverride<std::function<int(Circuit&, const std::string&)>> defining_{DotCommandDispatcher(),
+  ScopedOverride<DotCommandDispatch> defining_{DotCommandDispatcher(),
                                                                               &DispatchDefiningStatements};
   TemporaryFolder folder_;
   ScopedEnvironment cache_{"QUANTEREL_CACHE_DIR", folder_.Path("cache")};

@@ -1,4 +1,5 @@
 #include "netlist/netlist_build.h"
+#include "netlist/one_off_build.h"
 
 #include <gtest/gtest.h>
 
@@ -263,16 +264,17 @@ TEST_F(NetlistBuildTest, FlattenCountsKindsAndLooksUpTheModelsNamed) {
   SchematicItem& u1 = Place(Component(68, {}, "ANDA"), 0, 24, "U1");
   SetAttribute(circuit_, u1, kAttrTimingModel, "gt");
 
-  EXPECT_EQ(FlattenCircuit(circuit_, nullptr, kFlattenFindModels), 0);
+  OneOffNetlistBuild flattening;
+  EXPECT_EQ(flattening.Flatten(circuit_, nullptr, kFlattenFindModels), 0);
   EXPECT_EQ(ComponentKindCounts[2], 2);
   EXPECT_EQ(ComponentKindCounts[5], 1);
   EXPECT_TRUE(sink_.Messages().empty());
 
   circuit_.textArea = ".MODEL DX D(IS=1n)";
-  EXPECT_EQ(FlattenCircuit(circuit_, &d1, kFlattenFindModels), 0);
+  EXPECT_EQ(flattening.Flatten(circuit_, &d1, kFlattenFindModels), 0);
   EXPECT_EQ(CircuitDefinitions(circuit_).modelStatements.size(), 1u);
   EXPECT_EQ(ComponentKindCounts[2], 2);  // counted over all parts all the same
-  EXPECT_EQ(CollectCircuitDefinitions(nullptr), 0);
+  EXPECT_EQ(flattening.CollectDefinitions(nullptr), 0);
 }
 
 // Flattening numbers the schematic first, so a hidden node that has just gone missing is the one
@@ -281,7 +283,8 @@ TEST_F(NetlistBuildTest, FlattenReportsAHiddenNodeMissingNow) {
   LibraryComponent& macro = Component(kDefinitionMacro, {{0, 0}, {0, 4}}, "AMP");
   macro.SetPinName(1, 'a', "PWR", "VCC");
   Place(macro, 0, 0, "X1");
-  EXPECT_EQ(FlattenCircuit(circuit_, nullptr, 0), kErrorReported);
+  OneOffNetlistBuild flattening;
+  EXPECT_EQ(flattening.Flatten(circuit_, nullptr, 0), kErrorReported);
   EXPECT_EQ(MessageIds(), (std::vector<int>{10860}));
 }
 

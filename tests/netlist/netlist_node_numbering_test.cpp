@@ -1,6 +1,7 @@
 // Final node numbers after expansion: analog and digital nodes apart, and pins whose domain is
 // not their node's.
 #include "netlist/netlist_node_numbering.h"
+#include "netlist/one_off_build.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,8 @@ TEST_F(NetlistNodeNumberingTest, AnalogAndDigitalNodesAreNumberedApart) {
   EXPECT_EQ(Node(4), 2);
 
   // Without the A/D scan (a flattening) every node is analog.
-  ASSERT_EQ(FlattenCircuit(circuit_, nullptr, 0), 0);
+  OneOffNetlistBuild flattening;
+  ASSERT_EQ(flattening.Flatten(circuit_, nullptr, 0), 0);
   EXPECT_EQ(CircuitBuild(circuit_).analogNodeCount, 4);
   EXPECT_EQ(CircuitBuild(circuit_).digitalNodeCount, 0);
 }
@@ -47,7 +49,8 @@ TEST_F(NetlistNodeNumberingTest, APinOnANodeOfTheOtherDomainFailsABuildWithoutEx
   EXPECT_NE(LastMessageText().find("U1"), std::string::npos) << LastMessageText();
   EXPECT_EQ(gate.pinNodes[0], -1);
   // Flattening leaves such a pin on ground instead, without a message.
-  ASSERT_EQ(FlattenCircuit(circuit_, nullptr, kFlattenScanAtoD), 0);
+  OneOffNetlistBuild flattening;
+  ASSERT_EQ(flattening.Flatten(circuit_, nullptr, kFlattenScanAtoD), 0);
   EXPECT_EQ(gate.pinNodes[0], 0);
   EXPECT_EQ(NewMessageIds(), (std::vector<int>{}));
 }

@@ -27,7 +27,7 @@ class NodeValueStatementsTest : public DotCommandTest {
   // A digital node of the circuit's name table, as the numbering leaves it.
   void DigitalNode(const char* name, int net) {
     int32_t index = -1;
-    ASSERT_EQ(ParseSpiceNodeName(name, index, kCircuitScope, net, false), kOk);
+    ASSERT_EQ(ParseSpiceNodeName(build_, name, index, kCircuitScope, net, false), kOk);
     NodeNameEntry& entry = Defs().nodeNames.entries[static_cast<size_t>(index)];
     entry.digital = true;
     entry.net = net;
@@ -67,7 +67,7 @@ TEST_F(NodeValueStatementsTest, AnInitialConditionWinsOverANodeSet) {
   EXPECT_DOUBLE_EQ(CurrentNetlistBuild().nodeConditions[1].value, 4.0);
 
   // A node set first is replaced by the initial condition.
-  ResetDotCommandState();
+  ResetDotCommandState(build_);
   ASSERT_EQ(Resolve({".NODESET V(1)=3", ".IC V(1)=2"}), kOk);
   ASSERT_EQ(CurrentNetlistBuild().nodeConditions.size(), 1u);
   EXPECT_DOUBLE_EQ(CurrentNetlistBuild().nodeConditions[0].value, 2.0);
@@ -87,7 +87,7 @@ TEST_F(NodeValueStatementsTest, DigitalStates) {
   EXPECT_EQ(values[1].digitalState, 4);
 
   // An analog node is no digital node.
-  ResetDotCommandState();
+  ResetDotCommandState(build_);
   EXPECT_EQ(Resolve({".IC D(OUT)=1"}), kErrorReported);
   EXPECT_EQ(sink_.Messages().back().message_id, 10924);
 }
@@ -111,7 +111,7 @@ TEST_F(NodeValueStatementsTest, StatementErrors) {
            Case{".NODESET 5", 11903, "Extra text '.NODESET 5' found."},
        }) {
     SCOPED_TRACE(c.statement);
-    ResetDotCommandState();
+    ResetDotCommandState(build_);
     const size_t before = sink_.Messages().size();
     EXPECT_EQ(Resolve({c.statement}), kErrorReported);
     ASSERT_EQ(sink_.Messages().size(), before + 1);
@@ -133,7 +133,7 @@ TEST_F(NodeValueStatementsTest, NodesOfASubcircuitAreLookedUpInItsScope) {
 
 TEST_F(NodeValueStatementsTest, PendingStatementsAreForgottenByEachBuild) {
   EXPECT_EQ(Run(".IC V(1)=2"), kOk);
-  ResetDotCommandState();
+  ResetDotCommandState(build_);
   ASSERT_EQ(ParseNodeValueStatements(CurrentNetlistBuild(), CurrentRun(), circuit_), kOk);
   EXPECT_TRUE(CurrentNetlistBuild().nodeConditions.empty());
   EXPECT_FALSE(CurrentNetlistBuild().initialConditionsGiven);

@@ -1,3 +1,4 @@
+#include "netlist/one_off_build.h"
 #include "netlist/schematic_part_naming.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,8 @@ TEST_F(NetlistBuildTest, SchematicPartsFindTheirModelsThroughTheAdapter) {
   SchematicItem& d1 = Place(Component(5, {{0, 0}, {2, 0}}, "D"), 0, 0, "D1");
   SetAttribute(circuit_, d1, kAttrModel, " dx ");
   circuit_.textArea = ".MODEL DX D(IS=1n)";
-  ASSERT_EQ(CollectCircuitDefinitions(&circuit_), 0);
+  OneOffNetlistBuild collection;
+  ASSERT_EQ(collection.CollectDefinitions(&circuit_), 0);
   NetlistDefinitions& defs = CircuitDefinitions(circuit_);
 
   const SchematicPartNaming naming(d1);

@@ -50,6 +50,6 @@ class SmallSignalTest : public TextCircuitTest {
   void UseDeck(const std::string& deck) { circuit_.textArea = DeckWithoutEnd(deck) + kSmallSignalOptions + ".END\n"; }
 
   // The program's own dot commands, so that .OPTIONS tightens the tolerances.
-  ScopedOverride<std::function<int(Circuit&, const std::string&)>> real_commands_{DotCommandDispatcher(),
+  ScopedOverride<DotCommandDispatch> real_commands_{DotCommandDispatcher(),
                                                                                   &DispatchDotCommand};
 };

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "core/scoped_override.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -16,16 +15,18 @@ class SpiceLineSourceTest : public ::testing::Test {
   void TearDown() override { ResetProgramState(); }
 
   // Every logical line of the text, read with the flags.
-  static std::vector<std::string> Statements(const std::string& text, int flags = 0) {
-    OpenCircuitLineSource(text, "TEST.CKT");
+  std::vector<std::string> Statements(const std::string& text, int flags = 0) {
+    OpenCircuitLineSource(stack_, text, "TEST.CKT");
     std::vector<std::string> lines;
     std::string line;
-    while (SpiceReaderHasLine()) {
-      EXPECT_EQ(ReadSpiceLogicalLine(CurrentLineSource(), line, flags), 0);
+    while (SpiceReaderHasLine(stack_)) {
+      EXPECT_EQ(ReadSpiceLogicalLine(CurrentLineSource(stack_), line, flags), 0);
       lines.push_back(line);
     }
     return lines;
   }
+
+  LineSourceStack stack_;
 };
 
 using Lines = std::vector<std::string>;
@@ -35,8 +36,8 @@ using Lines = std::vector<std::string>;
 TEST_F(SpiceLineSourceTest, ClosedSourcesGiveBackTheTextTheyHeld) {
   const std::string text = "T\n" + std::string(1 << 20, '*') + "\nR1 1 0 1K\n";
   ASSERT_EQ(Statements(text), (Lines{"T", "R1 1 0 1K"}));
-  PopAllLineSources();
-  for (const CIO& source : SpiceLineSources().sources) {
+  PopAllLineSources(stack_);
+  for (const CIO& source : stack_.sources) {
     EXPECT_FALSE(source.line_source.has_text_buffer);
     EXPECT_LT(source.line_source.text_buffer.capacity(), size_t{1024});
   }
@@ -50,12 +51,12 @@ TEST_F(SpiceLineSourceTest, ContinuationAndCommentLinesJoinTheStatementBeforeThe
 }
 
 TEST_F(SpiceLineSourceTest, StatementStartLinesCountPhysicalLines) {
-  OpenCircuitLineSource("T\nR1 1 2\n+ 1K\n* c\nC1 2 0 1U\n", "X");
+  OpenCircuitLineSource(stack_, "T\nR1 1 2\n+ 1K\n* c\nC1 2 0 1U\n", "X");
   std::string line;
   std::vector<int> starts;
-  while (SpiceReaderHasLine()) {
-    ASSERT_EQ(ReadStatement(CurrentLineSource(), line), 0);
-    starts.push_back(StatementStartLine(CurrentLineSource()));
+  while (SpiceReaderHasLine(stack_)) {
+    ASSERT_EQ(ReadStatement(CurrentLineSource(stack_), line), 0);
+    starts.push_back(StatementStartLine(CurrentLineSource(stack_)));
   }
   EXPECT_EQ(starts, (std::vector<int>{0, 1, 4}));
 }
@@ -63,8 +64,30 @@ TEST_F(SpiceLineSourceTest, StatementStartLinesCountPhysicalLines) {
 TEST_F(SpiceLineSourceTest, RawReadsKeepMarksAndLineBreaks) {
   EXPECT_EQ(Statements("R1 1 2\n+ 10k ; note\n* gone\n", kKeepRawLines), (Lines{"R1 1 2\n+ 10k ; note"}));
   // Raw reads of the statements as written keep comment lines too.
-  ScopedOverride raw(RawLogicalLines, true);
-  EXPECT_EQ(Statements("R1 1 2\n+ 10k ; note\n* kept\n", kKeepRawLines), (Lines{"R1 1 2\n+ 10k ; note\n* kept"}));
+  EXPECT_EQ(Statements("R1 1 2\n+ 10k ; note\n* kept\n", kKeepRawLines | kKeepCommentLines),
+            (Lines{"R1 1 2\n+ 10k ; note\n* kept"}));
+}
+
+// Two reads (two builds, or a library read inside a pass) each keep their own place and names.
+TEST_F(SpiceLineSourceTest, TwoStacksReadApart) {
+  LineSourceStack other;
+  OpenCircuitLineSource(stack_, "T1\nR1 1 0 1\nR2 2 0 1\n", "FIRST");
+  OpenCircuitLineSource(other, "T2\nC1 1 0 1\n", "SECOND");
+  std::string line;
+  ASSERT_EQ(ReadStatement(CurrentLineSource(stack_), line), 0);
+  ASSERT_EQ(ReadStatement(CurrentLineSource(stack_), line), 0);
+  EXPECT_EQ(line, "R1 1 0 1");
+  ASSERT_EQ(ReadStatement(CurrentLineSource(other), line), 0);
+  ASSERT_EQ(ReadStatement(CurrentLineSource(other), line), 0);
+  EXPECT_EQ(line, "C1 1 0 1");
+  EXPECT_FALSE(SpiceReaderHasLine(other));
+  PopAllLineSources(other);
+  ASSERT_TRUE(SpiceReaderHasLine(stack_));
+  ASSERT_EQ(ReadStatement(CurrentLineSource(stack_), line), 0);
+  EXPECT_EQ(line, "R2 2 0 1");
+  EXPECT_EQ(StatementStartLine(CurrentLineSource(stack_)), 2);
+  EXPECT_EQ(CurrentLineSourceName(stack_), "FIRST");
+  EXPECT_EQ(other.level, -1);
 }
 
 TEST_F(SpiceLineSourceTest, DotStatementsOnlyConsumesOtherStatementsWhole) {
@@ -89,22 +112,22 @@ TEST_F(SpiceLineSourceTest, JoiningBlanksCommentLinesAndMarks) {
 TEST_F(SpiceLineSourceTest, IncludeFilesAreFoundWithoutCaseAndEndIntoTheTextBelow) {
   TemporaryFolder folder;
   const std::string path = folder.Write("Parts.Inc", "R2 2 0 1K\nR3 3 0 1K");
-  OpenCircuitLineSource("T\nR1 1 2 1K\nC1 2 0 1U\n", "X");
+  OpenCircuitLineSource(stack_, "T\nR1 1 2 1K\nC1 2 0 1U\n", "X");
   std::string line;
-  ASSERT_EQ(ReadStatement(CurrentLineSource(), line), 0);
-  ASSERT_EQ(ReadStatement(CurrentLineSource(), line), 0);
+  ASSERT_EQ(ReadStatement(CurrentLineSource(stack_), line), 0);
+  ASSERT_EQ(ReadStatement(CurrentLineSource(stack_), line), 0);
   // The reader upper-cases statements, so the name comes in upper case.
   std::string upper = folder.path() + "/PARTS.INC";
-  ASSERT_EQ(PushIncludeSource(upper), 0) << upper;
+  ASSERT_EQ(PushIncludeSource(stack_, nullptr, upper), 0) << upper;
   Lines read;
-  while (SpiceReaderHasLine()) {
-    ASSERT_EQ(ReadStatement(CurrentLineSource(), line), 0);
+  while (SpiceReaderHasLine(stack_)) {
+    ASSERT_EQ(ReadStatement(CurrentLineSource(stack_), line), 0);
     read.push_back(line);
   }
   EXPECT_EQ(read, (Lines{"R2 2 0 1K", "R3 3 0 1K", "C1 2 0 1U"}));
-  EXPECT_EQ(SpiceLineSources().level, 0);
-  EXPECT_NE(PushIncludeSource(folder.Path("missing.inc")), 0);
-  EXPECT_EQ(SpiceLineSources().level, 0);
+  EXPECT_EQ(stack_.level, 0);
+  EXPECT_NE(PushIncludeSource(stack_, nullptr, folder.Path("missing.inc")), 0);
+  EXPECT_EQ(stack_.level, 0);
   (void)path;
 }
 

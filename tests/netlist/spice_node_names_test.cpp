@@ -9,6 +9,7 @@
 #include "core/error_codes.h"
 #include "core/program_state.h"
 #include "netlist/definitions_context.h"
+#include "netlist/netlist_build_state.h"
 
 namespace {
 
@@ -20,19 +21,22 @@ class SpiceNodeNamesTest : public ::testing::Test {
     defs_.scopes[0].scopeName = kGlobalIncludeScopeName;
     defs_.scopes[2].scopeName = "x1";
     defs_.scopes[2].parentScope = kCircuitScope;
-    SetCurrentNetlistDefinitions(&defs_);
+    build_.definitions = &defs_;
   }
   void TearDown() override { ResetProgramState(); }
 
   // The name of the entry a name resolves to in the scope.
   std::string Resolved(const std::string& name, int scope) {
     int32_t index = -1;
-    EXPECT_EQ(ParseSpiceNodeName(name, index, scope, -1, false), kOk) << name;
+    EXPECT_EQ(ParseSpiceNodeName(build_, name, index, scope, -1, false), kOk) << name;
     if (index < 0) return "?";
     return NodeNameTable(defs_)[static_cast<size_t>(index)].name;
   }
 
   NetlistDefinitions defs_;
+  // The build the names are read in, current for what still asks the thread for its build.
+  NetlistBuildState build_;
+  ScopedNetlistBuild current_build_{build_};
 };
 
 struct QualifiedCase {
@@ -67,18 +71,18 @@ TEST_F(SpiceNodeNamesTest, NamesAreQualifiedByCaseAndScope) {
 
 TEST_F(SpiceNodeNamesTest, ANameOfTheTableItselfMakesAnEntryOfItsOwnWithAGivenNet) {
   int32_t first = -1;
-  ASSERT_EQ(ParseSpiceNodeName("N1", first, kCircuitScope, -1, false), kOk);
+  ASSERT_EQ(ParseSpiceNodeName(build_, "N1", first, kCircuitScope, -1, false), kOk);
   // The name passed lies in the table, which grows (and may move) while the entry is made.
   for (int net = 5; net < 40; ++net) {
     int32_t index = -1;
     const std::string& name = NodeNameTable(defs_)[static_cast<size_t>(first)].name;
-    ASSERT_EQ(ParseSpiceNodeName(name, index, kCircuitScope, net, false), kOk);
+    ASSERT_EQ(ParseSpiceNodeName(build_, name, index, kCircuitScope, net, false), kOk);
     EXPECT_EQ(NodeNameTable(defs_)[static_cast<size_t>(index)].name, "N1");
     EXPECT_EQ(NodeNameTable(defs_)[static_cast<size_t>(index)].net, net);
   }
   // The name now finds the last entry made for it.
   int32_t found = -1;
-  ASSERT_EQ(ParseSpiceNodeName("N1", found, kCircuitScope, -1, false), kOk);
+  ASSERT_EQ(ParseSpiceNodeName(build_, "N1", found, kCircuitScope, -1, false), kOk);
   EXPECT_EQ(NodeNameTable(defs_)[static_cast<size_t>(found)].net, 39);
 }
 
@@ -89,10 +93,10 @@ TEST_F(SpiceNodeNamesTest, NamesAreFoundAfterTheIndexIsReleased) {
   int32_t out = -1;
   int32_t twice = -1;
   int32_t nested = -1;
-  ASSERT_EQ(ParseSpiceNodeName("IN", in, kCircuitScope, -1, false), kOk);
-  ASSERT_EQ(ParseSpiceNodeName("OUT", out, kCircuitScope, -1, false), kOk);
-  ASSERT_EQ(ParseSpiceNodeName("a", nested, 2, -1, false), kOk);
-  ASSERT_EQ(ParseSpiceNodeName("OUT", twice, kCircuitScope, 9, false), kOk);
+  ASSERT_EQ(ParseSpiceNodeName(build_, "IN", in, kCircuitScope, -1, false), kOk);
+  ASSERT_EQ(ParseSpiceNodeName(build_, "OUT", out, kCircuitScope, -1, false), kOk);
+  ASSERT_EQ(ParseSpiceNodeName(build_, "a", nested, 2, -1, false), kOk);
+  ASSERT_EQ(ParseSpiceNodeName(build_, "OUT", twice, kCircuitScope, 9, false), kOk);
   ASSERT_NE(twice, out);
   const size_t entries = NodeNameTable(defs_).size();
   ReleaseNodeNameIndex(defs_);
@@ -108,7 +112,7 @@ TEST_F(SpiceNodeNamesTest, NamesAreFoundAfterTheIndexIsReleased) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int32_t index = -1;
-    ASSERT_EQ(ParseSpiceNodeName(c.name, index, c.scope, -1, false), kOk);
+    ASSERT_EQ(ParseSpiceNodeName(build_, c.name, index, c.scope, -1, false), kOk);
     EXPECT_EQ(index, c.index);
   }
   EXPECT_EQ(NodeNameEntryOf(defs_.nodeNames, "X1.A"), nested);
@@ -118,7 +122,7 @@ TEST_F(SpiceNodeNamesTest, NamesAreFoundAfterTheIndexIsReleased) {
   // Released again, a new name comes first: it joins the index made again, after the others.
   ReleaseNodeNameIndex(defs_);
   int32_t added = -1;
-  ASSERT_EQ(ParseSpiceNodeName("NEW", added, kCircuitScope, -1, false), kOk);
+  ASSERT_EQ(ParseSpiceNodeName(build_, "NEW", added, kCircuitScope, -1, false), kOk);
   EXPECT_EQ(static_cast<size_t>(added), entries);
   EXPECT_EQ(NodeNameTable(defs_)[static_cast<size_t>(added)].net, 10);
   EXPECT_EQ(NodeNameEntryOf(defs_.nodeNames, "IN"), in);

@@ -105,6 +105,24 @@ TEST_F(SpiceWriterTest, DialectsWriteTheirOwnForms) {
   }
 }
 
+// The WIDTH the circuit's .OPTIONS give is the width the written lines are broken at; without it
+// a line breaks at 80 columns.
+TEST_F(SpiceWriterTest, TheCircuitsWidthOptionBreaksTheWrittenLines) {
+  const std::string value = "{1+2+3+4+5+6+7+8+9+10+11+12+13+14+15+16}";
+  const auto resistor_lines = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> found;
+    const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("R1 "); });
+    for (auto line = first; line != lines.end() && (line == first || line->starts_with("+")); ++line) found.push_back(*line);
+    return found;
+  };
+  const auto narrow = resistor_lines(
+      Write("t\n.OPTIONS WIDTH=30\nV1 1 0 DC 1\nR1 1 0 " + value + "\n.END\n", kSpiceDialectPSpice));
+  ASSERT_GT(narrow.size(), 1u) << Joined(narrow);
+  for (const std::string& line : narrow) EXPECT_LT(line.size(), 30u) << line;
+  const auto wide = resistor_lines(Write("t\nV1 1 0 DC 1\nR1 1 0 " + value + "\n.END\n", kSpiceDialectPSpice));
+  EXPECT_EQ(wide.size(), 1u) << Joined(wide);
+}
+
 // The libraries the circuit lists are written as .LIB lines; the circuit's own file, which the
 // build registers too, is not.
 TEST_F(SpiceWriterTest, TheCircuitsOwnFileIsNoLibraryOfItsNetlist) {

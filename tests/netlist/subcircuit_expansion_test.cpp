@@ -24,11 +24,11 @@ namespace {
 
 // The program's dispatcher for the statements that define things (.MODEL, .PARAM in any scope);
 // the analysis statements are passed over, as the fixture's runs set their own limits.
-int DispatchDefiningStatementsSubcircuitExpansion(Circuit& circuit, const std::string& line) {
+int DispatchDefiningStatementsSubcircuitExpansion(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   for (const char* skipped : {".TRAN", ".OP", ".PRINT", ".PLOT", ".END", ".OPTIONS", ".PROBE", ".TEMP"}) {
     if (StartsWithDotKeyword(line, skipped)) return 0;
   }
-  return DispatchDotCommand(circuit, line);
+  return DispatchDotCommand(build, circuit, line);
 }
 
 class SubcircuitExpansionTest : public TextCircuitTest {
@@ -49,7 +49,7 @@ class SubcircuitExpansionTest : public TextCircuitTest {
   }
   std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
 
-  ScopedOverride<std::function<int(Circuit&, const std::string&)>> defining_{DotCommandDispatcher(),
+  ScopedOverride<DotCommandDispatch> defining_{DotCommandDispatcher(),
                                                                               &DispatchDefiningStatementsSubcircuitExpansion};
   // A call that the circuit does not define searches the libraries, whose indexes go here.
   TemporaryFolder cacheFolder_;

@@ -27,10 +27,10 @@
 #include "netlist/netlist_build_state.h"
 
 // The stand-in for the program's dot-command dispatcher.
-inline int ReadModelAndSkipAnalysisStatements(Circuit& circuit, const std::string& line) {
+inline int ReadModelAndSkipAnalysisStatements(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   // Initial conditions and node sets are kept for the build, as the program's text pass does.
   if (StartsWithDotKeyword(line, ".IC") || StartsWithDotKeyword(line, ".NODESET")) {
-    return ParseNodeValueStatement(CurrentNetlistBuild(), UpperCased(line), kNodeValuesAppend, kCircuitScope);
+    return ParseNodeValueStatement(build, UpperCased(line), kNodeValuesAppend, kCircuitScope);
   }
   for (const char* skipped : {".TRAN", ".OP", ".PRINT", ".PLOT", ".END", ".OPTIONS", ".PROBE", ".TEMP", ".SUBCKT", ".ENDS"}) {
     if (StartsWithDotKeyword(line, skipped)) return 0;
@@ -38,8 +38,8 @@ inline int ReadModelAndSkipAnalysisStatements(Circuit& circuit, const std::strin
   if (StartsWithDotKeyword(line, ".MODEL")) {
     StatementSource source;
     source.origin = kOriginCircuitText;
-    source.line = StatementStartLine(CurrentLineSource());
-    source.fileName = CurrentLineSourceName();
+    source.line = StatementStartLine(CurrentLineSource(build.reader.lines));
+    source.fileName = CurrentLineSourceName(build.reader.lines);
     return ParseModelStatement(CircuitDefinitions(circuit), line, kCircuitScope, source) == 0 ? 0 : 15055;
   }
   ShowMessage("dtE", circuit.window, line, 10905);
@@ -123,7 +123,7 @@ class TextCircuitTest : public SchematicCircuitTest {
     return parts;
   }
 
-  ScopedOverride<std::function<int(Circuit&, const std::string&)>> dot_commands_{
+  ScopedOverride<DotCommandDispatch> dot_commands_{
       DotCommandDispatcher(), &ReadModelAndSkipAnalysisStatements};
   std::unique_ptr<AnalysisRunDriver> driver_;
 };

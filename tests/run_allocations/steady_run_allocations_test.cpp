@@ -143,11 +143,11 @@ class SteadyRunAllocationsTest : public TextCircuitTest {
 
   QuietRunStatus quiet_;
   // .AC and .DC lines are the limits the test gives itself.
-  ScopedOverride<std::function<int(Circuit&, const std::string&)>> ac_commands_{
-      DotCommandDispatcher(), [](Circuit& circuit, const std::string& line) {
+  ScopedOverride<DotCommandDispatch> ac_commands_{
+      DotCommandDispatcher(), [](NetlistBuildState& build, Circuit& circuit, const std::string& line) {
         return StartsWithDotKeyword(line, ".AC") || StartsWithDotKeyword(line, ".DC")
                    ? 0
-                   : ReadModelAndSkipAnalysisStatements(circuit, line);
+                   : ReadModelAndSkipAnalysisStatements(build, circuit, line);
       }};
 };
 

@@ -1,0 +1,32 @@
+// A netlist build and a run of the caller's own, for one flattening or one collection of a
+// circuit's definitions outside an analysis run: a file conversion, a dialog's model list, an
+// export. Both are current on the calling thread while it lives, so what the caller's work after
+// the build asks of the thread (the circuit's definitions, the option values, the model objects
+// the build found) is this build's, and everything the build made goes with it. A build made
+// current later (an analysis run driver's) stays on top of it.
+#pragma once
+
+#include "engine/run_context.h"
+#include "netlist/netlist_build.h"
+#include "netlist/netlist_build_state.h"
+
+class OneOffNetlistBuild {
+ public:
+  OneOffNetlistBuild() = default;
+  OneOffNetlistBuild(const OneOffNetlistBuild&) = delete;
+  OneOffNetlistBuild& operator=(const OneOffNetlistBuild&) = delete;
+
+  // FlattenCircuit and CollectCircuitDefinitions in this build and run.
+  int Flatten(Circuit& circuit, SchematicItem* only_item, int flags) {
+    return FlattenCircuit(build, run, circuit, only_item, flags);
+  }
+  int CollectDefinitions(Circuit* circuit) { return CollectCircuitDefinitions(build, run, circuit); }
+
+  // The run goes before the build: its devices point into the build's model objects.
+  NetlistBuildState build;
+  RunContext run;
+
+ private:
+  ScopedRunContext run_scope_{run};
+  ScopedNetlistBuild build_scope_{build};
+};

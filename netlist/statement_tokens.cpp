@@ -1,6 +1,0 @@
-#include "netlist/statement_tokens.h"
-
-CTokenArray& StatementTokens() {
-  static thread_local CTokenArray tokens;
-  return tokens;
-}
