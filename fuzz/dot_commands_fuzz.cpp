@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (!input.empty() && lines++ < 64) {
     const std::string line(input.Text('\n'));
     if (line.empty() || line[0] != '.') continue;
-    CurrentNetlistBuild().reader.tokens.Tokenize(line.c_str(), CTokenArray::kElementNames);
+    CurrentNetlistBuild().reader.StatementTokens.Tokenize(line.c_str(), CTokenArray::kElementNames);
     (void)DispatchDotCommand(CurrentNetlistBuild(), circuit, line);
   }
   (void)ParseOptionsStatement(CurrentNetlistBuild(), CurrentRun(), circuit);

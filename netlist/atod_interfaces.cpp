@@ -143,7 +143,6 @@ class InterfaceScan {
   // Whether a driving part gets the hidden " ISDTOA " attribute.
   virtual bool MarksDrivers() const = 0;
 
-  NetlistBuildState& build_;
   Circuit& circuit_;
   NetlistDefinitions& defs_;
 
@@ -349,7 +348,7 @@ int TextInterfaceScan::AppendCall(const std::string& name, const std::vector<Nod
   const int saved_scope = defs_.currentScope;
   defs_.currentScope = kCircuitScope;
   OpenCircuitLineSource(build_.reader.lines, std::string(), circuit_.filePath);
-  int result = build_.reader.tokens.Tokenize(text.c_str(), CTokenArray::kElementNames);
+  int result = build_.reader.StatementTokens.Tokenize(text.c_str(), CTokenArray::kElementNames);
   if (result == kOk) result = ParseSpiceLine(build_, circuit_, text);
   PopAllLineSources(build_.reader.lines);
   defs_.currentScope = saved_scope;

@@ -95,7 +95,7 @@ int HandleDotModel(NetlistBuildState& build, Circuit& circuit, const std::string
 }
 
 int HandleDotDc(NetlistBuildState& build, Circuit& circuit, const std::string&) {
-  const CTokenArray& t = build.reader.tokens;
+  const CTokenArray& t = build.reader.StatementTokens;
   AnalysisSettingsTarget* target = WritableSettings(circuit);
   if (target == nullptr) return kOk;
   LimitsFieldTexts& limits = target->Limits(kKindDc);
@@ -165,7 +165,7 @@ int HandleDotInclude(NetlistBuildState& build, Circuit& circuit, const std::stri
 }
 
 int HandleDotLib(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
-  const CTokenArray& t = build.reader.tokens;
+  const CTokenArray& t = build.reader.StatementTokens;
   std::string name;
   if (*Tok(t, 1) != '\0' && ParseFileNameArgument(name, line) != kOk) {
     ShowMessage("dE", circuit.window, kMissingQuotesId, line.c_str());
@@ -177,7 +177,7 @@ int HandleDotLib(NetlistBuildState& build, Circuit& circuit, const std::string& 
 }
 
 int HandleDotAc(NetlistBuildState& build, Circuit& circuit, const std::string&) {
-  const CTokenArray& t = build.reader.tokens;
+  const CTokenArray& t = build.reader.StatementTokens;
   AnalysisSettingsTarget* target = WritableSettings(circuit);
   if (target == nullptr) return kOk;
   uint32_t& options = target->Options(kKindAc);
@@ -213,7 +213,7 @@ int HandleDotAc(NetlistBuildState& build, Circuit& circuit, const std::string&) 
 }
 
 int HandleDotNoise(NetlistBuildState& build, Circuit& circuit, const std::string&) {
-  const CTokenArray& t = build.reader.tokens;
+  const CTokenArray& t = build.reader.StatementTokens;
   AnalysisSettingsTarget* target = WritableSettings(circuit);
   if (target == nullptr) return kOk;
   if (!TokIs(t, 1, "V") || std::string_view(TokenAt(t, 1, 1)) != "(") return kOk;
@@ -238,7 +238,7 @@ bool TranValueGiven(const CTokenArray& t, int index) {
 }
 
 int HandleDotTran(NetlistBuildState& build, Circuit& circuit, const std::string&) {
-  const CTokenArray& t = build.reader.tokens;
+  const CTokenArray& t = build.reader.StatementTokens;
   AnalysisSettingsTarget* target = WritableSettings(circuit);
   if (target == nullptr) return kOk;
   build.textPassRequests.transient = true;
@@ -278,7 +278,7 @@ int HandleDotLoadop(NetlistBuildState&, Circuit& circuit, const std::string&) {
 }
 
 int HandleDotTemp(NetlistBuildState& build, Circuit& circuit, const std::string&) {
-  const CTokenArray& t = build.reader.tokens;
+  const CTokenArray& t = build.reader.StatementTokens;
   AnalysisSettingsTarget* target = CircuitBuild(circuit).analysisSettings;
   if (target == nullptr) return kOk;
   int next = 1;
@@ -297,7 +297,7 @@ int OriginOfStatements(const NetlistBuildState& build, Circuit& circuit) {
 }
 
 int HandleDotParam(NetlistBuildState& build, Circuit& circuit, const std::string&) {
-  const CTokenArray& t = build.reader.tokens;
+  const CTokenArray& t = build.reader.StatementTokens;
   NetlistDefinitions& defs = Definitions(circuit);
   const int scope = CurrentScope(circuit);
   const int source = StatementPosition(build).line;
@@ -399,7 +399,7 @@ const DotCommandRow DotCommandTable[kDotCommandCount] = {
 // clang-format on
 
 int DispatchDotCommand(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
-  const char* first = build.reader.tokens.Token(0);
+  const char* first = build.reader.StatementTokens.Token(0);
   const std::string_view keyword = *first == '.' ? std::string_view(first + 1) : std::string_view(first);
   for (const DotCommandRow& row : DotCommandTable) {
     if ((row.flags & kDotInTextCircuit) == 0 || keyword != row.keyword) continue;

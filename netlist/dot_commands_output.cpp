@@ -176,7 +176,7 @@ int ParseOutputVariable(const CTokenArray& t, std::string& text, int pos) {
 }
 
 int HandleDotPrintPlot(NetlistBuildState& build, Circuit& circuit, const std::string&) {
-  const CTokenArray& t = build.reader.tokens;
+  const CTokenArray& t = build.reader.StatementTokens;
   AnalysisSettingsTarget* target = CircuitBuild(circuit).analysisSettings;
   if (target == nullptr || target->KeepAnalysisSettings()) return kOk;
   const bool plot = TokIsDotCommandsOutput(t, 0, ".PLOT");

@@ -225,7 +225,7 @@ SchematicItem* NewTextPart(Line& line) {
 // from token 1 on.
 int CreateTextPart(Line& line, int code, int nodes) {
   if (code == kCodeNpn || code == kCodeNpn4 || code == kCodeNjfet || code == kCodeNmos) {
-    line.build.reader.modelBoundPartsPending = true;
+    line.build.reader.ModelBoundPartsPending = true;
   }
   SchematicItem* part = NewTextPart(line);
   if (part == nullptr) return kErrorOutOfMemory;
@@ -666,7 +666,7 @@ DotCommandDispatch& DotCommandDispatcher() {
 
 int ParseSpiceLine(NetlistBuildState& build, Circuit& circuit, const std::string& text) {
   build.currentPart = nullptr;
-  const CTokenArray& tokens = build.reader.tokens;
+  const CTokenArray& tokens = build.reader.StatementTokens;
   const char* first = tokens.Token(0);
   if (*first == '\0' || *first == '*') return kOk;
   if (*first == '.') return DotCommandDispatcher()(build, circuit, text);

@@ -54,7 +54,7 @@ SchematicItem* NewSubcircuitCallPart(NetlistBuildState& build, Circuit& circuit,
 
 // The temporary components' automatic number back to 1 and the component cache emptied, at the
 // start of every read. (Whether a transistor part waits for the kind its model statement names
-// is the read's own: SpiceReaderState::modelBoundPartsPending.)
+// is the read's own: SpiceReaderState::ModelBoundPartsPending.)
 void ResetElementLineState();
 
 // Re-binds the transistor parts of the scope (NPN, NPN4, NJFET, NMOS) whose MODEL names a model

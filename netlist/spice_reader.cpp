@@ -117,7 +117,7 @@ int ReadStatements(NetlistBuildState& build, Circuit& circuit, PassProgress& pro
       continue;
     }
     if (depth > 0 || statement.empty()) continue;
-    if (build.reader.tokens.Tokenize(statement.c_str(), CTokenArray::kElementNames) != kOk) return kErrorOutOfMemory;
+    if (build.reader.StatementTokens.Tokenize(statement.c_str(), CTokenArray::kElementNames) != kOk) return kErrorOutOfMemory;
     if (const int result = ParseSpiceLine(build, circuit, statement); result != kOk) return result;
   }
   return kOk;
@@ -128,21 +128,21 @@ int ReadStatements(NetlistBuildState& build, Circuit& circuit, PassProgress& pro
 int ResetSpiceReader(NetlistBuildState& build) {
   ResetDotCommandState(build);
   ResetElementLineState();
-  build.reader.modelBoundPartsPending = false;
+  build.reader.ModelBoundPartsPending = false;
   PopAllLineSources(build.reader.lines);
-  return build.reader.tokens.Reset();
+  return build.reader.StatementTokens.Reset();
 }
 
 void ReleaseSpiceReader(NetlistBuildState& build) {
-  build.reader.tokens.Compact();
+  build.reader.StatementTokens.Compact();
   PopAllLineSources(build.reader.lines);
   ClearComponentCache();
 }
 
 void ResetSpiceReaderState(SpiceReaderState& reader) {
   PopAllLineSources(reader.lines);
-  (void)reader.tokens.Reset();
-  reader.modelBoundPartsPending = false;
+  (void)reader.StatementTokens.Reset();
+  reader.ModelBoundPartsPending = false;
 }
 
 namespace {
@@ -191,7 +191,7 @@ int ParseTextCircuit(NetlistBuildState& build, const RunContext& run, Circuit& c
     CircuitBuild(circuit).partListEndAtStart = nullptr;
     ClearNodeNameTable(defs);
     ResetElementLineState();
-    build.reader.modelBoundPartsPending = false;
+    build.reader.ModelBoundPartsPending = false;
     ClearSubcircuitDefinitions();
     OpenCircuitLineSource(lines, circuit.textArea, defs.windowTitle);
 
@@ -202,7 +202,7 @@ int ParseTextCircuit(NetlistBuildState& build, const RunContext& run, Circuit& c
       result = ReadStatements(build, circuit, progress);
     }
     if (result == kOk) result = CheckSubcircuitDefinitionsClosed(build, circuit);
-    if (result == kOk && build.reader.modelBoundPartsPending) result = BindModelTypedParts(circuit, kCircuitScope);
+    if (result == kOk && build.reader.ModelBoundPartsPending) result = BindModelTypedParts(circuit, kCircuitScope);
     if (result == kOk) MergeCircuitWaveformRows(circuit);
   } catch (const std::bad_alloc&) {
     result = kErrorOutOfMemory;

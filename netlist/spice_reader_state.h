@@ -10,6 +10,6 @@ struct SpiceReaderState {
   LineSourceStack lines;
   // The tokens of the statement being read: the reader fills them before each statement, and
   // every element-line and dot-command handler reads them by index.
-  CTokenArray tokens;
-  bool modelBoundPartsPending = false;  // a transistor part waits for its model statement's kind
+  CTokenArray StatementTokens;
+  bool ModelBoundPartsPending = false;  // a transistor part waits for its model statement's kind
 };

@@ -363,7 +363,7 @@ int Expansion::ParseIncludedStatements() {
       continue;
     }
     if (depth > 0 || text.empty()) continue;
-    if (const int result = build_.reader.tokens.Tokenize(text.c_str(), CTokenArray::kElementNames); result != kOk) {
+    if (const int result = build_.reader.StatementTokens.Tokenize(text.c_str(), CTokenArray::kElementNames); result != kOk) {
       return result;
     }
     if (const int result = ParseSpiceLine(build_, circuit_, text); result != kOk) return result;
@@ -383,7 +383,7 @@ int Expansion::ParseBody(const SubcircuitDefinition& definition) {
   for (const SubcircuitStatement& statement : definition.body) {
     lines.names[0] = statement.fileName;
     CurrentLineSource(lines).line_source.reader_state = statement.line;
-    result = build_.reader.tokens.Tokenize(statement.text.c_str(), CTokenArray::kElementNames);
+    result = build_.reader.StatementTokens.Tokenize(statement.text.c_str(), CTokenArray::kElementNames);
     if (result == kOk) result = ParseSpiceLine(build_, circuit_, statement.text);
     // An include statement of the body opened its file: its statements belong to the body too.
     if (result == kOk) result = ParseIncludedStatements();
@@ -396,7 +396,7 @@ int Expansion::ParseBody(const SubcircuitDefinition& definition) {
       StateSubcircuitExpansion().textNodeParts.insert(part);
     }
   }
-  if (result == kOk && build_.reader.modelBoundPartsPending && first_new != nullptr) {
+  if (result == kOk && build_.reader.ModelBoundPartsPending && first_new != nullptr) {
     result = BindModelTypedParts(circuit_, scope_, first_new);
   }
   if (result == kOk) result = PrepareDefinitions(defs_, scope_);

@@ -41,7 +41,7 @@ class DotCommandTest : public SchematicFixture {
 
   // The statement tokenized as the text pass does it, then dispatched.
   int Run(const std::string& statement) {
-    build_.reader.tokens.Tokenize(statement.c_str(), CTokenArray::kElementNames);
+    build_.reader.StatementTokens.Tokenize(statement.c_str(), CTokenArray::kElementNames);
     return DispatchDotCommand(build_, circuit_, statement);
   }
 

@@ -185,11 +185,11 @@ TEST_F(DotCommandTest, OutputVariablesReadAsPlotExpressions) {
   };
   for (const auto& [variable, expression] : cases) {
     const std::string statement = ".PRINT TRAN " + std::string(variable) + " V(9)";
-    build_.reader.tokens.Tokenize(statement.c_str(), CTokenArray::kElementNames);
+    build_.reader.StatementTokens.Tokenize(statement.c_str(), CTokenArray::kElementNames);
     std::string text;
-    const int next = ParseOutputVariable(build_.reader.tokens, text, 2);
+    const int next = ParseOutputVariable(build_.reader.StatementTokens, text, 2);
     EXPECT_EQ(text, expression) << variable;
-    EXPECT_EQ(std::string(build_.reader.tokens.Token(next)), "V") << variable;
+    EXPECT_EQ(std::string(build_.reader.StatementTokens.Token(next)), "V") << variable;
   }
 }
 
