@@ -510,7 +510,7 @@ AnalysisRunDriver* CG2DDraw::RunDriver() { return AnalysisSetUp() ? &session_->D
 
 void CG2DDraw::EndAnalysis() {
   if (!AnalysisSetUp()) return;
-  if (limitsDialog != nullptr) limitsDialog->close();
+  CloseLimitsDialog(*this);
   StoreWindowStateInDocument();
   CloseStateVariablesEditor();
   // Probe mode ends with its analysis.
