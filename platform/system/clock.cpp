@@ -28,6 +28,8 @@ bool UpdatePacer::Due() {
   return true;
 }
 
+void UpdatePacer::StartInterval() { next_nanoseconds_ = MonotonicNanoseconds() + interval_nanoseconds_; }
+
 bool UpdatePacer::WouldBeDue() const { return MonotonicNanoseconds() >= next_nanoseconds_; }
 
 int UpdatePacer::MillisecondsUntilDue() const {

@@ -25,6 +25,8 @@ class UpdatePacer {
   int MillisecondsUntilDue() const;
   // Makes the next Due true.
   void Restart() { next_nanoseconds_ = 0; }
+  // Starts an interval now: Due is first true once it has passed.
+  void StartInterval();
 
  private:
   int64_t interval_nanoseconds_;

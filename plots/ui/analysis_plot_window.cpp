@@ -160,7 +160,9 @@ class PlotRunStatus : public RunStatus {
     // and a view not yet shown at its size take their first pass at once: the windows the
     // analysis just arranged are laid out before the run's end looks at them (a probe click
     // needs the schematic's pane).
-    if (view.probeState == kProbeStateNone && view.isVisible() && view.Image().size() == view.size()) events_.Due();
+    if (view.probeState == kProbeStateNone && view.isVisible() && view.Image().size() == view.size()) {
+      events_.StartInterval();
+    }
   }
 
   bool StatusBarShown() const override { return outer_.StatusBarShown(); }
