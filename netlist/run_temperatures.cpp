@@ -11,6 +11,7 @@
 #include "core/last_error.h"
 #include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
+#include "engine/engine_state.h"
 #include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "expr/expr_engine_values.h"
