@@ -5,6 +5,7 @@
 
 #include "engine/device_list_table.h"
 #include "engine/recording_run_status.h"
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "engine/simulation_options.h"
 #include "models/capacitor.h"
@@ -19,13 +20,29 @@ inline void InitBenchDeviceLists() {
   InitDeviceLists();
 }
 
-template <class Record>
-Record& AddBenchDevice(DeviceListRow row) {
-  return *static_cast<Record*>(ListAddNew(RunDeviceLists()[row], 0));
+// A run of the benchmark's own, current on the thread while it lives, as an analysis's run is
+// while the analysis is set up. Made after the device kinds are installed and the options reset
+// (ResetBenchRun, ReadyBenchSettings), it starts from those options and its lists make the
+// kinds' records.
+struct BenchRun {
+  RunContext context;
+  ScopedRunContext current{context};
+};
+
+// The options at their defaults and the device kinds installed, for a BenchRun made next; true.
+inline bool ReadyBenchSettings() {
+  ResetSimulationOptions();
+  InstallModelDeviceKinds();
+  return true;
 }
 
-inline void AddBenchResistor(int a, int b, double ohms) {
-  Resistor& r = AddBenchDevice<Resistor>(kResistorList);
+template <class Record>
+Record& AddBenchDevice(DeviceLists& lists, DeviceListRow row) {
+  return *static_cast<Record*>(ListAddNew(lists[row], 0));
+}
+
+inline void AddBenchResistor(DeviceLists& lists, int a, int b, double ohms) {
+  Resistor& r = AddBenchDevice<Resistor>(lists, kResistorList);
   r.plusNode = a;
   r.minusNode = b;
   r.nominalValue = r.value = ohms;
@@ -34,17 +51,17 @@ inline void AddBenchResistor(int a, int b, double ohms) {
 // An RC ladder on the device lists: node k (1 .. sections) ends section k, 1k from the node
 // before and 1p to ground; a 1 V pulse with 1 ns edges drives node sections + 1. Returns the
 // node count.
-inline int BuildBenchPulseLadder(int sections) {
+inline int BuildBenchPulseLadder(DeviceLists& lists, int sections) {
   const int source_node = sections + 1;
-  IndependentSource& v = AddBenchDevice<IndependentSource>(kIndependentSourceList);
+  IndependentSource& v = AddBenchDevice<IndependentSource>(lists, kIndependentSourceList);
   v.plusNode = source_node;
   v.wave.waveKind = kWavePulse;
   v.wave.params = {0.0, 1.0, 0.0, 1e-9, 1e-9, 1.0, 2.0};
   v.wave.lastGivenParam = 6;
   int previous = source_node;
   for (int k = 1; k <= sections; ++k) {
-    AddBenchResistor(previous, k, 1e3);
-    Capacitor& c = AddBenchDevice<Capacitor>(kCapacitorList);
+    AddBenchResistor(lists, previous, k, 1e3);
+    Capacitor& c = AddBenchDevice<Capacitor>(lists, kCapacitorList);
     c.plusNode = k;
     c.nominalValue = c.value = 1e-12;
     c.stateIndex = 4 * (k - 1);

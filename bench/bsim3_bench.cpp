@@ -132,27 +132,29 @@ std::vector<double>& NChannelModel() {
 constexpr int kCount = 1000;
 
 void Load1000(benchmark::State& run) {
-  ResetSimulationOptions();
-  ExprValues().gmin = 1e-12;
-  InitDeviceLists();
+  ReadyBenchSettings();
+  BenchRun circuit;
+  RunContext& context = circuit.context;
+  DeviceLists& lists = context.deviceLists;
+  context.expr.values.gmin = 1e-12;
   RunInputs inputs;
   inputs.quiet = true;
   RecordingRunResults results;
-  const CurrentRunScope run_scope(inputs, results);
+  const CurrentRunScope run_scope(context, inputs, results);
   {
-    EngineState state(CurrentRun());
+    EngineState state(context);
     int states = 0;
     // Node 1 the supply, node 2 the gate bias, node k + 2 the drain of device k.
-    IndependentSource& vdd = AddBenchDevice<IndependentSource>(kIndependentSourceList);
+    IndependentSource& vdd = AddBenchDevice<IndependentSource>(lists, kIndependentSourceList);
     vdd.plusNode = 1;
     vdd.wave.dcValue = 3.3;
-    IndependentSource& vg = AddBenchDevice<IndependentSource>(kIndependentSourceList);
+    IndependentSource& vg = AddBenchDevice<IndependentSource>(lists, kIndependentSourceList);
     vg.plusNode = 2;
     vg.wave.dcValue = 1.2;
     bool ok = true;
     for (int k = 1; k <= kCount; ++k) {
-      AddBenchResistor(1, k + 2, 2e3);
-      MosfetDevice& d = AddBenchDevice<MosfetDevice>(kMosfetList);
+      AddBenchResistor(lists, 1, k + 2, 2e3);
+      MosfetDevice& d = AddBenchDevice<MosfetDevice>(lists, kMosfetList);
       d.model = NChannelModel().data();
       d.level = kBsim3Level;
       d.drainNode = d.drainPrimeNode = k + 2;
@@ -162,15 +164,15 @@ void Load1000(benchmark::State& run) {
       d.wGiven = d.lGiven = 1;
       d.stateIndex = 4 * states;
       states += kMosfetStateCount;
-      ok = ok && UpdateBsim3Device(d, RunOptions(), Bsim3ModelWarnings()) == 0;
+      ok = ok && UpdateBsim3Device(d, context.options, context.bsim3Warnings) == 0;
     }
     const int nodes = kCount + 2;
-    const int unknowns = NumberStateVariables(nodes);
+    const int unknowns = NumberStateVariables(lists, nodes);
     state.SizeVectors(nodes, unknowns - nodes, states);
     state.analysisMode = kAnalysisDc;
     ok = ok && InitAnalysisNumerics(state, true) == 0;
     state.loadMode = kLoadJunctionInit;
-    ok = ok && NewtonIterate(state, nullptr, 100, ExprValues().gmin) == 0;
+    ok = ok && NewtonIterate(state, nullptr, 100, context.expr.values.gmin) == 0;
     state.loadMode = kLoadFloat;
     state.bypassAllowed = 0;
     if (!ok) {
@@ -180,7 +182,6 @@ void Load1000(benchmark::State& run) {
     }
     FinishSimulationRun(state);
   }
-  ClearAllDeviceLists();
 }
 
 }  // namespace

@@ -38,38 +38,38 @@ namespace {
 
 constexpr int kMeshSide = 100;
 
-void AddSource(int plus, double volts) {
-  IndependentSource& v = AddBenchDevice<IndependentSource>(kIndependentSourceList);
+void AddSource(DeviceLists& lists, int plus, double volts) {
+  IndependentSource& v = AddBenchDevice<IndependentSource>(lists, kIndependentSourceList);
   v.plusNode = plus;
   v.wave.dcValue = volts;
 }
 
 // Nodes 1 .. side^2, row by row; every node has 1k to its right and lower neighbours and 1M to
 // ground, and the source drives the first node.
-int BuildMesh() {
+int BuildMesh(DeviceLists& lists) {
   const auto node = [](int row, int column) { return row * kMeshSide + column + 1; };
   for (int row = 0; row < kMeshSide; ++row) {
     for (int column = 0; column < kMeshSide; ++column) {
-      if (column + 1 < kMeshSide) AddBenchResistor(node(row, column), node(row, column + 1), 1e3);
-      if (row + 1 < kMeshSide) AddBenchResistor(node(row, column), node(row + 1, column), 1e3);
-      AddBenchResistor(node(row, column), 0, 1e6);
+      if (column + 1 < kMeshSide) AddBenchResistor(lists, node(row, column), node(row, column + 1), 1e3);
+      if (row + 1 < kMeshSide) AddBenchResistor(lists, node(row, column), node(row + 1, column), 1e3);
+      AddBenchResistor(lists, node(row, column), 0, 1e6);
     }
   }
-  AddSource(1, 5.0);
+  AddSource(lists, 1, 5.0);
   return kMeshSide * kMeshSide;
 }
 
 // Node k (1 .. sections) is the end of section k: 1k from node k - 1 (the source node 1 for the
 // first section, numbered sections + 1) and 1n to ground.
 template <int kLadderSections>
-int BuildLadder() {
+int BuildLadder(DeviceLists& lists) {
   const int source_node = kLadderSections + 1;
-  AddSource(source_node, 1.0);
+  AddSource(lists, source_node, 1.0);
   int previous = source_node;
   int states = 0;
   for (int k = 1; k <= kLadderSections; ++k) {
-    AddBenchResistor(previous, k, 1e3);
-    Capacitor& c = AddBenchDevice<Capacitor>(kCapacitorList);
+    AddBenchResistor(lists, previous, k, 1e3);
+    Capacitor& c = AddBenchDevice<Capacitor>(lists, kCapacitorList);
     c.plusNode = k;
     c.nominalValue = c.value = 1e-9;
     c.stateIndex = 4 * states++;
@@ -78,25 +78,33 @@ int BuildLadder() {
   return kLadderSections + 1;
 }
 
-// A readied circuit: the lists filled, the numerics initialised and one operating point solved.
+// A readied circuit in a run of its own: the lists filled, the numerics initialised and one
+// operating point solved.
 class ReadyCircuit {
  public:
-  explicit ReadyCircuit(int (*build)()) {
-    ResetSimulationOptions();
-    InitBenchDeviceLists();
-    const int nodes = build();
-    int states = RunDeviceLists()[kCapacitorList].items.count;
-    const int unknowns = NumberStateVariables(nodes);
+  explicit ReadyCircuit(int (*build)(DeviceLists&)) {
+    DeviceLists& lists = run_.context.deviceLists;
+    const int nodes = build(lists);
+    int states = lists[kCapacitorList].items.count;
+    const int unknowns = NumberStateVariables(lists, nodes);
     state.SizeVectors(nodes, unknowns - nodes, states);
     state.analysisMode = kAnalysisDc;
     ok = InitAnalysisNumerics(state, true) == 0;
     state.loadMode = kLoadJunctionInit;
-    ok = ok && NewtonIterate(state, nullptr, 100, ExprValues().gmin) == 0;
+    ok = ok && NewtonIterate(state, nullptr, 100, Gmin()) == 0;
     state.loadMode = kLoadFloat;
   }
   ~ReadyCircuit() { FinishSimulationRun(state); }
 
-  EngineState state{CurrentRun()};
+  double Gmin() const { return run_.context.expr.values.gmin; }
+  const DeviceLists& Lists() const { return run_.context.deviceLists; }
+
+ private:
+  const bool settings_ready_ = ReadyBenchSettings();
+  BenchRun run_;
+
+ public:
+  EngineState state{run_.context};
   bool ok = false;
 
  private:
@@ -107,25 +115,25 @@ class ReadyCircuit {
     return inputs;
   }();
   RecordingRunResults results_;
-  CurrentRunScope run_{inputs_, results_};
+  CurrentRunScope current_{run_.context, inputs_, results_};
 };
 
 // The time per device of each pass, beside the time per pass.
-void CountPerDevice(benchmark::State& run) {
+void CountPerDevice(benchmark::State& run, const ReadyCircuit& circuit) {
   double devices = 0.0;
-  for (const DeviceList& list : RunDeviceLists()) devices += static_cast<double>(list.items.count);
+  for (const DeviceList& list : circuit.Lists()) devices += static_cast<double>(list.items.count);
   run.counters["ns_per_device"] = benchmark::Counter(
       devices * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void Load(benchmark::State& run, int (*build)()) {
+void Load(benchmark::State& run, int (*build)(DeviceLists&)) {
   ReadyCircuit circuit(build);
   if (!circuit.ok) return run.SkipWithError("the circuit did not solve");
   for (auto _ : run) benchmark::DoNotOptimize(LoadAllDevices(circuit.state));
-  CountPerDevice(run);
+  CountPerDevice(run, circuit);
 }
 
-void Factor(benchmark::State& run, int (*build)()) {
+void Factor(benchmark::State& run, int (*build)(DeviceLists&)) {
   ReadyCircuit circuit(build);
   if (!circuit.ok) return run.SkipWithError("the circuit did not solve");
   LoadAllDevices(circuit.state);
@@ -135,30 +143,30 @@ void Factor(benchmark::State& run, int (*build)()) {
     run.PauseTiming();
     LoadAllDevices(circuit.state);
     run.ResumeTiming();
-    benchmark::DoNotOptimize(matrix.FactorReal(ExprValues().gmin, true));
+    benchmark::DoNotOptimize(matrix.FactorReal(circuit.Gmin(), true));
   }
 }
 
-void Solve(benchmark::State& run, int (*build)()) {
+void Solve(benchmark::State& run, int (*build)(DeviceLists&)) {
   ReadyCircuit circuit(build);
   if (!circuit.ok) return run.SkipWithError("the circuit did not solve");
   LoadAllDevices(circuit.state);
   SparseMatrix& matrix = *circuit.state.Matrix();
-  matrix.FactorReal(ExprValues().gmin, true);
+  matrix.FactorReal(circuit.Gmin(), true);
   for (auto _ : run) {
     benchmark::DoNotOptimize(matrix.Solve(circuit.state.rightHandSide, circuit.state.solution));
   }
 }
 
-void Iteration(benchmark::State& run, int (*build)()) {
+void Iteration(benchmark::State& run, int (*build)(DeviceLists&)) {
   ReadyCircuit circuit(build);
   if (!circuit.ok) return run.SkipWithError("the circuit did not solve");
   EngineState& state = circuit.state;
   for (auto _ : run) {
     benchmark::DoNotOptimize(LoadAllDevices(state));
-    benchmark::DoNotOptimize(FactorAndSolve(state, ExprValues().gmin));
+    benchmark::DoNotOptimize(FactorAndSolve(state, circuit.Gmin()));
   }
-  CountPerDevice(run);
+  CountPerDevice(run, circuit);
 }
 
 BENCHMARK_CAPTURE(Load, ResistorMesh10k, BuildMesh)->Unit(benchmark::kMicrosecond);

@@ -38,9 +38,11 @@ void TransientRun(benchmark::State& bench, int sections) {
     ResetBenchRun(status);
     RecordingRunResults results;
     RunInputs inputs;
-    const int nodes = BuildBenchPulseLadder(sections);
-    EngineState state(CurrentRun());
-    const int unknowns = NumberStateVariables(nodes);
+    BenchRun run;
+    DeviceLists& lists = run.context.deviceLists;
+    const int nodes = BuildBenchPulseLadder(lists, sections);
+    EngineState state(run.context);
+    const int unknowns = NumberStateVariables(lists, nodes);
     state.SizeVectors(nodes, unknowns - nodes, sections);
     inputs.limits[kTransientTimeRange] = "20u";
     TransientLoop loop;
@@ -51,7 +53,7 @@ void TransientRun(benchmark::State& bench, int sections) {
     bench.PauseTiming();
     if (result != 0) {
       bench.SkipWithError(("the run failed with " + std::to_string(result)).c_str());
-      ClearAllDeviceLists();
+      ClearAllDeviceLists(lists);
       SetRunStatus(nullptr);
       break;
     }
@@ -62,7 +64,7 @@ void TransientRun(benchmark::State& bench, int sections) {
     timing.stepControl += state.timing.stepControl;
     points += loop.acceptedPoints;
     rejections += loop.rejections;
-    ClearAllDeviceLists();
+    ClearAllDeviceLists(lists);
     SetRunStatus(nullptr);
     bench.ResumeTiming();
   }

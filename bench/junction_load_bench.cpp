@@ -66,13 +66,13 @@ std::vector<double>& BipolarModel() {
 }
 
 // Node 1 is the supply; diode k has its anode at node 2k and its internal anode at 2k + 1.
-int BuildDiodes(int& states) {
-  IndependentSource& v = AddBenchDevice<IndependentSource>(kIndependentSourceList);
+int BuildDiodes(DeviceLists& lists, int& states) {
+  IndependentSource& v = AddBenchDevice<IndependentSource>(lists, kIndependentSourceList);
   v.plusNode = 1;
   v.wave.dcValue = 5.0;
   for (int k = 1; k <= kCount; ++k) {
-    AddBenchResistor(1, 2 * k, 1e3);
-    DiodeDevice& d = AddBenchDevice<DiodeDevice>(kDiodeList);
+    AddBenchResistor(lists, 1, 2 * k, 1e3);
+    DiodeDevice& d = AddBenchDevice<DiodeDevice>(lists, kDiodeList);
     d.anodeNode = 2 * k;
     d.internalAnodeNode = 2 * k + 1;
     d.model = DiodeModel().data();
@@ -83,17 +83,17 @@ int BuildDiodes(int& states) {
 
 // Node 1 is the supply; stage k uses nodes 6k - 4 .. 6k + 1 (base, collector, emitter and the
 // three internal nodes).
-int BuildStages(int& states) {
-  IndependentSource& v = AddBenchDevice<IndependentSource>(kIndependentSourceList);
+int BuildStages(DeviceLists& lists, int& states) {
+  IndependentSource& v = AddBenchDevice<IndependentSource>(lists, kIndependentSourceList);
   v.plusNode = 1;
   v.wave.dcValue = 12.0;
   for (int k = 1; k <= kCount; ++k) {
     const int b = 6 * k - 4, c = b + 1, e = b + 2;
-    AddBenchResistor(1, b, 47e3);
-    AddBenchResistor(b, 0, 10e3);
-    AddBenchResistor(1, c, 4.7e3);
-    AddBenchResistor(e, 0, 1e3);
-    BjtDevice& q = AddBenchDevice<BjtDevice>(kBipolarTransistorList);
+    AddBenchResistor(lists, 1, b, 47e3);
+    AddBenchResistor(lists, b, 0, 10e3);
+    AddBenchResistor(lists, 1, c, 4.7e3);
+    AddBenchResistor(lists, e, 0, 1e3);
+    BjtDevice& q = AddBenchDevice<BjtDevice>(lists, kBipolarTransistorList);
     q.baseNode = b;
     q.collectorNode = c;
     q.emitterNode = e;
@@ -108,25 +108,26 @@ int BuildStages(int& states) {
   return 6 * kCount + 1;
 }
 
-void Load(benchmark::State& run, int (*build)(int&)) {
-  ResetSimulationOptions();
-  ExprValues().gmin = 1e-12;
-  InitBenchDeviceLists();
+void Load(benchmark::State& run, int (*build)(DeviceLists&, int&)) {
+  ReadyBenchSettings();
+  BenchRun circuit;
+  RunContext& context = circuit.context;
+  context.expr.values.gmin = 1e-12;
   // A quiet run: the iterations read no keys.
   RunInputs inputs;
   inputs.quiet = true;
   RecordingRunResults results;
-  const CurrentRunScope run_scope(inputs, results);
+  const CurrentRunScope run_scope(context, inputs, results);
   {
-    EngineState state(CurrentRun());
+    EngineState state(context);
     int states = 0;
-    const int nodes = build(states);
-    const int unknowns = NumberStateVariables(nodes);
+    const int nodes = build(context.deviceLists, states);
+    const int unknowns = NumberStateVariables(context.deviceLists, nodes);
     state.SizeVectors(nodes, unknowns - nodes, states);
     state.analysisMode = kAnalysisDc;
     bool ok = InitAnalysisNumerics(state, true) == 0;
     state.loadMode = kLoadJunctionInit;
-    ok = ok && NewtonIterate(state, nullptr, 100, ExprValues().gmin) == 0;
+    ok = ok && NewtonIterate(state, nullptr, 100, context.expr.values.gmin) == 0;
     state.loadMode = kLoadFloat;
     state.bypassAllowed = 0;
     if (!ok) {
@@ -136,7 +137,6 @@ void Load(benchmark::State& run, int (*build)(int&)) {
     }
     FinishSimulationRun(state);
   }
-  ClearAllDeviceLists();
 }
 
 BENCHMARK_CAPTURE(Load, Diodes1k, BuildDiodes)->Unit(benchmark::kMicrosecond);

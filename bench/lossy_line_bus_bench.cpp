@@ -54,9 +54,9 @@ int ReadBusModelStatements(NetlistBuildState& build, Circuit& circuit, const std
 
 // The bytes the lines' histories and their models' coefficient lists hold, and the number of
 // time points the run kept.
-double HistoryBytes(double& time_points) {
+double HistoryBytes(const DeviceLists& lists, double& time_points) {
   size_t bytes = 0;
-  for (DeviceRecord* node = RunDeviceLists()[kLossyTransmissionLineList].items.head; node != nullptr; node = node->next) {
+  for (const DeviceRecord* node = lists[kLossyTransmissionLineList].items.head; node != nullptr; node = node->next) {
     const auto* line = static_cast<const LossyLine*>(node);
     for (const auto* h : {&line->v1History, &line->i1History, &line->v2History, &line->i2History}) {
       bytes += h->capacity() * sizeof(double);
@@ -91,7 +91,7 @@ void LossyLineBus(benchmark::State& bench) {
         inputs.limits[kTransientTimeRange] = "200n";
         inputs.limits[kTransientMaxStep] = "0.2n";
       },
-      [&](const AnalysisRunDriver&) { history_bytes = HistoryBytes(time_points); });
+      [&](const AnalysisRunDriver& driver) { history_bytes = HistoryBytes(driver.Context().deviceLists, time_points); });
   bench.counters["history_kB"] = history_bytes / 1024.0;
   bench.counters["time_points"] = time_points;
 }

@@ -42,8 +42,8 @@ constexpr const char* kNmos = "LEVEL=1 VTO=0.8 KP=100U GAMMA=0.4 PHI=0.65 LAMBDA
 constexpr const char* kPmos = "LEVEL=1 VTO=-0.8 KP=40U GAMMA=0.5 PHI=0.65 LAMBDA=0.03 TOX=20N CGSO=0.3N CGDO=0.3N";
 
 template <class Record>
-Record& Add(DeviceListRow row) {
-  return *static_cast<Record*>(ListAddNew(RunDeviceLists()[row], 0));
+Record& Add(DeviceLists& lists, DeviceListRow row) {
+  return *static_cast<Record*>(ListAddNew(lists[row], 0));
 }
 
 std::vector<double> Model(double channel, double vto, double kp, double gamma, double lambda) {
@@ -63,8 +63,8 @@ std::vector<double> Model(double channel, double vto, double kp, double gamma, d
   return v;
 }
 
-void AddMosfet(const std::vector<double>& model, double type, int d, int g, int s, double w) {
-  MosfetDevice& m = Add<MosfetDevice>(kMosfetList);
+void AddMosfet(DeviceLists& lists, const std::vector<double>& model, double type, int d, int g, int s, double w) {
+  MosfetDevice& m = Add<MosfetDevice>(lists, kMosfetList);
   m.model = model.data();
   m.typeSign = type;
   m.drainNode = m.drainPrimeNode = d;
@@ -74,16 +74,16 @@ void AddMosfet(const std::vector<double>& model, double type, int d, int g, int 
   m.l = 1e-6;
   m.w = w;
   m.lGiven = m.wGiven = 1;
-  m.deviceIndex = RunDeviceLists()[kMosfetList].items.count;
+  m.deviceIndex = lists[kMosfetList].items.count;
 }
 
 // Nodes 1 .. stages are the stage inputs, node stages + 1 the supply. Returns the node count.
-int BuildRing(int stages, const std::vector<double>& nmos, const std::vector<double>& pmos) {
+int BuildRing(DeviceLists& lists, int stages, const std::vector<double>& nmos, const std::vector<double>& pmos) {
   const int vdd = stages + 1;
-  IndependentSource& supply = Add<IndependentSource>(kIndependentSourceList);
+  IndependentSource& supply = Add<IndependentSource>(lists, kIndependentSourceList);
   supply.plusNode = vdd;
   supply.wave.dcValue = 5.0;
-  IndependentSource& kick = Add<IndependentSource>(kIndependentSourceList);
+  IndependentSource& kick = Add<IndependentSource>(lists, kIndependentSourceList);
   kick.isVoltage = false;
   kick.plusNode = 0;
   kick.minusNode = 1;
@@ -92,8 +92,8 @@ int BuildRing(int stages, const std::vector<double>& nmos, const std::vector<dou
   kick.wave.lastGivenParam = 6;
   for (int i = 1; i <= stages; ++i) {
     const int out = i == stages ? 1 : i + 1;
-    AddMosfet(pmos, -1.0, out, i, vdd, 5e-6);
-    AddMosfet(nmos, 1.0, out, i, 0, 2e-6);
+    AddMosfet(lists, pmos, -1.0, out, i, vdd, 5e-6);
+    AddMosfet(lists, nmos, 1.0, out, i, 0, 2e-6);
   }
   return vdd;
 }
@@ -125,11 +125,13 @@ void QuanterelRing(benchmark::State& bench, int stages) {
     RunInputs inputs;
     const std::vector<double> nmos = Model(1.0, 0.8, 100e-6, 0.4, 0.02);
     const std::vector<double> pmos = Model(-1.0, -0.8, 40e-6, 0.5, 0.03);
-    const int nodes = BuildRing(stages, nmos, pmos);
-    EngineState state(CurrentRun());
-    const int unknowns = NumberStateVariables(nodes);
-    state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
-    UpdateMos123InstanceTemps(state, RunDeviceLists()[kMosfetList]);
+    BenchRun run;
+    DeviceLists& lists = run.context.deviceLists;
+    const int nodes = BuildRing(lists, stages, nmos, pmos);
+    EngineState state(run.context);
+    const int unknowns = NumberStateVariables(lists, nodes);
+    state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates(lists));
+    UpdateMos123InstanceTemps(state, lists[kMosfetList]);
     // No operating point: the run starts from zero node voltages, as the deck's UIC asks. (The
     // inputs' default asks for one, and a long ring's metastable point does not converge.)
     inputs.options = 0;
@@ -142,7 +144,7 @@ void QuanterelRing(benchmark::State& bench, int stages) {
     points += loop.acceptedPoints;
     rejected += loop.solvedPoints - loop.acceptedPoints;
     iterations += loop.totalIterations;
-    ClearAllDeviceLists();
+    ClearAllDeviceLists(lists);
     SetRunStatus(nullptr);
     if (result != 0) {
       bench.SkipWithError(("the run failed with " + std::to_string(result)).c_str());

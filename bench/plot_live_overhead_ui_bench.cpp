@@ -133,9 +133,11 @@ double TimedRun(bool live, int max_step_ns, long& points, double& cpu_seconds) {
   }();
   PumpingRunStatus status(view);
   ResetBenchRun(status);
-  const int nodes = BuildBenchPulseLadder(kSections);
-  EngineState state(CurrentRun());
-  state.SizeVectors(nodes, NumberStateVariables(nodes) - nodes, kSections);
+  BenchRun run;
+  DeviceLists& lists = run.context.deviceLists;
+  const int nodes = BuildBenchPulseLadder(lists, kSections);
+  EngineState state(run.context);
+  state.SizeVectors(nodes, NumberStateVariables(lists, nodes) - nodes, kSections);
   RunInputs inputs;
   inputs.limits[kTransientTimeRange] = "20u";
   if (max_step_ns > 0) inputs.limits[kTransientMaxStep] = std::to_string(max_step_ns) + "n";
@@ -158,7 +160,7 @@ double TimedRun(bool live, int max_step_ns, long& points, double& cpu_seconds) {
   points = loop.acceptedPoints;
   data.pointListener = nullptr;
   view.data = nullptr;
-  ClearAllDeviceLists();
+  ClearAllDeviceLists(lists);
   SetRunStatus(nullptr);
   return result == 0 ? seconds : -1.0;
 }

@@ -442,7 +442,7 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
     state.run.expr.values.realSolution = state.solution.data();
     state.run.expr.values.complexSolution = ac.solution.data();
     state.run.expr.values.realSolutionInUse = false;
-    if (!run.inputs.quiet) CurrentRunStatus().ShowStatusPrompt(GetMessageText(kRunningAcText));
+    if (!run.inputs.quiet) state.run.Status().ShowStatusPrompt(GetMessageText(kRunningAcText));
     AcFrequencySteps steps;
     steps.Start(run.settings);
     // The stamps the frequency does not change are made at the first point and kept.

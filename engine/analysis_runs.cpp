@@ -1,6 +1,7 @@
 #include "engine/analysis_runs.h"
 
 #include "core/program_state.h"
+#include "engine/run_context.h"
 #include "expr/expr_engine_values.h"
 
 namespace {
@@ -11,7 +12,14 @@ const ProgramStateJoin kAnalysisRunsReset([] { runs_in_progress = 0; });
 
 }  // namespace
 
+int RunningAnalysisKind(const RunContext& run) { return run.expr.values.runningAnalysisKind; }
+
 int RunningAnalysisKind() { return ExprValues().runningAnalysisKind; }
+
+void SetRunningAnalysis(RunContext& run, int kind, double analysis_value) {
+  run.expr.values.runningAnalysisKind = kind;
+  run.expr.values.analysis = analysis_value;
+}
 
 void SetRunningAnalysis(int kind, double analysis_value) {
   ExprValues().runningAnalysisKind = kind;

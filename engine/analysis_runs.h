@@ -2,13 +2,18 @@
 // current circuit and whether a run of the engine is in progress.
 #pragma once
 
-// The kind of the analysis set up on the current circuit (0 transient, 1 AC, 2 DC), or -1 when
-// none is.
+class RunContext;
+
+// The kind of the analysis set up in the run (0 transient, 1 AC, 2 DC), or -1 when none is. The
+// form without a run asks the current expression context's values.
+int RunningAnalysisKind(const RunContext& run);
 int RunningAnalysisKind();
 
-// Sets the analysis that is set up (-1 none) and the value the expression variable ANALYSIS
-// reads: the kind for an analysis with a window, 3, 4 or 5 for the quiet runs of Dynamic DC,
-// the transfer function and the sensitivity analysis, -1 for none.
+// Sets the analysis that is set up in the run (-1 none) and the value the expression variable
+// ANALYSIS reads: the kind for an analysis with a window, 3, 4 or 5 for the quiet runs of Dynamic
+// DC, the transfer function and the sensitivity analysis, -1 for none. The form without a run
+// sets them in the current expression context's values.
+void SetRunningAnalysis(RunContext& run, int kind, double analysis_value);
 void SetRunningAnalysis(int kind, double analysis_value);
 
 // Whether a run of the engine is in progress.

@@ -3,6 +3,7 @@
 #include "engine/run_context.h"
 #include "engine/run_inputs.h"
 #include "engine/run_results.h"
+#include "engine/run_status.h"
 
 namespace {
 
@@ -36,16 +37,21 @@ const RunInputs& RunContext::Inputs() const { return boundInputs != nullptr ? *b
 
 RunResults& RunContext::Results() const { return boundResults != nullptr ? *boundResults : discarded_results; }
 
+RunStatus& RunContext::Status() const { return boundStatus != nullptr ? *boundStatus : CurrentRunStatus(); }
+
 CurrentRunScope::CurrentRunScope(RunContext& run, const RunInputs& inputs, RunResults& results)
-    : run_(run), previous_inputs_(run.boundInputs), previous_results_(run.boundResults) {
+    : run_(run),
+      previous_inputs_(run.boundInputs),
+      previous_results_(run.boundResults),
+      previous_status_(run.boundStatus) {
   run_.boundInputs = &inputs;
   run_.boundResults = &results;
+  // The status is chosen once, where the run starts: the thread's is read here and not again.
+  run_.boundStatus = inputs.status != nullptr ? inputs.status : &CurrentRunStatus();
 }
-
-CurrentRunScope::CurrentRunScope(const RunInputs& inputs, RunResults& results)
-    : CurrentRunScope(CurrentRun(), inputs, results) {}
 
 CurrentRunScope::~CurrentRunScope() {
   run_.boundInputs = previous_inputs_;
   run_.boundResults = previous_results_;
+  run_.boundStatus = previous_status_;
 }

@@ -368,7 +368,7 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   if (analysis_begun) {
     result = results.BeginAnalysis({.analysisKind = kKindDc, .state = state, .inputs = run_inputs}, plan);
   }
-  if (result == kOk && !run_inputs.quiet) CurrentRunStatus().ShowStatusPrompt(GetMessageText(kRunningDcText));
+  if (result == kOk && !run_inputs.quiet) state.run.Status().ShowStatusPrompt(GetMessageText(kRunningDcText));
   const bool measure_curve = run_inputs.plotRunMode != kRunModeNoKeys;
   // The digital part's queue, which holds its stimuli's first values.
   TimeEventQueue digital_queue;

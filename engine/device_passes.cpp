@@ -118,7 +118,7 @@ int TestDeviceConvergence(EngineState& state) {
 }
 
 void FinishSimulationRun(EngineState& state) {
-  ClearAllDeviceLists();
+  ClearAllDeviceLists(state.run.deviceLists);
   state.DestroyMatrix();
   for (std::vector<double>* vector :
        {&state.solution, &state.previousIteration, &state.newerTimePoint, &state.olderTimePoint,

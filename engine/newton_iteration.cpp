@@ -77,7 +77,7 @@ int SolveNewtonStep(EngineState& state, double gmin, int& bounded_node) {
 
 void ShowIterationStatus(EngineState& state) {
   if (state.sourceSteppingFlag != 0 || state.runningAnalysis == kRunningDc) return;
-  RunStatus& status = CurrentRunStatus();
+  RunStatus& status = state.run.Status();
   if (!status.StatusBarShown()) return;
   char text[96];
   std::snprintf(text, sizeof text, FindStringText(kIterationStatusText), state.iterationCount);

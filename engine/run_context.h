@@ -31,11 +31,13 @@
 #include "engine/device_list_table.h"
 #include "engine/run_control.h"
 #include "engine/simulation_options.h"
+#include "engine/transient_dsp_sampling.h"
 #include "expr/expr_engine_values.h"
 
 class DigitalRun;
 class EngineState;
 class RunResults;
+class RunStatus;
 struct RunInputs;
 
 class RunContext {
@@ -78,16 +80,26 @@ class RunContext {
   std::unique_ptr<DigitalRun> digital;
   // The warnings of the last BSIM3 temperature update, which the run's model warnings take.
   std::vector<std::string> bsim3Warnings;
+  // The sampling of the Laplace and frequency-table sources' impulse responses in the transient
+  // run in progress, and that run's state-variables mode (kStateVariablesZero outside a
+  // transient run).
+  TransientDspSampling dspSampling;
+  int transientStateVariablesMode = 0;
   // The inputs and the results of the analysis run in progress in this context, bound by a
   // CurrentRunScope (engine/current_run.h) while the run lasts; null when none is.
   const RunInputs* boundInputs = nullptr;
   RunResults* boundResults = nullptr;
+  // The status the run in progress shows its texts on and reads its keys from, bound with its
+  // inputs; null when none is.
+  RunStatus* boundStatus = nullptr;
 
   // The inputs of the run in progress; default inputs (a visible run in the normal run mode)
   // when none is.
   const RunInputs& Inputs() const;
   // The results of the run in progress; when none is, a results object that keeps nothing.
   RunResults& Results() const;
+  // The status of the run in progress; when none is, the calling thread's (engine/run_status.h).
+  RunStatus& Status() const;
 };
 
 // The run context the calling thread works in: the one made current last, else the thread's

@@ -48,8 +48,8 @@ int PollRunKeys(RunContext& run, RunDrawTarget* target, int period) {
   flags.pollCounter = (flags.pollCounter + 1) % period;
   if (flags.pollCounter != 0 || inputs.quiet || flags.pendingKey != 0) return flags.pendingKey;
 
-  // The status bar and the keyboard are the program's, not the run's.
-  RunStatus& status = CurrentRunStatus();
+  // The status bar and the keyboard the run was started with.
+  RunStatus& status = run.Status();
   int key = inputs.plotRunMode == kRunModeNoKeys ? 0 : status.PollKeyPress();
   if (status.NowSeconds() - flags.startTime > run.options.CPTIME) {
     ShowMessage("PE", inputs.messageOwner, kErrorCpuTimeLimit);
@@ -103,10 +103,6 @@ void ReportRunError(RunContext& run, int locator_kind, int locator_index, std::s
   ReportRunErrorEx(run, locator_kind, locator_index, context, message_id, {});
 }
 
-void ReportRunError(int locator_kind, int locator_index, std::string_view context, int message_id) {
-  ReportRunError(CurrentRun(), locator_kind, locator_index, context, message_id);
-}
-
 void ReportRunErrorArgs(RunContext& run, int locator_kind, int locator_index, std::string_view context,
                         int message_id, const MessageArg& first, const MessageArg& second) {
   const std::array<MessageArg, 2> args{first, second};
@@ -118,7 +114,7 @@ void ReportOutOfMemoryInRun(RunContext& run) { ReportRunError(run, kLocateNothin
 void ReportOutOfMemoryInRun() { ReportOutOfMemoryInRun(CurrentRun()); }
 
 void ShowAnalysisStatus(const RunContext& run) {
-  RunStatus& status = CurrentRunStatus();
+  RunStatus& status = run.Status();
   if (!status.StatusBarShown()) return;
   status.ShowModeText();
   const int kind = run.expr.values.runningAnalysisKind;

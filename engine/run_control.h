@@ -68,9 +68,6 @@ void ReportRunErrorEx(RunContext& run, int locator_kind, int locator_index, std:
 // ReportRunErrorEx without format arguments or with two.
 void ReportRunError(RunContext& run, int locator_kind, int locator_index, std::string_view context,
                     int message_id);
-// The form without a run reports for the current one (CurrentRun()), for the callers that have no
-// run at hand yet.
-void ReportRunError(int locator_kind, int locator_index, std::string_view context, int message_id);
 void ReportRunErrorArgs(RunContext& run, int locator_kind, int locator_index, std::string_view context,
                         int message_id, const MessageArg& first, const MessageArg& second);
 

@@ -15,6 +15,7 @@
 #include "engine/analysis_stepping.h"
 
 class MessageWindow;
+class RunStatus;
 class StateVariablesSource;
 
 // The largest number of DSP sample points a run takes unless the program sets another.
@@ -48,6 +49,10 @@ struct RunInputs {
   // The window that owns the messages about the run (the analysis plot window); null: the main
   // window.
   MessageWindow* messageOwner = nullptr;
+  // Where the run shows its status texts and progress and reads the keys; null: the status of
+  // the thread the run starts on (the status bar the windowed program installs, or the one a
+  // run on a worker thread binds to it).
+  RunStatus* status = nullptr;
   // Where the saved state variables are read from when the State Variables option is Read or
   // the circuit has a .LOADOP statement (`loadOperatingPoint`); null: there is nothing to read,
   // and a run that asks for it says so.

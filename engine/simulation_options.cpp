@@ -159,8 +159,6 @@ bool OptionRowEditable(int row, bool analysis_open) {
   return !analysis_open || SimulationOptionTable[row].changeableDuringRun;
 }
 
-bool OptionRowEditable(int row) { return OptionRowEditable(row, ExprValues().runningAnalysisKind != -1); }
-
 int FindSimulationOption(std::string_view name) {
   for (int row = 0; row < kSimulationOptionCount; ++row) {
     if (EqualsNoCase(name, SimulationOptionTable[row].name)) return row;

@@ -163,10 +163,8 @@ void LoadSimulationOptions(bool all);
 double SetSimulationOptionValue(int row, double value);
 
 // Whether a row (0 to 37) may be edited: when no analysis is open, or the row is changeable
-// during a run. The METHOD pseudo-row (kMethodGearControl) always may. The form without
-// `analysis_open` asks the current run's values whether an analysis is set up.
+// during a run. The METHOD pseudo-row (kMethodGearControl) always may.
 bool OptionRowEditable(int row, bool analysis_open);
-bool OptionRowEditable(int row);
 
 // The row of an option name (without regard to case), or -1.
 int FindSimulationOption(std::string_view name);

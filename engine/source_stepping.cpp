@@ -22,7 +22,7 @@ constexpr double kLowestFactor = 0.001953125;  // 1/512
 constexpr double kSmallestMultiplier = 1.0001;
 
 void ShowFactor(EngineState& state, int text_id) {
-  RunStatus& status = CurrentRunStatus();
+  RunStatus& status = state.run.Status();
   if (!status.StatusBarShown()) return;
   char text[96];
   std::snprintf(text, sizeof text, FindStringText(text_id), state.sourceFactor * 100.0);

@@ -1,7 +1,7 @@
 // The transient run in progress as the Laplace and frequency-table sources see it: the count and
 // interval of the samples of their impulse responses, the run's stop time, its state-variables
 // mode, and a serial number that changes with every run (they compute their responses once per
-// run). The transient run writes it before each run; it is the calling thread's.
+// run). The transient run writes it into its context (RunContext::dspSampling) before each run.
 #pragma once
 
 struct TransientDspSampling {
@@ -11,5 +11,3 @@ struct TransientDspSampling {
   int stateVariablesMode = 0;
   int runSerial = 0;
 };
-
-TransientDspSampling& RunDspSampling();

@@ -76,10 +76,6 @@ int SettleDigitalTick(EngineState& state, const TimeEventQueue& queue, double ti
 // The temperature of a run whose limits give none.
 constexpr double kDefaultTemperatureTransientRun = 27.0;
 
-// The state-variables mode of the run in progress: Leave keeps the integration states of the
-// run before.
-thread_local int RunStateVariablesMode = kStateVariablesZero;
-
 // Takes the solution back to the last accepted point after a rejected one.
 void RestoreAcceptedState(EngineState& state) {
   state.solution = state.newerTimePoint;
@@ -142,7 +138,7 @@ void OutputPointTransientRun(const EngineState& state, double t, const Transient
   // The run's progress in whole percent of its time span.
   const double span = expr.tMax - expr.tMin;
   if (!settings.quiet && span > 0.0) {
-    CurrentRunStatus().SetProgressPosition(
+    state.run.Status().SetProgressPosition(
         static_cast<int>(std::clamp((t - expr.tMin) / span, 0.0, 1.0) * 100.0));
   }
 }
@@ -273,7 +269,8 @@ DspSampling ComputeDspSampling(double reltol, double tmin, double tmax, double m
 void ResetToInitialState(EngineState& state) {
   std::fill(state.solution.begin(), state.solution.end(), 0.0);
   std::fill(state.previousIteration.begin(), state.previousIteration.end(), 0.0);
-  if (RunStateVariablesMode != kStateVariablesLeave) {
+  // The state-variables mode Leave keeps the integration states of the run before.
+  if (state.run.transientStateVariablesMode != kStateVariablesLeave) {
     std::fill(state.charges.begin(), state.charges.end(), 0.0);
     std::fill(state.chargeCurrents.begin(), state.chargeCurrents.end(), 0.0);
     ResetDeviceRunState(state.run);
@@ -358,7 +355,7 @@ namespace {
 // The points the run's results ask for within the run's span: their stop times
 // (RunResults::RunStopTimes) and the times where the STP and IMPULSE functions of the plotted
 // expressions step (RunResults::GraphExpressions).
-int ScheduleResultStopTimes(TransientLoop& loop, const RunResults& results) {
+int ScheduleResultStopTimes(const RunContext& run, TransientLoop& loop, const RunResults& results) {
   TimeEventQueue& queue = loop.queue;
   const std::vector<double> times = results.RunStopTimes();
   const std::vector<const CRPNHeader*> expressions = results.GraphExpressions();
@@ -371,7 +368,7 @@ int ScheduleResultStopTimes(TransientLoop& loop, const RunResults& results) {
     if (result != kOk) break;
   }
   if (result == kOk && !expressions.empty()) {
-    result = ScheduleAllExpressionBreakpoints(expressions, QueueBreakpointTarget(queue));
+    result = ScheduleAllExpressionBreakpoints(run.expr.values, expressions, QueueBreakpointTarget(queue));
   }
   queue.SetHintEnabled(false);
   return result;
@@ -695,7 +692,7 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
   results.BeginRun({.analysisKind = kKindTransient, .temperature = celsius, .stepValues = series.StepValues()});
   loop.operatingPointRetried = false;
   // The Laplace and frequency-table sources make their impulse responses anew for each run.
-  TransientDspSampling& sampling = RunDspSampling();
+  TransientDspSampling& sampling = state.run.dspSampling;
   sampling.count = settings.dspSampleCount;
   sampling.interval = settings.dspSampleInterval;
   sampling.stopTime = settings.tmax;
@@ -704,7 +701,7 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
   // The breakpoint passes ready the waveforms for the run (the parameters a source left out
   // take their defaults from the run's times), and the step limits read them.
   int result = ScheduleRunBreakpoints(state, loop);
-  if (result == kOk) result = ScheduleResultStopTimes(loop, results);
+  if (result == kOk) result = ScheduleResultStopTimes(state.run, loop, results);
   DigitalRun* digital = plan.replay == nullptr ? RunDigital(state) : nullptr;
   if (result == kOk && digital != nullptr) {
     digital->SetInitialStates(DigitalInitialStates(state));
@@ -732,7 +729,7 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
     if (result == kOk && settings.operatingPoint) results.OperatingPointFound(state);
   }
   if (result == kOk && !settings.operatingPointOnly) {
-    RunStatus& status = CurrentRunStatus();
+    RunStatus& status = state.run.Status();
     if (!settings.quiet) {
       status.ShowStatusPrompt(GetMessageText(kRunningTransientText));
       status.BeginProgress(100);
@@ -772,7 +769,7 @@ int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults
   TemperatureSweep temperatures;
   if (result == kOk) result = temperatures.Read(state.run, run_inputs, kKindTransient, kTransientTemperature);
   if (result != kOk) return result;
-  RunStateVariablesMode = loop.settings.stateVariablesMode;
+  state.run.transientStateVariablesMode = loop.settings.stateVariablesMode;
   state.runningAnalysis = kRunningTransient;
   state.analysisMode = kAnalysisDc;
   state.dcSubMode = kDcTransientOperatingPoint;
@@ -805,7 +802,7 @@ int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults
   }
   if (result != kOk && result != kErrorStoppedByUser && state.run.control.fatalError != 0) result = kErrorReported;
   state.run.control.pendingKey = 0;
-  RunStateVariablesMode = kStateVariablesZero;
+  state.run.transientStateVariablesMode = kStateVariablesZero;
   state.runningAnalysis = kRunningNone;
   return result;
 }

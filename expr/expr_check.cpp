@@ -296,7 +296,7 @@ int FoldExprConstants(ExprParse& request) {
       folded = true;
     }
   }
-  return CheckMathError();
+  return CheckMathError(*request.context);
 }
 
 int AllocateVectorArrays(ExprParse& request) {

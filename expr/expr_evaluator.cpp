@@ -62,11 +62,12 @@ const char* OpcodeName(int opcode) {
   return row ? row->name : "?";
 }
 
-// Stops the evaluation with a pending message (reported by the caller as 15060).
+// Stops the evaluation running in the context with a pending message (reported by the caller as
+// 15060).
 template <class... Args>
-void AbortWithMessage(int messageId, const Args&... args) {
+void AbortWithMessage(ExprContext& context, int messageId, const Args&... args) {
   SetLastErrorFromId(messageId, args...);
-  CurrentExprContext().abortFlag = kErrorPendingText;
+  context.abortFlag = kErrorPendingText;
 }
 
 bool IsWholeInt32(double x) {
@@ -183,7 +184,7 @@ void RunOps(EvalRun& run) {
   // never one left there by an earlier expression, which may be gone.
   auto push = [&]() -> ExprStackEntry* {
     if (top >= kValueStackSize - 1) [[unlikely]] {
-      AbortWithMessage(kExprErrorStackFull, kValueStackSize - 1);
+      AbortWithMessage(run.context, kExprErrorStackFull, kValueStackSize - 1);
       return nullptr;
     }
     ExprStackEntry* e = &s[++top];
@@ -330,7 +331,7 @@ void RunOps(EvalRun& run) {
         } else if (run.context.values.realSolution) {
           e->re = run.context.values.realSolution[node];
         } else {
-          AbortWithMessage(kExprErrorValueMissing, "V");
+          AbortWithMessage(run.context, kExprErrorValueMissing, "V");
           break;
         }
         record();
@@ -342,7 +343,7 @@ void RunOps(EvalRun& run) {
         Complex value;
         if (!hooks.storedWaveform ||
             !hooks.storedWaveform(static_cast<int>(op->operand.index), run.expr.storedPointIndex, value)) {
-          AbortWithMessage(kExprErrorValueMissing, "WAVEFORM");
+          AbortWithMessage(run.context, kExprErrorValueMissing, "WAVEFORM");
           break;
         }
         e->re = value.re;
@@ -359,7 +360,7 @@ void RunOps(EvalRun& run) {
         e->re = 0;
         e->slot = nullptr;
         if (!hooks.function) {
-          AbortWithMessage(kExprErrorFunctionMissing, OpcodeName(op->opcode));
+          AbortWithMessage(run.context, kExprErrorFunctionMissing, OpcodeName(op->opcode));
           break;
         }
         top = RunHook(run, top, *op, hooks.function);
@@ -421,7 +422,7 @@ void RunOps(EvalRun& run) {
       case kOpMod:
         --top;
         if (b.re == 0) {
-          RaiseMathFault(kMathFaultInvalid);
+          RaiseMathFault(run.context, kMathFaultInvalid);
           break;
         }
         SetReal(a, std::fmod(a.re, b.re));
@@ -572,7 +573,7 @@ void RunOps(EvalRun& run) {
       case kOpFluxDensity:
       case kOpFieldStrength:
         if (op == run.expr.ops.data() || op[-1].opcode != kOpDevice || !hooks.coreQuantity) {
-          AbortWithMessage(kExprErrorValueMissing, OpcodeName(op->opcode));
+          AbortWithMessage(run.context, kExprErrorValueMissing, OpcodeName(op->opcode));
           break;
         }
         SetReal(b, hooks.coreQuantity(op[-1].operand.device, op->opcode) / kCoreFieldScale);
@@ -592,7 +593,7 @@ void RunOps(EvalRun& run) {
         }
         if (op->opcode >= kOpPerformanceFirst && op->opcode <= kOpPerformanceLast) {
           if (!hooks.performance) {
-            AbortWithMessage(kExprErrorFunctionMissing, OpcodeName(op->opcode));
+            AbortWithMessage(run.context, kExprErrorFunctionMissing, OpcodeName(op->opcode));
             break;
           }
           const int function = op->opcode - kOpPerformanceFirst;
@@ -601,7 +602,7 @@ void RunOps(EvalRun& run) {
         }
         if (IsHookedFunction(op->opcode)) {
           if (!hooks.function) {
-            AbortWithMessage(kExprErrorFunctionMissing, OpcodeName(op->opcode));
+            AbortWithMessage(run.context, kExprErrorFunctionMissing, OpcodeName(op->opcode));
             break;
           }
           top = RunHook(run, top, *op, hooks.function);

@@ -155,7 +155,7 @@ void Step(ExprFunctionCall& call) { call.result = {call.Real(0) >= 0 ? 1.0 : 0.0
 void Impulse(ExprFunctionCall& call) { call.result = {ImpulseValue(call.Real(0), call.context.values.time), 0}; }
 
 void Series(ExprFunctionCall& call) {
-  const int result = SeriesSum(call.result, call.expr, ClampToInt(call.Real(0)), ClampToInt(call.Real(1)),
+  const int result = SeriesSum(call.context, call.result, call.expr, ClampToInt(call.Real(0)), ClampToInt(call.Real(1)),
                                ClampToInt(call.Real(2)));
   if (result != kOk) call.context.abortFlag = result;
 }
@@ -329,7 +329,10 @@ namespace {
 // A sum takes time linear in its count of terms: past this count (the terms of the sums nested
 // in its body counted in) it is refused at once, as the Bessel functions refuse a huge order.
 constexpr int64_t kMostSeriesTerms = 100000;
-// The terms the sum being evaluated and the sums in its body may still take.
+// The terms the sum being evaluated and the sums in its body may still take, and how deep the
+// sums are nested. They count the sums nested on this thread's evaluation stack, as the
+// evaluator's value stack does: an evaluation and the evaluations of its bodies run wholly on
+// the thread that began it, so they are the thread's working memory, not a context's.
 thread_local int64_t series_terms_left = 0;
 thread_local int series_depth = 0;
 
@@ -343,7 +346,7 @@ struct SeriesNesting {
 
 }  // namespace
 
-int SeriesSum(Complex& result, CRPNHeader& expr, int first, int last, int sub_expression) {
+int SeriesSum(ExprContext& context, Complex& result, CRPNHeader& expr, int first, int last, int sub_expression) {
   result = Complex{};
   if (sub_expression < 0 || sub_expression >= static_cast<int>(expr.subExpressions.size())) {
     return kExprAbortUnsupportedOp;
@@ -351,14 +354,14 @@ int SeriesSum(Complex& result, CRPNHeader& expr, int first, int last, int sub_ex
   const int64_t count = last >= first ? static_cast<int64_t>(last) - first + 1 : 0;
   if (series_depth == 0) series_terms_left = kMostSeriesTerms;
   if (count > series_terms_left) {
-    MathErrorHook(kMathTotalLossError, "series", static_cast<double>(count), 0);
+    MathErrorHook(context, kMathTotalLossError, "series", static_cast<double>(count), 0);
     return kErrorPendingText;
   }
   series_terms_left -= count;
   const SeriesNesting nesting;
   CRPNHeader& body = expr.subExpressions[static_cast<size_t>(sub_expression)];
   for (int i = first; i <= last; ++i) {
-    CurrentExprContext().seriesIndex = i;
+    context.seriesIndex = i;
     Complex term;
     const int error = EvaluateExpression(body, &term);
     if (error != kOk) return error;

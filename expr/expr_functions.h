@@ -52,5 +52,6 @@ void HoldRandomValue(int32_t value);
 void ReleaseRandomValue();
 
 // SERIES: the sum of sub-expression `sub_expression` of `expr` for the SERIES index from `first`
-// to `last`. Returns 0 or the first evaluation error (past 100000 terms: its fault, 15060).
-int SeriesSum(Complex& result, CRPNHeader& expr, int first, int last, int sub_expression);
+// to `last`, evaluated in the context the expression runs in (which holds the index). Returns 0
+// or the first evaluation error (past 100000 terms: its fault, 15060).
+int SeriesSum(ExprContext& context, Complex& result, CRPNHeader& expr, int first, int last, int sub_expression);

@@ -54,19 +54,19 @@ Complex OfNegativeOrder(Complex (*series)(int, const Complex&, int), int order, 
   return value;
 }
 
-double LibraryBesselJ(int order, double x) {
-  if (order < 0) return AlternatingSign(order) * LibraryBesselJ(-order, x);
-  if (order == 0) return GuardedMathCall("j0", x, 0, [&] { return ::j0(x); });
-  if (order == 1) return GuardedMathCall("j1", x, 0, [&] { return ::j1(x); });
-  return GuardedMathCall("jn", order, x, [&] { return ::jn(order, x); });
+double LibraryBesselJ(ExprContext& context, int order, double x) {
+  if (order < 0) return AlternatingSign(order) * LibraryBesselJ(context, -order, x);
+  if (order == 0) return GuardedMathCall(context, "j0", x, 0, [&] { return ::j0(x); });
+  if (order == 1) return GuardedMathCall(context, "j1", x, 0, [&] { return ::j1(x); });
+  return GuardedMathCall(context, "jn", order, x, [&] { return ::jn(order, x); });
 }
 
-double LibraryBesselY(int order, double x) {
-  if (order < 0) return AlternatingSign(order) * LibraryBesselY(-order, x);
+double LibraryBesselY(ExprContext& context, int order, double x) {
+  if (order < 0) return AlternatingSign(order) * LibraryBesselY(context, -order, x);
   x = std::max(x, kSmallestYArgument);
-  if (order == 0) return GuardedMathCall("y0", x, 0, [&] { return ::y0(x); });
-  if (order == 1) return GuardedMathCall("y1", x, 0, [&] { return ::y1(x); });
-  return GuardedMathCall("yn", order, x, [&] { return ::yn(order, x); });
+  if (order == 0) return GuardedMathCall(context, "y0", x, 0, [&] { return ::y0(x); });
+  if (order == 1) return GuardedMathCall(context, "y1", x, 0, [&] { return ::y1(x); });
+  return GuardedMathCall(context, "yn", order, x, [&] { return ::yn(order, x); });
 }
 
 }  // namespace
@@ -163,11 +163,11 @@ void EvaluateBesselFunction(ExprFunctionCall& call) {
   if (std::abs(order) > (library ? kLargestLibraryOrder : kLargestSeriesOrder)) {
     // An order no double result of this evaluation can carry: the function's error at once,
     // rather than a loop as long as the order.
-    call.result = {MathErrorHook(kMathTotalLossError, y_kind ? "yn" : "jn", order, x.re), 0};
+    call.result = {MathErrorHook(call.context, kMathTotalLossError, y_kind ? "yn" : "jn", order, x.re), 0};
     return;
   }
   if (library) {
-    call.result = {y_kind ? LibraryBesselY(order, x.re) : LibraryBesselJ(order, x.re), 0};
+    call.result = {y_kind ? LibraryBesselY(call.context, order, x.re) : LibraryBesselJ(call.context, order, x.re), 0};
     return;
   }
   // A term count of INT_MIN has no positive twin; the series take at most kMostBesselTerms.

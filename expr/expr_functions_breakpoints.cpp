@@ -43,9 +43,9 @@ int ScheduleExpressionBreakpoints(const CRPNHeader& expr, const BreakpointTarget
   return kOk;
 }
 
-int ScheduleAllExpressionBreakpoints(std::span<const CRPNHeader* const> expressions,
+int ScheduleAllExpressionBreakpoints(const ExprEngineValues& values, std::span<const CRPNHeader* const> expressions,
                                      const BreakpointTarget& target) {
-  if (ExprValues().runningAnalysisKind != 0) return kOk;
+  if (values.runningAnalysisKind != 0) return kOk;
   for (const CRPNHeader* expr : expressions) {
     if (const int result = ScheduleExpressionBreakpoints(*expr, target); result != kOk) return result;
   }

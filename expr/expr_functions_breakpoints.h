@@ -7,6 +7,7 @@
 #include <span>
 
 struct CRPNHeader;
+struct ExprEngineValues;
 
 // Where breakpoints go: the time of tick 0, the length of one tick (seconds), and the call that
 // schedules a time event at a tick (0 or an error code).
@@ -23,6 +24,7 @@ int ScheduleExpressionBreakpoints(const CRPNHeader& expr, const BreakpointTarget
 
 // ScheduleExpressionBreakpoints over the expressions in order (the plot view's graphs, then the
 // value expressions of the function sources, Laplace formula sources, resistors, capacitors and
-// inductors), in a transient run only. Returns 0 or the first error.
-int ScheduleAllExpressionBreakpoints(std::span<const CRPNHeader* const> expressions,
+// inductors), when the run whose values are given is a transient run. Returns 0 or the first
+// error.
+int ScheduleAllExpressionBreakpoints(const ExprEngineValues& values, std::span<const CRPNHeader* const> expressions,
                                      const BreakpointTarget& target);

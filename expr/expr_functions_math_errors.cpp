@@ -32,7 +32,8 @@ bool TakesTwoArguments(std::string_view name) {
 
 }  // namespace
 
-double MathErrorHook(int kind, const char* name, double first_argument, double second_argument) {
+double MathErrorHook(ExprContext& context, int kind, const char* name, double first_argument,
+                     double second_argument) {
   const char* kind_text =
       kind >= 1 && kind <= static_cast<int>(kMathErrorKindTexts.size()) ? kMathErrorKindTexts[kind - 1] : "";
   std::string text = TakesTwoArguments(name)
@@ -40,7 +41,7 @@ double MathErrorHook(int kind, const char* name, double first_argument, double s
                          : StrSprintf("%s(%g) %s", name, first_argument, kind_text);
   CutText(text, kMathErrorTextLimit);
   SetLastErrorFromId(kErrorFloatingPointFault, text);
-  CurrentExprContext().abortFlag = kErrorPendingText;
+  context.abortFlag = kErrorPendingText;
   return 1.0;
 }
 

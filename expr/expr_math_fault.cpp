@@ -48,8 +48,6 @@ void RaiseMathFault(ExprContext& context, int kind) {
   context.abortFlag = kExprAbortFloatingPoint;
 }
 
-void RaiseMathFault(int kind) { RaiseMathFault(CurrentExprContext(), kind); }
-
 void ClearStaleFaults() {
   if (std::fetestexcept(kFaultExceptions)) std::feclearexcept(FE_ALL_EXCEPT);
 }
@@ -78,8 +76,6 @@ void PollFloatingPointStatus(ExprContext& context) {
     RaiseMathFault(context, kMathFaultInvalid);
   }
 }
-
-void PollFloatingPointStatus() { PollFloatingPointStatus(CurrentExprContext()); }
 
 int CheckMathError(ExprContext& context) {
   if (context.abortFlag == 0 && !tStatusDeferred) PollFloatingPointStatus(context);

@@ -1,6 +1,7 @@
-// The math fault state of expression evaluation, kept in the current expression context. Evaluation never shows a message: a fault
-// stops it through the abort flag, and CheckMathError turns a pending floating-point fault into
-// the pending error text "Floating point '...'." and the code 15060, which the caller reports.
+// The math fault state of expression evaluation, kept in the expression context the evaluation
+// runs in. Evaluation never shows a message: a fault stops it through the abort flag, and
+// CheckMathError turns a pending floating-point fault into the pending error text
+// "Floating point '...'." and the code 15060, which the caller reports.
 #pragma once
 
 #include "expr/expr_engine_values.h"
@@ -16,13 +17,12 @@ constexpr int kMathFaultDivideByZero = 0x83;
 constexpr int kMathFaultOverflow = 0x84;
 constexpr int kMathFaultUnderflow = 0x85;
 
-// The functions below work on the fault state of the context given; their forms without one on
-// the current expression context's (the one an evaluation makes current for the functions it
-// calls).
+// The functions below work on the fault state of the context given; ClearMathError and
+// CheckMathError without one work on the current expression context's, for the callers outside
+// any evaluation that have no context at hand (a calculator, the filter designer).
 
 // Stops the evaluation with a floating-point fault of the kind (MOD by zero and the like).
 void RaiseMathFault(ExprContext& context, int kind);
-void RaiseMathFault(int kind);
 
 // Clears the floating-point status, the abort flag and the fault kind.
 void ClearMathError(ExprContext& context);
@@ -34,7 +34,6 @@ void ClearStaleFaults();
 // When no abort is pending, reads and clears the floating-point status; a raised exception
 // (division by zero, overflow, underflow, invalid operation, in that order) becomes a fault.
 void PollFloatingPointStatus(ExprContext& context);
-void PollFloatingPointStatus();
 
 // A pass over many expressions may read the floating-point status once instead of after each
 // one. While a DeferredFaultCheck is alive on the thread, evaluations neither clear nor read the

@@ -7,8 +7,8 @@
 namespace {
 
 template <class Record>
-void CopyNominalValues(DeviceListRow row) {
-  for (DeviceRecord* node = RunDeviceLists()[row].items.head; node != nullptr; node = node->next) {
+void CopyNominalValues(DeviceLists& lists, DeviceListRow row) {
+  for (DeviceRecord* node = lists[row].items.head; node != nullptr; node = node->next) {
     auto* device = static_cast<Record*>(node);
     device->value = device->nominalValue;
   }
@@ -16,7 +16,9 @@ void CopyNominalValues(DeviceListRow row) {
 
 }  // namespace
 
-void CopyDeviceValues() {
-  CopyNominalValues<Capacitor>(kCapacitorList);
-  CopyNominalValues<Resistor>(kResistorList);
+void CopyDeviceValues(DeviceLists& lists) {
+  CopyNominalValues<Capacitor>(lists, kCapacitorList);
+  CopyNominalValues<Resistor>(lists, kResistorList);
 }
+
+void CopyDeviceValues() { CopyDeviceValues(RunDeviceLists()); }

@@ -2,7 +2,11 @@
 // each load reads, kept apart from the nominal value the circuit gave.
 #pragma once
 
+#include "engine/device_list_table.h"
+
 // Every capacitor's and resistor's working value takes its nominal value (after the netlist
 // build, and when a Monte Carlo series ends). Inductors keep their value in one field only, so
-// there is nothing to copy for them.
+// there is nothing to copy for them. The form without lists copies in the current run's
+// (engine/run_context.h).
+void CopyDeviceValues(DeviceLists& lists);
 void CopyDeviceValues();

@@ -6,8 +6,8 @@
 namespace {
 
 template <class Record>
-const Record* FindDisplay(DeviceListRow row, const void* component) {
-  for (const DeviceRecord* node = RunDeviceLists()[row].items.head; node != nullptr; node = node->next) {
+const Record* FindDisplay(const DeviceLists& lists, DeviceListRow row, const void* component) {
+  for (const DeviceRecord* node = lists[row].items.head; node != nullptr; node = node->next) {
     const auto* display = static_cast<const Record*>(node);
     if (component != nullptr && display->component == component) return display;
   }
@@ -15,26 +15,40 @@ const Record* FindDisplay(DeviceListRow row, const void* component) {
 }
 
 // The present state of a digital node of the run; -1 when it has none.
-int DisplayNodeState(int node) {
-  const DigitalRun* digital = CurrentRun().digital.get();
+int DisplayNodeState(const RunContext& run, int node) {
+  const DigitalRun* digital = run.digital.get();
   const uint16_t* state = digital != nullptr ? digital->NodeState(node) : nullptr;
   return state != nullptr ? *state : -1;
 }
 
 }  // namespace
 
+const SevenSegmentDisplay* FindSevenSegmentDisplay(const RunContext& run, const void* component) {
+  return FindDisplay<SevenSegmentDisplay>(run.deviceLists, kSevenSegmentList, component);
+}
+
+const DigitalLed* FindDigitalLed(const RunContext& run, const void* component) {
+  return FindDisplay<DigitalLed>(run.deviceLists, kDigitalLedList, component);
+}
+
 const SevenSegmentDisplay* FindSevenSegmentDisplay(const void* component) {
-  return FindDisplay<SevenSegmentDisplay>(kSevenSegmentList, component);
+  return FindSevenSegmentDisplay(CurrentRun(), component);
 }
 
-const DigitalLed* FindDigitalLed(const void* component) {
-  return FindDisplay<DigitalLed>(kDigitalLedList, component);
+const DigitalLed* FindDigitalLed(const void* component) { return FindDigitalLed(CurrentRun(), component); }
+
+int DigitalLedState(const RunContext& run, const DigitalLed& led) { return DisplayNodeState(run, led.node); }
+
+std::array<int, kSevenSegmentCount> SevenSegmentStates(const RunContext& run, const SevenSegmentDisplay& display) {
+  std::array<int, kSevenSegmentCount> states{};
+  for (size_t segment = 0; segment < states.size(); ++segment) {
+    states[segment] = DisplayNodeState(run, display.segmentNodes[segment]);
+  }
+  return states;
 }
 
-int DigitalLedState(const DigitalLed& led) { return DisplayNodeState(led.node); }
+int DigitalLedState(const DigitalLed& led) { return DigitalLedState(CurrentRun(), led); }
 
 std::array<int, kSevenSegmentCount> SevenSegmentStates(const SevenSegmentDisplay& display) {
-  std::array<int, kSevenSegmentCount> states{};
-  for (size_t segment = 0; segment < states.size(); ++segment) states[segment] = DisplayNodeState(display.segmentNodes[segment]);
-  return states;
+  return SevenSegmentStates(CurrentRun(), display);
 }

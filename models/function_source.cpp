@@ -110,7 +110,7 @@ int EvaluateWithSlopes(EngineState& state, FunctionSource& s, double& f) {
 // is shown, as a pass that checked after each evaluation would have. A fault no expression raises
 // again (the stamps' own arithmetic) is dropped, as the next evaluation would have dropped it.
 int BlameFunctionSource(EngineState& state, DeviceList& list, const DeviceRecord* last, int error) {
-  ClearMathError();
+  ClearMathError(state.run.expr);
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* s = static_cast<FunctionSource*>(node);
     state.BeginDevice(s);

@@ -57,9 +57,9 @@ int ReportTransferError(const ConvolutionSource& s, int error) {
 // Samples H at f_i = 1e-9 + i df for i = 0 .. N/2 into the first half of (re, im), scaled by
 // N/2, and makes the impulse response.
 template <class Sample>
-int ComputeImpulse(ConvolutionSource& s, double sigma, Sample sample) {
-  const int n = RunDspSampling().count;
-  const double dt = RunDspSampling().interval;
+int ComputeImpulse(const TransientDspSampling& sampling, ConvolutionSource& s, double sigma, Sample sample) {
+  const int n = sampling.count;
+  const double dt = sampling.interval;
   const double df = 1.0 / (n * dt);
   try {
     std::vector<double> re(static_cast<size_t>(n), 0.0);
@@ -75,7 +75,7 @@ int ComputeImpulse(ConvolutionSource& s, double sigma, Sample sample) {
   } catch (const std::bad_alloc&) {
     return kErrorOutOfMemory;
   }
-  s.readyRun = RunDspSampling().runSerial;
+  s.readyRun = sampling.runSerial;
   return kOk;
 }
 
@@ -83,6 +83,7 @@ int ComputeImpulse(ConvolutionSource& s, double sigma, Sample sample) {
 template <class DcGain, class Impulse>
 int LoadConvolutionSources(EngineState& state, DeviceList& list, int reason, DcGain dc_gain, Impulse impulse) {
   const bool operating_point = state.analysisMode != kAnalysisTransient;
+  const TransientDspSampling& sampling = state.run.dspSampling;
   const std::vector<double>& x = state.solution;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* s = static_cast<ConvolutionSource*>(node);
@@ -92,18 +93,18 @@ int LoadConvolutionSources(EngineState& state, DeviceList& list, int reason, DcG
     if (in == 0.0) in = 1e-9;
     double g = 1e-20;
     double y = 0.0;
-    const double dt = RunDspSampling().interval;
+    const double dt = sampling.interval;
     if (operating_point) {
       if (const int error = dc_gain(*s, g); error != kOk) return ReportTransferError(*s, error);
       s->dcOutput = in * g;
       s->dcInput = in * dt;
-    } else if (dt > 0.0 && RunDspSampling().count > 0) {
-      if (s->readyRun != RunDspSampling().runSerial) {
-        if (RunDspSampling().stateVariablesMode == kStateVariablesZero && state.useInitialConditions != 0) {
+    } else if (dt > 0.0 && sampling.count > 0) {
+      if (s->readyRun != sampling.runSerial) {
+        if (sampling.stateVariablesMode == kStateVariablesZero && state.useInitialConditions != 0) {
           s->dcInput = 0.0;
           s->dcOutput = 0.0;
         }
-        if (const int error = impulse(*s); error != kOk) return ReportTransferError(*s, error);
+        if (const int error = impulse(sampling, *s); error != kOk) return ReportTransferError(*s, error);
       }
       const double t = state.time;
       if (state.useInitialConditions != 0 && t <= state.run.expr.values.tMin) {
@@ -114,7 +115,7 @@ int LoadConvolutionSources(EngineState& state, DeviceList& list, int reason, DcG
       const auto v = static_cast<long>(std::floor(position));
       const auto k = static_cast<long>(std::floor(position + 0.5));
       const double frac = position - static_cast<double>(v);
-      const long half = RunDspSampling().count / 2;
+      const long half = sampling.count / 2;
       y = s->dcOutput;
       if (v >= 0 && v <= half) {
         const std::vector<double>& h = s->impulse;
@@ -280,15 +281,15 @@ namespace {
 
 // The impulse-response row of a Laplace source: its formula sampled at complex frequencies
 // damped by kDampingTimesStop / stop time.
-int ComputeLaplaceImpulses(ExprEngineValues& values, LaplaceSource& laplace) {
-  const double sigma = RunDspSampling().stopTime > 0.0 ? kDampingTimesStop / RunDspSampling().stopTime : 0.0;
-  return ComputeImpulse(laplace, sigma,
+int ComputeLaplaceImpulses(const TransientDspSampling& sampling, ExprEngineValues& values, LaplaceSource& laplace) {
+  const double sigma = sampling.stopTime > 0.0 ? kDampingTimesStop / sampling.stopTime : 0.0;
+  return ComputeImpulse(sampling, laplace, sigma,
                         [&](double f, Complex& h) { return EvaluateTransfer(values, laplace, sigma, f, h); });
 }
 
 // The impulse-response row of a frequency-table source: its table read along the frequency axis.
-int ComputeFreqTableImpulses(FreqTableSource& table) {
-  return ComputeImpulse(table, 0.0, [&](double f, Complex& h) {
+int ComputeFreqTableImpulses(const TransientDspSampling& sampling, FreqTableSource& table) {
+  return ComputeImpulse(sampling, table, 0.0, [&](double f, Complex& h) {
     const auto value = FreqTableValue(table, FreqTableRow(table, f), f);
     h.re = value[0];
     h.im = value[1];
@@ -306,8 +307,8 @@ int LoadLaplaceSources(EngineState& state, DeviceList& list) {
     g = h.re;
     return error;
   };
-  const auto impulse = [&values](ConvolutionSource& s) {
-    return ComputeLaplaceImpulses(values, static_cast<LaplaceSource&>(s));
+  const auto impulse = [&values](const TransientDspSampling& sampling, ConvolutionSource& s) {
+    return ComputeLaplaceImpulses(sampling, values, static_cast<LaplaceSource&>(s));
   };
   return LoadConvolutionSources(state, list, kReasonLaplace, dc_gain, impulse);
 }
@@ -317,7 +318,9 @@ int LoadFreqTableSources(EngineState& state, DeviceList& list) {
     g = FreqTableValue(static_cast<FreqTableSource&>(s), 1, 1e-20)[0];
     return kOk;
   };
-  const auto impulse = [](ConvolutionSource& s) { return ComputeFreqTableImpulses(static_cast<FreqTableSource&>(s)); };
+  const auto impulse = [](const TransientDspSampling& sampling, ConvolutionSource& s) {
+    return ComputeFreqTableImpulses(sampling, static_cast<FreqTableSource&>(s));
+  };
   return LoadConvolutionSources(state, list, kReasonFreqTable, dc_gain, impulse);
 }
 

@@ -358,16 +358,17 @@ int ReadOldDoubles(CIOBase& stream, ItemList<ModelEntry>& into) {
   return stream.error();
 }
 
-// Shows a text of the string table in the status line until the object goes, then puts the old
-// text back.
+// Keeps the text of the status's message pane and puts it back when the object goes, so that a
+// text shown meanwhile stays only as long as the object.
 class StatusTextScope {
  public:
-  StatusTextScope() : saved_(CurrentRunStatus().StatusText()) {}
-  ~StatusTextScope() { CurrentRunStatus().SetStatusText(saved_); }
+  explicit StatusTextScope(RunStatus& status) : status_(status), saved_(status.StatusText()) {}
+  ~StatusTextScope() { status_.SetStatusText(saved_); }
   StatusTextScope(const StatusTextScope&) = delete;
   StatusTextScope& operator=(const StatusTextScope&) = delete;
 
  private:
+  RunStatus& status_;
   std::string saved_;
 };
 
@@ -411,7 +412,8 @@ int ModelLibrary::CountModelsOfKind(int type) const {
   return count;
 }
 
-int ReadModelLibrary(ModelLibrary& library, const std::string& path, bool report, int32_t* version_read) {
+int ReadModelLibrary(ModelLibrary& library, const std::string& path, RunStatus& status, bool report,
+                     int32_t* version_read) {
   CIOBase stream;
   if (const int error = stream.OpenRead(path); error != 0) {
     if (!report) return error;
@@ -432,8 +434,8 @@ int ReadModelLibrary(ModelLibrary& library, const std::string& path, bool report
   ItemList<ModelEntry> read;
   int error = 0;
   if (version == 4 || version == 5) {
-    const StatusTextScope status;
-    CurrentRunStatus().SetStatusText(StrSprintf(StringText(kConvertingStatusId).c_str(), path.c_str()));
+    const StatusTextScope shown(status);
+    status.SetStatusText(StrSprintf(StringText(kConvertingStatusId).c_str(), path.c_str()));
     error = ReadSinglePrecision(stream, read, version);
   } else if (version == kOldDoubleVersion) {
     error = ReadOldDoubles(stream, read);
@@ -456,9 +458,13 @@ int ReadModelLibrary(ModelLibrary& library, const std::string& path, bool report
   return 0;
 }
 
-int OpenModelLibrary(ModelLibrary& library, const std::string& path, bool report) {
+int ReadModelLibrary(ModelLibrary& library, const std::string& path, bool report, int32_t* version_read) {
+  return ReadModelLibrary(library, path, CurrentRunStatus(), report, version_read);
+}
+
+int OpenModelLibrary(ModelLibrary& library, const std::string& path, RunStatus& status, bool report) {
   int32_t version = 0;
-  const int result = ReadModelLibrary(library, path, report, &version);
+  const int result = ReadModelLibrary(library, path, status, report, &version);
   if (result != 0 || version == kModelLibraryVersion) return result;
   // Converted in memory: the library differs from its file until it is written again.
   library.modified = true;
@@ -473,6 +479,10 @@ int OpenModelLibrary(ModelLibrary& library, const std::string& path, bool report
   if (!backed_up) return 0;
   if (const int error = WriteModelLibrary(library, path); error != 0 && report) ShowMessage("E", error);
   return 0;
+}
+
+int OpenModelLibrary(ModelLibrary& library, const std::string& path, bool report) {
+  return OpenModelLibrary(library, path, CurrentRunStatus(), report);
 }
 
 int WriteModelLibrary(ModelLibrary& library, const std::string& path) {
@@ -529,7 +539,7 @@ bool IsModelLibraryFile(const std::string& path) {
   return stream.error() == 0 && (old_version == 4 || old_version == 5);
 }
 
-void SortModelLibrary(ModelLibrary& library) {
+void SortModelLibrary(ModelLibrary& library, RunStatus& status) {
   ItemList<ModelEntry>& list = library.entries;
   for (ModelEntry* e = list.head; e != nullptr;) {
     e = e->name.empty() ? list.Delete(e) : e->next;
@@ -552,15 +562,14 @@ void SortModelLibrary(ModelLibrary& library) {
     return;
   }
   for (ModelEntry* e = list.head; e != nullptr; e = e->next) order.push_back(e);
-  const StatusTextScope status;
+  const StatusTextScope shown(status);
   int sorted = 0;
   for (int type = 0; type < kModelTypeCount; ++type) {
     if (ModelTypeOf(type).domain != kModelDomainAnalog || ModelTypeOf(type).libraryCount == 0) continue;
     const int count = library.CountModelsOfKind(type);
     if (count == 0) continue;
-    CurrentRunStatus().SetStatusText(StrSprintf(StringText(kSortingStatusId).c_str(),
-                                              StringText(kTypeDisplayNameBase + type).c_str(),
-                                              sorted * 100 / list.count));
+    status.SetStatusText(StrSprintf(StringText(kSortingStatusId).c_str(),
+                                    StringText(kTypeDisplayNameBase + type).c_str(), sorted * 100 / list.count));
     sorted += count;
   }
   // Analog models by type and natural name order; the others after them, as they stood.
@@ -579,3 +588,5 @@ void SortModelLibrary(ModelLibrary& library) {
   list.tail = order.empty() ? nullptr : order.back();
   library.modified = true;
 }
+
+void SortModelLibrary(ModelLibrary& library) { SortModelLibrary(library, CurrentRunStatus()); }

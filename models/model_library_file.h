@@ -15,6 +15,8 @@
 
 #include "core/item_list.h"
 
+class RunStatus;
+
 constexpr int32_t kModelEntryTag = 38;
 constexpr int32_t kModelLibraryVersion = 0x6000B;
 constexpr size_t kModelEntryNameLimit = 23;  // characters of a model name in the file
@@ -43,7 +45,11 @@ struct ModelLibrary {
 // Older versions (4 and 5 with single-precision values, 0x60001 with doubles) are converted in
 // memory to the current parameter tables. 0; the open error (shown when `report`); or 15055
 // after a message for a file that is not a model library or is damaged. On failure nothing is
-// appended. `version_read` receives the file's version.
+// appended. `version_read` receives the file's version. While an older file is converted, the
+// status's message pane says so; its text comes back afterwards. The form without a status
+// shows on the calling thread's (engine/run_status.h).
+int ReadModelLibrary(ModelLibrary& library, const std::string& path, RunStatus& status, bool report = true,
+                     int32_t* version_read = nullptr);
 int ReadModelLibrary(ModelLibrary& library, const std::string& path, bool report = true,
                      int32_t* version_read = nullptr);
 
@@ -52,6 +58,7 @@ int ReadModelLibrary(ModelLibrary& library, const std::string& path, bool report
 // extension becomes A, else B, ... up to Z) and the library written under the file's own name
 // in the current version. Without a free backup name the file is left as it is; a failed write
 // is shown (with `report`) and leaves the library marked modified. 0 or ReadModelLibrary's error.
+int OpenModelLibrary(ModelLibrary& library, const std::string& path, RunStatus& status, bool report = true);
 int OpenModelLibrary(ModelLibrary& library, const std::string& path, bool report = true);
 
 // Writes the library in the current version. 0 and the modified mark cleared, or the stream's
@@ -64,4 +71,6 @@ bool IsModelLibraryFile(const std::string& path);
 // Deletes nameless models and, within each analog type, later models whose name equals an
 // earlier one without regard to case; then orders the analog types' models by type and by name
 // in natural order (digit runs by value). Models of the digital types follow, in their order.
+// The status's message pane shows the progress by type while it sorts and its own text after.
+void SortModelLibrary(ModelLibrary& library, RunStatus& status);
 void SortModelLibrary(ModelLibrary& library);

@@ -29,10 +29,10 @@ TEST(AnalysisLimits, ExpressionsGiveUpToThreeValues) {
       {"10,,2", 3, 10.0, 0.0, 2.0, 2},
   };
   for (const Case& c : cases) {
-    ResetRunControl();
+    const RunContext run;
     double a = -1, b = -1, d = -1;
     int count = -1;
-    ASSERT_EQ(EvaluateLimitsExpression(c.text, &a, c.parts > 1 ? &b : nullptr, c.parts > 2 ? &d : nullptr, &count), 0)
+    ASSERT_EQ(EvaluateLimitsExpression(run, c.text, &a, c.parts > 1 ? &b : nullptr, c.parts > 2 ? &d : nullptr, &count), 0)
         << c.text;
     EXPECT_NEAR(a, c.first, 1e-12 * std::abs(c.first)) << c.text;
     if (c.parts > 1) {
@@ -46,6 +46,7 @@ TEST(AnalysisLimits, ExpressionsGiveUpToThreeValues) {
 }
 
 TEST(AnalysisLimits, AnUnreadableFieldIsReportedOnceAndCountsFallBackToFive) {
+  const RunContext other_run;
   RunContext run;
   const RunInputs inputs;
   RecordingRunResults results;
@@ -62,7 +63,7 @@ TEST(AnalysisLimits, AnUnreadableFieldIsReportedOnceAndCountsFallBackToFive) {
   double tmax = 0, tmin = 0;
   EXPECT_NE(EvaluateLimitsField(run, kKindTransient, texts, kTransientTimeRange, &tmax, &tmin, nullptr, nullptr), 0);
   EXPECT_EQ(run.control.fatalError, 1);
-  EXPECT_EQ(CurrentRun().control.fatalError, 0);
+  EXPECT_EQ(other_run.control.fatalError, 0);
   EXPECT_TRUE(results.PlottingStopped());
   // Later evaluations of the same run give 0 silently.
   texts[kTransientTimeRange] = "3";

@@ -7,6 +7,7 @@
 #include "engine/recording_run_results.h"
 #include "engine/recording_run_status.h"
 #include "engine/run_context.h"
+#include "engine/run_control.h"
 #include "engine/run_inputs.h"
 #include "engine/run_status.h"
 
@@ -53,6 +54,35 @@ TEST(CurrentRun, ScopesBindTheRunToItsContextAndNest) {
   EXPECT_NE(&run.Results(), &outer_results);
   EXPECT_EQ(&run.Inputs(), &NoRunInputs());
   EXPECT_NE(&CurrentRunStatus(), &outer_status);
+}
+
+// A run shows its texts on the status its inputs name, else on the status of the thread it
+// starts on, chosen once where it starts: a thread that reads the run meanwhile finds the same
+// status, and an inner run's status gives way to the outer one's when it ends.
+TEST(CurrentRun, ARunKeepsTheStatusItStartedWith) {
+  RunContext run;
+  RecordingRunStatus thread_status;
+  RecordingRunStatus named_status;
+  const RunStatusScope on_thread(thread_status);
+  EXPECT_EQ(&run.Status(), &thread_status);
+  RecordingRunResults results;
+  const RunInputs inputs;
+  const CurrentRunScope in_run(run, inputs, results);
+  EXPECT_EQ(&run.Status(), &thread_status);
+  {
+    RunInputs named;
+    named.status = &named_status;
+    const CurrentRunScope inner(run, named, results);
+    EXPECT_EQ(&run.Status(), &named_status);
+    ShowAnalysisStatus(run);
+  }
+  EXPECT_EQ(named_status.ModeTextShown(), 1);
+  EXPECT_EQ(thread_status.ModeTextShown(), 0);
+  EXPECT_EQ(&run.Status(), &thread_status);
+  RunStatus* seen = nullptr;
+  std::thread other([&] { seen = &run.Status(); });
+  other.join();
+  EXPECT_EQ(seen, &thread_status);
 }
 
 }  // namespace

@@ -43,12 +43,11 @@ class DcSweepRunTest : public SchematicCircuitTest {
     AnalysisSetupsTarget settings(data.Setups());
     CircuitBuild(circuit_).analysisSettings = &settings;
     results.ClearRecord();
-    ResetRunControl();
-    // The text pass gives an empty temperature field the program's temperature, 27 degrees
-    // once the program has started an analysis.
-    ExprValues().temp = 27.0;
     circuit_.textArea = text;
     AnalysisRunDriver driver(circuit_);
+    // The text pass gives an empty temperature field the program's temperature, 27 degrees
+    // once the program has started an analysis.
+    driver.Context().expr.values.temp = 27.0;
     int result = driver.StartAnalysis(kKindDc);
     if (result == kOk) {
       nets.clear();
@@ -81,10 +80,11 @@ class DcSweepRunTest : public SchematicCircuitTest {
 
   std::string LastMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages().back().text; }
 
+  // The build reads the run's options from the settings' texts.
   void TightTolerances() {
-    RunOptions().RELTOL = 1e-9;
-    RunOptions().VNTOL = 1e-12;
-    RunOptions().ABSTOL = 1e-18;
+    SimulationOptionTexts[FindSimulationOption("RELTOL")] = "1e-9";
+    SimulationOptionTexts[FindSimulationOption("VNTOL")] = "1e-12";
+    SimulationOptionTexts[FindSimulationOption("ABSTOL")] = "1e-18";
   }
 
   AnalysisData data;

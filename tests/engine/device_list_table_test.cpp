@@ -10,6 +10,7 @@
 
 #include "core/program_state.h"
 #include "engine/device_kinds.h"
+#include "engine/run_context.h"
 #include "tests/core/allocation_limit.h"
 
 namespace {
@@ -98,14 +99,24 @@ TEST(DeviceListTableTest, BranchRowsComeFromTheRowUnlessItDefersToTheRecord) {
 }
 
 TEST(DeviceListTableTest, IntegratedStatesAreEachListsDevicesTimesItsStates) {
-  EXPECT_EQ(CountIntegratedStates(), 0);
+  RunContext run;
+  DeviceLists& lists = run.deviceLists;
+  EXPECT_EQ(CountIntegratedStates(lists), 0);
   for (DeviceListRow row : {kMosfetList, kMosfetList, kBipolarTransistorList, kCapacitorList, kResistorList,
                             kGaAsFetList, kJfetList, kInductorList, kDiodeList, kSineSourceList}) {
-    ASSERT_NE(ListAddNew(RunDeviceLists()[row], 1), nullptr);
+    ASSERT_NE(ListAddNew(lists[row], 1), nullptr);
   }
-  EXPECT_EQ(CountIntegratedStates(), 2 * 7 + 5 + 1 + 3 + 2 + 1 + 1);
+  EXPECT_EQ(CountIntegratedStates(lists), 2 * 7 + 5 + 1 + 3 + 2 + 1 + 1);
+  ClearAllDeviceLists(lists);
+  EXPECT_EQ(CountIntegratedStates(lists), 0);
+}
+
+// Resetting the program empties the lists of the thread's own run.
+TEST(DeviceListTableTest, ResettingTheProgramEmptiesTheThreadsOwnLists) {
+  DeviceLists& lists = CurrentRun().deviceLists;
+  ASSERT_NE(ListAddNew(lists[kCapacitorList], 1), nullptr);
   ResetProgramState();
-  EXPECT_EQ(CountIntegratedStates(), 0);
+  EXPECT_EQ(lists[kCapacitorList].items.count, 0);
 }
 
 TEST_F(DeviceListTest, NewRecordIsOfTheListKindAndZeroExceptItsTag) {

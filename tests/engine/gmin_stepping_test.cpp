@@ -36,7 +36,7 @@ int LoadStubbornResistors(EngineState& state, DeviceList& list) {
     stubborn.current = g;
     stubborn.conductances.push_back(g);
     if (g == 0.0) {
-      stubborn.refusing = !(stubborn.previous > 0.0 && stubborn.previous <= 1.5 * ExprValues().gmin);
+      stubborn.refusing = !(stubborn.previous > 0.0 && stubborn.previous <= 1.5 * state.run.expr.values.gmin);
     } else {
       stubborn.refusing = stubborn.previous > 0.0 && stubborn.previous / g > 20.0;
     }

@@ -37,10 +37,8 @@ class RunControlTest : public ::testing::Test {
     inputs.messageOwner = &plot_window;
     status.SetClock(1000.0);
     run.control.startTime = 1000.0;
-    SetRunStatus(&status);
   }
   void TearDown() override {
-    SetRunStatus(nullptr);
     ResetMessageRoutes();
     ResetProgramState();
   }
@@ -48,7 +46,8 @@ class RunControlTest : public ::testing::Test {
   RecordingMessageSink sink;
   RecordingRunStatus status;
   RecordingRunResults results;
-  RunInputs inputs;
+  // The run reads its keys and shows its texts on the status its inputs name.
+  RunInputs inputs{.status = &status};
   // The run under test: not the thread's own, so that what reaches it came through the calls.
   RunContext run;
   const CurrentRunScope in_run{run, inputs, results};

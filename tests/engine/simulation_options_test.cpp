@@ -9,6 +9,7 @@
 #include "core/key_value_file.h"
 #include "core/program_state.h"
 #include "core/text_stream.h"
+#include "engine/run_context.h"
 #include "expr/expr_engine_values.h"
 #include "tests/support/temporary_folder.h"
 
@@ -62,17 +63,19 @@ TEST_F(SimulationOptionsTest, RowsReadTheFieldsOfTheRecordsGiven) {
   EXPECT_DOUBLE_EQ(SimulationOptionValue(SimulationOptionTable[Row("GMIN")]), 1e-12);
 }
 
+// A run starts from the settings as they stand: at start-up, the defaults.
 TEST_F(SimulationOptionsTest, DefaultsGiveTheEngineValues) {
-  EXPECT_DOUBLE_EQ(RunOptions().ABSTOL, 1e-12);
-  EXPECT_DOUBLE_EQ(RunOptions().CHGTOL, 1e-14);
-  EXPECT_DOUBLE_EQ(RunOptions().CPTIME, 1e9);
-  EXPECT_DOUBLE_EQ(RunOptions().DIGFREQ, 1e10);
-  EXPECT_EQ(RunOptions().DIGERRLIMIT, 10000);
-  EXPECT_DOUBLE_EQ(ExprValues().gmin, 1e-12);
-  EXPECT_EQ(RunOptions().ITL1, 100);
-  EXPECT_EQ(RunOptions().PRIVATEANALOG, 1);
-  EXPECT_DOUBLE_EQ(RunOptions().VNTOL, 1e-6);
-  EXPECT_EQ(RunMethodInUse(), kMethodTrapezoid);
+  const RunContext run;
+  EXPECT_DOUBLE_EQ(run.options.ABSTOL, 1e-12);
+  EXPECT_DOUBLE_EQ(run.options.CHGTOL, 1e-14);
+  EXPECT_DOUBLE_EQ(run.options.CPTIME, 1e9);
+  EXPECT_DOUBLE_EQ(run.options.DIGFREQ, 1e10);
+  EXPECT_EQ(run.options.DIGERRLIMIT, 10000);
+  EXPECT_DOUBLE_EQ(run.expr.values.gmin, 1e-12);
+  EXPECT_EQ(run.options.ITL1, 100);
+  EXPECT_EQ(run.options.PRIVATEANALOG, 1);
+  EXPECT_DOUBLE_EQ(run.options.VNTOL, 1e-6);
+  EXPECT_EQ(run.methodInUse, kMethodTrapezoid);
 }
 
 TEST_F(SimulationOptionsTest, OutOfRangeValuesAreClampedAndTheirTextsRewritten) {
@@ -106,24 +109,26 @@ TEST_F(SimulationOptionsTest, OutOfRangeValuesAreClampedAndTheirTextsRewritten) 
 }
 
 TEST_F(SimulationOptionsTest, DuringARunOnlyChangeableRowsAreLoaded) {
-  ExprValues().runningAnalysisKind = 0;
-  EXPECT_FALSE(OptionRowEditable(Row("GMIN")));
-  EXPECT_FALSE(OptionRowEditable(Row("DIGFREQ")));
-  EXPECT_TRUE(OptionRowEditable(Row("RELTOL")));
-  EXPECT_TRUE(OptionRowEditable(kMethodGearControl));
-  EXPECT_FALSE(OptionRowEditable(-1));
-  EXPECT_FALSE(OptionRowEditable(kSimulationOptionCount));
+  EXPECT_FALSE(OptionRowEditable(Row("GMIN"), true));
+  EXPECT_FALSE(OptionRowEditable(Row("DIGFREQ"), true));
+  EXPECT_TRUE(OptionRowEditable(Row("RELTOL"), true));
+  EXPECT_TRUE(OptionRowEditable(kMethodGearControl, true));
+  EXPECT_FALSE(OptionRowEditable(-1, true));
+  EXPECT_FALSE(OptionRowEditable(kSimulationOptionCount, true));
 
+  RunContext run;
+  const double gmin_before = run.expr.values.gmin;
   Text("GMIN") = "1n";
   Text("RELTOL") = "1u";
   MethodSetting = kMethodGear;
-  LoadSimulationOptions(false);
-  EXPECT_DOUBLE_EQ(ExprValues().gmin, 1e-12);
-  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 1e-6);
-  EXPECT_EQ(RunMethodInUse(), kMethodGear);
+  LoadSimulationOptions(run, OptionRows::kChangeableDuringRun);
+  EXPECT_DOUBLE_EQ(run.expr.values.gmin, gmin_before);
+  EXPECT_DOUBLE_EQ(run.options.RELTOL, 1e-6);
+  EXPECT_EQ(run.methodInUse, kMethodGear);
 
-  ExprValues().runningAnalysisKind = -1;
-  EXPECT_TRUE(OptionRowEditable(Row("GMIN")));
+  EXPECT_TRUE(OptionRowEditable(Row("GMIN"), false));
+  LoadSimulationOptions(run, OptionRows::kAll);
+  EXPECT_DOUBLE_EQ(run.expr.values.gmin, 1e-9);
 }
 
 TEST_F(SimulationOptionsTest, DefaultTextsFillEmptyTextsOrAll) {

@@ -392,10 +392,10 @@ TEST_F(SolutionNameBinderTest, LookupFailuresAreReportedOnce) {
 }
 
 TEST_F(SolutionNameBinderTest, AnAcAnalysisReadsComplexValues) {
-  ExprValues().runningAnalysisKind = 1;
+  ThreadExprContext().values.runningAnalysisKind = 1;
   const std::vector<double> complexSolution = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
                                                13, 14, 15, 16, 17, 18, 19, 20};
-  ExprValues().complexSolution = complexSolution.data();
+  ThreadExprContext().values.complexSolution = complexSolution.data();
   const Complex out = Value("V(OUT)", kExprInAc);
   EXPECT_EQ(out.re, 3);
   EXPECT_EQ(out.im, 4);

@@ -596,3 +596,21 @@ TEST_F(TransientRunTest, ARunReportsItsProgressInWholePercentOfItsTimeSpan) {
   EXPECT_EQ(status.ProgressCount(), 7);
   EXPECT_TRUE(status.ProgressPositions().empty());
 }
+
+// A run whose inputs name a status (a run on a worker thread, a quiet tool's) shows its prompt and
+// progress there; the program's status sees none of them.
+TEST_F(TransientRunTest, ARunShowsItsTextsOnTheStatusItsInputsName) {
+  AddVoltageSource(1, 0, 1.0);
+  AddResistor(1, 2, 1000.0);
+  AddCapacitor(2, 0, 1e-6);
+  RecordingRunStatus own;
+  inputs.status = &own;
+  ASSERT_EQ(Run(2, "5m", "20u", false), 0);
+  const std::vector<std::string>& prompts = own.StatusPrompts();
+  EXPECT_NE(std::find(prompts.begin(), prompts.end(), "Running Transient Analysis."), prompts.end());
+  ASSERT_GT(own.ProgressPositions().size(), 20u);
+  EXPECT_EQ(own.ProgressPositions().back(), 100);
+  EXPECT_EQ(own.ProgressCount(), -1);
+  EXPECT_TRUE(status.StatusPrompts().empty());
+  EXPECT_TRUE(status.ProgressPositions().empty());
+}

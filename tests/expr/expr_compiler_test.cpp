@@ -88,7 +88,7 @@ TEST_F(ExprCompilerTest, ReportsTheFirstErrorOfEachTextWithItsMessage) {
   TestCircuitBinder circuit;  // D(1) and V(X) need nodes to get as far as their errors
   ScopedBinder bound(circuit);
   for (const CompileErrorCase& c : cases) {
-    ExprValues().runningAnalysisKind = c.runningAnalysis;
+    ThreadExprContext().values.runningAnalysisKind = c.runningAnalysis;
     ClearLastError();
     EXPECT_EQ(CompileQuietly(c.text, expr, c.mask, c.classes), kErrorPendingText) << c.text;
     EXPECT_EQ(LastErrorId(), c.messageId) << c.text << ": " << LastErrorText();
@@ -234,7 +234,9 @@ TEST_F(ExprCompilerTest, DerivativesAndIntegralsAreRewrittenIntoHistoryFunctions
   ASSERT_EQ(CompileQuietly("DDT(V(1))", expr, plot), kOk);
   ASSERT_EQ(CompileQuietly("DEL(V(1))/DEL(T)", expected, plot), kOk);
   EXPECT_EQ(Opcodes(expr), Opcodes(expected));
-  EXPECT_EQ(expr.ops[4].operand.address, &ExprValues().time);
+  // The variables are those of the context the expression compiled in.
+  ASSERT_EQ(expr.context, &ThreadExprContext());
+  EXPECT_EQ(expr.ops[4].operand.address, &expr.context->values.time);
 
   // SDT(x) integrates over T from the analysis start: SUM(x, T, start) with its six slots.
   ASSERT_EQ(CompileQuietly("SDT(V(1))", expr, plot), kOk);
@@ -242,8 +244,8 @@ TEST_F(ExprCompilerTest, DerivativesAndIntegralsAreRewrittenIntoHistoryFunctions
   sum.insert(sum.end(), 6, kOpHistorySlot);
   sum.push_back(kOpSum);
   EXPECT_EQ(Opcodes(expr), sum);
-  EXPECT_EQ(expr.ops[1].operand.address, &ExprValues().time);
-  EXPECT_EQ(expr.ops[2].operand.address, &ExprValues().analysisStart);
+  EXPECT_EQ(expr.ops[1].operand.address, &expr.context->values.time);
+  EXPECT_EQ(expr.ops[2].operand.address, &expr.context->values.analysisStart);
   EXPECT_EQ(expr.historyDepth, 1);
 
   // RMS keeps three slots after its argument and its default start.

@@ -36,6 +36,8 @@ class ExprEvaluatorTest : public ::testing::Test {
   }
 
   CRPNHeader expr;
+  // The values of the context the test's expressions compile in (the thread's own).
+  ExprEngineValues& values = ThreadExprContext().values;
 };
 
 struct ValueCase {
@@ -137,7 +139,7 @@ TEST_F(ExprEvaluatorTest, ASingleValueIsReadWithoutTheStack) {
   circuit.solution[1] = -2;
   ASSERT_EQ(EvaluateExpression(expr, &value), kOk);
   EXPECT_EQ(value.re, -2);
-  ExprValues().time = 3e-6;
+  values.time = 3e-6;
   ASSERT_EQ(Evaluate("TIME", value), kOk);
   EXPECT_EQ(value.re, 3e-6);
   ASSERT_EQ(Evaluate("V(A,B)/2", value), kOk);
@@ -150,7 +152,7 @@ TEST_F(ExprEvaluatorTest, ASingleValueIsReadWithoutTheStack) {
 }
 
 TEST_F(ExprEvaluatorTest, ModByZeroIsAFloatingPointFaultWithResultOne) {
-  ExprValues().temp = 0;
+  values.temp = 0;
   Complex value;
   EXPECT_EQ(Evaluate("7 MOD TEMP", value), kErrorPendingText);
   EXPECT_EQ(LastErrorId(), 15003);
@@ -160,13 +162,13 @@ TEST_F(ExprEvaluatorTest, ModByZeroIsAFloatingPointFaultWithResultOne) {
 }
 
 TEST_F(ExprEvaluatorTest, AFaultNoticedAfterwardsKeepsTheComputedValue) {
-  ExprValues().temp = 1e200;
+  values.temp = 1e200;
   Complex value;
   EXPECT_EQ(Evaluate("TEMP*TEMP", value), kErrorPendingText);
   EXPECT_THAT(LastErrorText(), EndsWith("Floating point 'overflow'."));
   EXPECT_TRUE(std::isinf(value.re));
   // Flags that earlier computations left are not this evaluation's faults.
-  ExprValues().temp = 2;
+  values.temp = 2;
   volatile double tiny = 1e-300;
   volatile double underflow = tiny * tiny;
   (void)underflow;
@@ -220,12 +222,12 @@ TEST_F(ExprEvaluatorTest, HistorySlotsReachTheFunctionBodyAsAddresses) {
     frame.top -= 2;
   };
   SetExprEvaluatorHooks(hooks);
-  ExprValues().time = 1;
+  values.time = 1;
   Complex value;
   ASSERT_EQ(Evaluate("DEL(TIME)", value), kOk);
   EXPECT_EQ(value.re, 1);
   ASSERT_EQ(UpdateExpressionHistory(expr, 0), kOk);
-  ExprValues().time = 1.25;
+  values.time = 1.25;
   ASSERT_EQ(EvaluateExpression(expr, &value), kOk);
   EXPECT_EQ(value.re, 0.25);
 }
@@ -241,7 +243,7 @@ TEST_F(ExprEvaluatorTest, DspExpressionsRecordPointsAndHandTheFunctionToThePlot)
 
   Complex value;
   for (double t : {0.0, 1.0, 2.0}) {
-    ExprValues().time = t;
+    values.time = t;
     ASSERT_EQ(EvaluateExpression(expr, &value, &vector), kOk);
     EXPECT_EQ(value.re, 0);  // recording gives no value
   }
@@ -251,7 +253,7 @@ TEST_F(ExprEvaluatorTest, DspExpressionsRecordPointsAndHandTheFunctionToThePlot)
 
   vector.replay = true;
   vector.replayPointIndex = 1;
-  ExprValues().time = 1;
+  values.time = 1;
   ASSERT_EQ(EvaluateExpression(expr, &value, &vector), kOk);
   EXPECT_EQ(vector.dspOpcode, kOpFft);
   EXPECT_EQ(value.re, 2);
@@ -263,7 +265,7 @@ TEST_F(ExprEvaluatorTest, DspExpressionsRecordPointsAndHandTheFunctionToThePlot)
 TEST_F(ExprEvaluatorTest, ANestedEvaluationLeavesItsCallersStackAlone) {
   static CRPNHeader inner;
   ASSERT_EQ(CompileQuietly("TEMP*(TEMP+1)", inner, kExprInTransient), kOk);
-  ExprValues().temp = 2;
+  values.temp = 2;
   ExprEvaluatorHooks hooks;
   hooks.function = [](ExprEvalFrame& frame) {
     Complex value;

@@ -12,7 +12,6 @@ namespace {
 
 TEST(ExprBreakpointsTest, StepsAndImpulsesScheduleTheirCorners) {
   ResetProgramState();
-  ExprValues().runningAnalysisKind = 0;
   std::vector<int64_t> ticks;
   // Ticks of a quarter second from 0; scheduling tick 13 fails.
   BreakpointTarget target{0.0, 0.25, [&](int64_t tick) {
@@ -43,12 +42,14 @@ TEST(ExprBreakpointsTest, StepsAndImpulsesScheduleTheirCorners) {
   CRPNHeader step;
   ASSERT_EQ(CompileQuietly("STP(0.5)", step, kExprInTransient), kOk);
   const CRPNHeader* expressions[] = {&step, &step};
+  ExprEngineValues run_values;
+  run_values.runningAnalysisKind = 0;
   ticks.clear();
-  EXPECT_EQ(ScheduleAllExpressionBreakpoints(expressions, target), kOk);
+  EXPECT_EQ(ScheduleAllExpressionBreakpoints(run_values, expressions, target), kOk);
   EXPECT_EQ(ticks, (std::vector<int64_t>{2, 2}));
-  ExprValues().runningAnalysisKind = 1;  // not a transient run: nothing
+  run_values.runningAnalysisKind = 1;  // not a transient run: nothing
   ticks.clear();
-  EXPECT_EQ(ScheduleAllExpressionBreakpoints(expressions, target), kOk);
+  EXPECT_EQ(ScheduleAllExpressionBreakpoints(run_values, expressions, target), kOk);
   EXPECT_TRUE(ticks.empty());
   ResetProgramState();
 }

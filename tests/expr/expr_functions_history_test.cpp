@@ -22,13 +22,13 @@ class HistoryRun {
   HistoryRun(const std::string& text, int kind) : kind_(kind) {
     const uint32_t mask = (kind == 1 ? kExprInAc : kExprInTransient) | kExprInPlotLimits;
     EXPECT_EQ(CompileQuietly(text, expr_, mask), kOk) << text << ": " << LastErrorText();
-    ExprValues().runningAnalysisKind = kind;
+    ThreadExprContext().values.runningAnalysisKind = kind;
   }
 
   // The value at the next accepted point with X = x; `repeats` extra evaluations at the point
   // (Newton iterations) must not change it.
   double At(double x, int repeats = 0) {
-    (kind_ == 1 ? ExprValues().frequency : ExprValues().time) = x;
+    (kind_ == 1 ? ThreadExprContext().values.frequency : ThreadExprContext().values.time) = x;
     if (first_) UpdateExpressionHistory(expr_, kHistoryReset);
     first_ = false;
     Complex value;
@@ -50,10 +50,10 @@ class ExprHistoryTest : public ::testing::Test {
   void SetUp() override {
     InstallExprFunctionHooks();
     ResetProgramState();
-    ExprValues().tMin = 0;
-    ExprValues().tMax = 1;
-    ExprValues().fMin = 100;
-    ExprValues().fMax = 10000;
+    ThreadExprContext().values.tMin = 0;
+    ThreadExprContext().values.tMax = 1;
+    ThreadExprContext().values.fMin = 100;
+    ThreadExprContext().values.fMax = 10000;
   }
   void TearDown() override { ResetProgramState(); }
 };

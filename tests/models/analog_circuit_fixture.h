@@ -82,7 +82,7 @@ class AnalogCircuitTest : public ::testing::Test {
     l.plusNode = a;
     l.minusNode = b;
     l.baseInductance = l.value = henries;
-    l.branchOrdinal = RunDeviceLists()[kInductorList].items.count;
+    l.branchOrdinal = run.deviceLists[kInductorList].items.count;
     l.stateIndex = 4 * states_++;
     return l;
   }

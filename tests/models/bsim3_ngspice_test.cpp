@@ -112,7 +112,6 @@ TEST_F(Bsim3Test, ParameterChecksShowTheirMessages) {
 // K1 given without K2 takes K2 = -0.0186 and lists the warning naming the model; a card without
 // VERSION is version 3.2; NCH above 1e20 is read per cubic metre.
 TEST_F(Bsim3Test, DefaultsAndModelWarnings) {
-  Bsim3ModelWarnings().clear();
   const auto device = MakeBsimDevice(kBsim3Level, {false, {{"K1", 0.6}, {"NSUB", 1e17}, {"NCH", 2e23}}}, 10e-6, 1e-6);
   ASSERT_EQ(device->status, kOk);
   const Bsim3InstanceData& p = *device->record.bsim3;
@@ -120,7 +119,7 @@ TEST_F(Bsim3Test, DefaultsAndModelWarnings) {
   EXPECT_DOUBLE_EQ(p.npeak, 2e17);
   const std::vector<std::string> expected = {"%Wk2 should be specified with k1 in model 'Q'.\n",
                                              "%Wnsub is ignored because k1 or k2 is given in model 'Q'.\n"};
-  EXPECT_EQ(Bsim3ModelWarnings(), expected);
+  EXPECT_EQ(device->warnings, expected);
   // The junction of a source without area or perimeter leaks 1e-14 A at saturation.
   EXPECT_DOUBLE_EQ(p.sourceSatCurrent, 1e-14);
 }

@@ -22,6 +22,7 @@
 #include "core/message_routes.h"
 #include "core/program_state.h"
 #include "core/recording_message_sink.h"
+#include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "models/bsim12.h"
 #include "models/bsim3.h"
@@ -70,6 +71,8 @@ struct BsimDevice {
   std::vector<double> values;
   MosfetDevice record;
   int status = kOk;
+  // The model warnings of its BSIM3 update.
+  std::vector<std::string> warnings;
 };
 
 inline int BsimModelType(int level, bool pChannel) {
@@ -101,17 +104,19 @@ inline std::unique_ptr<BsimDevice> MakeBsimDevice(int level, const BsimCard& car
   d.l = l;
   d.wGiven = d.lGiven = 1;
   double* v = device->values.data();
+  // The options of a run that starts from the settings as they stand.
+  const RunContext run;
   if (level == kBsim1Level) {
     UpdateBsim1ModelTemperature(v, 27.0, 27.0);
-    device->status = UpdateBsim1Device(d, RunOptions());
+    device->status = UpdateBsim1Device(d, run.options);
   } else if (level == kBsim2Level) {
     UpdateBsim2ModelTemperature(v, 27.0, 27.0);
-    device->status = UpdateBsim2Device(d, RunOptions());
+    device->status = UpdateBsim2Device(d, run.options);
   } else {
     d.bsim3 = std::make_shared<Bsim3InstanceData>();
     d.bsim3->modelName = "Q";
     UpdateBsim3ModelTemperature(v, 27.0);
-    device->status = UpdateBsim3Device(d, RunOptions(), Bsim3ModelWarnings());
+    device->status = UpdateBsim3Device(d, run.options, device->warnings);
   }
   return device;
 }

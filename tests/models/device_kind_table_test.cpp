@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/run_context.h"
 #include "models/capacitor.h"
 #include "models/display_devices.h"
 #include "models/independent_source.h"
@@ -59,17 +60,19 @@ TEST(DeviceKindTableTest, KindsWithRoutines) {
   EXPECT_EQ(DeviceKindTable[kResistorList].recordSize, sizeof(Resistor));
 }
 
+// The lists of a run made after the kinds are installed make the kinds' records.
 TEST(DeviceKindTableTest, InstallingGivesTheListsTheirRecords) {
-  InitDeviceLists();
   InstallModelDeviceKinds();
-  EXPECT_EQ(RunDeviceLists()[kCapacitorList].elementSize, sizeof(Capacitor));
+  RunContext run;
+  DeviceLists& lists = run.deviceLists;
+  EXPECT_EQ(lists[kCapacitorList].elementSize, sizeof(Capacitor));
   EXPECT_EQ(DeviceKindOf(kInductorList)->load, &LoadInductorsAndCores);
-  DeviceRecord* record = ListAddNew(RunDeviceLists()[kResistorList], 7);
+  DeviceRecord* record = ListAddNew(lists[kResistorList], 7);
   ASSERT_NE(dynamic_cast<Resistor*>(record), nullptr);
   EXPECT_EQ(static_cast<Resistor*>(record)->temperatureFactor, 1.0);
-  ClearAllDeviceLists();
+  ClearAllDeviceLists(lists);
   // A kind without its own record keeps the base one.
-  EXPECT_EQ(RunDeviceLists()[kPartNameList].elementSize, sizeof(DeviceRecord));
+  EXPECT_EQ(lists[kPartNameList].elementSize, sizeof(DeviceRecord));
 }
 
 // Exactly the independent, sine, pulse and user sources may be a noise analysis's input; the

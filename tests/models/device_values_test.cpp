@@ -13,7 +13,7 @@ TEST_F(DeviceValuesTest, WorkingValuesTakeTheNominalOnes) {
   Capacitor& c = AddCapacitor(1, 0, 1e-9);
   r.value = 120.0;
   c.value = 2e-9;
-  CopyDeviceValues();
+  CopyDeviceValues(run.deviceLists);
   EXPECT_EQ(r.value, 100.0);
   EXPECT_EQ(c.value, 1e-9);
 }

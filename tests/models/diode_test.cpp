@@ -21,13 +21,13 @@ namespace {
 
 
 // A diode model's value array: the table's defaults with the given parameters changed, prepared
-// and brought to temperature `t` as a run does.
-std::vector<double> DiodeModel(const std::map<int, double>& given, double t = 27.0) {
+// and brought to temperature `t` as a run with the GMIN does.
+std::vector<double> DiodeModelOfRun(double gmin, const std::map<int, double>& given, double t) {
   std::vector<double> values(diode_slot::kCount, 0.0);
   for (size_t row = 0; row < kDiodeParams.size(); ++row) values[row] = kDiodeParams[row].defaultValue;
   for (const auto& [row, value] : given) values[static_cast<size_t>(row)] = value;
   ModelPrepOptions options;
-  options.gmin = ExprValues().gmin;
+  options.gmin = gmin;
   PrepareDiodeModel(values, options);
   UpdateDiodeModelTemperature(values, t, options);
   return values;
@@ -38,6 +38,10 @@ class DiodeTest : public AnalogCircuitTest {
   void SetUp() override {
     AnalogCircuitTest::SetUp();
     run.expr.values.gmin = 1e-12;
+  }
+  // The diode model as the test's run prepares it.
+  std::vector<double> DiodeModel(const std::map<int, double>& given, double t = 27.0) const {
+    return DiodeModelOfRun(run.expr.values.gmin, given, t);
   }
   DiodeDevice& AddDiode(int anode, int cathode, const std::vector<double>& model,
                         int internal = -1) {

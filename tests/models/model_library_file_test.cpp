@@ -13,6 +13,7 @@
 #include "core/file_names.h"
 #include "core/message_routes.h"
 #include "core/recording_message_sink.h"
+#include "engine/recording_run_status.h"
 #include "models/model_type_params.h"
 #include "models/model_type_table.h"
 #include "tests/support/temporary_folder.h"
@@ -276,6 +277,30 @@ TEST_F(ModelLibraryFileTest, AFailedWriteKeepsTheModifiedMarkAndTheOldFile) {
   const std::string path = folder_.Path("missing/dir/lib.lbr");
   EXPECT_NE(WriteModelLibrary(library_, path), 0);
   EXPECT_TRUE(library_.modified);
+}
+
+// Converting an older file and sorting show their progress in the message pane of the status
+// they are given, and put its text back when they end.
+TEST_F(ModelLibraryFileTest, ConversionAndSortingShowProgressOnTheStatusGiven) {
+  RecordingRunStatus status;
+  status.SetStatusText("Ready");
+  const std::string path = folder_.Write("v5.lbr", Version5(0).str());
+  ASSERT_EQ(ReadModelLibrary(library_, path, status), 0);
+  ASSERT_EQ(status.StatusTexts().size(), 3u);
+  EXPECT_EQ(status.StatusTexts()[1], "Converting library " + path);
+  EXPECT_EQ(status.StatusText(), "Ready");
+
+  status.ClearRecord();
+  status.SetStatusText("Ready");
+  Add(kModelDiode, "D1");
+  Add(kModelNpn, "Q1");
+  SortModelLibrary(library_, status);
+  const std::vector<std::string> texts = status.StatusTexts();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[1].rfind("Sorting Diode", 0), 0u) << texts[1];
+  EXPECT_NE(texts[1].find(" 0%"), std::string::npos) << texts[1];
+  EXPECT_NE(texts[2].find(" 50%"), std::string::npos) << texts[2];
+  EXPECT_EQ(status.StatusText(), "Ready");
 }
 
 TEST_F(ModelLibraryFileTest, SortingDropsDuplicatesAndKeepsDigitalModels) {

@@ -1,5 +1,6 @@
 #include "engine/ui/global_settings_dialog.h"
 
+#include <memory>
 #include <string>
 
 #include <QCheckBox>
@@ -39,6 +40,8 @@ class GlobalSettingsDialogTest : public ::testing::Test {
     LoadSimulationOptions(true);
     ResetMessageRoutes();
     ProgramMessageRoutes().sink = &sink_;
+    // A run that starts from the settings as they now stand.
+    run_ = std::make_unique<RunContext>();
   }
   void TearDown() override {
     SetModalDialogTestHook(nullptr);
@@ -47,10 +50,10 @@ class GlobalSettingsDialogTest : public ::testing::Test {
     ResetProgramState();
   }
 
-  // Runs the dialog over the thread's run with a hook; returns its result.
+  // Runs the dialog over the test's run with a hook; returns its result.
   int Run(std::function<void(QDialog&)> hook, bool analysis_open = false) {
     SetModalDialogTestHook(std::move(hook));
-    CGlobalSettingsDlg dialog(nullptr, CurrentRun(), analysis_open);
+    CGlobalSettingsDlg dialog(nullptr, *run_, analysis_open);
     return dialog.DoModal();
   }
 
@@ -58,6 +61,7 @@ class GlobalSettingsDialogTest : public ::testing::Test {
   static void Click(QDialog& dialog, int id) { static_cast<QAbstractButton*>(FindControl(dialog, id))->click(); }
 
   RecordingMessageSink sink_;
+  std::unique_ptr<RunContext> run_;
 };
 
 TEST_F(GlobalSettingsDialogTest, OkStoresAnOptionAndTheSettingsFileKeepsIt) {
@@ -71,10 +75,10 @@ TEST_F(GlobalSettingsDialogTest, OkStoresAnOptionAndTheSettingsFileKeepsIt) {
               Click(dialog, kIdOk);
             }),
             kIdOk);
-  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 0.002);
-  EXPECT_EQ(RunOptions().NOOUTMSG, 1);
+  EXPECT_DOUBLE_EQ(run_->options.RELTOL, 0.002);
+  EXPECT_EQ(run_->options.NOOUTMSG, 1);
   EXPECT_EQ(MethodSetting, kMethodGear);
-  EXPECT_EQ(RunMethodInUse(), kMethodGear);
+  EXPECT_EQ(run_->methodInUse, kMethodGear);
 
   TemporaryFolder folder;
   SetSettingsFilePath(folder.Path("qntr.dat"));
@@ -98,8 +102,8 @@ TEST_F(GlobalSettingsDialogTest, OutOfRangeNumbersAreClampedAndShownClampedNextT
     Field(dialog, kItl1).setText("bad");
     Click(dialog, kIdOk);
   });
-  EXPECT_EQ(RunOptions().RELTOL, 1e-50);
-  EXPECT_EQ(RunOptions().ITL1, 1);
+  EXPECT_EQ(run_->options.RELTOL, 1e-50);
+  EXPECT_EQ(run_->options.ITL1, 1);
   std::string shown_reltol, shown_itl1;
   Run([&](QDialog& dialog) {
     shown_reltol = Field(dialog, kRelTol).text().toStdString();
@@ -116,7 +120,7 @@ TEST_F(GlobalSettingsDialogTest, EscapeKeepsTheOptionsAndDefaultRestoresEveryTex
               QApplication::sendEvent(&dialog, &escape);
             }),
             kIdCancel);
-  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 0.001);
+  EXPECT_DOUBLE_EQ(run_->options.RELTOL, 0.001);
 
   SimulationOptionTexts[FindSimulationOption("RELTOL")] = "3m";
   MethodSetting = kMethodGear;
