@@ -131,7 +131,7 @@ void DrawPageValueLabels(CCirDraw& view, PanePaintParams& params) {
     const QRect box = layout.box;
     label.textRect = {box.left(), box.top(), box.right(), box.bottom()};
     label.signState = label.value >= 0.0 ? 1 : 0;
-    if (!box.intersects(params.paintRect)) continue;
+    if (!params.IntersectsPaintRect(box)) continue;
     // A selected component's labels take the Select Color.
     const bool selected = (label.item->selection & kSelectedBit) != 0;
     const int slot = selected ? select_slot : SwapIfBackgroundColor(background, LabelFontSpec(view, label).colorSlot);

@@ -133,7 +133,7 @@ void CCirDraw::OnRotateBox() {
   KeepForUndo(EditUndo::kView);
   if (!RotateSelection(circuit, ActivePage(), grid_box)) return;
   BoxSet(grid_box);
-  circuit.nodes.wiresChanged = std::max(circuit.nodes.wiresChanged, 1);
+  MarkWiresChanged(circuit);
   Edit(kEditCircuit);
   ShiftPageIntoView(true);
   FinishEdit();
@@ -175,7 +175,7 @@ void CCirDraw::FlipSelection(bool flip_x) {
   if (OpenAnalysisKind() != -1 || grid_box.IsUnset()) return;
   KeepForUndo(EditUndo::kView);
   if (!::FlipSelection(circuit, ActivePage(), grid_box, flip_x)) return;
-  circuit.nodes.wiresChanged = std::max(circuit.nodes.wiresChanged, 1);
+  MarkWiresChanged(circuit);
   ShiftPageIntoView(true);
   Edit(kEditCircuit);
   FinishEdit();
