@@ -239,7 +239,7 @@ const ProgramStateJoin kToolbarButtonsReset([] { StateToolbarButtons() = ToolBar
 
 }  // namespace
 
-std::span<const ToolButtonRow> ToolButtonTable() { return kToolButtonTable; }
+std::span<const ToolButtonRow> ToolBarButtonTable() { return kToolButtonTable; }
 
 const ToolButtonRow& ToolButton(int row) { return kToolButtonTable[static_cast<size_t>(row)]; }
 
