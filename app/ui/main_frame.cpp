@@ -633,7 +633,7 @@ void CMainFrame::OnComponentEditor() {
   // The packages point at library components: they are let go while the editor changes the
   // libraries and read again afterwards.
   const bool packages_loaded = PackageLibrary().count != 0;
-  PackageLibrary().FreeAll();
+  ClearPackageList();
   RunComponentEditor(this);
   if (packages_loaded) ReadPackageLibrary(PackageLibrary(), PackageLibraryFileName());
   BuildComponentMenu();
