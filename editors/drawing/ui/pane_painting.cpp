@@ -41,6 +41,12 @@ void DrawNodeLabelFrame(QPainter& p, const QRect& box, bool digital) {
   }
 }
 
+// The pen of a node label's number: the Node Voltage colour when only the voltages are shown,
+// else the Node Number colour.
+void SetNodeNumberTextColor(QPainter& p, int shown, int number_slot, int voltage_slot) {
+  p.setPen(ColorSlotColor(shown == kDisplayNodeVoltages ? voltage_slot : number_slot));
+}
+
 }  // namespace
 
 ValueLabelPaint PaneValueLabelPaint = ValueLabelPaint::normal;
@@ -241,7 +247,7 @@ void DrawDotsAndNodeLabels(CCirDraw& view, PanePaintParams& params) {
     const QString rest = colon == std::string::npos ? QString() : QString::fromStdString(text.substr(colon));
     const int left = box.left() + (box.width() - metrics.horizontalAdvance(number) - metrics.horizontalAdvance(rest)) / 2;
     const int baseline = box.top() + metrics.ascent();
-    p.setPen(ColorSlotColor(what == kDisplayNodeVoltages ? voltage_slot : number_slot));
+    SetNodeNumberTextColor(p, what, number_slot, voltage_slot);
     p.drawText(QPoint(left, baseline), number);
     if (!rest.isEmpty()) {
       p.setPen(ColorSlotColor(voltage_slot));
