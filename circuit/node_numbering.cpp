@@ -77,8 +77,7 @@ class Numbering {
     if (result == kOk) {
       JoinGroundsJumpersAndWires();
       JoinTies();
-      JoinTieTexts();
-      JoinNodeNameTexts();
+      ConnectTiesAndNodeNames();
       result = NumberVisiblePins();
     }
     if (result == kOk) {
@@ -134,6 +133,12 @@ class Numbering {
         grid_.ConnectPoints(PinPoint(*ties[a], 0), PinPoint(*ties[b], 0));
       }
     }
+  }
+
+  // The grid texts that join points: ".TIE" texts, then node-name texts.
+  void ConnectTiesAndNodeNames() {
+    JoinTieTexts();
+    JoinNodeNameTexts();
   }
 
   // ".TIE NPN EMITTER Q1 Q2" joins the emitters of Q1 and Q2; a text naming an unknown kind or

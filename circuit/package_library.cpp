@@ -27,7 +27,7 @@ constexpr std::string_view kNoName = "No name";
 bool package_option = false;
 
 const ProgramStateJoin kPackageLibraryReset([] {
-  PackageLibrary().FreeAll();
+  ClearPackageList();
   package_option = false;
 });
 
@@ -204,6 +204,8 @@ ItemList<PackageEntry>& PackageLibrary() {
   static ItemList<PackageEntry> list;
   return list;
 }
+
+void ClearPackageList() { PackageLibrary().FreeAll(); }
 
 bool& PackageOption() { return package_option; }
 

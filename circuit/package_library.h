@@ -52,6 +52,9 @@ struct PackageEntry : ItemNode<PackageEntry> {
 
 // The program-wide package list.
 ItemList<PackageEntry>& PackageLibrary();
+// Empties the package list (the packages point at library components, so it goes before the
+// component libraries change).
+void ClearPackageList();
 
 // The main frame's package option: while it is off the package library is not read. A file
 // that cannot be opened switches it off, so that it is not tried again until switched on anew.

@@ -99,6 +99,19 @@ void FixAnalysisSettings(AnalysisSetups& setups, bool older) {
   }
 }
 
+// The page table of a document: each page's record in the circuit and in the window data. Sets
+// the number of pages (pages added at the end get empty names).
+void SetPageCount(CircuitDocument& document, size_t count) {
+  document.circuit.pages.resize(count);
+  document.windowData.pages.resize(count);
+}
+
+// Empties the page table.
+void ClearPageTable(CircuitDocument& document) {
+  document.circuit.pages.clear();
+  document.windowData.pages.clear();
+}
+
 void FixPageCount(CircuitDocument& document) {
   size_t count = std::max<size_t>(document.circuit.pages.size(), 1);
   for (const SchematicItem* item = document.circuit.items.head; item != nullptr; item = item->next) {
@@ -107,8 +120,7 @@ void FixPageCount(CircuitDocument& document) {
   for (const GridTextItem* text = document.circuit.gridTexts.head; text != nullptr; text = text->next) {
     count = std::max(count, static_cast<size_t>(std::max<int>(text->page, 0)) + 1);
   }
-  document.circuit.pages.resize(count);
-  document.windowData.pages.resize(count);
+  SetPageCount(document, count);
 }
 
 void DiscardSavedPlacements(CircuitWindowData& window) {
@@ -204,8 +216,7 @@ int ReadCircuitSections(CircuitDocument& document, CCirIO& stream) {
   stream.document = &document;
   stream.objectOwner = nullptr;
   ClearWaveformRows(document.analyses);
-  document.circuit.pages.clear();
-  document.windowData.pages.clear();
+  ClearPageTable(document);
   const int result = BuildCircuitSectionTable(stream);
   if (result != kOk) return result;
   const bool older = stream.version() <= kCircuitVersion520;

@@ -26,7 +26,7 @@ struct PrintPreviewSetting {
 struct PageWindowData {
   std::array<PrintPreviewSetting, 3> printPreview{};  // by analysis kind
   std::array<IntPoint, kSchematicPaneCount> scroll{};  // each pane's scroll position
-  std::array<int32_t, 2> grid{};
+  std::array<int32_t, 2> lastPoint{};  // the last pointer position on the page, grid units ("Grid")
   std::vector<std::string> keptLines;  // key lines the reader did not know, as read
 };
 

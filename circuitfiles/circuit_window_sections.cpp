@@ -190,7 +190,7 @@ int PageSection(CCirIO& stream) {
         const IntPoint& scroll = page.scroll[static_cast<size_t>(pane)];
         if (scroll.x != 0 || scroll.y != 0) stream.WriteKeyText(StrSprintf("SB %d", pane), StrSprintf("%d,%d", scroll.x, scroll.y));
       }
-      stream.WriteKeyText("Grid", StrSprintf("%d,%d", page.grid[0], page.grid[1]));
+      stream.WriteKeyText("Grid", StrSprintf("%d,%d", page.lastPoint[0], page.lastPoint[1]));
       for (const std::string& line : page.keptLines) stream.WriteLineAsRead(line);
     }
     return stream.error();
@@ -215,8 +215,8 @@ int PageSection(CCirIO& stream) {
       scroll.x = NextCommaInt(fields);
       scroll.y = NextCommaInt(fields);
     } else if (key == "GRID") {
-      document.windowData.pages[current].grid[0] = NextCommaInt(fields);
-      document.windowData.pages[current].grid[1] = NextCommaInt(fields);
+      document.windowData.pages[current].lastPoint[0] = NextCommaInt(fields);
+      document.windowData.pages[current].lastPoint[1] = NextCommaInt(fields);
     } else if (key.size() == 14 && key.substr(1) == ".PRINTPREVIEW" &&
                (key[0] == 'T' || key[0] == 'A' || key[0] == 'D')) {
       const size_t kind = key[0] == 'T' ? 0 : key[0] == 'A' ? 1 : 2;

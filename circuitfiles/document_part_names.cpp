@@ -14,14 +14,14 @@ constexpr size_t kPlotBooleanLength = 50;
 constexpr size_t kPlotBooleanCut = 49;
 
 // A curve's measured waveform and its condition (cut as the condition's field holds it).
-void SubstituteInSpec(PlotSpec& spec, const std::function<bool(std::string&)>& substitute) {
+void SubstituteInPlotSpec(PlotSpec& spec, const std::function<bool(std::string&)>& substitute) {
   substitute(spec.expression);
   if (substitute(spec.boolean) && spec.boolean.size() > kPlotBooleanLength) spec.boolean.resize(kPlotBooleanCut);
 }
 
-}  // namespace
-
-void CircuitDocument::SubstitutePartNames(const std::function<bool(std::string&)>& substitute) {
+// The waveform rows' X and Y expressions of every analysis kind, and the limits that name
+// sources (AC noise input and output, the DC sweep's two variables).
+void SubstituteInAnalysisLimits(AnalysisSetups& analyses, const std::function<bool(std::string&)>& substitute) {
   for (AnalysisKindSetup& kind : analyses.kinds) {
     for (WaveformRow& row : kind.rows) {
       substitute(row.xExpression);
@@ -34,21 +34,32 @@ void CircuitDocument::SubstitutePartNames(const std::function<bool(std::string&)
   auto& dc = analyses.kinds[kKindDc].limits;
   substitute(dc[kDcVariable2Name]);
   substitute(dc[kDcVariable1Name]);
-  for (PerformanceWindowRecord& window : analysisFile.performanceWindows) {
-    substitute(window.title);
-    for (PlotSpec& curve : window.curves) SubstituteInSpec(curve, substitute);
-  }
-  for (Graph3DWindowRecord& window : analysisFile.graph3dWindows) {
-    substitute(window.title);
-    SubstituteInSpec(window.spec, substitute);
-  }
-  for (MonteCarloWindowRecord& window : analysisFile.monteCarloWindows) {
-    substitute(window.title);
-    SubstituteInSpec(window.spec, substitute);
-  }
+}
+
+// The names of the stepping entries that step a component, of every analysis kind.
+void SubstituteInStepping(AnalysisSetups& analyses, const std::function<bool(std::string&)>& substitute) {
   for (AnalysisKindSetup& kind : analyses.kinds) {
     for (StepEntryTexts& entry : kind.stepping.entries) {
       if ((entry.flags & kStepModel) == 0 && (entry.flags & kStepComponent) != 0) substitute(entry.name);
     }
   }
+}
+
+}  // namespace
+
+void CircuitDocument::SubstitutePartNames(const std::function<bool(std::string&)>& substitute) {
+  SubstituteInAnalysisLimits(analyses, substitute);
+  for (PerformanceWindowRecord& window : analysisFile.performanceWindows) {
+    substitute(window.title);
+    for (PlotSpec& curve : window.curves) SubstituteInPlotSpec(curve, substitute);
+  }
+  for (Graph3DWindowRecord& window : analysisFile.graph3dWindows) {
+    substitute(window.title);
+    SubstituteInPlotSpec(window.spec, substitute);
+  }
+  for (MonteCarloWindowRecord& window : analysisFile.monteCarloWindows) {
+    substitute(window.title);
+    SubstituteInPlotSpec(window.spec, substitute);
+  }
+  SubstituteInStepping(analyses, substitute);
 }

@@ -635,7 +635,7 @@ int OldRest::Quads() {
       s_.FieldInt32(zero, 0);
       result = s_.FieldInt32(zero, kFieldEndsLine);
     }
-    if (result == kOk) result = s_.FieldIntPair(page.grid[0], page.grid[1], kFieldEndsLine);
+    if (result == kOk) result = s_.FieldIntPair(page.lastPoint[0], page.lastPoint[1], kFieldEndsLine);
     if (result != kOk) return result;
   }
   if (result == kOk) result = s_.FieldInt32(wd_.textQuad, kFieldEndsLine);

@@ -41,6 +41,35 @@ int ScheduleAdcOutput(DigitalEngine& engine, int32_t device, int index, int64_t 
   return ScheduleOutputChange(engine, tick, d.low, d.high, node, device, MakeState(level, strength));
 }
 
+// The outputs of one conversion: the status output goes high after its delay (with a nonzero
+// TPSD the data and over-range outputs go to X meanwhile); the data bits and the over-range
+// output take the code when it `changed` (or always with TPSD); the status output falls after.
+int ScheduleOutputs(DigitalEngine& engine, int32_t device, const AdcCode& converted, bool changed) {
+  const DigitalDevice& d = engine.Device(device);
+  const int bits = engine.tables.OutputCount(device) - kFirstDataOutput;
+  // Nothing the conversion drives changes in the tick it was asked in.
+  const int64_t status_tick = std::max(engine.now + DelayTicks(d, 0), engine.now + 1);
+  const int64_t tpsd = DelayTicks(d, 3);
+  int64_t data_tick = status_tick;
+  if (const int rc = ScheduleAdcOutput(engine, device, kStatusOutput, status_tick, 3); rc != kOk) return rc;
+  if (tpsd > 0) {
+    for (int index = kOverRangeOutput; index < kFirstDataOutput + bits; ++index) {
+      if (const int rc = ScheduleAdcOutput(engine, device, index, status_tick, kLevelX); rc != kOk) return rc;
+    }
+    data_tick = status_tick + tpsd;
+  }
+  if (tpsd > 0 || changed) {
+    for (int bit = 0; bit < bits; ++bit) {
+      const int level = ((converted.code >> (bits - 1 - bit)) & 1) != 0 ? 3 : 0;
+      if (const int rc = ScheduleAdcOutput(engine, device, kFirstDataOutput + bit, data_tick, level); rc != kOk) return rc;
+    }
+    if (const int rc = ScheduleAdcOutput(engine, device, kOverRangeOutput, data_tick, converted.overRange ? 3 : 0); rc != kOk) {
+      return rc;
+    }
+  }
+  return ScheduleAdcOutput(engine, device, kStatusOutput, data_tick + DelayTicks(d, 6), 0);
+}
+
 }  // namespace
 
 AdcCode AdcCodeOf(double input, double range, int bits) {
@@ -80,27 +109,7 @@ int ConvertAdc(DigitalEngine& engine, int32_t device, double input, double range
   const AdcCode converted = AdcCodeOf(input, range, bits);
   const bool changed = converted.code != d.lastCode;
   d.lastCode = converted.code;
-  // Nothing the conversion drives changes in the tick it was asked in.
-  const int64_t status_tick = std::max(engine.now + DelayTicks(d, 0), engine.now + 1);
-  const int64_t tpsd = DelayTicks(d, 3);
-  int64_t data_tick = status_tick;
-  if (const int rc = ScheduleAdcOutput(engine, device, kStatusOutput, status_tick, 3); rc != kOk) return rc;
-  if (tpsd > 0) {
-    for (int index = kOverRangeOutput; index < kFirstDataOutput + bits; ++index) {
-      if (const int rc = ScheduleAdcOutput(engine, device, index, status_tick, kLevelX); rc != kOk) return rc;
-    }
-    data_tick = status_tick + tpsd;
-  }
-  if (tpsd > 0 || changed) {
-    for (int bit = 0; bit < bits; ++bit) {
-      const int level = ((converted.code >> (bits - 1 - bit)) & 1) != 0 ? 3 : 0;
-      if (const int rc = ScheduleAdcOutput(engine, device, kFirstDataOutput + bit, data_tick, level); rc != kOk) return rc;
-    }
-    if (const int rc = ScheduleAdcOutput(engine, device, kOverRangeOutput, data_tick, converted.overRange ? 3 : 0); rc != kOk) {
-      return rc;
-    }
-  }
-  return ScheduleAdcOutput(engine, device, kStatusOutput, data_tick + DelayTicks(d, 6), 0);
+  return ScheduleOutputs(engine, device, converted, changed);
 }
 
 void SetAdcOperatingPointStates(DigitalEngine& engine, int32_t device) {

@@ -14,7 +14,8 @@ int RunDigitalEvents(DigitalEngine& engine, int64_t stop_tick, std::vector<Digit
   engine.phase = kDigitalPhaseTimeLoop;
   // The settled operating point is the run's first accepted point.
   engine.acceptedPoints = 1;
-  ResetTextPrimitiveHistories(engine);
+  ResetPinDelayPrimitives(engine);
+  ResetConstraintPrimitives(engine);
   CommitDigitalChanges(engine);
   SaveDigitalSnapshot(engine);
   // Analog breakpoints have no place here: they are dropped as they come.

@@ -70,7 +70,8 @@ int DigitalSimulation::SettleOperatingPoint() {
   engine_.operatingPoint = false;
   engine_.phase = kDigitalPhaseTimeLoop;
   engine_.acceptedPoints = 0;
-  ResetTextPrimitiveHistories(engine_);
+  ResetPinDelayPrimitives(engine_);
+  ResetConstraintPrimitives(engine_);
   CommitDigitalChanges(engine_);
   SaveDigitalSnapshot(engine_);
   ShowStates(true);

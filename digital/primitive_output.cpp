@@ -133,7 +133,7 @@ DigitalState EvaluatePrimitiveOutput(DigitalEngine& engine, int model_type, int3
       level = GateOr(engine, f, last_input);
       break;
     case kPrimitiveXor: case kPrimitiveNxor: case kPrimitiveXor3: case kPrimitiveNxor3:
-      level = kDigitalXorTable[StateLevel(NodeAt(engine, f).present)][StateLevel(NodeAt(engine, f + 1).present)];
+      level = DigitalXorTable[StateLevel(NodeAt(engine, f).present)][StateLevel(NodeAt(engine, f + 1).present)];
       break;
     case kPrimitiveAo: case kPrimitiveAoi: case kPrimitiveOa: case kPrimitiveOai: {
       const int32_t width = t.pool[static_cast<size_t>(p - output_count - 2)];
@@ -143,7 +143,7 @@ DigitalState EvaluatePrimitiveOutput(DigitalEngine& engine, int model_type, int3
       for (int32_t g = 0; g < groups; ++g) {
         const int32_t a = f + g * width;
         const int32_t b = a + width - 1;
-        level = and_or ? kDigitalOrTable[level][GateAnd(engine, a, b)] : kDigitalAndTable[level][GateOr(engine, a, b)];
+        level = and_or ? DigitalOrTable[level][GateAnd(engine, a, b)] : DigitalAndTable[level][GateOr(engine, a, b)];
       }
       break;
     }
@@ -163,7 +163,7 @@ DigitalState EvaluatePrimitiveOutput(DigitalEngine& engine, int model_type, int3
       // The first two connected inputs; an output whose fuses connect one input follows it, and
       // one with none stays 0 (the pool past the connected inputs holds the output).
       if (last_input >= f + 1) {
-        level = kDigitalXorTable[PldInputLevel(engine, f)][PldInputLevel(engine, f + 1)];
+        level = DigitalXorTable[PldInputLevel(engine, f)][PldInputLevel(engine, f + 1)];
       } else {
         level = last_input == f ? PldInputLevel(engine, f) : 0;
       }

@@ -101,7 +101,7 @@ void ResetEntry(TimingCheckEntry& e, bool reports) {
   if (e.kind == kCheckFrequency && e.minFrequency <= 0.0) e.maxPeriod.ticks = 1000000000u;
 }
 
-void ResetHistories(const DigitalEngine& engine, std::vector<PinHistory>& histories, int32_t first, int64_t tick) {
+void ResetPinHistories(const DigitalEngine& engine, std::vector<PinHistory>& histories, int32_t first, int64_t tick) {
   for (size_t k = 0; k < histories.size(); ++k) {
     PinHistory& h = histories[k];
     h.acceptedTick = h.currentTick = static_cast<int32_t>(tick);
@@ -255,18 +255,22 @@ void ConvertTextPrimitiveTimes(DigitalEngine& engine, const DigitalDelayScale& s
   }
 }
 
-void ResetTextPrimitiveHistories(DigitalEngine& engine) {
+void ResetPinDelayPrimitives(DigitalEngine& engine) {
   for (DigitalTextPrimitive& primitive : engine.tables.textPrimitives) {
-    if (auto* pin_delay = std::get_if<PinDelayPrimitive>(&primitive)) {
-      if (pin_delay->entries.empty()) continue;
-      for (TimingCheckEntry& e : pin_delay->entries) ResetEntry(e, false);
-      ResetHistories(engine, pin_delay->histories, engine.tables.First(pin_delay->device), engine.now);
-      for (PinDelayPath& path : pin_delay->paths) path.delay = DelayTriplet{};
-    }
-    if (auto* constraint = std::get_if<ConstraintPrimitive>(&primitive)) {
-      for (TimingCheckEntry& e : constraint->entries) ResetEntry(e, true);
-      ResetHistories(engine, constraint->histories, engine.tables.First(constraint->device), engine.now);
-    }
+    auto* pin_delay = std::get_if<PinDelayPrimitive>(&primitive);
+    if (pin_delay == nullptr || pin_delay->entries.empty()) continue;
+    for (TimingCheckEntry& e : pin_delay->entries) ResetEntry(e, false);
+    ResetPinHistories(engine, pin_delay->histories, engine.tables.First(pin_delay->device), engine.now);
+    for (PinDelayPath& path : pin_delay->paths) path.delay = DelayTriplet{};
+  }
+}
+
+void ResetConstraintPrimitives(DigitalEngine& engine) {
+  for (DigitalTextPrimitive& primitive : engine.tables.textPrimitives) {
+    auto* constraint = std::get_if<ConstraintPrimitive>(&primitive);
+    if (constraint == nullptr) continue;
+    for (TimingCheckEntry& e : constraint->entries) ResetEntry(e, true);
+    ResetPinHistories(engine, constraint->histories, engine.tables.First(constraint->device), engine.now);
   }
 }
 

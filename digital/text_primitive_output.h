@@ -33,7 +33,10 @@ void ConvertTextPrimitiveTimes(DigitalEngine& engine, const DigitalDelayScale& s
 
 // Once the operating point has settled: every history takes its pin's present state at the
 // present tick as both its accepted and current state, and the checks forget what they saw.
-void ResetTextPrimitiveHistories(DigitalEngine& engine);
+// PINDLY primitives (with rules) also forget the delays of their paths.
+void ResetPinDelayPrimitives(DigitalEngine& engine);
+// The same for CONSTRAINT primitives, whose checks also forget the reports they made.
+void ResetConstraintPrimitives(DigitalEngine& engine);
 
 // At an accepted time point: every history's accepted values take its current ones.
 void AcceptTextPrimitiveHistories(DigitalEngine& engine);

@@ -33,15 +33,15 @@ __attribute__((format(printf, 2, 3))) void Write(DigitalEngine& engine, const ch
 
 double Seconds(const DigitalEngine& engine, int64_t ticks) { return static_cast<double>(ticks) * engine.tickUnit; }
 
-void Title(DigitalEngine& engine) { engine.warnings += "\nDigital Warning\n"; }
+void DigitalWarning(DigitalEngine& engine) { engine.warnings += "\nDigital Warning\n"; }
 
-void DeviceLine(DigitalEngine& engine, int32_t device) {
+void DigitalWarningDevice(DigitalEngine& engine, int32_t device) {
   engine.warnings += "Device ";
   engine.warnings += engine.Device(device).name;
   engine.warnings += "\n";
 }
 
-void NodeLine(DigitalEngine& engine, int32_t node, const char* measured, int64_t ticks) {
+void DigitalWarningNode(DigitalEngine& engine, int32_t node, const char* measured, int64_t ticks) {
   const std::vector<std::string>& names = engine.tables.nodeNames;
   const std::string name = node > 0 && static_cast<size_t>(node) < names.size() ? names[static_cast<size_t>(node)] : "";
   engine.warnings += "Node " + name;
@@ -99,6 +99,27 @@ int32_t CheckedPinNode(const DigitalEngine& engine, int32_t first, int32_t pin) 
   return std::abs(engine.tables.pool[static_cast<size_t>(first + pin)]);
 }
 
+// What a SETUP_HOLD entry learns of a change of `node`: the clock's new level `c` and its tick, or
+// a data pin's new level, the tick of its change and that of the change before.
+void RecordSetupHoldChange(DigitalEngine& engine, TimingCheckEntry& entry, int32_t first, int32_t node,
+                           int32_t clock, int c, uint32_t t) {
+  if (node == clock) {
+    if (c != kLevelX && c != entry.clockLevel) {
+      entry.clockLevel = c;
+      entry.clockChange = t;
+    }
+    return;
+  }
+  for (SetupHoldData& data : entry.data) {
+    if (CheckedPinNode(engine, first, data.pin) != node) continue;
+    const int level = StateLevel(engine.Node(node).present);
+    if (level == kLevelX || level == data.lastLevel) continue;
+    data.lastLevel = level;
+    data.changeBefore = data.lastChange;
+    data.lastChange = t;
+  }
+}
+
 }  // namespace
 
 int FlipFlopWidthCheck(DigitalEngine& engine, int32_t device, int parameter, int64_t tick, int64_t reference,
@@ -106,44 +127,44 @@ int FlipFlopWidthCheck(DigitalEngine& engine, int32_t device, int parameter, int
   int64_t required = 0, measured = 0;
   if (!FlipFlopViolated(engine, device, parameter, tick, reference, required, measured)) return 0;
   ++engine.warningCount;
-  Title(engine);
+  DigitalWarning(engine);
   const char* name = InputName(input);
   const double now = Seconds(engine, tick), req = Seconds(engine, required), meas = Seconds(engine, measured);
   switch (parameter) {
     case kEdgePresetClearWidth:
       Write(engine, "%s width violation at t=%g\n", name, now);
-      DeviceLine(engine, device);
+      DigitalWarningDevice(engine, device);
       Write(engine, "Required %s width is %g\n", name, req);
       Write(engine, "Measured %s width is %g\n", name, meas);
       break;
     case kEdgeClockLowWidth:
       Write(engine, "Minimum clock width low violation at t=%g\n", now);
-      DeviceLine(engine, device);
+      DigitalWarningDevice(engine, device);
       Write(engine, "Required minimum clock low width is %g\n", req);
       Write(engine, "Measured minimum clock low width is %g\n", meas);
       break;
     case kEdgeClockHighWidth:
       Write(engine, "Minimum clock width high violation at t=%g\n", now);
-      DeviceLine(engine, device);
+      DigitalWarningDevice(engine, device);
       Write(engine, "Required minimum clock high width is %g\n", req);
       Write(engine, "Measured minimum clock high width is %g\n", meas);
       break;
     case kEdgeDataSetup:
       Write(engine, "%s setup time violation at t=%g\n", name, now);
-      DeviceLine(engine, device);
+      DigitalWarningDevice(engine, device);
       Write(engine, "%s changed at %g\n", name, Seconds(engine, reference));
       Write(engine, "Required %s setup time is %g\n", name, req);
       Write(engine, "Measured %s setup time is %g\n", name, meas);
       break;
     case kEdgePresetClearSetup:
       Write(engine, "%s setup violation at t=%g\n", name, now);
-      DeviceLine(engine, device);
+      DigitalWarningDevice(engine, device);
       Write(engine, "Required %s setup is %g\n", name, req);
       Write(engine, "Measured %s setup is %g\n", name, meas);
       break;
     case kEdgeDataHold:
       Write(engine, "%s hold violation at t=%g\n", name, now);
-      DeviceLine(engine, device);
+      DigitalWarningDevice(engine, device);
       Write(engine, "Clock changed at %g\n", Seconds(engine, reference));
       Write(engine, "%s changed at %g\n", name, now);
       Write(engine, "Required %s hold time is %g\n", name, req);
@@ -160,37 +181,37 @@ int FlipFlopSetupHoldCheck(DigitalEngine& engine, int32_t device, int parameter,
   int64_t required = 0, measured = 0;
   if (!FlipFlopViolated(engine, device, parameter, tick, reference, required, measured)) return 0;
   ++engine.warningCount;
-  Title(engine);
+  DigitalWarning(engine);
   const bool preset = input == 0 || input == kCheckInputPreset;
   const double now = Seconds(engine, tick), req = Seconds(engine, required), meas = Seconds(engine, measured);
   switch (parameter) {
     case kGatedPresetClearWidth:
       Write(engine, preset ? "Preb width violation at t=%g\n" : "Clrb width violation at t=%g\n", now);
-      DeviceLine(engine, device);
+      DigitalWarningDevice(engine, device);
       Write(engine, preset ? "Required preb width is %g\n" : "Required clrb width is %g\n", req);
       Write(engine, preset ? "Measured preb width is %g\n" : "Measured clrb width is %g\n", meas);
       break;
     case kGatedGateWidth:
       Write(engine, "Gate width violation at t=%g\n", now);
-      DeviceLine(engine, device);
+      DigitalWarningDevice(engine, device);
       Write(engine, "Required gate width is %g\n", req);
       Write(engine, "Measured gate width is %g\n", meas);
       break;
     case kGatedDataSetup:
       Write(engine, "Data setup time violation at t=%g\n", now);
-      DeviceLine(engine, device);
+      DigitalWarningDevice(engine, device);
       Write(engine, "Required data setup time is %g\n", req);
       Write(engine, "Measured data setup time is %g\n", meas);
       break;
     case kGatedPresetClearSetup:
       Write(engine, preset ? "Preb setup violation at t=%g\n" : "Clrb setup violation at t=%g\n", now);
-      DeviceLine(engine, device);
+      DigitalWarningDevice(engine, device);
       Write(engine, preset ? "Required preb setup is %g\n" : "Required clrb setup is %g\n", req);
       Write(engine, preset ? "Measured preb setup is %g\n" : "Measured clrb setup is %g\n", meas);
       break;
     case kGatedDataHold:
       Write(engine, "Data hold violation at t=%g\n", now);
-      DeviceLine(engine, device);
+      DigitalWarningDevice(engine, device);
       Write(engine, "Clock changed at %g\n", Seconds(engine, reference));
       Write(engine, "%s changed at %g\n", InputName(input), now);
       Write(engine, "Required data hold time is %g\n", req);
@@ -233,11 +254,11 @@ void CheckSetupHoldEntry(DigitalEngine& engine, TimingCheckEntry& entry, const D
         for (const Limit& limit : limits) {
           const CheckTime& time = entry.times[static_cast<size_t>(limit.time)];
           if (time.ticks == 0 || (limit.level >= 0 && b != limit.level) || d >= time.ticks) continue;
-          Title(engine);
+          DigitalWarning(engine);
           Write(engine, limit.title, Seconds(engine, tick));
-          DeviceLine(engine, device);
+          DigitalWarningDevice(engine, device);
           Write(engine, limit.minimum, time.seconds);
-          NodeLine(engine, n, "setup time", d);
+          DigitalWarningNode(engine, n, "setup time", d);
           FinishEntryReport(engine, entry);
         }
       }
@@ -263,32 +284,17 @@ void CheckSetupHoldEntry(DigitalEngine& engine, TimingCheckEntry& entry, const D
         for (const Limit& limit : limits) {
           const CheckTime& time = entry.times[static_cast<size_t>(limit.time)];
           if (time.ticks == 0 || (limit.level >= 0 && level != limit.level) || d >= time.ticks) continue;
-          Title(engine);
+          DigitalWarning(engine);
           Write(engine, limit.title, Seconds(engine, tick));
-          DeviceLine(engine, device);
+          DigitalWarningDevice(engine, device);
           Write(engine, limit.minimum, time.seconds);
-          NodeLine(engine, n, "hold time", d);
+          DigitalWarningNode(engine, n, "hold time", d);
           FinishEntryReport(engine, entry);
         }
       }
     }
   }
-  // What the entry learns of this change.
-  if (node == clock) {
-    if (c != kLevelX && c != entry.clockLevel) {
-      entry.clockLevel = c;
-      entry.clockChange = t;
-    }
-    return;
-  }
-  for (SetupHoldData& data : entry.data) {
-    if (CheckedPinNode(engine, first, data.pin) != node) continue;
-    const int level = StateLevel(engine.Node(node).present);
-    if (level == kLevelX || level == data.lastLevel) continue;
-    data.lastLevel = level;
-    data.changeBefore = data.lastChange;
-    data.lastChange = t;
-  }
+  RecordSetupHoldChange(engine, entry, first, node, clock, c, t);
 }
 
 void CheckWidthEntry(DigitalEngine& engine, TimingCheckEntry& entry, const DigitalPrimitiveState& state,
@@ -305,11 +311,11 @@ void CheckWidthEntry(DigitalEngine& engine, TimingCheckEntry& entry, const Digit
     if (condition && entry.becameLow != 0) {
       const uint32_t w = t - entry.becameLow;
       if (w != 0 && w < entry.minLow.ticks) {
-        Title(engine);
+        DigitalWarning(engine);
         Write(engine, "Width low violation at t=%g\n", Seconds(engine, tick));
-        DeviceLine(engine, device);
+        DigitalWarningDevice(engine, device);
         Write(engine, "Minimum low width is %g\n", entry.minLow.seconds);
-        NodeLine(engine, n, "width", w);
+        DigitalWarningNode(engine, n, "width", w);
         FinishEntryReport(engine, entry);
       }
     }
@@ -319,11 +325,11 @@ void CheckWidthEntry(DigitalEngine& engine, TimingCheckEntry& entry, const Digit
   if (condition && entry.becameHigh != 0) {
     const uint32_t w = t - entry.becameHigh;
     if (w != 0 && w < entry.minHigh.ticks) {
-      Title(engine);
+      DigitalWarning(engine);
       Write(engine, "Width high violation at t=%g\n", Seconds(engine, tick));
-      DeviceLine(engine, device);
+      DigitalWarningDevice(engine, device);
       Write(engine, "Minimum high width is %g\n", entry.minHigh.seconds);
-      NodeLine(engine, n, "width", w);
+      DigitalWarningNode(engine, n, "width", w);
       FinishEntryReport(engine, entry);
     }
   }
@@ -338,11 +344,11 @@ void CheckPeriod(DigitalEngine& engine, TimingCheckEntry& entry, int32_t device,
   const uint32_t p = t - last;
   if (p < entry.minPeriod.ticks) {
     if (entry.maxFrequencyArmed != 0) {
-      Title(engine);
+      DigitalWarning(engine);
       Write(engine, "Maximum frequency violation at t=%g\n", Seconds(engine, t));
-      DeviceLine(engine, device);
+      DigitalWarningDevice(engine, device);
       Write(engine, "Minimum period is %g\n", entry.minPeriod.seconds);
-      NodeLine(engine, node, "period", p);
+      DigitalWarningNode(engine, node, "period", p);
       FinishEntryReport(engine, entry);
     }
     entry.maxFrequencyArmed = 0;
@@ -354,11 +360,11 @@ void CheckPeriod(DigitalEngine& engine, TimingCheckEntry& entry, int32_t device,
     return;
   }
   if (entry.minFrequencyArmed != 0) {
-    Title(engine);
+    DigitalWarning(engine);
     Write(engine, "Minimum frequency violation at t=%g\n", Seconds(engine, t));
-    DeviceLine(engine, device);
+    DigitalWarningDevice(engine, device);
     Write(engine, "Maximum period is %g\n", entry.maxPeriod.seconds);
-    NodeLine(engine, node, "period", p);
+    DigitalWarningNode(engine, node, "period", p);
     FinishEntryReport(engine, entry);
   }
   entry.minFrequencyArmed = 0;
@@ -384,9 +390,9 @@ void CheckFreqEntry(DigitalEngine& engine, TimingCheckEntry& entry, const Digita
 void CheckGeneralEntry(DigitalEngine& engine, TimingCheckEntry& entry, const DigitalPrimitiveState& state,
                        int32_t device, int64_t tick) {
   if (!ConditionHolds(entry, state)) return;
-  Title(engine);
+  DigitalWarning(engine);
   Write(engine, "General violation at t=%g\n", Seconds(engine, tick));
-  DeviceLine(engine, device);
+  DigitalWarningDevice(engine, device);
   FinishEntryReport(engine, entry);
 }
 

@@ -36,9 +36,9 @@ bool IsWordCharacter(char c) {
 
 TextSearchSettings& TextSearch() { return Settings(); }
 
-int SearchHistorySection(IOKEYS& stream) { return Settings().searchHistory.Section(stream); }
+int TextSearchSection(IOKEYS& stream) { return Settings().searchHistory.Section(stream); }
 
-int ReplaceHistorySection(IOKEYS& stream) { return Settings().replaceHistory.Section(stream); }
+int TextReplaceSection(IOKEYS& stream) { return Settings().replaceHistory.Section(stream); }
 
 int FindInText(std::string_view text, std::string_view search, bool whole_word, int from) {
   if (search.empty() || from < 0) return -1;

@@ -27,8 +27,8 @@ struct TextSearchSettings {
 TextSearchSettings& TextSearch();
 
 // The settings data file's sections "Last Used Text Area Search Text" and "... Replace Text".
-int SearchHistorySection(IOKEYS& stream);
-int ReplaceHistorySection(IOKEYS& stream);
+int TextSearchSection(IOKEYS& stream);
+int TextReplaceSection(IOKEYS& stream);
 
 // The first match of `search` in `text` at or after `from`, ignoring the case of ASCII letters;
 // with `whole_word` the characters on both sides of a match must be neither letters, digits nor

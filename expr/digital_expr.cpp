@@ -106,9 +106,9 @@ int EvalLogicOps(const DigitalPrimitiveState& primitive, std::span<const Digital
       case kOpBar: {
         const uint8_t b = stack.Pop();
         const uint8_t a = stack.Pop();
-        const auto& table = op.opcode == kOpAmpersand ? kDigitalAndTable
-                            : op.opcode == kOpCaret   ? kDigitalXorTable
-                                                      : kDigitalOrTable;
+        const auto& table = op.opcode == kOpAmpersand ? DigitalAndTable
+                            : op.opcode == kOpCaret   ? DigitalXorTable
+                                                      : DigitalOrTable;
         stack.Push(table[a][b]);
         break;
       }

@@ -492,9 +492,9 @@ void RunOps(EvalRun& run) {
         if (a.digital && b.digital) {
           const int la = DigitalLevelCode(static_cast<int>(a.re));
           const int lb = DigitalLevelCode(static_cast<int>(b.re));
-          const uint8_t level = op->opcode == kOpAmpersand ? kDigitalAndTable[la][lb]
-                                : op->opcode == kOpCaret  ? kDigitalXorTable[la][lb]
-                                                          : kDigitalOrTable[la][lb];
+          const uint8_t level = op->opcode == kOpAmpersand ? DigitalAndTable[la][lb]
+                                : op->opcode == kOpCaret  ? DigitalXorTable[la][lb]
+                                                          : DigitalOrTable[la][lb];
           a.re = level | kDigitalStrengthBits;
           a.im = 0;
         } else {

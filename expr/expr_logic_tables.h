@@ -14,9 +14,9 @@ constexpr int kDigitalLevelUnknown = 4;
 constexpr int kDigitalLevelHighImpedance = 5;
 
 extern const uint8_t kDigitalNotTable[kDigitalLevelCount];
-extern const uint8_t kDigitalAndTable[kDigitalLevelCount][kDigitalLevelCount];
-extern const uint8_t kDigitalOrTable[kDigitalLevelCount][kDigitalLevelCount];
-extern const uint8_t kDigitalXorTable[kDigitalLevelCount][kDigitalLevelCount];
+extern const uint8_t DigitalAndTable[kDigitalLevelCount][kDigitalLevelCount];
+extern const uint8_t DigitalOrTable[kDigitalLevelCount][kDigitalLevelCount];
+extern const uint8_t DigitalXorTable[kDigitalLevelCount][kDigitalLevelCount];
 
 // The level code of a state code; a state without strength is unknown.
 constexpr int DigitalLevelCode(int state) {

@@ -237,9 +237,21 @@ std::string CommandStringPart(int command, bool after_break) {
 
 const ProgramStateJoin kToolbarButtonsReset([] { StateToolbarButtons() = ToolBarTables{}; });
 
+// The button-number map: for each component button (its row's bitmap column), the index of its
+// record in the main record array; -1 for a button without one.
+void MapComponentButtons() {
+  const std::vector<ButtonRecord>& records = StateToolbarButtons().main_records;
+  std::array<int, kComponentButtonCount>& button_map = StateToolbarButtons().component_map;
+  button_map.fill(-1);
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (records[i].group != kGroupComponent) continue;
+    button_map[static_cast<size_t>(kToolButtonTable[static_cast<size_t>(records[i].row)].bitmap)] = static_cast<int>(i);
+  }
+}
+
 }  // namespace
 
-std::span<const ToolButtonRow> ToolButtonTable() { return kToolButtonTable; }
+std::span<const ToolButtonRow> ToolBarButtonTable() { return kToolButtonTable; }
 
 const ToolButtonRow& ToolButton(int row) { return kToolButtonTable[static_cast<size_t>(row)]; }
 
@@ -295,15 +307,12 @@ std::vector<ButtonRecord>& MainButtonRecords() { return StateToolbarButtons().ma
 void CollectToolCommands() {
   std::vector<ButtonRecord>& records = StateToolbarButtons().main_records;
   records.clear();
-  StateToolbarButtons().component_map.fill(-1);
   for (size_t row = 0; row < std::size(kToolButtonTable); ++row) {
     const ToolButtonRow& button = kToolButtonTable[row];
     if ((button.flags & kButtonOnMainBar) == 0) continue;
-    if (button.group == kGroupComponent) {
-      StateToolbarButtons().component_map[static_cast<size_t>(button.bitmap)] = static_cast<int>(records.size());
-    }
     records.push_back({button.command, 0, button.group, static_cast<int>(row)});
   }
+  MapComponentButtons();
 }
 
 int MainRecordOfComponentButton(int button) {

@@ -49,7 +49,7 @@ struct ToolButtonRow {
   const char* tooltip;  // empty for the component buttons, whose tooltip is their component's name
 };
 
-std::span<const ToolButtonRow> ToolButtonTable();
+std::span<const ToolButtonRow> ToolBarButtonTable();
 const ToolButtonRow& ToolButton(int row);
 
 // A button on a bar (or a separator, command 0).

@@ -81,7 +81,7 @@ constexpr std::array<int, std::size(kWindowKindTable)> kKinds = {1, 2, 3, 5, 6, 
 
 // The command of a settings key: the first row of that name.
 int CommandOfName(std::string_view name) {
-  for (const ToolButtonRow& row : ToolButtonTable()) {
+  for (const ToolButtonRow& row : ToolBarButtonTable()) {
     if (name == row.name) return row.command;
   }
   return 0;

@@ -107,6 +107,15 @@ int SearchAtoD(AtoDInterface& a, const std::vector<double>& solution, bool& insi
   return found;
 }
 
+// The digital warning of an interface whose input voltage lies outside every state's range.
+void ReportAtoDHazard(DigitalRun& digital, const AtoDInterface& a, const std::vector<double>& solution, double time) {
+  const double v = InterfaceVoltage(solution, a.analogNode) - InterfaceVoltage(solution, a.referenceNode);
+  char line[160];
+  std::snprintf(line, sizeof line, "Analog input node %s is at %3.3e volts at T=%3.3e\n", a.analogNodeName.c_str(), v,
+                time);
+  digital.AddWarning("\nDigital Warning\nInput voltage hazard on ATOD interface device " + a.partName + ".\n" + line);
+}
+
 }  // namespace
 
 int FindAtoDState(const std::vector<AtoDStateRange>& states, char outside, int present, double v, bool& inside) {
@@ -217,13 +226,7 @@ int AtoDStatesToDigital(EngineState& state, DeviceList& list) {
     const int found = SearchAtoD(a, state.solution, inside);
     if (found < 0) return LastErrorId();
     // A voltage outside every state is reported once, until a state holds it again.
-    if (!inside && !a.warned && digital != nullptr) {
-      const double v = InterfaceVoltage(state.solution, a.analogNode) - InterfaceVoltage(state.solution, a.referenceNode);
-      char line[160];
-      std::snprintf(line, sizeof line, "Analog input node %s is at %3.3e volts at T=%3.3e\n", a.analogNodeName.c_str(), v,
-                    state.time);
-      digital->AddWarning("\nDigital Warning\nInput voltage hazard on ATOD interface device " + a.partName + ".\n" + line);
-    }
+    if (!inside && !a.warned && digital != nullptr) ReportAtoDHazard(*digital, a, state.solution, state.time);
     a.warned = !inside;
     const char letter = a.states[static_cast<size_t>(found)].letter;
     if (operating_point || letter != a.states[static_cast<size_t>(a.present)].letter) {

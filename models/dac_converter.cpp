@@ -89,7 +89,7 @@ int LoadDacConvertersAc(EngineState& state, DeviceList& list) {
   return kOk;
 }
 
-int ResetDacConverters(EngineState&, DeviceList& list, const TransientTimes& times, TimeEventQueue&) {
+int ResetDacDevices(EngineState&, DeviceList& list, const TransientTimes& times, TimeEventQueue&) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* dac = static_cast<DacConverter*>(node);
     dac->oldSum = dac->presentSum = 0;

@@ -47,7 +47,7 @@ int LoadDacConverters(EngineState& state, DeviceList& list);
 // The small-signal stamp: the output follows the reference by the operating point's fraction.
 int LoadDacConvertersAc(EngineState& state, DeviceList& list);
 // The start of a run (the breakpoint column): every code 0, the transitions at the start time.
-int ResetDacConverters(EngineState& state, DeviceList& list, const TransientTimes& times, TimeEventQueue& queue);
+int ResetDacDevices(EngineState& state, DeviceList& list, const TransientTimes& times, TimeEventQueue& queue);
 // After the digital operating point: the codes taken at once; EngineState::interfaceStateChanged
 // set when one changed.
 int DacOperatingPointCodes(EngineState& state, DeviceList& list);

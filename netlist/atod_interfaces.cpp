@@ -274,7 +274,7 @@ int InterfaceScan::InsertInterfaceSubcircuit(SchematicItem& part, const NodeRef&
   if (row < 0) return kErrorReported;
   SimModel* io = InstantiateModelForType(defs_, kModelDigitalIo, row);
   if (io == nullptr) return kErrorReported;
-  const int level = PartIoLevel(run_, part);
+  const int level = GetComponentIoLevel(run_, part);
   const int name_row = kIoRowFirstAtoD + 2 * (level - 1) + (direction == kDirectionDtoA ? 1 : 0);
   const std::string subcircuit = IoModelText(*io, name_row);
   const std::string supply = IoModelText(*io, kIoRowDigpower);
@@ -499,7 +499,7 @@ void ClearInterfaceSupplies(NetlistBuildState& build) {
   build.interfaceSerial = 0;
 }
 
-int PartIoLevel(const RunContext& run, SchematicItem& part) {
+int GetComponentIoLevel(const RunContext& run, SchematicItem& part) {
   int level = run.options.DIGIOLVL > 0 ? run.options.DIGIOLVL : 1;
   std::string text;
   if (ExpandPartAttribute(part, kAttrIoLevel, text) && !text.empty()) {

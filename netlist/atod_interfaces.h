@@ -32,7 +32,7 @@ void ClearInterfaceSupplies(NetlistBuildState& build);
 
 // The interface level of a digital part: its IO_LEVEL, else DIGIOLVL (1 when not positive),
 // kept within 1 to 4 (DIGIOLVL of `run`).
-int PartIoLevel(const RunContext& run, SchematicItem& part);
+int GetComponentIoLevel(const RunContext& run, SchematicItem& part);
 
 // Whether `word` stands in `text` preceded by a blank or ':' (or the start) and followed by a
 // blank, '=' or ';' (or the end).

@@ -113,7 +113,7 @@ SimModel* DigitalPartModel(NetlistDefinitions& defs, SchematicItem& part, int at
 
 // MNTYMXDLY of the part: 1 minimum, 2 typical, 3 maximum, 4 worst case; DIGMNTYMX when it is
 // empty or 0. -1 after a message.
-int PartDelayMode(const RunContext& run, SchematicItem& part) {
+int GetDigitalDelayMode(const RunContext& run, SchematicItem& part) {
   int mode = run.options.DIGMNTYMX;
   std::string text;
   if (!ExpandPartAttribute(part, kAttrMinTypMaxDelay, text)) return -1;
@@ -211,12 +211,12 @@ bool DescribeDigitalPart(const RunContext& run, NetlistDefinitions& defs, Schema
 
   if (GetAttributeValue(&part, kAttrIsDtoA).starts_with('T')) {
     spec.dtoa.drives = true;
-    spec.dtoa.ioLevel = PartIoLevel(run, part);
+    spec.dtoa.ioLevel = GetComponentIoLevel(run, part);
     const auto level_row = static_cast<size_t>(spec.dtoa.ioLevel - 1);
     spec.dtoa.switchLowHigh = io_value(kIoSwitchLowHighRow + level_row, 0.0);
     spec.dtoa.switchHighLow = io_value(kIoSwitchHighLowRow + level_row, 0.0);
   }
-  spec.delayMode = PartDelayMode(run, part);
+  spec.delayMode = GetDigitalDelayMode(run, part);
   if (spec.delayMode < 0) return false;
 
   const std::vector<int32_t>& pins = part.pinNodes;
@@ -295,7 +295,7 @@ std::vector<std::string> FileStimulusSignals(Circuit& circuit, SchematicItem& pa
 }
 
 // The stimulus of an FSTIM part (device number `device`) from its FILE; false after a message.
-bool ReadFileStimulus(Circuit& circuit, SchematicItem& part, int32_t device, std::vector<StimulusGenerator>& stimuli) {
+bool ParseStimulusTimescale(Circuit& circuit, SchematicItem& part, int32_t device, std::vector<StimulusGenerator>& stimuli) {
   std::string file, signames;
   if (!ExpandPartAttribute(part, kAttrFile, file) || !ExpandPartAttribute(part, kAttrSigNames, signames)) return false;
   std::erase(file, '"');
@@ -382,19 +382,18 @@ bool ReportPldFuseError(SchematicItem& part, const PldFuseError& error, const st
   return false;
 }
 
-// The fuse map of a PLD part: from the JEDEC file its FILE names, else from its DATA text for an
-// array of `fuse_count` fuses. False after a message.
-bool ReadPldFuseMap(SchematicItem& part, int32_t fuse_count, PldFuseMap& map) {
-  std::string file;
-  if (!ExpandPartAttribute(part, kAttrFile, file)) return false;
-  std::erase(file, '"');
-  Trim(file);
+// The fuse map of a PLD part from its DATA text, for an array of `fuse_count` fuses. False after
+// a message.
+bool ReadPldDataAttribute(SchematicItem& part, int32_t fuse_count, PldFuseMap& map) {
+  std::string data;
+  if (!ExpandPartAttribute(part, kAttrData, data)) return false;
   PldFuseError error;
-  if (file.empty()) {
-    std::string data;
-    if (!ExpandPartAttribute(part, kAttrData, data)) return false;
-    return ReadPldDataText(data, fuse_count, map, error) == kOk || ReportPldFuseError(part, error, std::string());
-  }
+  return ReadPldDataText(data, fuse_count, map, error) == kOk || ReportPldFuseError(part, error, std::string());
+}
+
+// The fuse map of a PLD part from the JEDEC file `file` (looked for in the data folder when it
+// names none). False after a message.
+bool ReadJedecFile(SchematicItem& part, const std::string& file, PldFuseMap& map) {
   std::string path = file;
   ResolveDataPath(path);
   std::string text;
@@ -413,7 +412,19 @@ bool ReadPldFuseMap(SchematicItem& part, int32_t fuse_count, PldFuseMap& map) {
       return false;
     }
   }
+  PldFuseError error;
   return ReadJedecText(text, map, error) == kOk || ReportPldFuseError(part, error, path);
+}
+
+// The fuse map of a PLD part: from the JEDEC file its FILE names, else from its DATA text for an
+// array of `fuse_count` fuses. False after a message.
+bool ReadPldFuseData(SchematicItem& part, int32_t fuse_count, PldFuseMap& map) {
+  std::string file;
+  if (!ExpandPartAttribute(part, kAttrFile, file)) return false;
+  std::erase(file, '"');
+  Trim(file);
+  if (file.empty()) return ReadPldDataAttribute(part, fuse_count, map);
+  return ReadJedecFile(part, file, map);
 }
 
 // A timing-model value of the device description, or the type's default when the model leaves
@@ -455,7 +466,7 @@ bool AppendPldDevices(const RunContext& run, NetlistDefinitions& defs, Schematic
   const bool complement = IsComplementPldKind(code);
   const int64_t data_fuses = static_cast<int64_t>(inputs) * outputs * (complement ? 2 : 1);
   PldFuseMap map;
-  if (!ReadPldFuseMap(part, static_cast<int32_t>(std::min<int64_t>(data_fuses, kMostPldFuses)), map)) return false;
+  if (!ReadPldFuseData(part, static_cast<int32_t>(std::min<int64_t>(data_fuses, kMostPldFuses)), map)) return false;
   const PldFuseLayout layout =
       map.fromFile ? FilePldLayout(inputs, complement, PldModelValue(spec, kPldOffsetRow),
                                    PldModelValue(spec, kPldComplementOffsetRow), PldModelValue(spec, kPldInScaleRow),
@@ -520,7 +531,7 @@ int BuildDigitalTables(const NetlistBuildState& build, RunContext& run, Circuit&
       if (code == kPrimitiveStim && !ReadStimulus(*part, static_cast<int32_t>(devices.size()), stimuli)) {
         return kErrorReported;
       }
-      if (code == kPrimitiveFileStim && !ReadFileStimulus(circuit, *part, static_cast<int32_t>(devices.size()), stimuli)) {
+      if (code == kPrimitiveFileStim && !ParseStimulusTimescale(circuit, *part, static_cast<int32_t>(devices.size()), stimuli)) {
         return kErrorReported;
       }
       if ((code == kPrimitiveDigitalSwitch || code == kPrimitiveDigitalState) &&

@@ -110,10 +110,7 @@ bool CCalcDlg::OnInitDialog() {
 void CCalcDlg::FillHistory() {
   const QString typed = expression_->currentText();
   expression_->clear();
-  const CLastUsed& history = CalculatorHistory();
-  for (int slot = 0; slot < history.capacity(); ++slot) {
-    if (!history.Text(slot).empty()) expression_->addItem(QString::fromStdString(history.Text(slot)));
-  }
+  FillComboFromList(CalculatorHistory(), *expression_);
   expression_->setEditText(typed);
 }
 

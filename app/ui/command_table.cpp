@@ -298,7 +298,7 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandFind, kCommandFind, "&Find...", "Ctrl+F", kCommandFind, "FIND", CommandRoute::circuit_views, "the circuit windows' Find", "the view's"},
     {kCommandFindAgain, kCommandFindAgain, "Repeat &Last Find", "F3", kCommandFindAgain, "REPEAT", CommandRoute::circuit_views, "the circuit windows' Find again", "the view's"},
     {kCommandReplace, kCommandReplace, "&Replace...", nullptr, kCommandReplace, nullptr, CommandRoute::document_views, "the text circuit view's Replace", "the view's"},
-    {kFindComponentCommand, kFindComponentCommand, "Find Component", nullptr, kFindComponentCommand, "FINDCOMP", CommandRoute::main_frame, "PromptFindComponent, CMainFrame::StartComponentPlacement", "not active"},
+    {kFindComponentCommand, kFindComponentCommand, "Find Component", nullptr, kFindComponentCommand, "FINDCOMP", CommandRoute::main_frame, "OnFindComponent", "not active"},
     {kCommandWindowCascade, kCommandWindowCascade, "&Cascade", "Shift+F5", kCommandWindowCascade, "CASCADE", CommandRoute::main_frame, "MdiMainFrame: cascade", "a document window"},
     {kCommandWindowTileHorizontal, kCommandWindowTileHorizontal, "Tile &Horizontal", nullptr, kCommandWindowTileHorizontal, "TILEH", CommandRoute::main_frame, "MdiMainFrame: tile", "a document window"},
     {kCommandWindowTileVertical, kCommandWindowTileVertical, "&Tile Vertical", "Shift+F4", kCommandWindowTileVertical, "TILEV", CommandRoute::main_frame, "MdiMainFrame: tile", "a document window"},

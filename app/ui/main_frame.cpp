@@ -105,6 +105,12 @@ std::string DescribeErrorCode(int code) {
   return text;
 }
 
+// Find Component: the component type the user finds becomes the current component and the
+// topmost schematic window starts placing it.
+void OnFindComponent(CMainFrame& frame) {
+  if (PromptFindComponent(&frame, true) != nullptr) frame.StartComponentPlacement();
+}
+
 }  // namespace
 
 bool AnalysisIsActive() {
@@ -206,9 +212,7 @@ CMainFrame::CMainFrame() {
   MapCommand(kPackageEditorCommand, [this](int) { RunPackageEditor(this); });
   // Find Component and the recent components choose the component to place; the topmost
   // schematic window goes to Component mode.
-  MapCommand(kFindComponentCommand, [this](int) {
-    if (PromptFindComponent(this, true) != nullptr) StartComponentPlacement();
-  });
+  MapCommand(kFindComponentCommand, [this](int) { OnFindComponent(*this); });
   MapUpdate(kFindComponentCommand, [](CommandState& state) { state.Enable(!AnalysisIsActive()); });
   for (int n = 0; n < kRecentComponentCapacity; ++n) {
     MapCommand(kFirstRecentComponentCommand + n, [this](int id) {
@@ -629,7 +633,7 @@ void CMainFrame::OnComponentEditor() {
   // The packages point at library components: they are let go while the editor changes the
   // libraries and read again afterwards.
   const bool packages_loaded = PackageLibrary().count != 0;
-  PackageLibrary().FreeAll();
+  ClearPackageList();
   RunComponentEditor(this);
   if (packages_loaded) ReadPackageLibrary(PackageLibrary(), PackageLibraryFileName());
   BuildComponentMenu();

@@ -333,7 +333,7 @@ void RunPreferencesSheet(CMainFrame& frame) {
     if (now) {
       ReadPackageLibrary(PackageLibrary(), PackageLibraryFileName());
     } else {
-      PackageLibrary().FreeAll();
+      ClearPackageList();
     }
   }
   frame.SetClockTimer();

@@ -115,6 +115,12 @@ MessageWindow* ActiveMessageWindow() {
   return TheMainFrame;
 }
 
+// A command line whose rest (`rest`) is no switch or file the program knows ends the start-up
+// with "Error in command line '%s'.".
+void RejectCommandLineSwitch(CQuanterelApp& app, const std::string& rest) {
+  app.FatalStartupError(kErrorCommandLine, rest);
+}
+
 }  // namespace
 
 CQuanterelApp::CQuanterelApp(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
@@ -279,7 +285,7 @@ bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
 
   CommandLineRequest request;
   if (ParseCommandLine(command_line, request) != 0) {
-    FatalStartupError(kErrorCommandLine, request.rejected_text);
+    RejectCommandLineSwitch(*this, request.rejected_text);
     return false;
   }
   ApplyCommandLineRequest(request);

@@ -456,8 +456,8 @@ int MakeMacro(Circuit& source, int page, const GridBox& box, const std::string& 
     return kErrorOutOfMemory;
   }
   source.nodes.connectivityChanged = true;
-  source.nodes.wiresChanged = std::max(source.nodes.wiresChanged, 1);
+  MarkWiresChanged(source);
   macro.nodes.connectivityChanged = true;
-  macro.nodes.wiresChanged = std::max(macro.nodes.wiresChanged, 1);
+  MarkWiresChanged(macro);
   return kOk;
 }

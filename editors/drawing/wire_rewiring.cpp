@@ -166,6 +166,8 @@ struct RewirePass {
 
 }  // namespace
 
+void MarkWiresChanged(Circuit& circuit) { circuit.nodes.wiresChanged = std::max(circuit.nodes.wiresChanged, 1); }
+
 std::vector<GridPoint> GetConnectionPoints(const SchematicItem& item) {
   std::vector<GridPoint> points;
   if (item.kind == kItemWire) {
@@ -266,7 +268,7 @@ SchematicItem* AddWireChecked(Circuit& circuit, int x1, int y1, int x2, int y2) 
   SchematicItem* wire = AddWire(circuit, x1, y1, x2, y2);
   if (wire == nullptr) return nullptr;
   wire->selection = static_cast<uint8_t>(kSelectedBit | 0x04);
-  circuit.nodes.wiresChanged = std::max(circuit.nodes.wiresChanged, 1);
+  MarkWiresChanged(circuit);
   circuit.nodes.connectivityChanged = true;
   return wire;
 }

@@ -14,6 +14,10 @@
 
 class Circuit;
 
+// Wires were added, moved or removed: the next node numbering rewires the circuit first (a
+// pending pass that also splits along whole wires stays).
+void MarkWiresChanged(Circuit& circuit);
+
 // The grid points where an item connects: every grid point of an orthogonal wire from its first
 // end to its second, the two ends of a diagonal wire, the pins of a component; none for a graphic
 // object.

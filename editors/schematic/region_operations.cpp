@@ -16,6 +16,7 @@
 #include "circuit/text_metrics.h"
 #include "core/error_codes.h"
 #include "core/show_message.h"
+#include "editors/drawing/wire_rewiring.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ int CopyRegionItems(Circuit& circuit, int page, GridPoint origin, const BoxDialo
     }
   }
   circuit.nodes.connectivityChanged = true;
-  circuit.nodes.wiresChanged = std::max(circuit.nodes.wiresChanged, 1);
+  MarkWiresChanged(circuit);
   return kOk;
 }
 

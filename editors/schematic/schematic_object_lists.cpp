@@ -16,6 +16,7 @@
 #include "core/memory.h"
 #include "core/show_message.h"
 #include "editors/components/part_numbering.h"
+#include "editors/drawing/wire_rewiring.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ int CopySchematicObjects(SchematicLists lists, int dx, int dy, int rotation, int
   }
   if (into_circuit && processed > 0) {
     circuit.nodes.connectivityChanged = true;
-    circuit.nodes.wiresChanged = std::max(circuit.nodes.wiresChanged, 1);
+    MarkWiresChanged(circuit);
   }
   return processed;
 }
@@ -194,7 +195,7 @@ void SwapUndoState(SchematicLists lists) {
   for (SchematicItem* item = lists.circuit.items.head; item != nullptr; item = item->next) item->boxStale = 1;
   RebuildPartNumberTable(lists.circuit);
   lists.circuit.nodes.connectivityChanged = true;
-  lists.circuit.nodes.wiresChanged = std::max(lists.circuit.nodes.wiresChanged, 1);
+  MarkWiresChanged(lists.circuit);
 }
 
 void SaveProbeSnapshot(SchematicLists lists) { CopySchematicObjects(lists, 0, 0, 0, kCopySaveSnapshot, 0); }
@@ -205,7 +206,7 @@ void RestoreProbeSnapshot(SchematicLists lists, bool restore) {
     lists.circuit.gridTexts = std::move(lists.snapshot.texts);
     RebuildPartNumberTable(lists.circuit);
     lists.circuit.nodes.connectivityChanged = true;
-    lists.circuit.nodes.wiresChanged = std::max(lists.circuit.nodes.wiresChanged, 1);
+    MarkWiresChanged(lists.circuit);
   }
   lists.snapshot.items.FreeAll();
   lists.snapshot.texts.FreeAll();

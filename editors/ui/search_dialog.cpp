@@ -84,10 +84,7 @@ void CSearchDLG::FillCombo(QComboBox& combo, bool search_history) {
   const TextSearchSettings& settings = TextSearch();
   const CLastUsed& history = search_history ? settings.searchHistory : settings.replaceHistory;
   combo.clear();
-  for (int slot = 0; slot < history.capacity(); ++slot) {
-    if (!history.Text(slot).empty()) combo.addItem(QString::fromStdString(history.Text(slot)));
-  }
-  if (combo.count() > 0) combo.setCurrentIndex(0);
+  FillComboFromList(history, combo);
   const std::string& current = search_history ? settings.searchText : settings.replaceText;
   if (!current.empty() || !search_history) combo.setEditText(QString::fromStdString(current));
 }

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/last_used.h"
 #include "core/number_parse.h"
 #include "core/program_state.h"
 #include "core/string_table.h"
@@ -548,6 +549,13 @@ void ReadDialogFieldInt(QWidget& dialog, int32_t& value, int id, int32_t low, in
 void FillNumberCombo(QComboBox& combo, int count, int selection) {
   for (int i = 1; i <= count; ++i) combo.addItem(QString::number(i));
   if (selection >= 0) ComboSelectOneBased(combo, selection);
+}
+
+void FillComboFromList(const CLastUsed& list, QComboBox& combo) {
+  for (int slot = 0; slot < list.capacity(); ++slot) {
+    if (!list.Text(slot).empty()) combo.addItem(QString::fromStdString(list.Text(slot)));
+  }
+  if (combo.count() > 0) combo.setCurrentIndex(0);
 }
 
 void ComboSelectOneBased(QComboBox& combo, int n) {

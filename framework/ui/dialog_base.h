@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+class CLastUsed;
 class QComboBox;
 class QHBoxLayout;
 class QPushButton;
@@ -257,3 +258,6 @@ void ReadDialogFieldInt(QWidget& dialog, int32_t& value, int id, int32_t low, in
 void FillNumberCombo(QComboBox& combo, int count, int selection);
 void ComboSelectOneBased(QComboBox& combo, int n);
 int ComboGetOneBased(const QComboBox& combo);
+// Adds the texts of a recent-item list (its filled slots, most recent first) to the combo box's
+// list and selects the first.
+void FillComboFromList(const CLastUsed& list, QComboBox& combo);

@@ -100,17 +100,7 @@ class CGetFileName : public ProgramFileDialog {
 class CFileLoadSaveDialog : public ProgramFileDialog {
  public:
   CFileLoadSaveDialog(QWidget* owner, const std::string& filter_text, int mode, int kind, int document_kind)
-      : ProgramFileDialog(owner, filter_text, mode), kind_(kind), document_kind_(document_kind) {
-    overwrite_prompt_ = mode == kFileDialogSave;
-    if (mode == kFileDialogSave) {
-      for (const FileKindRow& row : FileKindTable) {
-        if (row.kind == kind) {
-          setDefaultSuffix(row.extension);
-          break;
-        }
-      }
-    }
-  }
+      : ProgramFileDialog(owner, filter_text, mode), kind_(kind), document_kind_(document_kind) {}
 
   int Kind() const { return kind_; }
 
@@ -145,6 +135,22 @@ class CFileLoadSaveDialog : public ProgramFileDialog {
  private:
   int kind_;
   int document_kind_;
+};
+
+// The document save dialog for a file kind: it asks before replacing a file, and a name typed
+// without extension takes that of the kind.
+class CFileSaveDialog : public CFileLoadSaveDialog {
+ public:
+  CFileSaveDialog(QWidget* owner, const std::string& filter_text, int kind, int document_kind)
+      : CFileLoadSaveDialog(owner, filter_text, kFileDialogSave, kind, document_kind) {
+    overwrite_prompt_ = true;
+    for (const FileKindRow& row : FileKindTable) {
+      if (row.kind == kind) {
+        setDefaultSuffix(row.extension);
+        break;
+      }
+    }
+  }
 };
 
 // The document load dialog with its preview of the selected schematic.
@@ -355,7 +361,7 @@ int RunSaveFileDialog(QWidget* owner, int document_kind, std::string& name, int 
 
 int RunFileSaveDialog(QWidget* owner, int document_kind, std::string& name, const std::string& filter_text,
                       int file_kind) {
-  CFileLoadSaveDialog dialog(owner, filter_text, kFileDialogSave, file_kind, document_kind);
+  CFileSaveDialog dialog(owner, filter_text, file_kind, document_kind);
   if (!name.empty()) {
     dialog.setDirectory(QString::fromStdString(FolderOf(name)));
     dialog.SetTypedName(std::filesystem::path(name).filename().string());

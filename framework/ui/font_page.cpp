@@ -36,6 +36,16 @@ QString StyleText(int style) {
 
 // The first entry whose text equals (exact) or begins with the text, selected; none selected and
 // the text in the edit field when there is none.
+// Offers a font family to the face list through the filter: vertical forms (names beginning with
+// "@") never pass; the scalable-only filter passes scalable faces, the fixed-pitch filter
+// fixed-pitch ones. A passing family is added once.
+void AddFont(QStringList& families, const QString& family, int filter) {
+  if (family.startsWith('@')) return;
+  if (filter == kFontFilterScalableOnly && !QFontDatabase::isScalable(family)) return;
+  if (filter == kFontFilterFixedPitchOnly && !QFontDatabase::isFixedPitch(family)) return;
+  if (!families.contains(family)) families.push_back(family);
+}
+
 void SelectText(QComboBox& combo, const QString& text, bool exact) {
   int found = -1;
   for (int i = 0; i < combo.count() && found == -1; ++i) {
@@ -218,12 +228,7 @@ void CFontPage::FillFontList() {
   const QSignalBlocker block(fontCombo);
   fontCombo->clear();
   QStringList families;
-  for (const QString& family : QFontDatabase::families()) {
-    if (family.startsWith('@')) continue;
-    if (fontFilter == kFontFilterScalableOnly && !QFontDatabase::isScalable(family)) continue;
-    if (fontFilter == kFontFilterFixedPitchOnly && !QFontDatabase::isFixedPitch(family)) continue;
-    if (!families.contains(family)) families.push_back(family);
-  }
+  for (const QString& family : QFontDatabase::families()) AddFont(families, family, fontFilter);
   families.sort(Qt::CaseInsensitive);
   fontCombo->addItems(families);
   SelectText(*fontCombo, remembered, false);

@@ -173,7 +173,7 @@ TEST_F(OldCircuitFileTest, Version503FileReadsEveryPart) {
   EXPECT_EQ(window.nodeVoltageColor, 2);
   EXPECT_EQ(window.selectBoxColor, 7);
   ASSERT_EQ(window.pages.size(), 2u);
-  EXPECT_EQ(window.pages[1].grid[0], 1);
+  EXPECT_EQ(window.pages[1].lastPoint[0], 1);
   const OldCircuitWindowData& analysis = document.oldWindow;
   EXPECT_EQ(analysis.dsp[kKindTransient].maximum, "1m");
   EXPECT_EQ(analysis.dsp[kKindAc].status, 1);

@@ -18,9 +18,9 @@ TEST(DigitalExprLevelsTest, LogicTablesGiveTheLevelOfEachPair) {
     const char* pairs;  // first operand, second operand, result; three letters a case
   };
   const Case cases[] = {
-      {kDigitalAndTable, "000" "X00" "0X0" "0ZX" "Z0X" "R1R" "RFR" "FRR" "111" "1XX" "RXX"},
-      {kDigitalOrTable, "000" "X11" "1X1" "1ZX" "0RR" "FRF" "RFF" "0XX" "XXX"},
-      {kDigitalXorTable, "000" "011" "101" "110" "0RF" "0FR" "RRX" "FFX" "1RR" "R1R" "X0X" "Z1X"},
+      {DigitalAndTable, "000" "X00" "0X0" "0ZX" "Z0X" "R1R" "RFR" "FRR" "111" "1XX" "RXX"},
+      {DigitalOrTable, "000" "X11" "1X1" "1ZX" "0RR" "FRF" "RFF" "0XX" "XXX"},
+      {DigitalXorTable, "000" "011" "101" "110" "0RF" "0FR" "RRX" "FFX" "1RR" "R1R" "X0X" "Z1X"},
   };
   for (const Case& c : cases) {
     const std::string pairs = c.pairs;
@@ -29,8 +29,8 @@ TEST(DigitalExprLevelsTest, LogicTablesGiveTheLevelOfEachPair) {
       EXPECT_EQ(Letter(result), pairs[i + 2]) << pairs.substr(i, 3);
     }
   }
-  EXPECT_EQ(kDigitalAndTable[6][3], 0);
-  EXPECT_EQ(kDigitalOrTable[3][7], 0);
+  EXPECT_EQ(DigitalAndTable[6][3], 0);
+  EXPECT_EQ(DigitalOrTable[3][7], 0);
 }
 
 TEST(DigitalExprLevelsTest, NotSwapsLevelsAndEdges) {

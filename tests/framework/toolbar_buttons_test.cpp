@@ -17,7 +17,7 @@ class ToolBarButtonsTest : public ::testing::Test {
 };
 
 TEST_F(ToolBarButtonsTest, TableRowsAndLookupsByCommand) {
-  ASSERT_EQ(ToolButtonTable().size(), 157u);
+  ASSERT_EQ(ToolBarButtonTable().size(), 157u);
   struct Case {
     int command;
     int row;
@@ -39,7 +39,7 @@ TEST_F(ToolBarButtonsTest, TableRowsAndLookupsByCommand) {
   EXPECT_EQ(ButtonImageCount(17306), 5);
   EXPECT_EQ(ButtonImageCount(1), 0);
   // Every glyph index lies inside its strip.
-  for (const ToolButtonRow& row : ToolButtonTable()) {
+  for (const ToolButtonRow& row : ToolBarButtonTable()) {
     if (row.group == kGroupComponent) continue;
     EXPECT_LT(row.image, ButtonImageCount(row.bitmap)) << row.name;
   }

@@ -40,13 +40,72 @@ QPoint PinPixel(const SchematicItem& item, const LibraryPin& pin) {
 
 const FontSpec& PinFont(const CCirDraw& view) { return view.circuit.attributeFont; }
 
+// The box and pin squares of a component drawn as an AutoMacro box, in the painter's pen.
+void DrawAutoMacroHandles(QPainter& p, const SchematicItem& item) {
+  const auto& r = item.component->autoMacroRect;
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRect(QPoint((item.x1 + r[0]) * 8, (item.y1 + r[1]) * 8),
+                   QPoint((item.x1 + r[2]) * 8, (item.y1 + r[3]) * 8)).normalized());
+  for (const LibraryPin& pin : item.PinTable()) {
+    const QPoint at = PinPixel(item, pin);
+    p.drawRect(QRect(at - QPoint(2, 2), at + QPoint(2, 2)));
+  }
+}
+
+// The pin names of a component in `text_slot` (turned with the component), each with its pin's
+// dot in the pin colour.
+void DrawPinTexts(const CCirDraw& view, QPainter& p, const SchematicItem& item, int text_slot, int pin_slot) {
+  const QFont& font = FontOfSpec(PinFont(view));
+  int flags = PinFont(view).flags & (kFontRotated90 | kFontRotated180 | kFontRotated270);
+  const int o = item.orientation & 7;
+  if (o == 1 || o == 7) flags = kFontRotated270;
+  if (o == 3 || o == 5) flags = kFontRotated90;
+  const LibraryComponent& component = *item.component;
+  const std::vector<LibraryPin>& pins = item.PinTable();
+  for (size_t i = 0; i < pins.size(); ++i) {
+    if (component.IsHiddenPin(static_cast<int>(i))) continue;
+    const LibraryPin& pin = pins[i];
+    const ShapePoint text_at =
+        TransformPoint(item.orientation, pin.x * 8 + pin.textX, pin.y * 8 + pin.textY, item.x1 * 8, item.y1 * 8);
+    p.setPen(ColorSlotColor(text_slot));
+    DrawAnchoredText(p, font, pin.Name(), flags, QPoint(text_at.x, text_at.y));
+    DrawConnectionDot(p, PinPixel(item, pin), pin_slot);
+  }
+}
+
+// The shown attribute texts of a component that touch the painted part, each in its own font and
+// colour; those of a selected component, and the selected attribute, in the select colour.
+void DrawAttributeTexts(CCirDraw& view, const PanePaintParams& params, const SchematicItem& item, bool selected,
+                        const ComponentAttribute* selected_attribute, int select_slot) {
+  QPainter& p = params.context->Painter();
+  for (const ComponentAttribute* a = item.attributes.head; a != nullptr; a = a->next) {
+    if ((a->displayFlags & (kAttributeShowName | kAttributeShowValue)) == 0) continue;
+    const std::string text = AttributeDisplayText(a, a->displayFlags);
+    if (text.empty()) continue;
+    const QRect r = GetTextRect(item, *a, text);
+    if (!params.IntersectsPaintRect(r)) continue;
+    const int slot =
+        selected || a == selected_attribute ? select_slot : SwapIfBackgroundColor(view.backgroundSlot, a->font.colorSlot);
+    p.setPen(ColorSlotColor(slot));
+    DrawAnchoredText(p, FontOfSpec(a->font), text, a->font.flags,
+                     QPoint(item.x1 * 8 + a->xOffset, item.y1 * 8 + a->yOffset));
+  }
+}
+
 }  // namespace
 
-QRect GetAttributeTextRect(const SchematicItem& item, const ComponentAttribute& attribute) {
-  const std::string text = AttributeDisplayText(&attribute, attribute.displayFlags);
+QRect GetTextRect(const SchematicItem& item, const ComponentAttribute& attribute, std::string_view text) {
   if (text.empty()) return {};
   const QPoint anchor(item.x1 * 8 + attribute.xOffset, item.y1 * 8 + attribute.yOffset);
   return AnchoredTextRect(FontOfSpec(attribute.font), text, attribute.font.flags, anchor);
+}
+
+QRect GetAttributeTextRect(const SchematicItem& item, const ComponentAttribute& attribute) {
+  return GetTextRect(item, attribute, AttributeDisplayText(&attribute, attribute.displayFlags));
+}
+
+QRect GetBox(const SchematicItem& item) {
+  return QRect(QPoint(item.x1 * 8, item.y1 * 8), QPoint(item.x2 * 8, item.y2 * 8)).normalized();
 }
 
 QRect GetBoundsRect(const GridTextItem& text) {
@@ -58,8 +117,7 @@ QRect GetBoundsRect(const GridTextItem& text) {
 
 QRect ComputeDisplayBox(const SchematicItem& item) {
   if (item.kind != kItemComponent) {
-    QRect box = QRect(QPoint(item.x1 * 8, item.y1 * 8), QPoint(item.x2 * 8, item.y2 * 8)).normalized();
-    return box.adjusted(-3, -3, 3, 3);
+    return GetBox(item).adjusted(-3, -3, 3, 3);
   }
   QRect box(QPoint(item.x1 * 8, item.y1 * 8), QSize(1, 1));
   const LibraryComponent* component = item.component;
@@ -140,7 +198,7 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
   for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
     if (item->kind != kItemComponent || item->live != 1 || item->page != params.page) continue;
     const QRect box = view.GetDisplayBox(*item);
-    if (!box.intersects(params.paintRect)) continue;
+    if (!params.IntersectsPaintRect(box)) continue;
     const bool selected = (item->selection & kSelectedBit) != 0 && !running;
     // A part of the highlighted digital path takes the path colour.
     const int slot = selected ? select_slot : (item->selection & kPathMark) != 0 ? path_slot : component_slot;
@@ -157,39 +215,13 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
       p.setPen(ColorSlotColor(slot));
       DrawAnchoredText(p, font, text, 0, anchor);
     } else if (item->component != nullptr && item->component->autoMacro) {
-      const auto& r = item->component->autoMacroRect;
-      p.setBrush(Qt::NoBrush);
-      p.drawRect(QRect(QPoint((item->x1 + r[0]) * 8, (item->y1 + r[1]) * 8),
-                       QPoint((item->x1 + r[2]) * 8, (item->y1 + r[3]) * 8)).normalized());
-      for (const LibraryPin& pin : item->PinTable()) {
-        const QPoint at = PinPixel(*item, pin);
-        p.drawRect(QRect(at - QPoint(2, 2), at + QPoint(2, 2)));
-      }
+      DrawAutoMacroHandles(p, *item);
     } else {
       PinPainter painter{&context, &view, item, &digital_colors, &arrows};
       DrawComponentShape(painter, *item);
     }
-    // Pin names with their dots.
     if ((item->style & kStyleShowPinText) != 0 && item->component != nullptr) {
-      const QFont& font = FontOfSpec(PinFont(view));
-      int flags = PinFont(view).flags & (kFontRotated90 | kFontRotated180 | kFontRotated270);
-      const int o = item->orientation & 7;
-      if (o == 1 || o == 7) flags = kFontRotated270;
-      if (o == 3 || o == 5) flags = kFontRotated90;
-      const LibraryComponent& component = *item->component;
-      const std::vector<LibraryPin>& pins = item->PinTable();
-      for (size_t i = 0; i < pins.size(); ++i) {
-        if (component.IsHiddenPin(static_cast<int>(i))) continue;
-        const LibraryPin& pin = pins[i];
-        const ShapePoint text_at =
-            TransformPoint(item->orientation, pin.x * 8 + pin.textX, pin.y * 8 + pin.textY, item->x1 * 8, item->y1 * 8);
-        p.setPen(ColorSlotColor(selected ? select_slot : pin_slot));
-        DrawAnchoredText(p, font, pin.Name(), flags, QPoint(text_at.x, text_at.y));
-        const QPoint at = PinPixel(*item, pin);
-        p.setPen(CosmeticPen(pin_slot));
-        p.setBrush(ColorSlotBrush(pin_slot));
-        p.drawEllipse(QRect(at - QPoint(2, 2), at + QPoint(2, 2)));
-      }
+      DrawPinTexts(view, p, *item, selected ? select_slot : pin_slot, pin_slot);
     }
   }
   // The attribute texts, each in its own font and colour.
@@ -197,61 +229,51 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
   const ComponentAttribute* selected_attribute = running ? nullptr : view.SelectedAttribute();
   for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
     if (item->live != 1 || item->page != params.page || item->component == nullptr) continue;
-    if (!view.GetDisplayBox(*item).intersects(params.paintRect)) continue;
+    if (!params.IntersectsPaintRect(view.GetDisplayBox(*item))) continue;
     const bool selected = (item->selection & kSelectedBit) != 0 && !running;
-    for (const ComponentAttribute* a = item->attributes.head; a != nullptr; a = a->next) {
-      if ((a->displayFlags & (kAttributeShowName | kAttributeShowValue)) == 0) continue;
-      const std::string text = AttributeDisplayText(a, a->displayFlags);
-      if (text.empty()) continue;
-      const QRect r = GetAttributeTextRect(*item, *a);
-      if (!r.intersects(params.paintRect)) continue;
-      const int slot =
-          selected || a == selected_attribute ? select_slot : SwapIfBackgroundColor(background, a->font.colorSlot);
-      p.setPen(ColorSlotColor(slot));
-      DrawAnchoredText(p, FontOfSpec(a->font), text, a->font.flags,
-                       QPoint(item->x1 * 8 + a->xOffset, item->y1 * 8 + a->yOffset));
+    DrawAttributeTexts(view, params, *item, selected, selected_attribute, select_slot);
+  }
+}
+
+void DrawGridText(CCirDraw& view, PanePaintParams& params, const GridTextItem& text, int select_slot) {
+  QPainter& p = params.context->Painter();
+  const bool selected = (text.selection & kSelectedBit) != 0 && OpenAnalysisKind() == -1;
+  const int slot = selected ? select_slot : SwapIfBackgroundColor(view.backgroundSlot, text.font.colorSlot);
+  const QPoint anchor(text.x * 8, text.y * 8);
+  const QFont& font = FontOfSpec(text.font);
+  const QRect r = AnchoredTextRect(font, text.text, text.font.flags, anchor);
+  // Its box, in its line and fill colours.
+  if (text.lineColor != kNoColorSlot || text.fillColor != kNoColorSlot) {
+    p.setPen(text.lineColor == kNoColorSlot ? QPen(Qt::NoPen) : CosmeticPen(text.lineColor, std::max(0, text.lineWeight - 1)));
+    if (text.fillColor == kNoColorSlot) {
+      p.setBrush(Qt::NoBrush);
+    } else if (text.fillPattern == kSolidHatch) {
+      p.setBrush(ColorSlotBrush(text.fillColor));
+    } else {
+      p.setBrush(QBrush(ColorSlotColor(text.fillColor), Qt::BDiagPattern));
     }
+    p.drawRect(r.adjusted(-1, 0, 1, 0));
+  }
+  p.setPen(ColorSlotColor(slot));
+  DrawAnchoredText(p, font, text.text, text.font.flags, anchor);
+  if (text.IsFlag()) {
+    const int frame_slot = text.lineColor != kNoColorSlot ? text.lineColor : slot;
+    QPen pen = CosmeticPen(frame_slot, 3, Qt::DotLine);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(-4, -3, 4, 3));
   }
 }
 
 void DrawGridTexts(CCirDraw& view, PanePaintParams& params) {
   if ((params.displayFlags & (kDisplayGridText | kDisplayCommandText)) == 0) return;
   if ((params.displayFlags & kDisplayGridText) == 0) return;
-  const int background = view.backgroundSlot;
-  const int select_slot = SwapIfBackgroundColor(background, view.Document().windowData.selectColor);
-  const bool running = OpenAnalysisKind() != -1;
-  QPainter& p = params.context->Painter();
+  const int select_slot = SwapIfBackgroundColor(view.backgroundSlot, view.Document().windowData.selectColor);
   for (GridTextItem* text = view.circuit.gridTexts.head; text != nullptr; text = text->next) {
     if (text->live != 1 || text->page != params.page || text->text.empty()) continue;
     if (text->text[0] == '.' && (params.displayFlags & kDisplayCommandText) == 0) continue;
-    const QRect bounds = GetBoundsRect(*text);
-    if (!bounds.intersects(params.paintRect)) continue;
-    const bool selected = (text->selection & kSelectedBit) != 0 && !running;
-    const int slot = selected ? select_slot : SwapIfBackgroundColor(background, text->font.colorSlot);
-    const QPoint anchor(text->x * 8, text->y * 8);
-    const QFont& font = FontOfSpec(text->font);
-    const QRect r = AnchoredTextRect(font, text->text, text->font.flags, anchor);
-    // Its box, in its line and fill colours.
-    if (text->lineColor != kNoColorSlot || text->fillColor != kNoColorSlot) {
-      p.setPen(text->lineColor == kNoColorSlot ? QPen(Qt::NoPen) : CosmeticPen(text->lineColor, std::max(0, text->lineWeight - 1)));
-      if (text->fillColor == kNoColorSlot) {
-        p.setBrush(Qt::NoBrush);
-      } else if (text->fillPattern == kSolidHatch) {
-        p.setBrush(ColorSlotBrush(text->fillColor));
-      } else {
-        p.setBrush(QBrush(ColorSlotColor(text->fillColor), Qt::BDiagPattern));
-      }
-      p.drawRect(r.adjusted(-1, 0, 1, 0));
-    }
-    p.setPen(ColorSlotColor(slot));
-    DrawAnchoredText(p, font, text->text, text->font.flags, anchor);
-    if (text->IsFlag()) {
-      const int frame_slot = text->lineColor != kNoColorSlot ? text->lineColor : slot;
-      QPen pen = CosmeticPen(frame_slot, 3, Qt::DotLine);
-      p.setPen(pen);
-      p.setBrush(Qt::NoBrush);
-      p.drawRect(r.adjusted(-4, -3, 4, 3));
-    }
+    if (!params.IntersectsPaintRect(GetBoundsRect(*text))) continue;
+    DrawGridText(view, params, *text, select_slot);
   }
 }
 

@@ -89,7 +89,7 @@ void DrawPaneGraphicObjects(CCirDraw& view, PanePaintParams& params) {
   QPainter& p = params.context->Painter();
   for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
     if (item->kind != kItemGraphic || item->live != 1 || item->page != params.page) continue;
-    if (!view.GetDisplayBox(*item).intersects(params.paintRect)) continue;
+    if (!params.IntersectsPaintRect(view.GetDisplayBox(*item))) continue;
     const bool selected = (item->selection & kSelectedBit) != 0 && !running;
     int line = item->lineColor;
     int fill = item->fillColor;

@@ -41,9 +41,34 @@ void DrawNodeLabelFrame(QPainter& p, const QRect& box, bool digital) {
   }
 }
 
+// The pen of a node label's number: the Node Voltage colour when only the voltages are shown,
+// else the Node Number colour.
+void SetNodeNumberTextColor(QPainter& p, int shown, int number_slot, int voltage_slot) {
+  p.setPen(ColorSlotColor(shown == kDisplayNodeVoltages ? voltage_slot : number_slot));
+}
+
 }  // namespace
 
 ValueLabelPaint PaneValueLabelPaint = ValueLabelPaint::normal;
+
+void PanePaintParams::ComputePaintRect(const QRect& damaged) {
+  if (scale == 0.0) scale = 1.0;
+  // The damaged part in eighths, inflated by 2 on each side.
+  const QRect local = damaged.translated(-paneRect.topLeft());
+  const QRect eighths(QPoint(static_cast<int>(local.left() * scale) + origin.x(),
+                             static_cast<int>(local.top() * scale) + origin.y()),
+                      QPoint(static_cast<int>((local.right() + 1) * scale) + origin.x(),
+                             static_cast<int>((local.bottom() + 1) * scale) + origin.y()));
+  paintRect = eighths.adjusted(-2, -2, 2, 2);
+}
+
+QRect DrawConnectionDot(QPainter& p, QPoint at, int slot) {
+  const QRect dot(at - QPoint(2, 2), at + QPoint(2, 2));
+  p.setPen(CosmeticPen(slot));
+  p.setBrush(ColorSlotBrush(slot));
+  p.drawEllipse(dot);
+  return dot;
+}
 
 QRegion PanePaintRegion(CCirDraw& view, int pane, const QRect& damaged) {
   QRegion region(damaged);
@@ -72,15 +97,7 @@ void PaintSchematicPane(CCirDraw& view, PanePaintParams& params) {
   if (!context.IsBound() || params.paneRect.isEmpty()) return;
   const QRect update = params.update.intersected(params.paneRect);
   if (update.isEmpty()) return;
-  const double scale = params.scale == 0.0 ? 1.0 : params.scale;
-  params.scale = scale;
-  // The damaged part in eighths, inflated by 2 on each side.
-  const QRect local = update.translated(-params.paneRect.topLeft());
-  const QRect eighths(QPoint(static_cast<int>(local.left() * scale) + params.origin.x(),
-                             static_cast<int>(local.top() * scale) + params.origin.y()),
-                      QPoint(static_cast<int>((local.right() + 1) * scale) + params.origin.x(),
-                             static_cast<int>((local.bottom() + 1) * scale) + params.origin.y()));
-  params.paintRect = eighths.adjusted(-2, -2, 2, 2);
+  params.ComputePaintRect(update);
 
   QPainter& p = context.Painter();
   p.save();
@@ -148,8 +165,8 @@ void DrawPaneWires(CCirDraw& view, PanePaintParams& params) {
   int selected_slot = -1;
   for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
     if (item->kind != kItemWire || item->live != 1 || item->page != params.page) continue;
-    const QRect box = QRect(QPoint(item->x1 * 8, item->y1 * 8), QPoint(item->x2 * 8, item->y2 * 8)).normalized();
-    if (!box.adjusted(-2, -2, 2, 2).intersects(params.paintRect)) continue;
+    const QRect box = GetBox(*item);
+    if (!params.IntersectsPaintRect(box.adjusted(-2, -2, 2, 2))) continue;
     const bool selected = (item->selection & kSelectedBit) != 0 && !running;
     const int slot = selected ? select_slot : (item->selection & kPathMark) != 0 ? path_slot : wire_slot;
     if (slot != selected_slot) {
@@ -203,9 +220,9 @@ void DrawDotsAndNodeLabels(CCirDraw& view, PanePaintParams& params) {
                        (mark.kind == kMarkPoint && (params.displayFlags & kDisplayPinConnections) != 0) ||
                        (mark.kind == kMarkNodeName && (params.displayFlags & kDisplayGridText) != 0);
     if (!shown || (labels_shown && label_at(mark.x, mark.y))) continue;
-    const QRect dot(QPoint(mark.x * 8 - 2, mark.y * 8 - 2), QPoint(mark.x * 8 + 2, mark.y * 8 + 2));
-    marks.push_back(dot);
-    if (params.paintRect.contains(mark.x * 8, mark.y * 8)) p.drawEllipse(dot);
+    const QPoint at(mark.x * 8, mark.y * 8);
+    marks.push_back(QRect(at - QPoint(2, 2), at + QPoint(2, 2)));
+    if (params.paintRect.contains(at)) DrawConnectionDot(p, at, pin_slot);
   }
   if (!labels_shown) return;
   const int number_slot = SwapIfBackgroundColor(background, data.nodeNumberFont.colorSlot);
@@ -219,7 +236,7 @@ void DrawDotsAndNodeLabels(CCirDraw& view, PanePaintParams& params) {
     if (label.page != params.page || label.domain == kLabelUnused) continue;
     const QRect box = NodeLabelRect(view, node);
     marks.push_back(box.adjusted(-1, 0, 1, 0));
-    if (!box.intersects(params.paintRect)) continue;
+    if (!params.IntersectsPaintRect(box)) continue;
     p.setPen(CosmeticPen(number_slot));
     p.setBrush(ColorSlotBrush(background));
     DrawNodeLabelFrame(p, box, label.domain == kLabelDigital);
@@ -230,7 +247,7 @@ void DrawDotsAndNodeLabels(CCirDraw& view, PanePaintParams& params) {
     const QString rest = colon == std::string::npos ? QString() : QString::fromStdString(text.substr(colon));
     const int left = box.left() + (box.width() - metrics.horizontalAdvance(number) - metrics.horizontalAdvance(rest)) / 2;
     const int baseline = box.top() + metrics.ascent();
-    p.setPen(ColorSlotColor(what == kDisplayNodeVoltages ? voltage_slot : number_slot));
+    SetNodeNumberTextColor(p, what, number_slot, voltage_slot);
     p.drawText(QPoint(left, baseline), number);
     if (!rest.isEmpty()) {
       p.setPen(ColorSlotColor(voltage_slot));

@@ -110,32 +110,48 @@ void DrawValueLabelBox(QPainter& p, const QRect& box, const QFont& font, const Q
   }
 }
 
+// One label of a component on the pane's page: laid out anew (its box kept in eighths for the hit
+// test and the next erase), and drawn when it touches the painted part, in its font's colour or,
+// for a selected component, in `select_slot`.
+void DrawValueLabel(CCirDraw& view, PanePaintParams& params, ValueLabel& label, int select_slot) {
+  label.textRect = {};
+  const LabelLayout layout = LayOutLabel(view, label);
+  if (layout.box.isEmpty()) return;
+  const QRect box = layout.box;
+  label.textRect = {box.left(), box.top(), box.right(), box.bottom()};
+  label.signState = label.value >= 0.0 ? 1 : 0;
+  if (!params.IntersectsPaintRect(box)) return;
+  // A selected component's labels take the Select Color.
+  const int background = view.backgroundSlot;
+  const bool selected = (label.item->selection & kSelectedBit) != 0;
+  const int slot = selected ? select_slot : SwapIfBackgroundColor(background, LabelFontSpec(view, label).colorSlot);
+  DrawValueLabelBox(params.context->Painter(), box, layout.font, layout.lines, slot, background);
+}
+
+// Every label over every pane that shows a page (the text pane left out), nothing else drawn.
+void DrawValueLabelsInPanes(CCirDraw& view, DrawContext& context) {
+  const ValueLabelPaintScope only(ValueLabelPaint::only);
+  for (const int pane : SchematicPanes(view)) {
+    PanePaintParams params;
+    InitPanePaint(view, context, params, pane);
+    params.displayFlags = view.displayFlags;
+    params.pageCount = view.PageCount();
+    params.update = view.PaneRect(pane);
+    PaintSchematicPane(view, params);
+  }
+}
+
 }  // namespace
 
 bool ValueDisplaysOn(const CCirDraw& view) { return view.showCurrent != 0 || view.showPower != 0 || view.showCondition != 0; }
 
 void DrawPageValueLabels(CCirDraw& view, PanePaintParams& params) {
   if (!ValueDisplaysOn(view) || Labels(view).empty()) return;
-  const CircuitWindowData& data = view.Document().windowData;
-  const int background = view.backgroundSlot;
-  const int select_slot = SwapIfBackgroundColor(background, data.selectColor);
+  const int select_slot = SwapIfBackgroundColor(view.backgroundSlot, view.Document().windowData.selectColor);
   const auto live = LiveComponents(view);
-  QPainter& p = params.context->Painter();
   for (ValueLabel& label : Labels(view)) {
     if (live.count(label.item) == 0 || label.item->page != params.page) continue;
-    label.textRect = {};
-    const LabelLayout layout = LayOutLabel(view, label);
-    if (layout.box.isEmpty()) continue;
-    const QFont& font = layout.font;
-    const QStringList& lines = layout.lines;
-    const QRect box = layout.box;
-    label.textRect = {box.left(), box.top(), box.right(), box.bottom()};
-    label.signState = label.value >= 0.0 ? 1 : 0;
-    if (!box.intersects(params.paintRect)) continue;
-    // A selected component's labels take the Select Color.
-    const bool selected = (label.item->selection & kSelectedBit) != 0;
-    const int slot = selected ? select_slot : SwapIfBackgroundColor(background, LabelFontSpec(view, label).colorSlot);
-    DrawValueLabelBox(p, box, font, lines, slot, background);
+    DrawValueLabel(view, params, label, select_slot);
   }
 }
 
@@ -250,17 +266,7 @@ void RedrawValueLabels(CCirDraw& view, const std::vector<ValueLabel>* previous) 
     const ValueLabelPaintScope kept(ValueLabelPaint::kept);
     view.PaintPanesInto(context, view.rect());
   }
-  if (shown) {
-    const ValueLabelPaintScope only(ValueLabelPaint::only);
-    for (const int pane : panes) {
-      PanePaintParams params;
-      InitPanePaint(view, context, params, pane);
-      params.displayFlags = view.displayFlags;
-      params.pageCount = view.PageCount();
-      params.update = view.PaneRect(pane);
-      PaintSchematicPane(view, params);
-    }
-  }
+  if (shown) DrawValueLabelsInPanes(view, context);
   view.update();
 }
 

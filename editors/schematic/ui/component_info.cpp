@@ -82,5 +82,9 @@ void OpenDefinitionAtLine(CCTDraw& view, int line) {
   while (line > 0 && view.textArea->GetLine(line).starts_with('+')) --line;
   std::string text = view.textArea->GetLine(line);
   if (text.size() > kLongestLine) text.resize(kLongestLine);
-  ShowDefinitionPlace(view, FindStatementDefinition(view.circuit, text, view.Document().path), nullptr);
+  OpenDefinitionOfText(view, text);
+}
+
+void OpenDefinitionOfText(CCTDraw& view, const std::string& statement) {
+  ShowDefinitionPlace(view, FindStatementDefinition(view.circuit, statement, view.Document().path), nullptr);
 }

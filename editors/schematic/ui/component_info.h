@@ -6,6 +6,8 @@
 // (installed with the schematic's mode tools) calls it for the component clicked.
 #pragma once
 
+#include <string>
+
 class CCTDraw;
 class CCirDraw;
 struct SchematicItem;
@@ -15,3 +17,6 @@ void OpenComponentDefinition(CCirDraw& view, SchematicItem& part);
 // Info on a line of a circuit's text (a double click in Info mode): the statement the line
 // belongs to opens what it names (a subcircuit call's library file, a .LIB, .INC or .MACRO file).
 void OpenDefinitionAtLine(CCTDraw& view, int line);
+// Opens what a statement of the circuit's text names (its first line, continuation lines left
+// out).
+void OpenDefinitionOfText(CCTDraw& view, const std::string& statement);

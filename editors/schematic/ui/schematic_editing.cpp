@@ -54,6 +54,21 @@ SchematicModeTools*& InstalledTools() {
   return tools;
 }
 
+// The selection byte of an item after a region selection: an item the region `meets` gets the
+// region mark (mode 1), is selected (mode 2) or has its selection toggled (mode 4); an item it
+// misses is unselected and unmarked, except in mode 4. Whether the byte changed.
+bool MarkByRect(uint8_t& selection, bool meets, int mode) {
+  const uint8_t before = selection;
+  if (meets && mode == 1) {
+    selection = static_cast<uint8_t>(selection | kRegionMark);
+  } else if (meets) {
+    selection = mode == 4 ? static_cast<uint8_t>(selection ^ kSelectedBit) : static_cast<uint8_t>(selection | kSelectedBit);
+  } else if (mode != 4) {
+    selection = 0;
+  }
+  return before != selection;
+}
+
 }  // namespace
 
 PlacedComponentEditor* InstalledPlacedComponentEditor() { return InstalledEditor(); }
@@ -133,7 +148,7 @@ void CCirDraw::OnRotateBox() {
   KeepForUndo(EditUndo::kView);
   if (!RotateSelection(circuit, ActivePage(), grid_box)) return;
   BoxSet(grid_box);
-  circuit.nodes.wiresChanged = std::max(circuit.nodes.wiresChanged, 1);
+  MarkWiresChanged(circuit);
   Edit(kEditCircuit);
   ShiftPageIntoView(true);
   FinishEdit();
@@ -175,7 +190,7 @@ void CCirDraw::FlipSelection(bool flip_x) {
   if (OpenAnalysisKind() != -1 || grid_box.IsUnset()) return;
   KeepForUndo(EditUndo::kView);
   if (!::FlipSelection(circuit, ActivePage(), grid_box, flip_x)) return;
-  circuit.nodes.wiresChanged = std::max(circuit.nodes.wiresChanged, 1);
+  MarkWiresChanged(circuit);
   ShiftPageIntoView(true);
   Edit(kEditCircuit);
   FinishEdit();
@@ -222,18 +237,7 @@ bool CCirDraw::RegionSelect(const GridBox& g, int select_mode) {
   const QRect eighths(QPoint(g.left * 8, g.top * 8), QPoint(g.right * 8 + 1, g.bottom * 8 + 1));
   auto inside_grid = [&](GridPoint p) { return p.x >= g.left && p.x <= g.right + 1 && p.y >= g.top && p.y <= g.bottom + 1; };
   bool changed = false;
-  auto mark = [&](uint8_t& selection, bool meets) {
-    const uint8_t before = selection;
-    if (meets && select_mode == 1) {
-      selection = static_cast<uint8_t>(selection | kRegionMark);
-    } else if (meets) {
-      selection = select_mode == 4 ? static_cast<uint8_t>(selection ^ kSelectedBit)
-                                   : static_cast<uint8_t>(selection | kSelectedBit);
-    } else if (select_mode != 4) {
-      selection = 0;
-    }
-    changed |= before != selection;
-  };
+  auto mark = [&](uint8_t& selection, bool meets) { changed |= MarkByRect(selection, meets, select_mode); };
   for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
     if (item->live != 1 || item->page != page) continue;
     bool takes_part = true;

@@ -12,6 +12,7 @@
 
 #include "circuit/schematic_item.h"
 #include "core/preferences.h"
+#include "editors/drawing/ui/pane_painting.h"
 #include "editors/schematic/ui/schematic_tools.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/graphic_hit_test.h"
@@ -35,7 +36,7 @@ bool LineHitTest(QPoint q, QPoint a, QPoint b) {
 
 // The display box of a wire or graphic object: its points, widened when thinner than 4.
 QRect ThinBox(const SchematicItem& item) {
-  QRect r = QRect(QPoint(item.x1 * 8, item.y1 * 8), QPoint(item.x2 * 8, item.y2 * 8)).normalized();
+  QRect r = GetBox(item);
   if (r.width() < 4) r.adjust(-2, 0, 3, 0);
   if (r.height() < 4) r.adjust(0, -2, 0, 3);
   return r;

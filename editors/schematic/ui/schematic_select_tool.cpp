@@ -13,6 +13,7 @@
 #include "editors/components/component_placement.h"
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/drawing/ui/value_label_drawing.h"
+#include "editors/drawing/wire_rewiring.h"
 #include "editors/schematic/ui/attribute_text_editor.h"
 #include "editors/schematic/ui/circuit_properties_sheet.h"
 #include "editors/schematic/ui/schematic_tools.h"
@@ -35,6 +36,27 @@ bool InCircuit(const Circuit& circuit, const SchematicItem* item) {
     if (own == item) return own->live == 1;
   }
   return false;
+}
+
+// Opens the editor of the item the view's last hit test found (a double click's): a grid text's
+// or flag's sheet, a component's attribute dialog; nothing for wires, or while editing is not
+// allowed.
+void EditHitObject(CCirDraw& view) {
+  SchematicHit& hit = view.hitObject;
+  if (hit.text != nullptr && hit.item == nullptr) {
+    if (SchematicEditingAllowed()) CGridTextSheet::RunForObject(view, *hit.text);
+    return;
+  }
+  SchematicItem* item = hit.item;
+  if (item == nullptr || item->kind != kItemComponent || !SchematicEditingAllowed()) return;
+  // A component opens its attribute dialog; Ground and Jumper have none.
+  PlacedComponentEditor* editor = InstalledPlacedComponentEditor();
+  if (PlacedWithoutAttributes(*item) || editor == nullptr) return;
+  view.KeepForUndo(EditUndo::kObject, item);
+  if (editor->Edit(view, *item)) {
+    view.Edit(kEditCircuit);
+    view.FinishEdit();
+  }
 }
 
 }  // namespace
@@ -271,7 +293,7 @@ void SchematicSelectTool::Release(const QPoint& point, Qt::KeyboardModifiers key
     view.dragState = 0;
     if (handleMoved_ && InCircuit(circuit, handleItem_)) {
       if (handleItem_->kind == kItemWire) {
-        circuit.nodes.wiresChanged = std::max(circuit.nodes.wiresChanged, 1);
+        MarkWiresChanged(circuit);
         circuit.nodes.connectivityChanged = true;
       }
       view.Edit(kEditCircuit);
@@ -282,7 +304,7 @@ void SchematicSelectTool::Release(const QPoint& point, Qt::KeyboardModifiers key
   } else if (state == kDragSelection) {
     if (selectionDragStarted_) {
       selectionDrag_.TrackMouse(view, point, Qt::NoButton, keys, 0, 3);
-      circuit.nodes.wiresChanged = std::max(circuit.nodes.wiresChanged, 1);
+      MarkWiresChanged(circuit);
       circuit.nodes.connectivityChanged = true;
       view.FinishEdit();
     }
@@ -337,20 +359,7 @@ void SchematicSelectTool::DoubleClick(const QPoint& point, Qt::KeyboardModifiers
     }
     return;
   }
-  if (hit.text != nullptr && hit.item == nullptr) {
-    if (SchematicEditingAllowed()) CGridTextSheet::RunForObject(view, *hit.text);
-    return;
-  }
-  SchematicItem* item = hit.item;
-  if (item == nullptr || item->kind != kItemComponent || !SchematicEditingAllowed()) return;
-  // A component opens its attribute dialog; Ground and Jumper have none.
-  PlacedComponentEditor* editor = InstalledPlacedComponentEditor();
-  if (PlacedWithoutAttributes(*item) || editor == nullptr) return;
-  view.KeepForUndo(EditUndo::kObject, item);
-  if (editor->Edit(view, *item)) {
-    view.Edit(kEditCircuit);
-    view.FinishEdit();
-  }
+  EditHitObject(view);
 }
 
 void SchematicSelectTool::PaintFeedback(QPainter& painter) {

@@ -78,7 +78,7 @@ std::vector<int> CommandsOfMenusBarsAndKeys() {
   for (const MenuTemplateItem& item : MainMenuTemplate()) {
     if (item.id != 0) ids.push_back(item.id);
   }
-  for (const ToolButtonRow& row : ToolButtonTable()) {
+  for (const ToolButtonRow& row : ToolBarButtonTable()) {
     if ((row.flags & kButtonOnMainBar) != 0 && row.group >= 0 && row.group < kMainBarCount) ids.push_back(row.command);
   }
   for (const int table : kApplicationKeyTables) {
@@ -160,7 +160,7 @@ TEST(CommandTableTest, EachRowsKeyAndButtonAgreeWithTheKeyAndButtonTables) {
     }
   }
   // A button of a main bar is named by its command's row.
-  for (const ToolButtonRow& button : ToolButtonTable()) {
+  for (const ToolButtonRow& button : ToolBarButtonTable()) {
     if ((button.flags & kButtonOnMainBar) == 0 || button.group < 0 || button.group >= kMainBarCount) continue;
     const CommandRow* row = FindCommandRow(button.command);
     ASSERT_NE(row, nullptr) << button.command;
