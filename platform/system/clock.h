@@ -15,9 +15,16 @@ double NowSeconds();
 // (repainting a status text or a curve while a run goes on): Due is true at its first call and
 // then whenever the interval has passed since it was last true. Reading the monotonic clock
 // costs some tens of nanoseconds, so a loop may ask at every step.
+//
+// A pacer on the coarse clock reads the monotonic clock as the system's timer tick last set it
+// (a resolution of a few milliseconds, about a tenth of the cost to read): for intervals of
+// tens of milliseconds asked for at every Newton iteration of a run, where the fine clock's
+// reads add up to a visible share of the run.
+enum class PacerClock { kFine, kCoarse };
+
 class UpdatePacer {
  public:
-  explicit UpdatePacer(double interval_seconds);
+  explicit UpdatePacer(double interval_seconds, PacerClock clock = PacerClock::kFine);
   bool Due();
   // Whether Due would be true now, without starting a new interval.
   bool WouldBeDue() const;
@@ -29,6 +36,9 @@ class UpdatePacer {
   void StartInterval();
 
  private:
+  int64_t Now() const;
+
   int64_t interval_nanoseconds_;
   int64_t next_nanoseconds_ = 0;
+  PacerClock clock_;
 };

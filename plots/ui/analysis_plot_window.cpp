@@ -183,26 +183,26 @@ class PlotRunStatus : public RunStatus {
   void BeginProgress(int count) override {
     const KeepFloatingPointFlags keep;
     lastPosition_ = -1;
+    keptPosition_ = -1;
     outer_.BeginProgress(count);
   }
-  // A transient gives its position in whole percent at every time point: only a new percentage
-  // goes on to the bar.
-  void SetProgressPosition(int position) override {
-    if (position == lastPosition_) return;
-    lastPosition_ = position;
-    const KeepFloatingPointFlags keep;
-    outer_.SetProgressPosition(position);
-  }
+  // A transient gives its position in whole percent at every time point. The bar is painted
+  // only by the window's events, so the position is kept and the newest goes on to the bar at
+  // each pass of events (and at the progress's end), if it is a new one.
+  void SetProgressPosition(int position) override { keptPosition_ = position; }
   void EndProgress() override {
     const KeepFloatingPointFlags keep;
+    PassProgressOn();
     outer_.EndProgress();
   }
   // The window's events (and with them the new points' drawing) are handled a few tens of times
   // a second, however often the run polls: each round costs far more than a Newton iteration,
-  // and a key waits no longer than one interval.
+  // and a key waits no longer than one interval. The run polls at every few Newton iterations:
+  // the interval is read on the coarse clock, whose reads cost a tenth of the fine clock's.
   int PollKeyPress() override {
     if (events_.Due()) {
       const KeepFloatingPointFlags keep;
+      PassProgressOn();
       view_.ShowNewPoints();
       QApplication::processEvents(QEventLoop::AllEvents);
     }
@@ -211,10 +211,17 @@ class PlotRunStatus : public RunStatus {
   double NowSeconds() override { return outer_.NowSeconds(); }
 
  private:
+  void PassProgressOn() {
+    if (keptPosition_ < 0 || keptPosition_ == lastPosition_) return;
+    lastPosition_ = keptPosition_;
+    outer_.SetProgressPosition(keptPosition_);
+  }
+
   CG2DDraw& view_;
   RunStatus& outer_;
-  UpdatePacer events_{kRunEventSeconds};
-  int lastPosition_ = -1;
+  UpdatePacer events_{kRunEventSeconds, PacerClock::kCoarse};
+  int lastPosition_ = -1;  // the position the bar was given last
+  int keptPosition_ = -1;  // the run's newest position
 };
 
 AnalysisSessionEvents* ProgramAnalysisEvents = nullptr;

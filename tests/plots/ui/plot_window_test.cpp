@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QLabel>
 #include <QRadioButton>
@@ -39,6 +40,7 @@
 #include "app/settings_data_file.h"
 #include "app/status_bar_text.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/main_status_bar.h"
 #include "app/ui/new_dialog.h"
 #include "app/ui/quanterel_app.h"
 #include "core/file_names.h"
@@ -737,6 +739,12 @@ TEST_F(PlotWindowTest, PauseHoldsALongRunEscStopsItWithItsPointsAndAnErrorLeaves
   bool stop_enabled = true;
   int32_t points_at_pause = -1;
   int32_t points_later = -2;
+  // The status bar's progress indicator follows the run (its position goes on with the passes
+  // of events).
+  const bool bar_was_shown = StatusBarShown;
+  if (!StatusBarShown) TheMainFrame->ToggleStatusBar();
+  int progress_at_pause = -1;
+  int progress_end = -1;
   const auto newest = [plot] {
     const auto& graphs = plot->analysis.Store().Graphs();
     return graphs.empty() ? -1 : graphs.front().newestIndex;
@@ -747,6 +755,10 @@ TEST_F(PlotWindowTest, PauseHoldsALongRunEscStopsItWithItsPointsAndAnErrorLeaves
     run_enabled = QueryCommandState(*plot, kCommandRun).enabled;
     stop_enabled = QueryCommandState(*plot, kCommandStop).enabled;
     points_at_pause = newest();
+    if (const QProgressBar* progress = TheMainFrame->StatusBar()->ProgressControl()) {
+      progress_at_pause = progress->value();
+      progress_end = progress->maximum();
+    }
   });
   QTimer::singleShot(2600, plot, [&] {
     points_later = newest();
@@ -761,6 +773,9 @@ TEST_F(PlotWindowTest, PauseHoldsALongRunEscStopsItWithItsPointsAndAnErrorLeaves
   EXPECT_FALSE(run_enabled);
   EXPECT_FALSE(stop_enabled);
   EXPECT_EQ(points_at_pause, points_later);
+  EXPECT_GT(progress_at_pause, 0);
+  EXPECT_LT(progress_at_pause, progress_end);
+  if (!bar_was_shown) TheMainFrame->ToggleStatusBar();
   EXPECT_TRUE(was_running);
   EXPECT_EQ(plot->lastResult, 15056);
   EXPECT_TRUE(messages_.empty()) << messages_.front();
