@@ -125,6 +125,11 @@ class CG2DDraw : public CAPDraw {
   int AddProbeExpression(int index);
   // Delete Plots...: the chosen waveforms go and the rest are replotted.
   void DeleteProbePlots();
+  // Removes probe waveform `index` (nothing for an index out of range); the graphs follow at the
+  // next replot.
+  void DeleteProbeWaveform(int index);
+  // The probe waveforms plotted again from the kept run (with none left, the plot is emptied).
+  int ReplotProbe();
   // The Power dialog with two or three choices at the click; 0 and the chosen text, or 15055.
   int ChooseProbePower(std::string& target, const std::vector<std::string>& choices, const QPoint& screen_point,
                        int circuit_right);
@@ -163,6 +168,9 @@ class CG2DDraw : public CAPDraw {
   void OnStop();
   // Runs the analysis that is set up; the run function's result (shown when it is an error).
   int RunAnalysisKind();
+  // Whether the DSP window's number of points allows a run; when it does not, the message is
+  // shown and the DSP Parameters dialog opens.
+  bool CheckDspPointCount();
   bool Running() const { return runActive_; }
   bool Paused() const { return paused_; }
   // The keys a run reads (Esc stops it, P toggles the legend updates).
@@ -178,11 +186,15 @@ class CG2DDraw : public CAPDraw {
   CLimitDlg* limitsDialog = nullptr;
   // The performance and Monte Carlo windows that measure this view's runs, rebuilt after each.
   std::vector<DependentPlot*> dependentPlots;
+  // The end of the analysis closes them (their records stay with the circuit); the end of each
+  // run has them measure the runs again.
+  void CloseDependentPlots();
+  void RedrawDependentPlots();
   // Set by P during a run: the value read-outs of the labels follow every point.
   bool legendUpdates = false;
   bool closeAfterRun = false;
 
-  void OpenLimitsDialog();
+  void OpenAnalysisLimitsDialog();
   bool LimitsDialogOpen() const;
   // Stepping (F11): the Limits dialog's edits go to the settings first, then the stepping
   // entries are edited.

@@ -24,29 +24,33 @@ bool IsCursorGraph(const AnalysisGraph& graph) { return (graph.flags & kGraphPlo
 constexpr const char* kCursorTitles[] = {"Left", "Right", "Delta", "Slope"};
 constexpr int kCursorColorSlot = 15;  // drawn exclusive-or in the background's colour
 
+// Whether the view's data has a stored point for the cursors to stand on.
+bool HasCursorPoints(AnalysisData* data) {
+  return data != nullptr && data->PlottedGraphCount() > 0 && !data->Store().Graphs().empty() &&
+         data->Store().Graphs().front().newestIndex >= 0;
+}
+
+// The number of plot groups that hold a plotted graph.
+size_t CursorGroupCount(const AnalysisData& data) {
+  std::vector<int> groups;
+  for (const AnalysisGraph& g : data.Graphs()) {
+    if (IsCursorGraph(g) && std::find(groups.begin(), groups.end(), g.plotGroup) == groups.end()) groups.push_back(g.plotGroup);
+  }
+  return groups.size();
+}
+
 }  // namespace
 
 bool CAPDraw::alignCursors = false;
 bool CAPDraw::keepCursorsOnBranch = false;
 
 void CAPDraw::InstallCursorCommands() {
-  const auto has_points = [this] {
-    return data != nullptr && data->PlottedGraphCount() > 0 && !data->Store().Graphs().empty() &&
-           data->Store().Graphs().front().newestIndex >= 0;
-  };
+  const auto has_points = [this] { return HasCursorPoints(data); };
   for (const int id : {kModeScale, kModeCursor}) {
     MapCommand(id, [this](int command) { SetPlotMode(command); });
-    MapUpdate(id, [this, has_points](CommandState& state) {
-      state.Enable(has_points() && !running);
-      state.SetCheck(mode == state.id ? 1 : 0);
-    });
+    MapUpdate(id, [this](CommandState& state) { OnUpdatePlotMode(state); });
   }
-  MapCommandRange(kCursorNext, kCursorGlobalLow, [this](int function) {
-    if (mode != kModeCursor) SetPlotMode(kModeCursor);
-    if (mode != kModeCursor) return;
-    nextCursorFunction = function;
-    StepCursor(cursorDirection, activeCursor);
-  });
+  MapCommandRange(kCursorNext, kCursorGlobalLow, [this](int function) { OnCursorFunction(function); });
   MapUpdateRange(kCursorNext, kCursorGlobalLow, [this, has_points](CommandState& state) {
     state.Enable(has_points() && !running);
     state.SetCheck(state.id == nextCursorFunction ? 1 : 0);
@@ -55,25 +59,8 @@ void CAPDraw::InstallCursorCommands() {
     MapCommand(id, [this](int command) { CursorGoTo(*this, command); });
     MapUpdate(id, [this, has_points](CommandState& state) { state.Enable(has_points() && !running); });
   }
-  const auto group_count = [this] {
-    std::vector<int> groups;
-    for (const AnalysisGraph& g : data->Graphs()) {
-      if (IsCursorGraph(g) && std::find(groups.begin(), groups.end(), g.plotGroup) == groups.end()) groups.push_back(g.plotGroup);
-    }
-    return groups.size();
-  };
-  MapCommand(kCommandAlignCursors, [this, group_count](int) {
-    alignCursors = !alignCursors;
-    // Turned on: the cursors of every group go where the current graph's are.
-    const int current = CurrentGraph();
-    if (alignCursors && group_count() > 1 && current >= 0 && data->Graphs()[static_cast<size_t>(current)].cursors[0].run >= 0) {
-      for (int k = 0; k < 2; ++k) {
-        PlaceCursor(*data, current, k, CursorSampleIndex(*data, current, k),
-                    data->Graphs()[static_cast<size_t>(current)].cursors[static_cast<size_t>(k)].x, true);
-      }
-    }
-    InvalidateAll();
-  });
+  const auto group_count = [this] { return CursorGroupCount(*data); };
+  MapCommand(kCommandAlignCursors, [this](int) { OnAlignCursors(); });
   MapUpdate(kCommandAlignCursors, [this, has_points, group_count](CommandState& state) {
     state.Enable(has_points() && mode == kModeCursor && group_count() > 1);
     state.SetCheck(alignCursors ? 1 : 0);
@@ -112,6 +99,37 @@ void CAPDraw::InstallCursorCommands() {
     state.Enable(has_points() && analog && !running && (mode == kModeCursor || normalised));
     state.SetCheck(normalised ? 1 : 0);
   });
+}
+
+void CAPDraw::OnUpdatePlotMode(CommandState& state) {
+  state.Enable(HasCursorPoints(data) && !running);
+  state.SetCheck(mode == state.id ? 1 : 0);
+}
+
+void CAPDraw::OnCursorFunction(int function) {
+  if (mode != kModeCursor) SetPlotMode(kModeCursor);
+  if (mode != kModeCursor) return;
+  nextCursorFunction = function;
+  StepCursor(cursorDirection, activeCursor);
+}
+
+void CAPDraw::OnAlignCursors() {
+  alignCursors = !alignCursors;
+  // Turned on: the cursors of every group go where the current graph's are.
+  const int current = CurrentGraph();
+  if (alignCursors && CursorGroupCount(*data) > 1 && current >= 0 &&
+      data->Graphs()[static_cast<size_t>(current)].cursors[0].run >= 0) {
+    for (int k = 0; k < 2; ++k) {
+      PlaceCursor(*data, current, k, CursorSampleIndex(*data, current, k),
+                  data->Graphs()[static_cast<size_t>(current)].cursors[static_cast<size_t>(k)].x, true);
+    }
+  }
+  InvalidateAll();
+}
+
+void CAPDraw::OnCursorKey(int direction, int cursor) {
+  cursorDirection = direction;
+  StepCursor(direction, cursor);
 }
 
 void CAPDraw::SetPlotMode(int new_mode) {
@@ -347,18 +365,26 @@ bool CAPDraw::MouseToCursor(Qt::MouseButtons buttons, const QPoint& point) {
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   const double value = PixelToValue(layout.x, point.x());
   const GraphCursor& k = data->Graphs()[static_cast<size_t>(graph)].cursors[static_cast<size_t>(cursor)];
+  return MoveCursorToValue(graph, value, cursor, 0, k.offset, std::max(0, k.run));
+}
+
+bool CAPDraw::MoveCursorToValue(int graph, double value, int cursor, int axis, int32_t start, int run) {
   double x = value;
-  const std::optional<int32_t> found = FindCursorValue(*data, graph, value, 0, k.offset, std::max(0, k.run), x);
+  const std::optional<int32_t> found = FindCursorValue(*data, graph, value, axis, start, run, x);
   if (!found) return false;
   MoveCursorTo(graph, cursor, *found, x);
   return true;
 }
 
+void CAPDraw::HitTestPlot(const QPoint& point) {
+  const int graph = GraphAtPoint(point);
+  if (graph >= 0 && graph != CurrentGraph()) SetCurrentGraph(graph);
+}
+
 bool PlotCursorTool::Press(QMouseEvent& event) {
   const QPoint at = event.position().toPoint();
   // The graph under the press becomes current first.
-  const int graph = view_.GraphAtPoint(at);
-  if (graph >= 0 && graph != view_.CurrentGraph()) view_.SetCurrentGraph(graph);
+  view_.HitTestPlot(at);
   view_.MouseToCursor(event.buttons(), at);
   return true;
 }

@@ -485,9 +485,9 @@ void CAPDraw::RepaintGraphs(DrawContext& dc, int graph) {
   const int group = graph < 0 ? -1 : data->Graphs()[static_cast<size_t>(graph)].plotGroup;
   if (!LayoutGraphs(dc)) return;
   DrawAxes(dc, group);
-  DrawPlotObjects(dc, group, 1);
+  DrawPlotObjectsIn(dc, group, 1);
   if (!painting) DrawAllPoints(dc, group);
-  DrawPlotObjects(dc, group, 0);
+  DrawPlotObjectsIn(dc, group, 0);
   if (graph <= 0) DrawTitleLine(dc, mode != kModeCursor && !running);
   const int current = CurrentGraph();
   if (mode != kModeCursor || group < 0 || (current >= 0 && data->Graphs()[static_cast<size_t>(current)].plotGroup == group)) {
@@ -612,6 +612,14 @@ void CAPDraw::DrawScales(DrawContext& dc, int group) {
   }
 }
 
+int CAPDraw::SelectLabelTextColor(int graph) const {
+  return DistinctSlot(data->Graphs()[static_cast<size_t>(graph)].style.textColor, backgroundSlot);
+}
+
+int CAPDraw::SelectScaleColor(int graph, int axis) const {
+  return axis == 1 && !data->sameYScales ? SelectLabelTextColor(graph) : textFont.colorSlot;
+}
+
 void CAPDraw::DrawScaleNumbers(DrawContext& dc, int graph) {
   const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
@@ -625,7 +633,7 @@ void CAPDraw::DrawScaleNumbers(DrawContext& dc, int graph) {
                ColorSlotColor(backgroundSlot));
   }
   if (g.positionInGroup == 0) {
-    p.setPen(ColorSlotColor(textFont.colorSlot));
+    p.setPen(ColorSlotColor(SelectScaleColor(graph, 0)));
     if (g.xLinear) {
       LinearScaleNumbers(dc, graph, 0, true);
     } else {
@@ -633,8 +641,7 @@ void CAPDraw::DrawScaleNumbers(DrawContext& dc, int graph) {
     }
   }
   if (g.scaleLabel && g.groupKind != 1) {
-    const int slot = data->sameYScales ? textFont.colorSlot : DistinctSlot(g.style.textColor, backgroundSlot);
-    p.setPen(ColorSlotColor(slot));
+    p.setPen(ColorSlotColor(SelectScaleColor(graph, 1)));
     if (g.yLinear) {
       LinearScaleNumbers(dc, graph, 1, true);
     } else {
@@ -754,7 +761,7 @@ void CAPDraw::DrawAxisLabel(DrawContext& dc, int graph, int axis, bool values) {
   if (axis == 0 && g.positionInGroup != 0) return;
   QPainter& p = dc.Painter();
   const int background = backgroundSlot;
-  const int text_slot = axis == 1 ? DistinctSlot(g.style.textColor, background) : textFont.colorSlot;
+  const int text_slot = axis == 1 ? SelectLabelTextColor(graph) : textFont.colorSlot;
   const QPoint at = axis == 0 ? layout.xLabel : layout.yLabel;
   const std::string& text = axis == 0 ? g.xText : g.yText;
   const int text_width = axis == 0 ? layout.xTextWidth : layout.yTextWidth;

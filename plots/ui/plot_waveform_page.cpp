@@ -173,7 +173,7 @@ void CG2DWaveformPage::DeleteWaveforms() {
   ReplaceExtension(path, "USR");
   ResolveDataPath(path);
   std::vector<std::string> labels;
-  if (UserFileWaveformLabels(path, labels) != kOk || labels.empty()) return;
+  if (ListUserFileWaveforms(path, labels) != kOk || labels.empty()) return;
   CGetMultSelectDlg dialog(kDeleteWaveformTemplate, this);
   dialog.caption = "Delete Waveform";
   dialog.itemTexts = labels;

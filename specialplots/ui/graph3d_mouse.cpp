@@ -150,7 +150,7 @@ void CG3DDraw::mouseDoubleClickEvent(QMouseEvent* event) {
   }
   if (event->button() != Qt::LeftButton || SourceBusy() || dragAxis >= 0) return;
   // The object under the mouse opens; on none, the window's sheet.
-  if ((mode == kModeSelect || ShiftAndControl(*event)) && EditPickedObject(event->position().toPoint())) return;
+  if (PickObjectAtMouse(*event)) return;
   ShowG3DProperties(1);
 }
 

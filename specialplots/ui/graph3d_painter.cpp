@@ -497,8 +497,8 @@ void CG3DDraw::DrawPlot(DrawContext& dc, const QRect& area) {
   if (settings.contour != 0 && settings.isolines != 0) draw.DrawContours();
   painter.restore();
   // The plot objects over the surface, with their selection marks.
-  DrawPlotObjects(dc, -1, 1);
-  DrawPlotObjects(dc, -1, 0);
+  DrawPlotObjectsIn(dc, -1, 1);
+  DrawPlotObjectsIn(dc, -1, 0);
   lastPaintMilliseconds = static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 

@@ -302,7 +302,7 @@ namespace {
 void BuildAndShow(CG3DFrame& frame) {
   CG3DDraw& view = frame.View();
   // The display options of the analysis plot (the minor logarithmic grids).
-  if (view.source != nullptr) view.DisplayOptions() = view.source->DisplayOptions();
+  if (view.source != nullptr) view.CopyDisplayWordFromPlot(*view.source);
   view.RebuildData();
 }
 
