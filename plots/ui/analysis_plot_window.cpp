@@ -322,14 +322,7 @@ CG2DDraw::CG2DDraw() {
   MapUpdate(kCommandPause, [this](CommandState& state) { state.Enable(runActive_ || paused_); });
   MapCommand(kCommandStop, [this](int) { OnStop(); });
   MapUpdate(kCommandStop, [this](CommandState& state) { state.Enable(runActive_ && !paused_); });
-  MapCommand(kCommandAutoScale, [this](int) {
-    // The current graph's plot group; the other groups keep their scales.
-    const int current = CurrentGraph();
-    if (runActive_ || current < 0) return;
-    const int group = analysis.Graphs()[static_cast<size_t>(current)].plotGroup;
-    AutoScaleGroup(analysis.MutableGraphs(), group, analysis.ScaleContext(false), analysis.AllGraphsHaveData());
-    InvalidateAll();
-  });
+  MapCommand(kCommandAutoScale, [this](int) { AutoScalePlotCurves(); });
   MapUpdate(kCommandAutoScale, [this](CommandState& state) { state.Enable(!runActive_ && !analysis.Graphs().empty()); });
   MapCommand(kCommandProperties, [this](int) { ShowPlotProperties(*this); });
   MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(!runActive_ && !paused_); });
@@ -767,6 +760,15 @@ int CG2DDraw::RunAnalysisKind() {
   if (probeState == kProbeStateNone) numericOutputPath = session_->NumericOutputPath();
   FinishRun(result);
   return result;
+}
+
+void CG2DDraw::AutoScalePlotCurves() {
+  // The current graph's plot group; the other groups keep their scales.
+  const int current = CurrentGraph();
+  if (runActive_ || current < 0) return;
+  const int group = analysis.Graphs()[static_cast<size_t>(current)].plotGroup;
+  AutoScaleGroup(analysis.MutableGraphs(), group, analysis.ScaleContext(false), analysis.AllGraphsHaveData());
+  InvalidateAll();
 }
 
 bool CG2DDraw::UpdatePlotAfterRun() {

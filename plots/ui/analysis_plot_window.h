@@ -123,6 +123,8 @@ class CG2DDraw : public CAPDraw {
   // Add Plot (index -1) or the edit of waveform index's Y expression, typed in the Add
   // Expression dialog.
   int AddProbeExpression(int index);
+  // The Add Plot command.
+  void OnAddPlot() { AddProbeExpression(-1); }
   // Delete Plots...: the chosen waveforms go and the rest are replotted.
   void DeleteProbePlots();
   // Removes probe waveform `index` (nothing for an index out of range); the graphs follow at the
@@ -168,6 +170,9 @@ class CG2DDraw : public CAPDraw {
   void OnStop();
   // Runs the analysis that is set up; the run function's result (shown when it is an error).
   int RunAnalysisKind();
+  // Auto Scale (F6): the current graph's plot group is scaled to its data; the other groups keep
+  // their scales.
+  void AutoScalePlotCurves();
   // Whether the DSP window's number of points allows a run; when it does not, the message is
   // shown and the DSP Parameters dialog opens.
   bool CheckDspPointCount();

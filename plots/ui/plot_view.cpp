@@ -99,16 +99,6 @@ void CANFrame::OnExitAnalysis() {
 CANDraw::CANDraw() {
   labelFont = font();
   labelFont.setPixelSize(kDefaultLabelPixels);
-  struct OptionCommand {
-    int id;
-    uint32_t bit;
-  };
-  static constexpr OptionCommand kOptions[] = {
-      {kCommandDataPoints, kDisplayDataPoints}, {kCommandTokens, kDisplayTokens},
-      {kCommandRuler, kDisplayRuler},           {kCommandXGrid, kDisplayXGrid},
-      {kCommandYGrid, kDisplayYGrid},           {kCommandMinorLogGrids, kDisplayMinorLogGrids},
-      {kCommandBaseline, kDisplayBaseline},
-  };
   // Color on the selected plot objects.
   MapCommand(kModeColor, [this](int) { ChangeSelectedObjectsColor(); });
   MapUpdate(kModeColor, [this](CommandState& state) { state.Enable(HasSelectedPlotObjects()); });
@@ -125,10 +115,10 @@ CANDraw::CANDraw() {
   MapWindowPictureCommands(
       *this, [this] { return Image().copy(); },
       [this] { return kind == kWindowPlot2D || kind == kWindowMonteCarlo || kind == kWindowPlot3D || kind == kWindowPerformance; });
-  for (const OptionCommand& option : kOptions) {
-    const uint32_t bit = option.bit;
-    MapCommand(option.id, [this, bit](int) { ToggleDisplayOption(bit); });
-    MapUpdate(option.id, [this, bit](CommandState& state) {
+  for (int id = kCommandDataPoints; id <= kCommandBaseline; ++id) {
+    const uint32_t bit = OptionBitOfCommand(id);
+    MapCommand(id, [this, bit](int) { ToggleDisplayOption(bit); });
+    MapUpdate(id, [this, bit](CommandState& state) {
       state.Enable(true);
       state.SetCheck((DisplayOptions() & bit) != 0 ? 1 : 0);
     });

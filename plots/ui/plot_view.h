@@ -51,6 +51,14 @@ constexpr int kCommandXGrid = 18403;
 constexpr int kCommandYGrid = 18404;
 constexpr int kCommandMinorLogGrids = 18405;
 constexpr int kCommandBaseline = 18406;
+
+// The display-option bit a View option command toggles.
+constexpr uint32_t OptionBitOfCommand(int id) {
+  return id == kCommandBaseline ? kDisplayBaseline : uint32_t{1} << (id - kCommandDataPoints);
+}
+static_assert(OptionBitOfCommand(kCommandRuler) == kDisplayRuler &&
+              OptionBitOfCommand(kCommandMinorLogGrids) == kDisplayMinorLogGrids);
+
 constexpr int kCommandAutoScale = 17167;  // "&Auto Scale\tF6"
 constexpr int kCommandPreviousGraph = 768;  // Shift+Tab
 constexpr int kCommandNextGraph = 769;      // Tab

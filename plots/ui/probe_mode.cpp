@@ -503,8 +503,7 @@ void CG2DDraw::MapProbeCommands() {
   MapUpdate(kCommandDeleteAllProbePlots, [this, probing](CommandState& state) { state.Enable(probing() && !probeWaveforms.empty()); });
   MapCommand(kCommandSeparateAnalogDigital, [this, menu](int) {
     menu().separateAnalogDigital = menu().separateAnalogDigital != 0 ? 0 : 1;
-    probeState = kProbeStateReplot;
-    StartProbeRun();
+    ReplotProbe();
   });
   MapUpdate(kCommandSeparateAnalogDigital, [probing, menu](CommandState& state) {
     state.Enable(probing());
@@ -573,7 +572,7 @@ void CG2DDraw::MapProbeCommands() {
                           : (record.y.variable == id || record.y.function == id));
     });
   }
-  MapCommand(kCommandAddProbePlot, [this](int) { AddProbeExpression(-1); });
+  MapCommand(kCommandAddProbePlot, [this](int) { OnAddPlot(); });
   MapUpdate(kCommandAddProbePlot, [probing](CommandState& state) { state.Enable(probing()); });
   MapCommand(kCommandDeleteProbePlots, [this](int) { DeleteProbePlots(); });
   MapUpdate(kCommandDeleteProbePlots, [this, probing](CommandState& state) { state.Enable(probing() && !probeWaveforms.empty()); });
