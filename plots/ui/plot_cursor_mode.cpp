@@ -24,6 +24,24 @@ bool IsCursorGraph(const AnalysisGraph& graph) { return (graph.flags & kGraphPlo
 constexpr const char* kCursorTitles[] = {"Left", "Right", "Delta", "Slope"};
 constexpr int kCursorColorSlot = 15;  // drawn exclusive-or in the background's colour
 
+// The cursors' primitives, drawn exclusive-or by the caller's painter: a line one pixel wide in
+// the cursor colour (dotted for the left cursor, dashed for the right), and the square around a
+// cursor's point, one pixel beyond its rectangle on every side.
+void DrawCursorLine(QPainter& p, int x1, int y1, int x2, int y2, Qt::PenStyle style) {
+  QPen pen(ColorSlotColor(kCursorColorSlot));
+  pen.setWidth(1);
+  pen.setStyle(style);
+  p.setPen(pen);
+  p.drawLine(x1, y1, x2, y2);
+}
+
+void DrawCursorSquare(QPainter& p, const QRect& square) {
+  QPen pen(ColorSlotColor(kCursorColorSlot));
+  pen.setWidth(1);
+  p.setPen(pen);
+  p.drawRect(square.adjusted(-1, -1, 1, 1));
+}
+
 // Whether the view's data has a stored point for the cursors to stand on.
 bool HasCursorPoints(AnalysisData* data) {
   return data != nullptr && data->PlottedGraphCount() > 0 && !data->Store().Graphs().empty() &&
@@ -178,25 +196,18 @@ void CAPDraw::DrawGraphCursors(DrawContext& dc, int graph) {
   p.setBrush(Qt::NoBrush);
   for (int k = 0; k < 2; ++k) {
     const QPoint at = CursorPixel(graph, k);
-    QPen pen(ColorSlotColor(kCursorColorSlot));
-    pen.setWidth(1);
-    pen.setStyle(k == 0 ? Qt::DotLine : Qt::DashLine);
-    p.setPen(pen);
+    const Qt::PenStyle style = k == 0 ? Qt::DotLine : Qt::DashLine;
     if (at.x() >= layout.plot.left() && at.x() <= layout.plot.right()) {
-      p.drawLine(at.x(), layout.plot.top(), at.x(), layout.plot.bottom());
+      DrawCursorLine(p, at.x(), layout.plot.top(), at.x(), layout.plot.bottom(), style);
     }
     if (horizontalCursor[static_cast<size_t>(std::clamp(analysisKind, 0, 2))] && at.y() >= layout.plot.top() &&
         at.y() <= layout.plot.bottom()) {
-      p.drawLine(layout.plot.left(), at.y(), layout.plot.right(), at.y());
+      DrawCursorLine(p, layout.plot.left(), at.y(), layout.plot.right(), at.y(), style);
     }
     if (!in_current_group) continue;
     const int h = 3 + (k == 0 ? 1 : 0);
     const QRect square = QRect(QPoint(at.x() - h, at.y() - h), QPoint(at.x() + h, at.y() + h)).intersected(current_plot);
-    if (!square.isEmpty()) {
-      pen.setStyle(Qt::SolidLine);
-      p.setPen(pen);
-      p.drawRect(square.adjusted(-1, -1, 1, 1));
-    }
+    if (!square.isEmpty()) DrawCursorSquare(p, square);
     // The cursor's tags over the line: X and Y with the Intercept option, "X,Y" with Cursor.
     p.save();
     if (trackerIntercept) {
