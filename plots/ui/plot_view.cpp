@@ -150,7 +150,12 @@ CAPDraw::CAPDraw() {
   InstallPlotObjectCommands();
   cursorTool_ = std::make_unique<PlotCursorTool>(*this);
   zoomTool_ = std::make_unique<PlotZoomTool>(*this);
-  // The X tags of the left and right cursor, their Y tags, their "X,Y" tags.
+  SetupToolTipAndTrackers();
+}
+
+void CAPDraw::SetupToolTipAndTrackers() {
+  // The X tags of the left and right cursor, their Y tags, their "X,Y" tags. (The tool tip of
+  // the Mouse option is shown at each move, with the values under the mouse.)
   for (int i = 0; i < 6; ++i) trackers[static_cast<size_t>(i)].Init(this, i / 2, i % 2);
 }
 

@@ -437,6 +437,8 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   void DrawCursorTrackers(DrawContext& dc);
   // Forgets the saved pixels of every tag (after a repaint or a resize): the next toggle draws.
   void DeleteTrackerBitmaps();
+  // Binds the six tags to the view, each with its cursor and kind (at the view's creation).
+  void SetupToolTipAndTrackers();
   // The Cursor (16500) and Intercept (16501) commands.
   void ToggleTracker(int command);
   // The text of a cursor's value on an axis of the current graph, as the tags show it.

@@ -245,7 +245,7 @@ class SurfacePainter {
         const ScreenPoint tick = axis == 0   ? t_.Project(v, s_.plotMin[1], s_.plotMax[2])
                                  : axis == 1 ? t_.Project(s_.plotMax[0], v, s_.plotMin[2])
                                              : t_.Project(s_.plotMin[0], s_.plotMax[1], v);
-        const QString text = QString::fromStdString(FormatWithCode(w_.scaleFormat[ax], v, linear));
+        const QString text = QString::fromStdString(FormatWithCode(w_.axisScaleFormat[ax], v, linear));
         const int text_width = metrics_.horizontalAdvance(text);
         const int d = axis == 1 ? width_00 : text_width + width_0;
         widest = std::max(widest, text_width);

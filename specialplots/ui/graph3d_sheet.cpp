@@ -410,7 +410,7 @@ CG3DFormatPage::CG3DFormatPage(CG3DDraw& view) : CPropertyPage2(kGraph3DFormatTe
 FormatCode& CG3DFormatPage::FormatOf(int index) {
   Graph3DWindowRecord& w = view_.settings;
   const size_t axis = static_cast<size_t>(index % 3);
-  return index < 3 ? w.scaleFormat[axis] : w.valueFormat[axis];
+  return index < 3 ? w.axisScaleFormat[axis] : w.axisValueFormat[axis];
 }
 
 bool CG3DFormatPage::ReadEdit(int index) {

@@ -42,8 +42,8 @@ constexpr int kLastDisplayCommand = kCommandBaseline;
 void AdaptFormats(Graph3DWindowRecord& settings, const SurfaceGrid& surface) {
   for (size_t a = 0; a < 3; ++a) {
     const double reference = ChooseAxisFormatReference(surface.plotMin[a], surface.plotMax[a]);
-    FormatSuffixParts(settings.valueFormat[a], reference);
-    FormatSuffixParts(settings.scaleFormat[a], reference);
+    FormatSuffixParts(settings.axisValueFormat[a], reference);
+    FormatSuffixParts(settings.axisScaleFormat[a], reference);
   }
 }
 

@@ -528,8 +528,8 @@ TEST_F(AnalysisSectionsTest, Graph3DWindowReadsIntoItsRecordAndBack) {
   // The key before Analysis belongs to no window; a rotation that is no number stays.
   EXPECT_EQ(w.rotation, (std::array<double, 3>{40, 20.5, 0}));
   EXPECT_EQ(w.performance, 1);
-  EXPECT_EQ(w.valueFormat[0].code, "4");
-  EXPECT_EQ(w.scaleFormat[2].code, "2E");
+  EXPECT_EQ(w.axisValueFormat[0].code, "4");
+  EXPECT_EQ(w.axisScaleFormat[2].code, "2E");
   EXPECT_EQ(w.slopeMethod, 2);
   EXPECT_EQ(w.spec.perfFunction, FindPerfFunction("Y_Level"));
   EXPECT_EQ(w.spec.expression, "DB(V(OUT))");
