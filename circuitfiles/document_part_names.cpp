@@ -40,7 +40,7 @@ void CircuitDocument::SubstitutePartNames(const std::function<bool(std::string&)
   }
   for (Graph3DWindowRecord& window : analysisFile.graph3dWindows) {
     substitute(window.title);
-    SubstituteInSpec(window.spec, substitute);
+    SubstituteInSpec(window.plotSpec, substitute);
   }
   for (MonteCarloWindowRecord& window : analysisFile.monteCarloWindows) {
     substitute(window.title);

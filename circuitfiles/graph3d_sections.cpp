@@ -47,7 +47,7 @@ void WriteGraph3DWindow(CCirIO& stream, Graph3DWindowRecord& w) {
     stream.WriteKeyText(std::string("SFmt") + kAxisLetters[a], w.axisScaleFormat[a].code);
   }
   if (v6 && w.slopeMethod != 0) stream.WriteKeySlopeUnit("Slope Calculation", w.slopeMethod);
-  WritePlotSpec(stream, w.spec, kPlotSpecKeys3D);
+  WritePlotSpec(stream, w.plotSpec, kPlotSpecKeys3D);
   WriteWindowTail(stream, w);
 }
 
@@ -94,7 +94,7 @@ bool ReadGraph3DKey(Graph3DWindowRecord& w, const std::string& key, const std::s
     const size_t a = static_cast<size_t>(key[4] - 'X');
     SetFormatCode(key[0] == 'V' ? w.axisValueFormat[a] : w.axisScaleFormat[a], value);
   } else {
-    return ReadPlotSpecKey(w.spec, key, value);
+    return ReadPlotSpecKey(w.plotSpec, key, value);
   }
   return true;
 }

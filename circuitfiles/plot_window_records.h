@@ -82,5 +82,5 @@ struct Graph3DWindowRecord : PlotWindowRecord {
   std::array<FormatCode, 3> axisValueFormat{};  // X, Y, Z of the cursor values
   std::array<FormatCode, 3> axisScaleFormat{};  // and of the scale numbers
   int32_t slopeMethod = 0;
-  PlotSpec spec;
+  PlotSpec plotSpec;
 };

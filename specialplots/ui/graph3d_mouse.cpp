@@ -197,7 +197,8 @@ bool CG3DDraw::GotoCursorValue(int cursor, int axis, double value) {
 // ---- Drawing the cursors and their table
 
 void CG3DDraw::DrawCursor(DrawContext& dc, int which) {
-  if (mode != kModeCursor || !surface.HasGrid() || settings.spec.graphIndex < 0 || settings.spec.expression.empty()) return;
+  if (mode != kModeCursor || !surface.HasGrid()) return;
+  if (settings.plotSpec.graphIndex < 0 || settings.plotSpec.expression.empty()) return;
   QPainter& p = dc.Painter();
   p.save();
   const int old_mode = dc.SetDrawMode(kDrawModeXorPen);
@@ -231,9 +232,9 @@ void CG3DDraw::DrawCursor(DrawContext& dc, int which) {
 
 std::string CG3DDraw::FormatCursorValue(int axis, double value) const {
   const RunGrid grid = Grid();
-  if (axis == kSurfaceY && surface.digital && grid.view != nullptr && settings.spec.graphIndex >= 0 &&
-      static_cast<size_t>(settings.spec.graphIndex) < grid.view->Graphs().size()) {
-    const CRPNHeader& expr = grid.view->Graphs()[static_cast<size_t>(settings.spec.graphIndex)].compiledY;
+  if (axis == kSurfaceY && surface.digital && grid.view != nullptr && settings.plotSpec.graphIndex >= 0 &&
+      static_cast<size_t>(settings.plotSpec.graphIndex) < grid.view->Graphs().size()) {
+    const CRPNHeader& expr = grid.view->Graphs()[static_cast<size_t>(settings.plotSpec.graphIndex)].compiledY;
     return FormatDigitalValue(expr, std::trunc(value), MaxRadixWidth(expr));
   }
   const size_t a = static_cast<size_t>(axis);

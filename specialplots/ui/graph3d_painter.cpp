@@ -458,8 +458,8 @@ void CG3DDraw::DrawPlot(DrawContext& dc, const QRect& area) {
   QElapsedTimer clock;
   clock.start();
   const RunGrid grid = Grid();
-  if (!surface.HasGrid() || grid.view == nullptr || grid.view->Graphs().empty() || settings.spec.graphIndex < 0 ||
-      settings.spec.expression.empty() || surface.HasEmptyRange()) {
+  if (!surface.HasGrid() || grid.view == nullptr || grid.view->Graphs().empty() || settings.plotSpec.graphIndex < 0 ||
+      settings.plotSpec.expression.empty() || surface.HasEmptyRange()) {
     return;
   }
   QPainter& painter = dc.Painter();

@@ -505,8 +505,8 @@ TEST_F(Graph3DWindowTest, TheSheetKeepsItsRules) {
   });
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].rfind("X and Z Axis can not be the same.", 0), 0u) << messages_[0];
-  EXPECT_EQ(view.settings.spec.xData, kStepVariableEntry);
-  EXPECT_EQ(view.settings.spec.zData, kStepVariableEntry + 1);
+  EXPECT_EQ(view.settings.plotSpec.xData, kStepVariableEntry);
+  EXPECT_EQ(view.settings.plotSpec.zData, kStepVariableEntry + 1);
   messages_.clear();
 
   SetModalDialogTestHook([](QDialog& dialog) { ClickControl(dialog, kIdCancel); });
