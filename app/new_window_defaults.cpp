@@ -126,7 +126,7 @@ void ApplyNewGraph3DDefaults(Graph3DWindowRecord& window) {
   window.patchColorMode = p.patch_color;
   window.slopeMethod = p.slope_3d;
   for (size_t a = 0; a < 3; ++a) {
-    window.scaleFormat[a] = p.scale_formats[kFirst3DFormat + a];
-    window.valueFormat[a] = p.value_formats[kFirst3DFormat + a];
+    window.axisScaleFormat[a] = p.scale_formats[kFirst3DFormat + a];
+    window.axisValueFormat[a] = p.value_formats[kFirst3DFormat + a];
   }
 }

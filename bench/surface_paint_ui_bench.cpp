@@ -29,8 +29,8 @@ struct SurfaceScene {
     graphs.push_back(std::move(graph));
     plot.analysis.AdoptGraphs(std::move(graphs), 1, kKindTransient);
     view.AttachTo(plot);
-    view.settings.spec.expression = "V(OUT)";
-    view.settings.spec.graphIndex = 0;
+    view.settings.plotSpec.expression = "V(OUT)";
+    view.settings.plotSpec.graphIndex = 0;
     view.settings.rotation = kResetRotation;
     SurfaceGrid& s = view.surface;
     const size_t n = static_cast<size_t>(patches) + 1;

@@ -55,7 +55,7 @@ void CircuitDocument::SubstitutePartNames(const std::function<bool(std::string&)
   }
   for (Graph3DWindowRecord& window : analysisFile.graph3dWindows) {
     substitute(window.title);
-    SubstituteInPlotSpec(window.spec, substitute);
+    SubstituteInPlotSpec(window.plotSpec, substitute);
   }
   for (MonteCarloWindowRecord& window : analysisFile.monteCarloWindows) {
     substitute(window.title);

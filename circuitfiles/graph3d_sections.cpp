@@ -43,11 +43,11 @@ void WriteGraph3DWindow(CCirIO& stream, Graph3DWindowRecord& w) {
   stream.WriteKeyDouble("ZRot", w.rotation[2]);
   stream.WriteKeyYesNo("Performance", w.performance);
   for (size_t a = 0; a < 3; ++a) {
-    stream.WriteKeyText(std::string("VFmt") + kAxisLetters[a], w.valueFormat[a].code);
-    stream.WriteKeyText(std::string("SFmt") + kAxisLetters[a], w.scaleFormat[a].code);
+    stream.WriteKeyText(std::string("VFmt") + kAxisLetters[a], w.axisValueFormat[a].code);
+    stream.WriteKeyText(std::string("SFmt") + kAxisLetters[a], w.axisScaleFormat[a].code);
   }
   if (v6 && w.slopeMethod != 0) stream.WriteKeySlopeUnit("Slope Calculation", w.slopeMethod);
-  WritePlotSpec(stream, w.spec, kPlotSpecKeys3D);
+  WritePlotSpec(stream, w.plotSpec, kPlotSpecKeys3D);
   WriteWindowTail(stream, w);
 }
 
@@ -92,9 +92,9 @@ bool ReadGraph3DKey(Graph3DWindowRecord& w, const std::string& key, const std::s
     w.slopeMethod = SlopeUnitFromText(value);
   } else if (key.size() == 5 && (key.starts_with("VFMT") || key.starts_with("SFMT")) && key[4] >= 'X' && key[4] <= 'Z') {
     const size_t a = static_cast<size_t>(key[4] - 'X');
-    SetFormatCode(key[0] == 'V' ? w.valueFormat[a] : w.scaleFormat[a], value);
+    SetFormatCode(key[0] == 'V' ? w.axisValueFormat[a] : w.axisScaleFormat[a], value);
   } else {
-    return ReadPlotSpecKey(w.spec, key, value);
+    return ReadPlotSpecKey(w.plotSpec, key, value);
   }
   return true;
 }

@@ -79,8 +79,8 @@ struct Graph3DWindowRecord : PlotWindowRecord {
   int32_t patchesZ = 40;
   std::array<double, 3> rotation{};  // degrees about X, Y and Z
   int32_t performance = 0;           // Y is a performance function, else the waveform
-  std::array<FormatCode, 3> valueFormat{};  // X, Y, Z of the cursor values
-  std::array<FormatCode, 3> scaleFormat{};  // and of the scale numbers
+  std::array<FormatCode, 3> axisValueFormat{};  // X, Y, Z of the cursor values
+  std::array<FormatCode, 3> axisScaleFormat{};  // and of the scale numbers
   int32_t slopeMethod = 0;
-  PlotSpec spec;
+  PlotSpec plotSpec;
 };

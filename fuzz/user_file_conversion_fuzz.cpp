@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     std::vector<std::string> labels;
-    if (UserFileWaveformLabels(path, labels) != 0) std::abort();
+    if (ListUserFileWaveforms(path, labels) != 0) std::abort();
     for (const std::string& label : labels) {
       UserSourceRows rows;
       const int read = ReadUserFileWaveform(path, label, "T", nullptr, rows);

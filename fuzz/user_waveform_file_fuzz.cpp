@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)InterpolateUserSource(rows, 0.5);
   }
   std::vector<std::string> labels{"stale"};
-  const int listed = UserFileWaveformLabels(path, labels);
+  const int listed = ListUserFileWaveforms(path, labels);
   if (listed != 0 && !labels.empty()) std::abort();
   for (const std::string& label : labels) {
     if (label.empty()) std::abort();

@@ -95,9 +95,7 @@ int AnalysisData::BeginAnalysis(int analysis_kind, EngineState& state) {
   // The view reads the analysis's name tables; a copy would hold a large circuit's names twice.
   view_->ReadNamesFrom(&nodeNames, &partNames);
   binder_ = std::make_unique<ScopedSolutionNameBinder>(state.run.expr, *view_);
-  const uint32_t options = Setups().kinds[static_cast<size_t>(analysis_kind)].options;
-  run_data_mode_ = ::RunDataMode(options);
-  if (run_data_mode_ == 3) run_data_mode_ = kRunDataNormal;
+  ChooseRunDataMode(analysis_kind);
   int result = OpenRunDataFile(state);
   if (result == kOk) result = StartPlotting(analysis_kind, true);
   if (result == kOk && analysis_kind == kKindAc && Retrieving() && NoiseUse() != 0) {
@@ -107,6 +105,12 @@ int AnalysisData::BeginAnalysis(int analysis_kind, EngineState& state) {
   }
   if (result == kOk) store_.ResetDataStore();
   return result;
+}
+
+void AnalysisData::ChooseRunDataMode(int analysis_kind) {
+  const uint32_t options = Setups().kinds[static_cast<size_t>(analysis_kind)].options;
+  run_data_mode_ = ::RunDataMode(options);
+  if (run_data_mode_ == 3) run_data_mode_ = kRunDataNormal;
 }
 
 void AnalysisData::BeginRun(int analysis_kind, double temperature) {

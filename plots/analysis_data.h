@@ -266,6 +266,9 @@ class AnalysisData {
   void StoreGraphPoint(int graph_index, bool force);
   void UpdateExtents(AnalysisGraph& graph, int32_t newest);
   double SweepValue() const;
+  // The run-data mode of the analysis kind's options (Normal, Save or Retrieve; the unused code
+  // 3 counts as Normal).
+  void ChooseRunDataMode(int analysis_kind);
   int OpenRunDataFile(EngineState& state);
   void SaveRunDataPoint(double x);
   void FlushRunDataPoint();

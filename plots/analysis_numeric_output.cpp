@@ -25,7 +25,7 @@ constexpr int kDefaultLineWidth = 80;
 constexpr int kReportDigits = 2;
 
 // A legend number: two decimals with a suffix, the trailing blank removed.
-std::string LegendNumber(double value) {
+std::string FormatLegendNumber(double value) {
   std::string text = FormatNumber(value, 2, 0, kFormatLowerSuffix | kFormatTrimExponent);
   if (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -63,7 +63,7 @@ void AnalysisNumericOutput::BeginRun(double temperature) {
   run_started_ = false;
 }
 
-void AnalysisNumericOutput::WriteRunStart(bool operating_point) {
+void AnalysisNumericOutput::WriteNumericOutput(bool operating_point) {
   if (run_started_ || !file_.IsOpen()) return;
   const bool warnings = source_.definitions != nullptr && !source_.definitions->modelWarnings.empty();
   const bool tables = file_.tables && data_.SomeRowPrints();
@@ -87,12 +87,12 @@ void AnalysisNumericOutput::WriteRunStart(bool operating_point) {
     }
     return;
   }
-  file_.WriteRunLine("Temperature = " + LegendNumber(temperature_) + " Case= " + std::to_string(run_), LineWidth());
+  file_.WriteRunLine("Temperature = " + FormatLegendNumber(temperature_) + " Case= " + std::to_string(run_), LineWidth());
 }
 
 void AnalysisNumericOutput::OperatingPointFound(const EngineState& state) {
   if (!file_.IsOpen()) return;
-  WriteRunStart(true);
+  WriteNumericOutput(true);
   OperatingPointReportSetup setup;
   setup.lineWidth = LineWidth();
   setup.delimiter = source_.delimiter;
@@ -114,7 +114,7 @@ void AnalysisNumericOutput::ReportMonteCarloFailure() {
   const std::string report =
       MonteCarloFailureReport(data_.Run(), data_.Setups().kinds[static_cast<size_t>(kind_)].monteCarlo.reportWhen);
   if (report.empty()) return;
-  WriteRunStart(true);
+  WriteNumericOutput(true);
   file_.Stream().WriteText(report);
 }
 
@@ -123,10 +123,10 @@ void AnalysisNumericOutput::WriteRunTables() {
   // The digital timing checks' warnings of the run, before its tables.
   const std::string warnings = run.digital != nullptr ? run.digital->TakeWarnings() : std::string();
   if (!warnings.empty()) {
-    WriteRunStart(true);
+    WriteNumericOutput(true);
     file_.Stream().WriteText(warnings);
   }
-  WriteRunStart(false);
+  WriteNumericOutput(false);
   if (!file_.tables || !data_.SomeRowPrints()) return;
   NumericTableSetup setup;
   const LimitsFieldTexts& limits = data_.Setups().kinds[static_cast<size_t>(kind_)].limits;

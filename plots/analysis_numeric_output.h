@@ -52,7 +52,7 @@ class AnalysisNumericOutput {
  private:
   // The title block and header of the first run, or the run line of a later one, once per run,
   // when anything is to be written.
-  void WriteRunStart(bool operating_point);
+  void WriteNumericOutput(bool operating_point);
   int LineWidth() const;
   // The digital warnings and the value tables of the run that ended.
   void WriteRunTables();

@@ -113,13 +113,13 @@ int RewriteUserFileWithout(const std::string& path, const std::string& label, co
     text += "\r\n";
     for (const std::string& line : section.lines) text += line + "\r\n";
   }
-  if (added != nullptr) text += "\r\n" + UserWaveformSection(*added);
+  if (added != nullptr) text += "\r\n" + WriteUserWaveform(*added);
   return ReplaceFile(path, text);
 }
 
 }  // namespace
 
-std::string UserWaveformSection(const UserWaveform& w) {
+std::string WriteUserWaveform(const UserWaveform& w) {
   std::string text = "[Waveform]\r\n";
   text += "Label=" + w.label + "\r\n";
   text += "MainX=" + w.mainX + "\r\n";
@@ -180,7 +180,7 @@ int DeleteWaveformFromUserFile(const std::string& path, const std::string& label
   return RewriteUserFileWithout(path, label, nullptr);
 }
 
-int UserFileWaveformLabels(const std::string& path, std::vector<std::string>& labels) {
+int ListUserFileWaveforms(const std::string& path, std::vector<std::string>& labels) {
   labels.clear();
   if (!std::filesystem::exists(path)) return kErrorFileNotFound;
   std::ifstream in(path, std::ios::binary);

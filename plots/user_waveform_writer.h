@@ -39,7 +39,7 @@ int DeleteWaveformFromUserFile(const std::string& path, const std::string& label
 
 // The labels a user file lists (its "WaveformMenu" values, in file order). 0; 5355 when the
 // file's first line is not "[Main]"; or the file error (a missing file: kErrorFileNotFound).
-int UserFileWaveformLabels(const std::string& path, std::vector<std::string>& labels);
+int ListUserFileWaveforms(const std::string& path, std::vector<std::string>& labels);
 
 // The user waveform files of the data directory (names ending ".USR", in any case), sorted by
 // name without regard to case; the names without their folder.
@@ -50,4 +50,4 @@ std::vector<std::string> UserFileNames();
 std::string UserWaveformCallText(bool x, const std::string& file_name, const std::string& label);
 
 // The "[Waveform]" section of a waveform with its data lines ("%.10G" numbers), CR LF ended.
-std::string UserWaveformSection(const UserWaveform& waveform);
+std::string WriteUserWaveform(const UserWaveform& waveform);

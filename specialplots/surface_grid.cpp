@@ -145,7 +145,7 @@ void EvaluatePerformanceCurve(const RunGrid& grid, PlotSpec& spec, CRPNHeader& c
 void EvaluateRowCurve(const RunGrid& grid, PlotSpec& spec, SurfaceGrid& surface, int run, std::vector<double>& curve,
                       bool performance) {
   if (performance) {
-    EvaluatePerformanceCurve(grid, spec, surface.condition, surface, run, curve);
+    EvaluatePerformanceCurve(grid, spec, surface.compiledCondition, surface, run, curve);
   } else {
     EvaluateWaveformCurve(grid, spec.graphIndex, run, surface.xValues, curve);
   }
@@ -153,7 +153,7 @@ void EvaluateRowCurve(const RunGrid& grid, PlotSpec& spec, SurfaceGrid& surface,
 
 }  // namespace
 
-SurfaceGrid::~SurfaceGrid() { FreeCompiledExpr(condition); }
+SurfaceGrid::~SurfaceGrid() { FreeCompiledExpr(compiledCondition); }
 
 bool SurfaceGrid::HasEmptyRange() const {
   for (size_t a = 0; a < 3; ++a) {
@@ -166,7 +166,7 @@ void SurfaceGrid::FreeData() {
   xValues.clear();
   zValues.clear();
   rows.clear();
-  FreeCompiledExpr(condition);
+  FreeCompiledExpr(compiledCondition);
 }
 
 double InterpolateSamples(double x, bool digital, const std::vector<double>& xs, const std::vector<double>& ys,
@@ -394,7 +394,7 @@ bool RebuildSurface(SurfaceGrid& surface, const RunGrid& grid, SurfaceRequest re
   FillGridValues(surface.xValues, surface.plotMin[kSurfaceX], surface.plotMax[kSurfaceX], surface.linear[kSurfaceX]);
   FillGridValues(surface.zValues, surface.plotMin[kSurfaceZ], surface.plotMax[kSurfaceZ], surface.linear[kSurfaceZ]);
 
-  if (request.performance && spec.CompileCondition(surface.condition, grid) != kOk) {
+  if (request.performance && spec.CompileCondition(surface.compiledCondition, grid) != kOk) {
     surface.FreeData();
     surface.dataBuilt = false;
     return false;

@@ -55,7 +55,7 @@ struct SurfaceGrid {
   // A rebuild ran out of memory.
   bool outOfMemory = false;
   // The condition of a performance Y, compiled by the rebuild.
-  CRPNHeader condition;
+  CRPNHeader compiledCondition;
 
   SurfaceGrid() = default;
   ~SurfaceGrid();

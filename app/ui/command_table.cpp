@@ -152,7 +152,7 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandAbout, kCommandAbout, "&About Quanterel...", nullptr, kCommandAbout, nullptr, CommandRoute::main_frame, "the About box", "always"},
     {kFirstDemoCommand, kLastDemoCommand, nullptr, nullptr, kFirstDemoCommand, nullptr, CommandRoute::main_frame, "MapDemonstrationCommands", "always"},
     {kCommandRun, kCommandRun, "&Run", "F2", kCommandRun, nullptr, CommandRoute::analysis_view, "CG2DDraw::OnRun", "active, not running"},
-    {kCommandLimits, kCommandLimits, "&Limits...", "F9", kCommandLimits, "LIMITS", CommandRoute::main_frame, "CG2DDraw::OpenLimitsDialog", "active, not DynDC, not running; checked while open"},
+    {kCommandLimits, kCommandLimits, "&Limits...", "F9", kCommandLimits, "LIMITS", CommandRoute::main_frame, "CG2DDraw::OpenAnalysisLimitsDialog", "active, not DynDC, not running; checked while open"},
     {kCommandStepping, kCommandStepping, "&Stepping...", "F11", kCommandStepping, "STEPPING", CommandRoute::main_frame, "CG2DDraw::OpenSteppingDialog", "active, not DynDC, not running"},
     {kCommandNumericOutput, kCommandNumericOutput, "&Numeric Output", "F5", kCommandNumericOutput, nullptr, CommandRoute::main_frame, "OpenTextWindowFile of the numeric output", "active, not DynDC, not running, output exists"},
     {kCommandAnalysisWindow, kCommandAnalysisWindow, "Analysis Window", "F4", kCommandAnalysisWindow, "AGRAPH", CommandRoute::main_frame, "activates the analysis plot window", "active; checked while active"},

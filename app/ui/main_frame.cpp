@@ -331,7 +331,7 @@ void CMainFrame::MapAnalysisWindowCommands() {
     return plot;
   };
   MapCommand(kCommandLimits, [idle_analysis](int) {
-    if (CG2DDraw* plot = idle_analysis()) plot->OpenLimitsDialog();
+    if (CG2DDraw* plot = idle_analysis()) plot->OpenAnalysisLimitsDialog();
   });
   MapUpdate(kCommandLimits, [idle_analysis](CommandState& state) {
     state.Enable(idle_analysis() != nullptr);

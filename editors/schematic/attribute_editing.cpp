@@ -226,7 +226,7 @@ std::vector<std::string> AttributeValueSuggestions(const Circuit& circuit, const
   if (kind == kSuggestionUserSourceKind && id == kAttrExpression) {
     const std::string file = GetAttributeValue(&copy, kAttrFile);
     std::vector<std::string> labels;
-    if (!file.empty() && UserFileWaveformLabels(UserFilePath(file), labels) == kOk) {
+    if (!file.empty() && ListUserFileWaveforms(UserFilePath(file), labels) == kOk) {
       for (const std::string& label : labels) AddSuggestion(list, label);
     }
     return list;

@@ -76,7 +76,7 @@ constexpr double kRunEventSeconds = 0.04;
 
 // A number of a legend: two digits in the engineering form, without the blank an unscaled
 // number ends in.
-std::string LegendNumber(double v) {
+std::string FormatLegendNumber(double v) {
   std::string s = FormatNumber(v, 2, 0, 0x11);
   if (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -136,11 +136,8 @@ class PlotRunResults : public AnalysisRunResults {
     // A probe replot's rows are the probe waveforms', not the limits' rows: the message is shown
     // over the plot, and the failed waveform is dropped by the probe code.
     if (!display.openLimitsDialog || view_.probeState != kProbeStateNone) return nullptr;
-    view_.OpenLimitsDialog();
-    if (view_.limitsDialog != nullptr) {
-      if (display.locatorKind == kLocateLimitsField) view_.limitsDialog->FocusLimitsField(display.locatorIndex);
-      if (display.locatorKind == kLocateWaveformRow) view_.limitsDialog->FocusWaveformRow(display.locatorIndex);
-    }
+    view_.OpenAnalysisLimitsDialog();
+    if (view_.limitsDialog != nullptr) view_.limitsDialog->FocusErrorItem(display.locatorKind, display.locatorIndex);
     return view_.limitsDialog;
   }
 
@@ -332,14 +329,7 @@ CG2DDraw::CG2DDraw() {
   MapUpdate(kCommandPause, [this](CommandState& state) { state.Enable(runActive_ || paused_); });
   MapCommand(kCommandStop, [this](int) { OnStop(); });
   MapUpdate(kCommandStop, [this](CommandState& state) { state.Enable(runActive_ && !paused_); });
-  MapCommand(kCommandAutoScale, [this](int) {
-    // The current graph's plot group; the other groups keep their scales.
-    const int current = CurrentGraph();
-    if (runActive_ || current < 0) return;
-    const int group = analysis.Graphs()[static_cast<size_t>(current)].plotGroup;
-    AutoScaleGroup(analysis.MutableGraphs(), group, analysis.ScaleContext(false), analysis.AllGraphsHaveData());
-    InvalidateAll();
-  });
+  MapCommand(kCommandAutoScale, [this](int) { AutoScalePlotCurves(); });
   MapUpdate(kCommandAutoScale, [this](CommandState& state) { state.Enable(!runActive_ && !analysis.Graphs().empty()); });
   MapCommand(kCommandProperties, [this](int) { ShowPlotProperties(*this); });
   MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(!runActive_ && !paused_); });
@@ -372,7 +362,7 @@ std::string CG2DDraw::GetTemperatureLegend(bool range) const {
     low = std::min(low, store.Run(run).temperature);
     high = std::max(high, store.Run(run).temperature);
   }
-  const auto number = [](double v) { return LegendNumber(v); };
+  const auto number = [](double v) { return FormatLegendNumber(v); };
   if (range && low != high) {
     text = "Temperature = " + number(low) + "..." + number(high) + " ";
   } else {
@@ -403,9 +393,9 @@ std::string CG2DDraw::GetStepLegend(int run, bool range) const {
     if (!text.empty()) text += " ";
     text += name;
     if (range && low != high) {
-      text += " = " + LegendNumber(low) + "..." + LegendNumber(high);
+      text += " = " + FormatLegendNumber(low) + "..." + FormatLegendNumber(high);
     } else {
-      text += " = " + LegendNumber(store.Run(store.RunCount() - 1).stepValues[static_cast<size_t>(j)]);
+      text += " = " + FormatLegendNumber(store.Run(store.RunCount() - 1).stepValues[static_cast<size_t>(j)]);
     }
   }
   if (text.empty()) text = "Case= " + std::to_string(std::max(1, run));
@@ -507,7 +497,7 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind, bool probe) {
     EnterProbeMode();
     return SetUpPlotView == this;
   }
-  OpenLimitsDialog();
+  OpenAnalysisLimitsDialog();
   // The performance and Monte Carlo windows the circuit keeps for this kind open again.
   if (SavedDependentPlots* saved = CurrentSavedDependentPlots()) saved->OpenSaved(*this);
   return true;
@@ -526,9 +516,7 @@ void CG2DDraw::EndAnalysis() {
   probeState = kProbeStateNone;
   probeWaveforms.clear();
   analysis.probe = false;
-  // The dependent windows go with the analysis; their records stay with the circuit.
-  for (DependentPlot* dependent : std::vector<DependentPlot*>(dependentPlots)) dependent->CloseWithAnalysis();
-  dependentPlots.clear();
+  CloseDependentPlots();
   // The menus go back first: the end makes the circuit window active again.
   if (SetUpPlotView == this) {
     SetUpPlotView = nullptr;
@@ -537,6 +525,17 @@ void CG2DDraw::EndAnalysis() {
   session_->End(false);
   session_.reset();
   sessionEvents_.reset();
+}
+
+void CG2DDraw::CloseDependentPlots() {
+  // The dependent windows go with the analysis; their records stay with the circuit.
+  for (DependentPlot* dependent : std::vector<DependentPlot*>(dependentPlots)) dependent->CloseWithAnalysis();
+  dependentPlots.clear();
+}
+
+void CG2DDraw::RedrawDependentPlots() {
+  // A window may close while it rebuilds: the list is walked as it was.
+  for (DependentPlot* dependent : std::vector<DependentPlot*>(dependentPlots)) dependent->RebuildData();
 }
 
 void CG2DDraw::DetachFromCircuit() {
@@ -635,7 +634,7 @@ void CG2DDraw::UseDocumentPlotColors(const CircuitDocument& document) {
   SetPlotColors(colors);
 }
 
-void CG2DDraw::OpenLimitsDialog() {
+void CG2DDraw::OpenAnalysisLimitsDialog() {
   if (limitsDialog == nullptr) {
     limitsDialog = new CLimitDlg(*this, window());
     QObject::connect(limitsDialog, &QObject::destroyed, this, [this] { limitsDialog = nullptr; });
@@ -702,18 +701,23 @@ void CG2DDraw::OnStop() {
   if (runActive_ && !paused_) runKeys_.push_back(kEscapeKey);
 }
 
+bool CG2DDraw::CheckDspPointCount() {
+  // A DSP window whose number of points is no allowed power of 2 keeps the run from starting;
+  // the DSP Parameters dialog opens for it.
+  if (DspPointCountAllowed(analysis.dspControls[static_cast<size_t>(analysisKind)])) return true;
+  ShowMessage("E", kDspPointCountMessage);
+  QTimer::singleShot(0, [] {
+    if (UiApplication::Current() != nullptr && UiApplication::Current()->MainWindow() != nullptr) {
+      UiApplication::Current()->MainWindow()->OnCommand(kCommandDspParameters);
+    }
+  });
+  return false;
+}
+
 int CG2DDraw::RunAnalysisKind() {
   if (!AnalysisSetUp()) return 0;
   if (limitsDialog != nullptr) limitsDialog->ApplyToView();
-  // A DSP window whose number of points is no allowed power of 2 keeps the run from starting;
-  // the DSP Parameters dialog opens for it.
-  if (!DspPointCountAllowed(analysis.dspControls[static_cast<size_t>(analysisKind)])) {
-    ShowMessage("E", kDspPointCountMessage);
-    QTimer::singleShot(0, [] {
-      if (UiApplication::Current() != nullptr && UiApplication::Current()->MainWindow() != nullptr) {
-        UiApplication::Current()->MainWindow()->OnCommand(kCommandDspParameters);
-      }
-    });
+  if (!CheckDspPointCount()) {
     lastResult = kErrorReported;
     return kErrorReported;
   }
@@ -765,6 +769,15 @@ int CG2DDraw::RunAnalysisKind() {
   return result;
 }
 
+void CG2DDraw::AutoScalePlotCurves() {
+  // The current graph's plot group; the other groups keep their scales.
+  const int current = CurrentGraph();
+  if (runActive_ || current < 0) return;
+  const int group = analysis.Graphs()[static_cast<size_t>(current)].plotGroup;
+  AutoScaleGroup(analysis.MutableGraphs(), group, analysis.ScaleContext(false), analysis.AllGraphsHaveData());
+  InvalidateAll();
+}
+
 bool CG2DDraw::UpdatePlotAfterRun() {
   std::vector<AnalysisGraph>& graphs = analysis.MutableGraphs();
   if (!analysis.AllGraphsHaveData()) return false;
@@ -791,8 +804,7 @@ void CG2DDraw::FinishRun(int error) {
   // The layout the run drew its points for, before the end rescales the graphs to their data.
   const std::vector<GraphLayout> run_layouts = Layouts();
   if (error == kOk || error == kErrorStoppedByUser) UpdatePlotAfterRun();
-  // A window may close while it rebuilds: the list is walked as it was.
-  for (DependentPlot* dependent : std::vector<DependentPlot*>(dependentPlots)) dependent->RebuildData();
+  RedrawDependentPlots();
   // The cursors go to the ends of the new data.
   if (analysis.AllGraphsHaveData()) PlaceAllCursors(analysis, alignCursors);
   // What the run drew is the final picture where nothing of it changed; else it is drawn afresh.

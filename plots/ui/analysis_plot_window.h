@@ -123,8 +123,15 @@ class CG2DDraw : public CAPDraw {
   // Add Plot (index -1) or the edit of waveform index's Y expression, typed in the Add
   // Expression dialog.
   int AddProbeExpression(int index);
+  // The Add Plot command.
+  void OnAddPlot() { AddProbeExpression(-1); }
   // Delete Plots...: the chosen waveforms go and the rest are replotted.
   void DeleteProbePlots();
+  // Removes probe waveform `index` (nothing for an index out of range); the graphs follow at the
+  // next replot.
+  void DeleteProbeWaveform(int index);
+  // The probe waveforms plotted again from the kept run (with none left, the plot is emptied).
+  int ReplotProbe();
   // The Power dialog with two or three choices at the click; 0 and the chosen text, or 15055.
   int ChooseProbePower(std::string& target, const std::vector<std::string>& choices, const QPoint& screen_point,
                        int circuit_right);
@@ -163,6 +170,12 @@ class CG2DDraw : public CAPDraw {
   void OnStop();
   // Runs the analysis that is set up; the run function's result (shown when it is an error).
   int RunAnalysisKind();
+  // Auto Scale (F6): the current graph's plot group is scaled to its data; the other groups keep
+  // their scales.
+  void AutoScalePlotCurves();
+  // Whether the DSP window's number of points allows a run; when it does not, the message is
+  // shown and the DSP Parameters dialog opens.
+  bool CheckDspPointCount();
   bool Running() const { return runActive_; }
   bool Paused() const { return paused_; }
   // The keys a run reads (Esc stops it, P toggles the legend updates).
@@ -178,11 +191,15 @@ class CG2DDraw : public CAPDraw {
   CLimitDlg* limitsDialog = nullptr;
   // The performance and Monte Carlo windows that measure this view's runs, rebuilt after each.
   std::vector<DependentPlot*> dependentPlots;
+  // The end of the analysis closes them (their records stay with the circuit); the end of each
+  // run has them measure the runs again.
+  void CloseDependentPlots();
+  void RedrawDependentPlots();
   // Set by P during a run: the value read-outs of the labels follow every point.
   bool legendUpdates = false;
   bool closeAfterRun = false;
 
-  void OpenLimitsDialog();
+  void OpenAnalysisLimitsDialog();
   bool LimitsDialogOpen() const;
   // Stepping (F11): the Limits dialog's edits go to the settings first, then the stepping
   // entries are edited.

@@ -249,7 +249,9 @@ void CCursorGotoXYSheet::KeepValues() {
   GoToSheetKeptText(command_) = page.value->text().left(kGotoValueLength).toStdString();
 }
 
-void CCursorGotoXYSheet::GotoValue(int cursor) {
+void CCursorGotoXYSheet::GotoValue(int cursor) { GotoXYValue(cursor); }
+
+void CCursorGotoXYSheet::GotoXYValue(int cursor) {
   const std::string text = page.value->text().left(kGotoValueLength).trimmed().toStdString();
   KeepValues();
   if (text.empty()) return;
@@ -283,13 +285,7 @@ void CCursorGotoXYSheet::GotoValue(int cursor) {
   const GraphCursor& k = plot_->data->Graphs()[static_cast<size_t>(graph)].cursors[static_cast<size_t>(cursor)];
   const int run = SearchRun(graph, cursor);
   const int32_t start = run == k.run ? k.offset + 1 : 0;
-  double x = value;
-  const std::optional<int32_t> found = FindCursorValue(*plot_->data, graph, value, axis, start, run, x);
-  if (!found) {
-    WarningBeep();
-    return;
-  }
-  plot_->MoveCursorTo(graph, cursor, *found, x);
+  if (!plot_->MoveCursorToValue(graph, value, cursor, axis, start, run)) WarningBeep();
 }
 
 CCursorGotoPerformanceSheet::CCursorGotoPerformanceSheet(CAPDraw& view, QWidget* parent)
@@ -318,7 +314,9 @@ void CCursorGotoPerformanceSheet::KeepValues() {
   page.ReadPerformanceFunction(GotoPerformanceSpec());
 }
 
-void CCursorGotoPerformanceSheet::GotoValue(int cursor) {
+void CCursorGotoPerformanceSheet::GotoValue(int cursor) { GotoPerformance(cursor); }
+
+void CCursorGotoPerformanceSheet::GotoPerformance(int cursor) {
   if (plotView_.data == nullptr) return;
   PlotSpec& spec = GotoPerformanceSpec();
   page.ReadPerformanceFunction(spec);

@@ -130,6 +130,9 @@ class CCursorGotoXYSheet : public CCursorGotoSheet {
   void KeepValues() override;
 
  private:
+  // The value typed (a state letter for a digital Y) is looked for on the sheet's axis from the
+  // point after the cursor's, and the cursor moves there; a beep when it is not found.
+  void GotoXYValue(int cursor);
   int command_;
 };
 
@@ -148,6 +151,9 @@ class CCursorGotoPerformanceSheet : public CCursorGotoSheet {
   void KeepValues() override;
 
  private:
+  // The performance function chosen is measured on its waveform in the run chosen, and the
+  // cursors move to the points it marks; a beep when it finds none.
+  void GotoPerformance(int cursor);
   CAPDraw& plotView_;
 };
 

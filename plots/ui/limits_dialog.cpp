@@ -26,6 +26,7 @@
 #include "core/file_names.h"
 #include "core/show_message.h"
 #include "engine/analysis_limits.h"
+#include "engine/run_control.h"
 #include "engine/run_status.h"
 #include "framework/ui/color_slot_pens.h"
 #include "platform/ui/control_ids.h"
@@ -881,7 +882,7 @@ void CLimitDlg::BuildUserFileMenus(int& next) {
   QMenu* y_files = nullptr;
   for (const std::string& name : UserFileNames()) {
     std::vector<std::string> labels;
-    if (UserFileWaveformLabels(DataDirectory() + name, labels) != kOk || labels.empty()) continue;
+    if (ListUserFileWaveforms(DataDirectory() + name, labels) != kOk || labels.empty()) continue;
     if (x_files == nullptr) {
       QMenu* waveforms = variables_menu_->addMenu("&Waveforms");
       x_files = waveforms->addMenu("WaveFormX");
@@ -1125,4 +1126,9 @@ void CLimitDlg::FocusWaveformRow(int row_index) {
     LimitDlgSyncRows();
   }
   lines_[static_cast<size_t>(row_index - top_row_)].cells[1]->setFocus();
+}
+
+void CLimitDlg::FocusErrorItem(int kind, int index) {
+  if (kind == kLocateLimitsField) FocusLimitsField(index);
+  if (kind == kLocateWaveformRow) FocusWaveformRow(index);
 }

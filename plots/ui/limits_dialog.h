@@ -90,6 +90,9 @@ class CLimitDlg : public CDialog2, public MessageWindow {
   void ApplyToView();
   void FocusLimitsField(int field_index);
   void FocusWaveformRow(int row_index);
+  // After a run error's message: the item it names gets the focus, a limits field (kind
+  // kLocateLimitsField) or a waveform row scrolled into view (kLocateWaveformRow).
+  void FocusErrorItem(int kind, int index);
 
   int TopRow() const { return top_row_; }
   int VisibleRows() const { return static_cast<int>(lines_.size()); }

@@ -12,6 +12,13 @@ namespace {
 // The colour the markers are drawn exclusive-or with.
 constexpr int kMarkerSlot = 15;
 
+// One square of a marker around a point, filled exclusive-or in the marker colour.
+void DrawMarkerSquare(QPainter& p, const QPoint& at, int half) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(ColorSlotColor(kMarkerSlot));
+  p.drawRect(QRect(QPoint(at.x() - half - 1, at.y() - half - 1), QPoint(at.x() + half + 1, at.y() + half + 1)));
+}
+
 }  // namespace
 
 void CG2DDraw::ToggleLinkedCursorMarkers(DrawContext& dc) {
@@ -20,15 +27,13 @@ void CG2DDraw::ToggleLinkedCursorMarkers(DrawContext& dc) {
   QPainter& p = dc.Painter();
   p.save();
   p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-  p.setPen(Qt::NoPen);
-  p.setBrush(ColorSlotColor(kMarkerSlot));
   p.setClipRect(plot.adjusted(0, 0, 1, 1));
   for (const int half : {2, 3}) {
     for (size_t k = 0; k < 2; ++k) {
       if (k == 1 && linkedPoints[1] == linkedPoints[0]) continue;
       const QPoint at(PlotValueToPixel(linkedMarkerGraph, 0, linkedPoints[k][0]),
                       PlotValueToPixel(linkedMarkerGraph, 1, linkedPoints[k][1]));
-      p.drawRect(QRect(QPoint(at.x() - half - 1, at.y() - half - 1), QPoint(at.x() + half + 1, at.y() + half + 1)));
+      DrawMarkerSquare(p, at, half);
     }
   }
   p.restore();

@@ -24,29 +24,51 @@ bool IsCursorGraph(const AnalysisGraph& graph) { return (graph.flags & kGraphPlo
 constexpr const char* kCursorTitles[] = {"Left", "Right", "Delta", "Slope"};
 constexpr int kCursorColorSlot = 15;  // drawn exclusive-or in the background's colour
 
+// The cursors' primitives, drawn exclusive-or by the caller's painter: a line one pixel wide in
+// the cursor colour (dotted for the left cursor, dashed for the right), and the square around a
+// cursor's point, one pixel beyond its rectangle on every side.
+void DrawCursorLine(QPainter& p, int x1, int y1, int x2, int y2, Qt::PenStyle style) {
+  QPen pen(ColorSlotColor(kCursorColorSlot));
+  pen.setWidth(1);
+  pen.setStyle(style);
+  p.setPen(pen);
+  p.drawLine(x1, y1, x2, y2);
+}
+
+void DrawCursorSquare(QPainter& p, const QRect& square) {
+  QPen pen(ColorSlotColor(kCursorColorSlot));
+  pen.setWidth(1);
+  p.setPen(pen);
+  p.drawRect(square.adjusted(-1, -1, 1, 1));
+}
+
+// Whether the view's data has a stored point for the cursors to stand on.
+bool HasCursorPoints(AnalysisData* data) {
+  return data != nullptr && data->PlottedGraphCount() > 0 && !data->Store().Graphs().empty() &&
+         data->Store().Graphs().front().newestIndex >= 0;
+}
+
+// The number of plot groups that hold a plotted graph.
+size_t CursorGroupCount(const AnalysisData& data) {
+  std::vector<int> groups;
+  for (const AnalysisGraph& g : data.Graphs()) {
+    if (IsCursorGraph(g) && std::find(groups.begin(), groups.end(), g.plotGroup) == groups.end()) groups.push_back(g.plotGroup);
+  }
+  return groups.size();
+}
+
 }  // namespace
 
 bool CAPDraw::alignCursors = false;
 bool CAPDraw::keepCursorsOnBranch = false;
 
 void CAPDraw::InstallCursorCommands() {
-  const auto has_points = [this] {
-    return data != nullptr && data->PlottedGraphCount() > 0 && !data->Store().Graphs().empty() &&
-           data->Store().Graphs().front().newestIndex >= 0;
-  };
+  const auto has_points = [this] { return HasCursorPoints(data); };
   for (const int id : {kModeScale, kModeCursor}) {
     MapCommand(id, [this](int command) { SetPlotMode(command); });
-    MapUpdate(id, [this, has_points](CommandState& state) {
-      state.Enable(has_points() && !running);
-      state.SetCheck(mode == state.id ? 1 : 0);
-    });
+    MapUpdate(id, [this](CommandState& state) { OnUpdatePlotMode(state); });
   }
-  MapCommandRange(kCursorNext, kCursorGlobalLow, [this](int function) {
-    if (mode != kModeCursor) SetPlotMode(kModeCursor);
-    if (mode != kModeCursor) return;
-    nextCursorFunction = function;
-    StepCursor(cursorDirection, activeCursor);
-  });
+  MapCommandRange(kCursorNext, kCursorGlobalLow, [this](int function) { OnCursorFunction(function); });
   MapUpdateRange(kCursorNext, kCursorGlobalLow, [this, has_points](CommandState& state) {
     state.Enable(has_points() && !running);
     state.SetCheck(state.id == nextCursorFunction ? 1 : 0);
@@ -55,25 +77,8 @@ void CAPDraw::InstallCursorCommands() {
     MapCommand(id, [this](int command) { CursorGoTo(*this, command); });
     MapUpdate(id, [this, has_points](CommandState& state) { state.Enable(has_points() && !running); });
   }
-  const auto group_count = [this] {
-    std::vector<int> groups;
-    for (const AnalysisGraph& g : data->Graphs()) {
-      if (IsCursorGraph(g) && std::find(groups.begin(), groups.end(), g.plotGroup) == groups.end()) groups.push_back(g.plotGroup);
-    }
-    return groups.size();
-  };
-  MapCommand(kCommandAlignCursors, [this, group_count](int) {
-    alignCursors = !alignCursors;
-    // Turned on: the cursors of every group go where the current graph's are.
-    const int current = CurrentGraph();
-    if (alignCursors && group_count() > 1 && current >= 0 && data->Graphs()[static_cast<size_t>(current)].cursors[0].run >= 0) {
-      for (int k = 0; k < 2; ++k) {
-        PlaceCursor(*data, current, k, CursorSampleIndex(*data, current, k),
-                    data->Graphs()[static_cast<size_t>(current)].cursors[static_cast<size_t>(k)].x, true);
-      }
-    }
-    InvalidateAll();
-  });
+  const auto group_count = [this] { return CursorGroupCount(*data); };
+  MapCommand(kCommandAlignCursors, [this](int) { OnAlignCursors(); });
   MapUpdate(kCommandAlignCursors, [this, has_points, group_count](CommandState& state) {
     state.Enable(has_points() && mode == kModeCursor && group_count() > 1);
     state.SetCheck(alignCursors ? 1 : 0);
@@ -112,6 +117,37 @@ void CAPDraw::InstallCursorCommands() {
     state.Enable(has_points() && analog && !running && (mode == kModeCursor || normalised));
     state.SetCheck(normalised ? 1 : 0);
   });
+}
+
+void CAPDraw::OnUpdatePlotMode(CommandState& state) {
+  state.Enable(HasCursorPoints(data) && !running);
+  state.SetCheck(mode == state.id ? 1 : 0);
+}
+
+void CAPDraw::OnCursorFunction(int function) {
+  if (mode != kModeCursor) SetPlotMode(kModeCursor);
+  if (mode != kModeCursor) return;
+  nextCursorFunction = function;
+  StepCursor(cursorDirection, activeCursor);
+}
+
+void CAPDraw::OnAlignCursors() {
+  alignCursors = !alignCursors;
+  // Turned on: the cursors of every group go where the current graph's are.
+  const int current = CurrentGraph();
+  if (alignCursors && CursorGroupCount(*data) > 1 && current >= 0 &&
+      data->Graphs()[static_cast<size_t>(current)].cursors[0].run >= 0) {
+    for (int k = 0; k < 2; ++k) {
+      PlaceCursor(*data, current, k, CursorSampleIndex(*data, current, k),
+                  data->Graphs()[static_cast<size_t>(current)].cursors[static_cast<size_t>(k)].x, true);
+    }
+  }
+  InvalidateAll();
+}
+
+void CAPDraw::OnCursorKey(int direction, int cursor) {
+  cursorDirection = direction;
+  StepCursor(direction, cursor);
 }
 
 void CAPDraw::SetPlotMode(int new_mode) {
@@ -160,25 +196,18 @@ void CAPDraw::DrawGraphCursors(DrawContext& dc, int graph) {
   p.setBrush(Qt::NoBrush);
   for (int k = 0; k < 2; ++k) {
     const QPoint at = CursorPixel(graph, k);
-    QPen pen(ColorSlotColor(kCursorColorSlot));
-    pen.setWidth(1);
-    pen.setStyle(k == 0 ? Qt::DotLine : Qt::DashLine);
-    p.setPen(pen);
+    const Qt::PenStyle style = k == 0 ? Qt::DotLine : Qt::DashLine;
     if (at.x() >= layout.plot.left() && at.x() <= layout.plot.right()) {
-      p.drawLine(at.x(), layout.plot.top(), at.x(), layout.plot.bottom());
+      DrawCursorLine(p, at.x(), layout.plot.top(), at.x(), layout.plot.bottom(), style);
     }
     if (horizontalCursor[static_cast<size_t>(std::clamp(analysisKind, 0, 2))] && at.y() >= layout.plot.top() &&
         at.y() <= layout.plot.bottom()) {
-      p.drawLine(layout.plot.left(), at.y(), layout.plot.right(), at.y());
+      DrawCursorLine(p, layout.plot.left(), at.y(), layout.plot.right(), at.y(), style);
     }
     if (!in_current_group) continue;
     const int h = 3 + (k == 0 ? 1 : 0);
     const QRect square = QRect(QPoint(at.x() - h, at.y() - h), QPoint(at.x() + h, at.y() + h)).intersected(current_plot);
-    if (!square.isEmpty()) {
-      pen.setStyle(Qt::SolidLine);
-      p.setPen(pen);
-      p.drawRect(square.adjusted(-1, -1, 1, 1));
-    }
+    if (!square.isEmpty()) DrawCursorSquare(p, square);
     // The cursor's tags over the line: X and Y with the Intercept option, "X,Y" with Cursor.
     p.save();
     if (trackerIntercept) {
@@ -347,18 +376,26 @@ bool CAPDraw::MouseToCursor(Qt::MouseButtons buttons, const QPoint& point) {
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   const double value = PixelToValue(layout.x, point.x());
   const GraphCursor& k = data->Graphs()[static_cast<size_t>(graph)].cursors[static_cast<size_t>(cursor)];
+  return MoveCursorToValue(graph, value, cursor, 0, k.offset, std::max(0, k.run));
+}
+
+bool CAPDraw::MoveCursorToValue(int graph, double value, int cursor, int axis, int32_t start, int run) {
   double x = value;
-  const std::optional<int32_t> found = FindCursorValue(*data, graph, value, 0, k.offset, std::max(0, k.run), x);
+  const std::optional<int32_t> found = FindCursorValue(*data, graph, value, axis, start, run, x);
   if (!found) return false;
   MoveCursorTo(graph, cursor, *found, x);
   return true;
 }
 
+void CAPDraw::HitTestPlot(const QPoint& point) {
+  const int graph = GraphAtPoint(point);
+  if (graph >= 0 && graph != CurrentGraph()) SetCurrentGraph(graph);
+}
+
 bool PlotCursorTool::Press(QMouseEvent& event) {
   const QPoint at = event.position().toPoint();
   // The graph under the press becomes current first.
-  const int graph = view_.GraphAtPoint(at);
-  if (graph >= 0 && graph != view_.CurrentGraph()) view_.SetCurrentGraph(graph);
+  view_.HitTestPlot(at);
   view_.MouseToCursor(event.buttons(), at);
   return true;
 }

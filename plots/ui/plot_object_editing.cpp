@@ -175,6 +175,10 @@ bool SelectsObjects(const CANDraw& view, const QMouseEvent& event) {
 
 }  // namespace
 
+bool CANDraw::PickObjectAtMouse(const QMouseEvent& event) {
+  return SelectsObjects(*this, event) && EditPickedObject(event.position().toPoint());
+}
+
 void CANDraw::mousePressEvent(QMouseEvent* event) {
   if (SelectsObjects(*this, *event) && Tools().select.Press(*event)) return;
   CDraw::mousePressEvent(event);

@@ -501,7 +501,7 @@ void CAPDraw::DrawPlotTag(DrawContext& dc, const PlotObject& object, QRect* boun
   }
 }
 
-void CANDraw::DrawPlotObjects(DrawContext& dc, int group, int layer) {
+void CANDraw::DrawPlotObjectsIn(DrawContext& dc, int group, int layer) {
   for (PlotObject& object : plotObjects) {
     if (object.layer == layer && PlotObjectDrawable(object, group)) DrawPlotObject(dc, object);
   }

@@ -68,6 +68,12 @@ QListWidget* SheetWaveformList(QWidget* page, int id) {
 }
 
 // The list shows the Y expression of every graph.
+// In probe mode a graph's axes are automatic as its probe waveform's are (the graph's own
+// values give the rest).
+void GetProbeWaveformStyle(GraphSheetValues& values, const ProbeWaveform& waveform) {
+  values.autoScale = {waveform.xRange.empty(), waveform.yRange.empty()};
+}
+
 // A graph's plot group, hidden flag and expressions as the sheet holds them go to its probe
 // waveform.
 void SetProbeWaveformStyle(ProbeWaveform& waveform, const GraphSheetValues& values) {
@@ -111,7 +117,7 @@ CG2DPropSheet::CG2DPropSheet(CG2DDraw& plot_view, QWidget* parent)
       waveformPage(*this) {
   for (const AnalysisGraph& g : view.analysis.Graphs()) saved.push_back(SheetValuesOfGraph(g));
   for (size_t i = 0; probe && i < saved.size() && i < view.probeWaveforms.size(); ++i) {
-    saved[i].autoScale = {view.probeWaveforms[i].xRange.empty(), view.probeWaveforms[i].yRange.empty()};
+    GetProbeWaveformStyle(saved[i], view.probeWaveforms[i]);
   }
   working = saved;
   currentGraph = std::max(0, view.CurrentGraph());
@@ -206,11 +212,9 @@ void CG2DPropSheet::PutProbeValues(const std::vector<GraphSheetValues>& values) 
     SetProbeWaveformStyle(waveforms[i], values[i]);
     SetProbeWaveformRanges(waveforms[i], values[i]);
   }
-  view.probeState = kProbeStateReplot;
-  if (view.StartProbeRun() != kOk && waveforms.size() == before.size()) {
+  if (view.ReplotProbe() != kOk && waveforms.size() == before.size()) {
     waveforms = before;
-    view.probeState = kProbeStateReplot;
-    view.StartProbeRun();
+    view.ReplotProbe();
   }
   // The replot made the graphs anew: the sheet's copies follow them.
   for (size_t i = 0; i < working.size() && i < view.analysis.Graphs().size(); ++i) {

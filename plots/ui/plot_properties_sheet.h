@@ -35,6 +35,7 @@ class QPushButton;
 class QRadioButton;
 class CPattern;
 class CToolEditMDIPage;
+struct UserWaveform;
 
 // Controls of the pages.
 constexpr int kIdPlotWaveforms = 20202;
@@ -208,6 +209,10 @@ class CG2DWaveformPage : public CPlotPage {
  private:
   void WaveformChosen(int row);
   void Browse();
+  // Before a save into a file of an older layout: the user is asked to convert it, and it is
+  // converted. True when the file stays as it is (the user said no, or the conversion failed,
+  // which is reported): nothing is saved.
+  bool CheckUserFileHeader(const std::string& path, const UserWaveform& waveform);
   CG2DPropSheet& sheet_;
 };
 

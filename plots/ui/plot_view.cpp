@@ -99,16 +99,6 @@ void CANFrame::OnExitAnalysis() {
 CANDraw::CANDraw() {
   labelFont = font();
   labelFont.setPixelSize(kDefaultLabelPixels);
-  struct OptionCommand {
-    int id;
-    uint32_t bit;
-  };
-  static constexpr OptionCommand kOptions[] = {
-      {kCommandDataPoints, kDisplayDataPoints}, {kCommandTokens, kDisplayTokens},
-      {kCommandRuler, kDisplayRuler},           {kCommandXGrid, kDisplayXGrid},
-      {kCommandYGrid, kDisplayYGrid},           {kCommandMinorLogGrids, kDisplayMinorLogGrids},
-      {kCommandBaseline, kDisplayBaseline},
-  };
   // Color on the selected plot objects.
   MapCommand(kModeColor, [this](int) { ChangeSelectedObjectsColor(); });
   MapUpdate(kModeColor, [this](CommandState& state) { state.Enable(HasSelectedPlotObjects()); });
@@ -125,10 +115,10 @@ CANDraw::CANDraw() {
   MapWindowPictureCommands(
       *this, [this] { return Image().copy(); },
       [this] { return kind == kWindowPlot2D || kind == kWindowMonteCarlo || kind == kWindowPlot3D || kind == kWindowPerformance; });
-  for (const OptionCommand& option : kOptions) {
-    const uint32_t bit = option.bit;
-    MapCommand(option.id, [this, bit](int) { ToggleDisplayOption(bit); });
-    MapUpdate(option.id, [this, bit](CommandState& state) {
+  for (int id = kCommandDataPoints; id <= kCommandBaseline; ++id) {
+    const uint32_t bit = OptionBitOfCommand(id);
+    MapCommand(id, [this, bit](int) { ToggleDisplayOption(bit); });
+    MapUpdate(id, [this, bit](CommandState& state) {
       state.Enable(true);
       state.SetCheck((DisplayOptions() & bit) != 0 ? 1 : 0);
     });
@@ -160,7 +150,12 @@ CAPDraw::CAPDraw() {
   InstallPlotObjectCommands();
   cursorTool_ = std::make_unique<PlotCursorTool>(*this);
   zoomTool_ = std::make_unique<PlotZoomTool>(*this);
-  // The X tags of the left and right cursor, their Y tags, their "X,Y" tags.
+  SetupToolTipAndTrackers();
+}
+
+void CAPDraw::SetupToolTipAndTrackers() {
+  // The X tags of the left and right cursor, their Y tags, their "X,Y" tags. (The tool tip of
+  // the Mouse option is shown at each move, with the values under the mouse.)
   for (int i = 0; i < 6; ++i) trackers[static_cast<size_t>(i)].Init(this, i / 2, i % 2);
 }
 
@@ -485,9 +480,9 @@ void CAPDraw::RepaintGraphs(DrawContext& dc, int graph) {
   const int group = graph < 0 ? -1 : data->Graphs()[static_cast<size_t>(graph)].plotGroup;
   if (!LayoutGraphs(dc)) return;
   DrawAxes(dc, group);
-  DrawPlotObjects(dc, group, 1);
+  DrawPlotObjectsIn(dc, group, 1);
   if (!painting) DrawAllPoints(dc, group);
-  DrawPlotObjects(dc, group, 0);
+  DrawPlotObjectsIn(dc, group, 0);
   if (graph <= 0) DrawTitleLine(dc, mode != kModeCursor && !running);
   const int current = CurrentGraph();
   if (mode != kModeCursor || group < 0 || (current >= 0 && data->Graphs()[static_cast<size_t>(current)].plotGroup == group)) {
@@ -612,6 +607,14 @@ void CAPDraw::DrawScales(DrawContext& dc, int group) {
   }
 }
 
+int CAPDraw::SelectLabelTextColor(int graph) const {
+  return DistinctSlot(data->Graphs()[static_cast<size_t>(graph)].style.textColor, backgroundSlot);
+}
+
+int CAPDraw::SelectScaleColor(int graph, int axis) const {
+  return axis == 1 && !data->sameYScales ? SelectLabelTextColor(graph) : textFont.colorSlot;
+}
+
 void CAPDraw::DrawScaleNumbers(DrawContext& dc, int graph) {
   const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
@@ -625,7 +628,7 @@ void CAPDraw::DrawScaleNumbers(DrawContext& dc, int graph) {
                ColorSlotColor(backgroundSlot));
   }
   if (g.positionInGroup == 0) {
-    p.setPen(ColorSlotColor(textFont.colorSlot));
+    p.setPen(ColorSlotColor(SelectScaleColor(graph, 0)));
     if (g.xLinear) {
       LinearScaleNumbers(dc, graph, 0, true);
     } else {
@@ -633,8 +636,7 @@ void CAPDraw::DrawScaleNumbers(DrawContext& dc, int graph) {
     }
   }
   if (g.scaleLabel && g.groupKind != 1) {
-    const int slot = data->sameYScales ? textFont.colorSlot : DistinctSlot(g.style.textColor, backgroundSlot);
-    p.setPen(ColorSlotColor(slot));
+    p.setPen(ColorSlotColor(SelectScaleColor(graph, 1)));
     if (g.yLinear) {
       LinearScaleNumbers(dc, graph, 1, true);
     } else {
@@ -754,7 +756,7 @@ void CAPDraw::DrawAxisLabel(DrawContext& dc, int graph, int axis, bool values) {
   if (axis == 0 && g.positionInGroup != 0) return;
   QPainter& p = dc.Painter();
   const int background = backgroundSlot;
-  const int text_slot = axis == 1 ? DistinctSlot(g.style.textColor, background) : textFont.colorSlot;
+  const int text_slot = axis == 1 ? SelectLabelTextColor(graph) : textFont.colorSlot;
   const QPoint at = axis == 0 ? layout.xLabel : layout.yLabel;
   const std::string& text = axis == 0 ? g.xText : g.yText;
   const int text_width = axis == 0 ? layout.xTextWidth : layout.yTextWidth;

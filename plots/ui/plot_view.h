@@ -51,6 +51,14 @@ constexpr int kCommandXGrid = 18403;
 constexpr int kCommandYGrid = 18404;
 constexpr int kCommandMinorLogGrids = 18405;
 constexpr int kCommandBaseline = 18406;
+
+// The display-option bit a View option command toggles.
+constexpr uint32_t OptionBitOfCommand(int id) {
+  return id == kCommandBaseline ? kDisplayBaseline : uint32_t{1} << (id - kCommandDataPoints);
+}
+static_assert(OptionBitOfCommand(kCommandRuler) == kDisplayRuler &&
+              OptionBitOfCommand(kCommandMinorLogGrids) == kDisplayMinorLogGrids);
+
 constexpr int kCommandAutoScale = 17167;  // "&Auto Scale\tF6"
 constexpr int kCommandPreviousGraph = 768;  // Shift+Tab
 constexpr int kCommandNextGraph = 769;      // Tab
@@ -97,6 +105,8 @@ class CANDraw : public CDraw {
   int analysisKind = 0;
   // The display option word of the view's analysis kind (the options the View commands toggle).
   virtual uint32_t& DisplayOptions() = 0;
+  // A new window that measures a plot takes the plot's display options.
+  void CopyDisplayWordFromPlot(CANDraw& plot) { DisplayOptions() = plot.DisplayOptions(); }
   // Erases the whole view at once.
   void EraseNow();
   void MarkModified() override {}
@@ -131,7 +141,7 @@ class CANDraw : public CDraw {
   int PlotObjectAt(const QPoint& point);
   // Draws the objects of the view's kind on a layer (1 behind the curves, 0 over them), of one
   // plot group or all (-1).
-  void DrawPlotObjects(DrawContext& dc, int group, int layer);
+  void DrawPlotObjectsIn(DrawContext& dc, int group, int layer);
   // A click in Text mode: the Analysis Text sheet edits a new text placed at the point.
   int PlacePlotTag(const QPoint& point, int graph);
   // Opens the object under a point for editing (a text in its sheet); false when none is there.
@@ -193,6 +203,9 @@ class CANDraw : public CDraw {
   // and opens (a text in the Analysis Text sheet, the other kinds in their properties dialog).
   // False when no object is there.
   bool EditPickedObject(const QPoint& point);
+  // A left double click in Select mode (or with Shift and Ctrl held) opens the object under the
+  // mouse (EditPickedObject); false when it opened none.
+  bool PickObjectAtMouse(const QMouseEvent& event);
 
   // ---- The mouse modes as tools (plot_tools.h): the drawing modes' tools (Line, Ellipse,
   // Rectangle, Diamond, Arc, Pie, Polygon), Select and Text, made with the first use.
@@ -336,6 +349,18 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // Enters Cursor (F8) or Scale (F7) mode; entering Cursor mode places the cursors when they
   // have no place yet. Nothing while a run goes or before the first point.
   void SetPlotMode(int new_mode);
+  // The Scale and Cursor commands' state: enabled with stored points and no run going, checked
+  // on the view's mode.
+  void OnUpdatePlotMode(CommandState& state);
+  // A cursor function command (Next, Peak, Valley...): Cursor mode is entered when it is not on,
+  // and the active cursor takes the function in the last direction.
+  void OnCursorFunction(int function);
+  // Align Cursors: toggles the option; turned on with more than one group, every group's
+  // cursors go where the current graph's are.
+  void OnAlignCursors();
+  // An arrow key in Cursor mode: the direction is kept for the cursor functions and the cursor
+  // steps that way.
+  void OnCursorKey(int direction, int cursor);
   // Moves a cursor of a graph (and of its group) to a point, or to X when given, and shows it.
   void MoveCursorTo(int graph, int cursor, int32_t point, std::optional<double> x);
   // The cursor takes the next-cursor function in a direction (the arrow keys).
@@ -351,6 +376,11 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   int GraphAtPoint(const QPoint& point) const override;
   // A mouse press or drag in Cursor mode moves a cursor of the current graph to the mouse's X.
   bool MouseToCursor(Qt::MouseButtons buttons, const QPoint& point);
+  // Moves a cursor of a graph to where its curve reaches a value on an axis (0 X, 1 Y),
+  // searching run `run` from point offset `start`; false when the curve never reaches it.
+  bool MoveCursorToValue(int graph, double value, int cursor, int axis, int32_t start, int run);
+  // A press on a plotted graph other than the current one makes it current.
+  void HitTestPlot(const QPoint& point);
   // The read-out text of a graph's cursor column (0 left, 1 right, 2 delta, 3 slope) on an axis.
   std::string CursorValueText(int graph, int axis, int column) const;
   // The width of a read-out column.
@@ -407,6 +437,8 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   void DrawCursorTrackers(DrawContext& dc);
   // Forgets the saved pixels of every tag (after a repaint or a resize): the next toggle draws.
   void DeleteTrackerBitmaps();
+  // Binds the six tags to the view, each with its cursor and kind (at the view's creation).
+  void SetupToolTipAndTrackers();
   // The Cursor (16500) and Intercept (16501) commands.
   void ToggleTracker(int command);
   // The text of a cursor's value on an axis of the current graph, as the tags show it.
@@ -537,6 +569,11 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // when `run_count` is below 1).
   QPen CreateWaveformPen(int graph, int run, int run_count = 0) const;
   void DrawScaleNumbers(DrawContext& dc, int graph);
+  // The colour slot of a graph's label text: its text colour, changed when it is the window
+  // background's. And the colour of its scale numbers on an axis (0 X, 1 Y): the view's text
+  // colour, except on Y without Same Y Scales, where each graph's scale has its label's colour.
+  int SelectLabelTextColor(int graph) const;
+  int SelectScaleColor(int graph, int axis) const;
   int LinearScaleNumbers(DrawContext& dc, int graph, int axis, bool draw);
   int LogScaleNumbers(DrawContext& dc, int graph, int axis, bool draw);
   void DrawScaleNumber(DrawContext& dc, int graph, int axis, int x, int y, const std::string& text);

@@ -75,8 +75,7 @@ void CAPDraw::keyPressEvent(QKeyEvent* event) {
     if (key == Qt::Key_Down) direction = kCursorDown;
     if (direction != 0) {
       // The plain arrows move the left cursor, with Shift the right one.
-      cursorDirection = direction;
-      StepCursor(direction, modifiers == Qt::ShiftModifier ? 1 : 0);
+      OnCursorKey(direction, modifiers == Qt::ShiftModifier ? 1 : 0);
       return;
     }
   }

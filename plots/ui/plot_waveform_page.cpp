@@ -145,25 +145,29 @@ void CG2DWaveformPage::SaveWaveform() {
     WarningBeep();
     return;
   }
-  if (IsOlderUserFile(path)) {
-    // A file of an older layout is converted first, when the user agrees; else nothing is saved.
-    if (ShowMessage("SME", kConvertUserFileStyle, "File:", path, kConvertUserFileQuestion) != kButtonYes) return;
-    // The oldest layout's times are the transient run's: the span of the waveform's run.
-    UserFileTimeSpan span;
-    const bool transient = sheet_.view.analysisKind == kKindTransient && !waveform.main.empty();
-    if (transient) span = {waveform.main.front(), waveform.main.back()};
-    const int converted = ConvertOldUserFile(path, transient ? &span : nullptr);
-    if (converted == kErrorOldestUserFileNeedsRun) {
-      ShowMessage("ME", "File:", path, kOldestUserFileMessage, path);
-      return;
-    }
-    if (converted != kOk) {
-      ShowUserFileError(converted, path);
-      return;
-    }
-  }
+  if (CheckUserFileHeader(path, waveform)) return;
   ShowUserFileError(SaveWaveformToUserFile(path, waveform), path);
   file->setText(QString::fromStdString(path));
+}
+
+bool CG2DWaveformPage::CheckUserFileHeader(const std::string& path, const UserWaveform& waveform) {
+  if (!IsOlderUserFile(path)) return false;
+  // A file of an older layout is converted first, when the user agrees; else nothing is saved.
+  if (ShowMessage("SME", kConvertUserFileStyle, "File:", path, kConvertUserFileQuestion) != kButtonYes) return true;
+  // The oldest layout's times are the transient run's: the span of the waveform's run.
+  UserFileTimeSpan span;
+  const bool transient = sheet_.view.analysisKind == kKindTransient && !waveform.main.empty();
+  if (transient) span = {waveform.main.front(), waveform.main.back()};
+  const int converted = ConvertOldUserFile(path, transient ? &span : nullptr);
+  if (converted == kErrorOldestUserFileNeedsRun) {
+    ShowMessage("ME", "File:", path, kOldestUserFileMessage, path);
+    return true;
+  }
+  if (converted != kOk) {
+    ShowUserFileError(converted, path);
+    return true;
+  }
+  return false;
 }
 
 void CG2DWaveformPage::DeleteWaveforms() {
@@ -173,7 +177,7 @@ void CG2DWaveformPage::DeleteWaveforms() {
   ReplaceExtension(path, "USR");
   ResolveDataPath(path);
   std::vector<std::string> labels;
-  if (UserFileWaveformLabels(path, labels) != kOk || labels.empty()) return;
+  if (ListUserFileWaveforms(path, labels) != kOk || labels.empty()) return;
   CGetMultSelectDlg dialog(kDeleteWaveformTemplate, this);
   dialog.caption = "Delete Waveform";
   dialog.itemTexts = labels;

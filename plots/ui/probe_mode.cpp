@@ -267,13 +267,11 @@ int CG2DDraw::RefreshStaleProbeData() {
 }
 
 int CG2DDraw::ReplotProbeAdditions(size_t kept) {
-  probeState = kProbeStateReplot;
-  const int result = StartProbeRun();
+  const int result = ReplotProbe();
   if (result == kOk) return kOk;
   // The new waveforms could not be plotted: they go, and the others are plotted again.
   if (probeWaveforms.size() > kept) probeWaveforms.resize(kept);
-  probeState = kProbeStateReplot;
-  StartProbeRun();
+  ReplotProbe();
   return result;
 }
 
@@ -438,8 +436,7 @@ int CG2DDraw::AddProbeExpression(int index) {
   w.yFunction = menu.y.function;
   w.plotGroup = menu.graphGroup >= 1 && menu.graphGroup <= 9 ? menu.graphGroup : 1;
   w.partName = std::string();
-  probeState = kProbeStateReplot;
-  const int result = StartProbeRun();
+  const int result = ReplotProbe();
   if (result == kOk) return kOk;
   // The expression could not be plotted: a new waveform goes, an edited one is as it was.
   if (edit) {
@@ -447,8 +444,7 @@ int CG2DDraw::AddProbeExpression(int index) {
   } else {
     probeWaveforms.pop_back();
   }
-  probeState = kProbeStateReplot;
-  StartProbeRun();
+  ReplotProbe();
   return result;
 }
 
@@ -463,14 +459,20 @@ void CG2DDraw::DeleteProbePlots() {
   if (dialog.DoModal() != kIdOk || dialog.selectedItems.empty()) return;
   std::vector<int> chosen = dialog.selectedItems;
   std::sort(chosen.begin(), chosen.end());
-  for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
-    if (*it >= 0 && static_cast<size_t>(*it) < probeWaveforms.size()) {
-      probeWaveforms.erase(probeWaveforms.begin() + *it);
-    }
-  }
+  for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) DeleteProbeWaveform(*it);
   // The rest are plotted again from the kept run.
+  ReplotProbe();
+}
+
+void CG2DDraw::DeleteProbeWaveform(int index) {
+  if (index >= 0 && static_cast<size_t>(index) < probeWaveforms.size()) {
+    probeWaveforms.erase(probeWaveforms.begin() + index);
+  }
+}
+
+int CG2DDraw::ReplotProbe() {
   probeState = kProbeStateReplot;
-  StartProbeRun();
+  return StartProbeRun();
 }
 
 void CG2DDraw::ProbeNewRun() {
@@ -501,8 +503,7 @@ void CG2DDraw::MapProbeCommands() {
   MapUpdate(kCommandDeleteAllProbePlots, [this, probing](CommandState& state) { state.Enable(probing() && !probeWaveforms.empty()); });
   MapCommand(kCommandSeparateAnalogDigital, [this, menu](int) {
     menu().separateAnalogDigital = menu().separateAnalogDigital != 0 ? 0 : 1;
-    probeState = kProbeStateReplot;
-    StartProbeRun();
+    ReplotProbe();
   });
   MapUpdate(kCommandSeparateAnalogDigital, [probing, menu](CommandState& state) {
     state.Enable(probing());
@@ -571,7 +572,7 @@ void CG2DDraw::MapProbeCommands() {
                           : (record.y.variable == id || record.y.function == id));
     });
   }
-  MapCommand(kCommandAddProbePlot, [this](int) { AddProbeExpression(-1); });
+  MapCommand(kCommandAddProbePlot, [this](int) { OnAddPlot(); });
   MapUpdate(kCommandAddProbePlot, [probing](CommandState& state) { state.Enable(probing()); });
   MapCommand(kCommandDeleteProbePlots, [this](int) { DeleteProbePlots(); });
   MapUpdate(kCommandDeleteProbePlots, [this, probing](CommandState& state) { state.Enable(probing() && !probeWaveforms.empty()); });

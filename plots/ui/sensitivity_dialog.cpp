@@ -331,6 +331,10 @@ void CSensitivityAnalysisDlg::OnCancel() {
     stopAsked_ = true;
     return;
   }
+  OnSensitivityClose();
+}
+
+void CSensitivityAnalysisDlg::OnSensitivityClose() {
   // Close keeps the outputs.
   grid_->setCurrentItem(nullptr);
   StoreSettings();

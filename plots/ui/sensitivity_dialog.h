@@ -78,6 +78,9 @@ class CSensitivityAnalysisDlg : public CDialog2 {
   std::vector<std::string> ReadSensitivityOutputs() const;
   // Keeps the outputs and choices in the circuit.
   void StoreSettings();
+  // Close (and Esc or the close box while no calculation runs): the outputs are kept and the
+  // dialog closes.
+  void OnSensitivityClose();
   // Handles the waiting events; whether the user asked the calculation to stop.
   bool StopAsked();
 

@@ -34,6 +34,16 @@ constexpr size_t kNameCellLength = 71;
 // Flags of the slope numbers: three digits in exponent notation.
 constexpr int kSlopeNumberFlags = 17;
 
+// A text in a cell of the cursor table; a text wider than its cell shows as a run of "#".
+void DrawTableCell(QPainter& p, const QFontMetrics& metrics, const QRect& box, const std::string& text,
+                   Qt::Alignment align) {
+  QString shown = QString::fromStdString(text);
+  if (metrics.horizontalAdvance(shown) > box.width()) {
+    shown = QString(std::max(1, box.width() / std::max(1, metrics.horizontalAdvance('#'))), '#');
+  }
+  p.drawText(box, align | Qt::AlignTop | Qt::TextSingleLine, shown);
+}
+
 bool ShiftAndControl(const QMouseEvent& event) {
   return (event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) == (Qt::ShiftModifier | Qt::ControlModifier);
 }
@@ -150,7 +160,7 @@ void CG3DDraw::mouseDoubleClickEvent(QMouseEvent* event) {
   }
   if (event->button() != Qt::LeftButton || SourceBusy() || dragAxis >= 0) return;
   // The object under the mouse opens; on none, the window's sheet.
-  if ((mode == kModeSelect || ShiftAndControl(*event)) && EditPickedObject(event->position().toPoint())) return;
+  if (PickObjectAtMouse(*event)) return;
   ShowG3DProperties(1);
 }
 
@@ -187,7 +197,8 @@ bool CG3DDraw::GotoCursorValue(int cursor, int axis, double value) {
 // ---- Drawing the cursors and their table
 
 void CG3DDraw::DrawCursor(DrawContext& dc, int which) {
-  if (mode != kModeCursor || !surface.HasGrid() || settings.spec.graphIndex < 0 || settings.spec.expression.empty()) return;
+  if (mode != kModeCursor || !surface.HasGrid()) return;
+  if (settings.plotSpec.graphIndex < 0 || settings.plotSpec.expression.empty()) return;
   QPainter& p = dc.Painter();
   p.save();
   const int old_mode = dc.SetDrawMode(kDrawModeXorPen);
@@ -221,12 +232,13 @@ void CG3DDraw::DrawCursor(DrawContext& dc, int which) {
 
 std::string CG3DDraw::FormatCursorValue(int axis, double value) const {
   const RunGrid grid = Grid();
-  if (axis == kSurfaceY && surface.digital && grid.view != nullptr && settings.spec.graphIndex >= 0 &&
-      static_cast<size_t>(settings.spec.graphIndex) < grid.view->Graphs().size()) {
-    const CRPNHeader& expr = grid.view->Graphs()[static_cast<size_t>(settings.spec.graphIndex)].compiledY;
+  if (axis == kSurfaceY && surface.digital && grid.view != nullptr && settings.plotSpec.graphIndex >= 0 &&
+      static_cast<size_t>(settings.plotSpec.graphIndex) < grid.view->Graphs().size()) {
+    const CRPNHeader& expr = grid.view->Graphs()[static_cast<size_t>(settings.plotSpec.graphIndex)].compiledY;
     return FormatDigitalValue(expr, std::trunc(value), MaxRadixWidth(expr));
   }
-  return FormatWithCode(settings.valueFormat[static_cast<size_t>(axis)], value, surface.linear[static_cast<size_t>(axis)]);
+  const size_t a = static_cast<size_t>(axis);
+  return FormatWithCode(settings.axisValueFormat[a], value, surface.linear[a]);
 }
 
 std::string CG3DDraw::CursorTableText(int axis, int column) const {
@@ -273,24 +285,18 @@ void CG3DDraw::DrawCursorTable(DrawContext& dc, const QRect& area) {
   // The table's rows cleared to the background first, so that it can be drawn again in place.
   p.fillRect(QRect(area.left(), area.bottom() + 1 - 5 * line, area.width(), 4 * line), ColorSlotColor(GetBackgroundColorSlot(dc)));
   p.setPen(ColorSlotColor(dc.IsMonochrome() && settings.font.colorSlot != 15 ? 0 : settings.font.colorSlot));
-  const auto draw_cell = [&](const QRect& box, const std::string& text, Qt::Alignment align) {
-    QString shown = QString::fromStdString(text);
-    // A text wider than its cell shows as a run of "#".
-    if (metrics.horizontalAdvance(shown) > box.width()) {
-      shown = QString(std::max(1, box.width() / std::max(1, metrics.horizontalAdvance('#'))), '#');
-    }
-    p.drawText(box, align | Qt::AlignTop | Qt::TextSingleLine, shown);
-  };
   const int header_top = area.bottom() + 1 - 5 * line;
   const int headers = surface.digital ? 2 : 4;
-  for (int c = 0; c < headers; ++c) draw_cell(cell(c + 1, header_top), kTableHeaders[c], Qt::AlignRight);
+  for (int c = 0; c < headers; ++c) {
+    DrawTableCell(p, metrics, cell(c + 1, header_top), kTableHeaders[c], Qt::AlignRight);
+  }
   for (int r = 0; r < 3; ++r) {
     const int axis = kTableAxes[r];
     const int top = area.bottom() + 1 - (4 - r) * line;
-    draw_cell(cell(0, top), CursorTableText(axis, 0), Qt::AlignLeft);
+    DrawTableCell(p, metrics, cell(0, top), CursorTableText(axis, 0), Qt::AlignLeft);
     for (int c = 1; c <= 4; ++c) {
       const std::string text = CursorTableText(axis, c);
-      if (!text.empty()) draw_cell(cell(c, top), text, Qt::AlignRight);
+      if (!text.empty()) DrawTableCell(p, metrics, cell(c, top), text, Qt::AlignRight);
     }
   }
   p.restore();

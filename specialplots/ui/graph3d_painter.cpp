@@ -245,7 +245,7 @@ class SurfacePainter {
         const ScreenPoint tick = axis == 0   ? t_.Project(v, s_.plotMin[1], s_.plotMax[2])
                                  : axis == 1 ? t_.Project(s_.plotMax[0], v, s_.plotMin[2])
                                              : t_.Project(s_.plotMin[0], s_.plotMax[1], v);
-        const QString text = QString::fromStdString(FormatWithCode(w_.scaleFormat[ax], v, linear));
+        const QString text = QString::fromStdString(FormatWithCode(w_.axisScaleFormat[ax], v, linear));
         const int text_width = metrics_.horizontalAdvance(text);
         const int d = axis == 1 ? width_00 : text_width + width_0;
         widest = std::max(widest, text_width);
@@ -458,8 +458,8 @@ void CG3DDraw::DrawPlot(DrawContext& dc, const QRect& area) {
   QElapsedTimer clock;
   clock.start();
   const RunGrid grid = Grid();
-  if (!surface.HasGrid() || grid.view == nullptr || grid.view->Graphs().empty() || settings.spec.graphIndex < 0 ||
-      settings.spec.expression.empty() || surface.HasEmptyRange()) {
+  if (!surface.HasGrid() || grid.view == nullptr || grid.view->Graphs().empty() || settings.plotSpec.graphIndex < 0 ||
+      settings.plotSpec.expression.empty() || surface.HasEmptyRange()) {
     return;
   }
   QPainter& painter = dc.Painter();
@@ -497,8 +497,8 @@ void CG3DDraw::DrawPlot(DrawContext& dc, const QRect& area) {
   if (settings.contour != 0 && settings.isolines != 0) draw.DrawContours();
   painter.restore();
   // The plot objects over the surface, with their selection marks.
-  DrawPlotObjects(dc, -1, 1);
-  DrawPlotObjects(dc, -1, 0);
+  DrawPlotObjectsIn(dc, -1, 1);
+  DrawPlotObjectsIn(dc, -1, 0);
   lastPaintMilliseconds = static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 

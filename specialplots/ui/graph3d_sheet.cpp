@@ -156,7 +156,7 @@ bool CG3DPlotPage::OnInitDialog() {
   grid = view_.Grid();
   CPlotPage::OnInitDialog();
   filling_ = true;
-  const PlotSpec& spec = view_.settings.spec;
+  const PlotSpec& spec = view_.settings.plotSpec;
   saved_ = spec;
   performanceRadio->setEnabled(!sheet_.performanceNotAllowed);
   const bool performance = view_.settings.performance != 0;
@@ -191,8 +191,9 @@ void CG3DPlotPage::EnablePerformanceControls() {
 }
 
 void CG3DPlotPage::RefillAxisCombos() {
-  const int x = xVariable->currentIndex() >= 0 ? xVariable->currentData().toInt() : view_.settings.spec.xData;
-  const int z = secondVariable->currentIndex() >= 0 ? secondVariable->currentData().toInt() : view_.settings.spec.zData;
+  const int x = xVariable->currentIndex() >= 0 ? xVariable->currentData().toInt() : view_.settings.plotSpec.xData;
+  const int z =
+      secondVariable->currentIndex() >= 0 ? secondVariable->currentData().toInt() : view_.settings.plotSpec.zData;
   filling_ = true;
   FillStepVariableCombos(x, z, true, PerformanceChosen());
   filling_ = false;
@@ -206,7 +207,7 @@ void CG3DPlotPage::OnStepVariableChange() {
 }
 
 PlotSpec CG3DPlotPage::ChosenSpec() {
-  PlotSpec spec = view_.settings.spec;
+  PlotSpec spec = view_.settings.plotSpec;
   ReadStepVariables(spec, true);
   if (PerformanceChosen()) {
     ReadPerformanceFunction(spec);
@@ -220,12 +221,12 @@ PlotSpec CG3DPlotPage::ChosenSpec() {
 
 void CG3DPlotPage::OnOK() {
   CPlotPage::OnOK();
-  PlotSpec axes = view_.settings.spec;
+  PlotSpec axes = view_.settings.plotSpec;
   if (ReadStepVariables(axes, true) < 0) {
     ShowMessage("E", kMessageSameAxes);
     return;
   }
-  PlotSpec& spec = view_.settings.spec;
+  PlotSpec& spec = view_.settings.plotSpec;
   const bool performance = PerformanceChosen();
   if (performance) {
     ReadPerformanceFunction(spec);
@@ -240,7 +241,7 @@ void CG3DPlotPage::OnOK() {
 
 void CG3DPlotPage::OnCancel() {
   CPlotPage::OnCancel();
-  view_.settings.spec = saved_;
+  view_.settings.plotSpec = saved_;
 }
 
 // ---- Options
@@ -336,7 +337,7 @@ void CG3DOptionsPage::ComposeTitle() {
   if (sheet_.plotPage.visited) {
     text = ComposeAutoTitle(grid, sheet_.plotPage.ChosenSpec(), sheet_.plotPage.PerformanceChosen());
   } else {
-    text = ComposeAutoTitle(grid, view_.settings.spec, view_.settings.performance != 0);
+    text = ComposeAutoTitle(grid, view_.settings.plotSpec, view_.settings.performance != 0);
   }
   title->setText(QString::fromStdString(text.substr(0, kGraph3DTitleLength)));
 }
@@ -410,7 +411,7 @@ CG3DFormatPage::CG3DFormatPage(CG3DDraw& view) : CPropertyPage2(kGraph3DFormatTe
 FormatCode& CG3DFormatPage::FormatOf(int index) {
   Graph3DWindowRecord& w = view_.settings;
   const size_t axis = static_cast<size_t>(index % 3);
-  return index < 3 ? w.scaleFormat[axis] : w.valueFormat[axis];
+  return index < 3 ? w.axisScaleFormat[axis] : w.axisValueFormat[axis];
 }
 
 bool CG3DFormatPage::ReadEdit(int index) {

@@ -42,8 +42,8 @@ constexpr int kLastDisplayCommand = kCommandBaseline;
 void AdaptFormats(Graph3DWindowRecord& settings, const SurfaceGrid& surface) {
   for (size_t a = 0; a < 3; ++a) {
     const double reference = ChooseAxisFormatReference(surface.plotMin[a], surface.plotMax[a]);
-    FormatSuffixParts(settings.valueFormat[a], reference);
-    FormatSuffixParts(settings.scaleFormat[a], reference);
+    FormatSuffixParts(settings.axisValueFormat[a], reference);
+    FormatSuffixParts(settings.axisScaleFormat[a], reference);
   }
 }
 
@@ -147,7 +147,7 @@ void CG3DDraw::PublishCursors() {
   }
   const SurfacePoint left = SurfaceCursorPoint(surface, cursors[0]);
   const SurfacePoint right = SurfaceCursorPoint(surface, cursors[1]);
-  source->LinkCursorMarkers(*this, settings.spec.graphIndex, {{{left.x, left.y}, {right.x, right.y}}});
+  source->LinkCursorMarkers(*this, settings.plotSpec.graphIndex, {{{left.x, left.y}, {right.x, right.y}}});
 }
 
 void CG3DDraw::UpdateTitle() {
@@ -170,7 +170,7 @@ void CG3DDraw::RebuildData() {
   const std::string saved_text = status_shown ? status.StatusText() : std::string();
   bool progress_shown = false;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  RebuildSurface(surface, grid, {&settings.spec, settings.patchesX, settings.patchesZ, settings.performance != 0},
+  RebuildSurface(surface, grid, {&settings.plotSpec, settings.patchesX, settings.patchesZ, settings.performance != 0},
                  [&](int percent) {
                    if (!status_shown) return;
                    status.SetStatusText(StrSprintf(LoadResourceText(kMessagePreparingDataPoints).c_str(), percent));
@@ -178,8 +178,8 @@ void CG3DDraw::RebuildData() {
                  });
   QApplication::restoreOverrideCursor();
   if (progress_shown) status.SetStatusText(saved_text);
-  if (settings.autoTitle != 0 && settings.spec.graphIndex >= 0) {
-    settings.title = ComposeAutoTitle(grid, settings.spec, settings.performance != 0);
+  if (settings.autoTitle != 0 && settings.plotSpec.graphIndex >= 0) {
+    settings.title = ComposeAutoTitle(grid, settings.plotSpec, settings.performance != 0);
   }
   UpdateTitle();
   if (surface.HasGrid()) AdaptFormats(settings, surface);
@@ -302,7 +302,7 @@ namespace {
 void BuildAndShow(CG3DFrame& frame) {
   CG3DDraw& view = frame.View();
   // The display options of the analysis plot (the minor logarithmic grids).
-  if (view.source != nullptr) view.DisplayOptions() = view.source->DisplayOptions();
+  if (view.source != nullptr) view.CopyDisplayWordFromPlot(*view.source);
   view.RebuildData();
 }
 
@@ -313,7 +313,7 @@ CG3DFrame* New3DPlotWindow(CG2DDraw& plot) {
   CG3DDraw& view = frame->View();
   ApplyNewGraph3DDefaults(view.settings);
   view.settings.kind = plot.analysisKind;
-  view.settings.spec.Init(0, view.Grid());
+  view.settings.plotSpec.Init(0, view.Grid());
   view.settings.rotation = kResetRotation;
   view.UpdateTitle();
   frame->ShowMaximized();

@@ -223,9 +223,9 @@ void CMCDraw::OnDraw(DrawContext& dc) {
   QPainter& painter = dc.Painter();
   painter.fillRect(rect(), ColorSlotColor(record.windowBackground));
   // The graphic objects over the window: those behind the histogram first, the others over it.
-  DrawPlotObjects(dc, -1, 1);
+  DrawPlotObjectsIn(dc, -1, 1);
   DrawHistogram(dc);
-  DrawPlotObjects(dc, -1, 0);
+  DrawPlotObjectsIn(dc, -1, 0);
 }
 
 void CMCDraw::DrawHistogram(DrawContext& dc) {

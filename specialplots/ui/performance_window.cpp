@@ -182,7 +182,7 @@ void CPMFrame::UpdateCaption() { SetTitle("Performance:" + view_.title); }
 CPMFrame* ShowPerformanceWindow(CG2DDraw& plot) {
   CPMFrame* frame = NewMeasuringFrame<CPMFrame>(plot);
   CPMDraw& view = frame->View();
-  view.DisplayOptions() = plot.DisplayOptions();
+  view.CopyDisplayWordFromPlot(plot);
   frame->UpdateCaption();
   view.AddPlot();
   frame->ShowMaximized();

@@ -528,15 +528,15 @@ TEST_F(AnalysisSectionsTest, Graph3DWindowReadsIntoItsRecordAndBack) {
   // The key before Analysis belongs to no window; a rotation that is no number stays.
   EXPECT_EQ(w.rotation, (std::array<double, 3>{40, 20.5, 0}));
   EXPECT_EQ(w.performance, 1);
-  EXPECT_EQ(w.valueFormat[0].code, "4");
-  EXPECT_EQ(w.scaleFormat[2].code, "2E");
+  EXPECT_EQ(w.axisValueFormat[0].code, "4");
+  EXPECT_EQ(w.axisScaleFormat[2].code, "2E");
   EXPECT_EQ(w.slopeMethod, 2);
-  EXPECT_EQ(w.spec.perfFunction, FindPerfFunction("Y_Level"));
-  EXPECT_EQ(w.spec.expression, "DB(V(OUT))");
-  EXPECT_EQ(w.spec.args[1], 100.0);
-  EXPECT_EQ(w.spec.xData, 1000);
-  EXPECT_EQ(w.spec.zData, 1001);
-  EXPECT_EQ(w.spec.steppingCase[2], 1);
+  EXPECT_EQ(w.plotSpec.perfFunction, FindPerfFunction("Y_Level"));
+  EXPECT_EQ(w.plotSpec.expression, "DB(V(OUT))");
+  EXPECT_EQ(w.plotSpec.args[1], 100.0);
+  EXPECT_EQ(w.plotSpec.xData, 1000);
+  EXPECT_EQ(w.plotSpec.zData, 1001);
+  EXPECT_EQ(w.plotSpec.steppingCase[2], 1);
   EXPECT_EQ(w.keptLines, std::vector<std::string>{"Later Key=kept"});
   EXPECT_EQ(w.tools.top, 0);
   ASSERT_EQ(w.objects.size(), 1u);
@@ -623,7 +623,7 @@ TEST_F(AnalysisSectionsTest, WholeFileSavesTheSameAfterOpening) {
     Graph3DWindowRecord graph3d;
     graph3d.kind = kKindAc;
     graph3d.rotation = {30, 30, 0};
-    graph3d.spec.expression = "V(OUT)";
+    graph3d.plotSpec.expression = "V(OUT)";
     graph3d.objects = {{"[AObject]", {"Object=Line"}}};
     original.analysisFile.graph3dWindows.push_back(graph3d);
     original.analysisFile.performanceWindows.push_back(SamplePerformanceWindow());
@@ -636,7 +636,7 @@ TEST_F(AnalysisSectionsTest, WholeFileSavesTheSameAfterOpening) {
     EXPECT_TRUE(opened->keptSections.empty());
     ASSERT_EQ(opened->analysisFile.graph3dWindows.size(), 1u);
     EXPECT_EQ(opened->analysisFile.graph3dWindows[0].rotation[1], 30.0);
-    EXPECT_EQ(opened->analysisFile.graph3dWindows[0].spec.expression, "V(OUT)");
+    EXPECT_EQ(opened->analysisFile.graph3dWindows[0].plotSpec.expression, "V(OUT)");
     EXPECT_EQ(opened->analysisFile.graph3dWindows[0].objects.size(), 1u);
     ASSERT_EQ(opened->analysisFile.performanceWindows.size(), 1u);
     EXPECT_EQ(opened->analysisFile.performanceWindows[0].curves.size(), 3u);

@@ -62,7 +62,7 @@ TEST(DocumentPartNamesTest, RenamingReachesLimitsRowsSteppingAndPlots) {
   Graph3DWindowRecord graph3d;
   graph3d.kind = kKindAc;
   graph3d.title = "R7";
-  graph3d.spec.expression = "V(R1)";
+  graph3d.plotSpec.expression = "V(R1)";
   graph3d.objects = {{"[AObject]", {"Text=R7"}}};
   d.analysisFile.graph3dWindows.push_back(graph3d);
 
@@ -87,7 +87,7 @@ TEST(DocumentPartNamesTest, RenamingReachesLimitsRowsSteppingAndPlots) {
   EXPECT_EQ(d.analysisFile.monteCarloWindows[0].spec.boolean, "R2");
   const Graph3DWindowRecord& graph3d_after = d.analysisFile.graph3dWindows[0];
   EXPECT_EQ(graph3d_after.title, "R1");
-  EXPECT_EQ(graph3d_after.spec.expression, "V(R2)");
+  EXPECT_EQ(graph3d_after.plotSpec.expression, "V(R2)");
   EXPECT_EQ(graph3d_after.objects[0].lines[0], "Text=R7");
   EXPECT_TRUE(d.modified);
 }

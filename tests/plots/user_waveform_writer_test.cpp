@@ -92,7 +92,7 @@ TEST(UserWaveformWriterTest, TheLabelsOfAFileAreItsMenuInFileOrder) {
   ASSERT_EQ(SaveWaveformToUserFile(path, Simple("v(out) vs T", 1.0)), kOk);
   ASSERT_EQ(SaveWaveformToUserFile(path, Simple("second", 1.0)), kOk);
   std::vector<std::string> labels{"stale"};
-  ASSERT_EQ(UserFileWaveformLabels(path, labels), kOk);
+  ASSERT_EQ(ListUserFileWaveforms(path, labels), kOk);
   EXPECT_EQ(labels, (std::vector<std::string>{"v(out) vs T", "second"}));
   const struct {
     const char* what;
@@ -107,7 +107,7 @@ TEST(UserWaveformWriterTest, TheLabelsOfAFileAreItsMenuInFileOrder) {
   for (const auto& c : cases) {
     const std::string file = c.text != nullptr ? folder.Write("case.usr", c.text) : folder.Path("none.usr");
     labels = {"stale"};
-    EXPECT_EQ(UserFileWaveformLabels(file, labels), c.result) << c.what;
+    EXPECT_EQ(ListUserFileWaveforms(file, labels), c.result) << c.what;
     EXPECT_TRUE(labels.empty()) << c.what;
   }
 }
@@ -124,7 +124,7 @@ TEST(UserWaveformWriterTest, ComplexWaveformsKeepBothParts) {
   w.xIm = {0, 0};
   w.yRe = {0.5, 0.25};
   w.yIm = {-0.5, 0.125};
-  EXPECT_EQ(UserWaveformSection(w),
+  EXPECT_EQ(WriteUserWaveform(w),
             "[Waveform]\r\nLabel=H\r\nMainX=F\r\nLabelX=F\r\nLabelY=V(OUT)\r\nFormat=Complex\r\n"
             "Data Point Count=2\r\n10,10,0,0.5,-0.5\r\n100,100,0,0.25,0.125\r\n");
 }

@@ -226,7 +226,7 @@ TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheF
 
   // State Variables: Read and no operating point, and run again: the run goes on from the written
   // state.
-  plot->OpenLimitsDialog();
+  plot->OpenAnalysisLimitsDialog();
   auto* states = qobject_cast<QComboBox*>(FindControl(*plot->limitsDialog, kIdStateVariables));
   ASSERT_NE(states, nullptr);
   states->setCurrentIndex(1);

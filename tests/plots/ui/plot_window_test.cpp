@@ -1542,7 +1542,7 @@ TEST_F(PlotWindowTest, SavingIntoAnOlderUserFileConvertsItWhenTheUserAgrees) {
     box.ClickButton(kButtonOk);
   });
   std::vector<std::string> labels;
-  ASSERT_EQ(UserFileWaveformLabels(user_file, labels), 0) << file_text();
+  ASSERT_EQ(ListUserFileWaveforms(user_file, labels), 0) << file_text();
   EXPECT_EQ(labels, (std::vector<std::string>{"IN", "saved"}));
   UserSourceRows rows;
   ASSERT_EQ(ReadUserFileWaveform(user_file, "IN", "T", nullptr, rows), 0);
@@ -1590,7 +1590,7 @@ TEST_F(PlotWindowTest, SaveWaveformsSavesTheChosenRunIntoAUserFileAndDeleteTakes
     ClickAt(*FindControl(dialog, kIdSaveWaveformSave), QPoint(5, 5));
     EXPECT_TRUE(SaveScreenshot(dialog, "plot_save_waveforms_page"));
     std::vector<std::string> labels;
-    EXPECT_EQ(UserFileWaveformLabels(user_file, labels), 0);
+    EXPECT_EQ(ListUserFileWaveforms(user_file, labels), 0);
     EXPECT_EQ(labels, (std::vector<std::string>{label, "first run"}));
     // Delete: the second one chosen from the file's list.
     ClickAt(*FindControl(dialog, kIdSaveWaveformDelete), QPoint(5, 5));
@@ -1605,7 +1605,7 @@ TEST_F(PlotWindowTest, SaveWaveformsSavesTheChosenRunIntoAUserFileAndDeleteTakes
   EXPECT_EQ(offered, (std::vector<std::string>{label, "first run"}));
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   std::vector<std::string> labels;
-  ASSERT_EQ(UserFileWaveformLabels(user_file, labels), 0);
+  ASSERT_EQ(ListUserFileWaveforms(user_file, labels), 0);
   EXPECT_EQ(labels, (std::vector<std::string>{label}));
   // A user-file source reads the third run's points back.
   UserSourceRows rows;

@@ -477,8 +477,8 @@ TEST_F(Graph3DWindowTest, TheSheetKeepsItsRules) {
   EXPECT_EQ(view.settings.patchColorMode, 0);
   EXPECT_EQ(view.settings.isolines, 1);
 
-  const std::string value_y = view.settings.valueFormat[1].code;
-  const std::string scale_z = view.settings.scaleFormat[2].code;
+  const std::string value_y = view.settings.axisValueFormat[1].code;
+  const std::string scale_z = view.settings.axisScaleFormat[2].code;
   properties([&](QDialog& dialog) {
     ClickTab(dialog, 2);  // Scales and Formats
     QApplication::processEvents();  // the sheet becomes the active window
@@ -487,12 +487,12 @@ TEST_F(Graph3DWindowTest, TheSheetKeepsItsRules) {
     edit->setFocus();
     TypeInto(dialog, kIdFirstValueFormat + 1, "7E");
     PressKey(*edit, Qt::Key_Tab);  // leaving the edit takes the code
-    EXPECT_EQ(view.settings.valueFormat[1].code, "7E");
+    EXPECT_EQ(view.settings.axisValueFormat[1].code, "7E");
     EXPECT_TRUE(SaveScreenshot(dialog, "graph3d_sheet_formats"));
     ClickControl(dialog, kIdCancel);
   });
-  EXPECT_EQ(view.settings.valueFormat[1].code, value_y);
-  EXPECT_EQ(view.settings.scaleFormat[2].code, scale_z);
+  EXPECT_EQ(view.settings.axisValueFormat[1].code, value_y);
+  EXPECT_EQ(view.settings.axisScaleFormat[2].code, scale_z);
 
   properties([](QDialog& dialog) {
     ClickTab(dialog, 0);  // Plot: R1 on both axes
@@ -505,8 +505,8 @@ TEST_F(Graph3DWindowTest, TheSheetKeepsItsRules) {
   });
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].rfind("X and Z Axis can not be the same.", 0), 0u) << messages_[0];
-  EXPECT_EQ(view.settings.spec.xData, kStepVariableEntry);
-  EXPECT_EQ(view.settings.spec.zData, kStepVariableEntry + 1);
+  EXPECT_EQ(view.settings.plotSpec.xData, kStepVariableEntry);
+  EXPECT_EQ(view.settings.plotSpec.zData, kStepVariableEntry + 1);
   messages_.clear();
 
   SetModalDialogTestHook([](QDialog& dialog) { ClickControl(dialog, kIdCancel); });
