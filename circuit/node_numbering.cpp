@@ -13,7 +13,6 @@
 #include "core/char_class.h"
 #include "core/error_codes.h"
 #include "core/program_state.h"
-#include "expr/expr_engine_values.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
 #include "engine/run_status.h"
@@ -268,9 +267,9 @@ int NodeNumbering(Circuit& circuit) {
   return result;
 }
 
-int UpdateNodeNumbers(Circuit& circuit, bool force) {
+int UpdateNodeNumbers(Circuit& circuit, bool force, bool analysis_open) {
   NodeNumberingState& nodes = circuit.nodes;
-  const bool analysis_set_up = ExprValues().runningAnalysisKind != -1;
+  const bool analysis_set_up = analysis_open;
   const bool showing_values = (nodes.displayFlags & (kShowNodeNumbers | kShowNodeVoltages)) != 0;
   const bool due = force || (!analysis_set_up && (showing_values || circuit.items.count < NodeRecalcThreshold));
   if (!due) {

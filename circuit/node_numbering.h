@@ -18,11 +18,12 @@ extern thread_local int32_t HighestNode;
 extern int NodeRecalcThreshold;
 constexpr int kDefaultNodeRecalcThreshold = 1000000;
 
-// Renumbers when it is needed: when forced, or with no analysis set up while node values are
-// shown or the circuit is below the NodeRecalc threshold, and only when the connectivity has
-// changed since the last numbering. Otherwise a stale label table is dropped. 0 or the error of
-// the numbering (the connectivity then stays marked as changed).
-int UpdateNodeNumbers(Circuit& circuit, bool force);
+// Renumbers when it is needed: when forced, or with no analysis set up (`analysis_open` says
+// whether the program has one open) while node values are shown or the circuit is below the
+// NodeRecalc threshold, and only when the connectivity has changed since the last numbering.
+// Otherwise a stale label table is dropped. 0 or the error of the numbering (the connectivity
+// then stays marked as changed).
+int UpdateNodeNumbers(Circuit& circuit, bool force, bool analysis_open);
 
 // The full numbering; reports "Insufficient memory." itself. 0 or 15002.
 int NodeNumbering(Circuit& circuit);
@@ -32,9 +33,12 @@ int NodeNumbering(Circuit& circuit);
 void PropagateWireNodes(Circuit& circuit);
 
 // The text of a node label: with bit 0 of `what` the node number (with "$ATOD" or "$DTOA" for
-// an interface label), with bit 1 a colon and its value: the running analysis's node voltage,
-// or the value kept from the last run, in the format; a digital label shows its state letter.
-std::string FormatNodeLabel(const NodeLabel& label, int what, const FormatCode& format);
+// an interface label), with bit 1 a colon and its value: the node voltage in the solution of the
+// analysis open (`running_solution`, indexed by the label's index; null when none is open or it
+// has none yet), else the value kept from the last run, in the format; a digital label shows its
+// state letter.
+std::string FormatNodeLabel(const NodeLabel& label, int what, const FormatCode& format,
+                            const double* running_solution);
 
 // The text followed by "$DTOA" for interface 2, else "$ATOD".
 std::string AppendInterfaceSuffix(std::string text, int interface);

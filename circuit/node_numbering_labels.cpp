@@ -13,7 +13,6 @@
 #include "circuit/node_numbering_parts.h"
 #include "expr/digital_expr_levels.h"
 #include "core/error_codes.h"
-#include "expr/expr_engine_values.h"
 #include "core/format_code.h"
 #include "core/number_format.h"
 #include "circuit/component_definition.h"
@@ -165,7 +164,8 @@ std::string AppendInterfaceSuffix(std::string text, int interface) {
   return text;
 }
 
-std::string FormatNodeLabel(const NodeLabel& label, int what, const FormatCode& format) {
+std::string FormatNodeLabel(const NodeLabel& label, int what, const FormatCode& format,
+                            const double* running_solution) {
   std::string text;
   if (what & 1) {
     text = std::to_string(label.node);
@@ -177,8 +177,7 @@ std::string FormatNodeLabel(const NodeLabel& label, int what, const FormatCode& 
       // Live digital states come with the digital engine; until then the kept state shows.
       text += DigitalStateChar(static_cast<uint16_t>(std::lround(label.value)));
     } else {
-      const bool running = ExprValues().runningAnalysisKind != -1 && ExprValues().realSolution != nullptr;
-      const double value = running ? ExprValues().realSolution[label.index] : label.value;
+      const double value = running_solution != nullptr ? running_solution[label.index] : label.value;
       std::string number = FormatNumber(value, format.digits, format.letter, 0);
       while (!number.empty() && number.back() == ' ') number.pop_back();
       while (!number.empty() && number.front() == ' ') number.erase(number.begin());

@@ -346,7 +346,7 @@ int LoadCircuitDocument(CircuitDocument& document, const std::string& path, int 
   document.modified = false;
   if (document.fileVersion == kCircuitVersion400) document.circuit.nodes.wiresChanged = 3;
   if ((flags & kOpenNoRenumber) == 0) {
-    if (UpdateNodeNumbers(document.circuit, true) != kOk) return kErrorReported;
+    if (UpdateNodeNumbers(document.circuit, true, false) != kOk) return kErrorReported;
   }
   return kOk;
 }

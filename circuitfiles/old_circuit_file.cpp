@@ -114,7 +114,7 @@ int ReadOldCircuitBody(CircuitDocument& document, CCirIO& stream) {
 
 int WriteOldCircuitFile(CircuitDocument& document, const std::string& path) {
   if (path.empty()) return kOk;
-  UpdateNodeNumbers(document.circuit, true);
+  UpdateNodeNumbers(document.circuit, true, false);
   CCirIO stream;
   stream.document = &document;
   int result = stream.OpenWrite(path);
@@ -168,6 +168,6 @@ std::unique_ptr<CircuitDocument> CopyOpenCircuitToHiddenWindow(const CircuitDocu
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  if ((open_flags & kOpenNoRenumber) == 0) UpdateNodeNumbers(copy->circuit, true);
+  if ((open_flags & kOpenNoRenumber) == 0) UpdateNodeNumbers(copy->circuit, true, false);
   return copy;
 }

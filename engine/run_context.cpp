@@ -56,6 +56,8 @@ void RunContext::TakeValuesFrom(const RunContext& other) {
 
 RunContext& CurrentRun() { return current_runs.empty() ? OwnRun() : *current_runs.back(); }
 
+RunContext& ThreadRun() { return OwnRun(); }
+
 void PushRunContext(RunContext& context) {
   current_runs.push_back(&context);
   FollowTop();

@@ -105,6 +105,9 @@ class RunContext {
 // The run context the calling thread works in: the one made current last, else the thread's
 // own. Its expression context is the current expression context.
 RunContext& CurrentRun();
+// The calling thread's own context, whatever was made current on it: the option and expression
+// values the contexts made on the thread start from.
+RunContext& ThreadRun();
 
 // Makes a context current on this thread until it is withdrawn; contexts made current later
 // stay on top of it. Withdrawing a context that is not on top takes it out from under them.

@@ -16,8 +16,10 @@ RecordingRunStatus& ProgramRecordingStatus() {
 
 RunStatus& CurrentRunStatus() {
   if (bound_status != nullptr) return *bound_status;
-  return installed_status != nullptr ? *installed_status : ProgramRecordingStatus();
+  return ProgramRunStatus();
 }
+
+RunStatus& ProgramRunStatus() { return installed_status != nullptr ? *installed_status : ProgramRecordingStatus(); }
 
 void SetRunStatus(RunStatus* status) { installed_status = status; }
 

@@ -40,6 +40,10 @@ class RunStatus {
 // The status of this thread: the one bound by a RunStatusScope on it, else the program's (the
 // one installed, else a program-wide RecordingRunStatus).
 RunStatus& CurrentRunStatus();
+// The program's status whatever a thread bound: the one installed (the main window's status bar
+// in the windowed program), else the program-wide RecordingRunStatus. The windows show their own
+// texts here; a run's texts go to the status its thread bound.
+RunStatus& ProgramRunStatus();
 // Installs the program's status (null: back to the program-wide recording status).
 void SetRunStatus(RunStatus* status);
 

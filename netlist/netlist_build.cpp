@@ -154,7 +154,7 @@ class FlatteningScope {
 // when the build cannot go on (the failure is reported).
 bool NumberSchematicNodes(Circuit& circuit) {
   if (!circuit.IsSchematic()) return true;
-  if (UpdateNodeNumbers(circuit, true) != kOk) return false;
+  if (UpdateNodeNumbers(circuit, true, false) != kOk) return false;
   if (const SchematicItem* part = circuit.nodes.unresolvedHiddenPin) {
     ShowMessage("dNE", circuit.window, static_cast<const MessageComponent*>(part), kHiddenNodeMissingId,
                 circuit.nodes.unresolvedHiddenNode);

@@ -20,8 +20,10 @@
 #include "expr/expr_evaluator.h"
 #include "expr/expr_parse_request.h"
 #include "models/engine_solution_view.h"
+#include "netlist/analysis_run_driver.h"
 #include "netlist/defines.h"
 #include "plots/dsp_waveforms.h"
+#include "plots/open_analysis.h"
 #include "plots/plot_expression_parse.h"
 #include "plots/plot_scaling.h"
 #include "plots/stored_waveform_binding.h"
@@ -623,7 +625,14 @@ void AnalysisData::StoreGraphPoint(int graph_index, bool force) {
   if (pointListener != nullptr) pointListener->PointStored(graph_index, force);
 }
 
-RunContext& AnalysisData::Run() const { return state_ != nullptr ? state_->run : CurrentRun(); }
+RunContext& AnalysisData::Run() const {
+  if (state_ != nullptr) return state_->run;
+  if (session_driver_ != nullptr && session_driver_->AnalysisOpen()) return session_driver_->Context();
+  // Data with no analysis of their own open (the performance, Monte Carlo and filter plots, a plot
+  // window between its analyses) read the analysis open in the program.
+  if (RunContext* open = OpenAnalysisRun()) return *open;
+  return ThreadRun();
+}
 
 PlotScaleContext AnalysisData::ScaleContext(bool write_rows) {
   PlotScaleContext context;

@@ -29,6 +29,7 @@
 #include "plots/waveform_rows.h"
 #include "plots/waveform_store.h"
 
+class AnalysisRunDriver;
 class EngineState;
 class RunContext;
 class EngineSolutionView;
@@ -174,9 +175,14 @@ class AnalysisData {
   // What the axis scaling reads of the analysis (its time and frequency ranges, the options);
   // `write_rows` lets automatic ranges be written back into the rows' range texts.
   PlotScaleContext ScaleContext(bool write_rows);
-  // The run of the analysis in progress (its engine state's), else the one this thread works in:
-  // while an analysis is open on the window thread, that analysis's.
+  // The run of the analysis in progress (its engine state's), else, while the analysis of the
+  // session that drives the data is open (plots/analysis_session.h), that analysis's; else the
+  // run of the analysis open in the program (plots/open_analysis.h), else this thread's own.
   RunContext& Run() const;
+  // The run driver of the session that drives the data, set by the session while it lasts
+  // (null: none).
+  void UseSessionDriver(AnalysisRunDriver* driver) { session_driver_ = driver; }
+  AnalysisRunDriver* SessionDriver() const { return session_driver_; }
   // Whether every shown graph holds a point of the analysis.
   bool AllGraphsHaveData() const;
   std::vector<AnalysisGraph>& MutableGraphs() { return graphs_; }
@@ -302,6 +308,7 @@ class AnalysisData {
   int error_ = 0;  // the first error of the plot view's own in this analysis (shown)
 
   EngineState* state_ = nullptr;
+  AnalysisRunDriver* session_driver_ = nullptr;
   std::unique_ptr<EngineSolutionView> view_;
   // The binder over the view set on the run's expression context from BeginAnalysis to
   // EndAnalysis, which the run's engine state (and with it the context) outlives.

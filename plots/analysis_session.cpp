@@ -29,10 +29,13 @@ AnalysisSession::AnalysisSession(Circuit& circuit, AnalysisData& data, AnalysisS
       data_(data),
       events_(events != nullptr ? events : &default_events_),
       driver_(circuit),
-      settings_(data.Setups()) {}
+      settings_(data.Setups()) {
+  data_.UseSessionDriver(&driver_);
+}
 
 AnalysisSession::~AnalysisSession() {
   if (ProgramAnalysisSession() == this) SetProgramAnalysisSession(nullptr);
+  if (data_.SessionDriver() == &driver_) data_.UseSessionDriver(nullptr);
 }
 
 bool AnalysisSession::Start(int kind, bool probe) {
@@ -67,7 +70,7 @@ bool AnalysisSession::Start(int kind, bool probe) {
   }
   set_up_ = true;
   SetDefaultRowExpressions(setup, kind, circuit_);
-  NameSolution(data_, circuit_);
+  NameSolution(data_, circuit_, driver_.Context());
   events_->Started(kind, driver_.windowsHidden);
   return true;
 }
@@ -108,7 +111,8 @@ void AnalysisSession::End(bool final) {
   // circuit names the nodes and parts they write.
   if (!final && !data_.schematic) {
     driver_.InContext([&] {
-      circuit_.textArea = RewriteAnalysisStatements(circuit_, circuit_.textArea, data_.Setups(), kind_);
+      circuit_.textArea = RewriteAnalysisStatements(circuit_, circuit_.textArea, data_.Setups(), kind_,
+                                                     driver_.Context().options.WIDTH);
     });
     end.statementsRewritten = true;
   }
@@ -179,7 +183,7 @@ bool RangeGiven(const std::string& range) {
 }  // namespace
 
 std::string RewriteAnalysisStatements(Circuit& circuit, const std::string& text, const AnalysisSetups& setups,
-                                      int kind) {
+                                      int kind, int option_width) {
   if (kind < 0 || kind >= kAnalysisKindCount) return text;
   // The text's lines, with the line break it uses.
   const bool crlf = text.find("\r\n") != std::string::npos;
@@ -209,7 +213,7 @@ std::string RewriteAnalysisStatements(Circuit& circuit, const std::string& text,
   // The new statements, written from the limits and rows.
   const SpiceExportAnalyses analyses = SpiceAnalysesFromSetups(setups);
   SpiceWriter writer(circuit, CircuitDefinitions(circuit), analyses);
-  writer.optionWidth = RunOptions().WIDTH;  // the statements break where an export's would
+  writer.optionWidth = option_width;  // the statements break where an export's would
   const SpiceAnalysisSettings& settings = analyses.kinds[static_cast<size_t>(kind)];
   std::vector<std::string> added;
   if (kind == kKindTransient) AppendTextLines(added, WriteTranStatement(settings));

@@ -143,6 +143,7 @@ class AnalysisSession {
 // and rows: the old .TRAN, .AC and .NOISE, or .DC statement, .TEMP and the kind's .PRINT and
 // .PLOT statements go (comment lines inside them stay), and the new ones are inserted before
 // .END (at the end of a text without one). Read in the run context of the analysis that is set
-// up, whose built circuit names the nodes and parts.
+// up, whose built circuit names the nodes and parts. The statements break where an export's would
+// with the run's WIDTH option `option_width` (0: none given).
 std::string RewriteAnalysisStatements(Circuit& circuit, const std::string& text, const AnalysisSetups& setups,
-                                      int kind);
+                                      int kind, int option_width);

@@ -8,6 +8,7 @@
 #include "core/case_compare.h"
 #include "circuit/component_definition.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "netlist/device_instance.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/spice_node_names.h"
@@ -56,7 +57,7 @@ void SetDefaultRowExpressions(AnalysisKindSetup& setup, int kind, Circuit& circu
   SetDefaultPlotExpressions(setup, kind, {entries, CircuitBuild(circuit).analogNodeCount}, false, false);
 }
 
-void NameSolution(AnalysisData& data, Circuit& circuit) {
+void NameSolution(AnalysisData& data, Circuit& circuit, const RunContext& run) {
   // The rows' expressions are expanded with the circuit's definitions before they are compiled:
   // a row may plot a name the circuit's text defines.
   data.definitions = &CircuitDefinitions(circuit);
@@ -78,7 +79,7 @@ void NameSolution(AnalysisData& data, Circuit& circuit) {
   }
   EmplaceInNameOrder(data.nodeNames, nodes);
   std::vector<PendingName<const DeviceRecord*>> parts;
-  for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+  for (const DeviceRecord* d = run.deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
     if (instance.device == nullptr) continue;
     parts.push_back({instance.qualifiedName, instance.device});
@@ -108,10 +109,9 @@ std::vector<std::string> CircuitDigitalNodeNames(Circuit& circuit) {
   return nodes;
 }
 
-std::vector<DeviceVariablePart> CircuitDeviceVariableParts(Circuit& circuit) {
-  (void)circuit;  // the parts come from the circuit's last build
+std::vector<DeviceVariablePart> CircuitDeviceVariableParts(const RunContext& run) {
   std::vector<DeviceVariablePart> parts;
-  for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+  for (const DeviceRecord* d = run.deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
     const ComponentDefinition* definition = FindComponentDefinition(instance.kind);
     if (definition == nullptr || instance.device == nullptr) continue;
@@ -120,9 +120,8 @@ std::vector<DeviceVariablePart> CircuitDeviceVariableParts(Circuit& circuit) {
   return parts;
 }
 
-bool LookUpBuiltPart(Circuit& circuit, std::string_view name, BuiltPart& part) {
-  (void)circuit;  // the parts come from the circuit's last build
-  for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+bool LookUpBuiltPart(const RunContext& run, std::string_view name, BuiltPart& part) {
+  for (const DeviceRecord* d = run.deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
     if (!EqualsNoCase(instance.qualifiedName, name)) continue;
     const ComponentDefinition* definition = FindComponentDefinition(instance.kind);

@@ -15,22 +15,24 @@
 
 class AnalysisSettingsTarget;
 class Circuit;
+class RunContext;
 
 // Gives the rows of the kind without expressions the circuit's nodes, as the Analysis Limits
 // dialog fills them before a run.
 void SetDefaultRowExpressions(AnalysisKindSetup& setup, int kind, Circuit& circuit);
-// The names the waveform expressions read, and the definitions they are expanded with.
-void NameSolution(AnalysisData& data, Circuit& circuit);
+// The names the waveform expressions read, and the definitions they are expanded with; the parts
+// are those the circuit's last build made in `run`.
+void NameSolution(AnalysisData& data, Circuit& circuit, const RunContext& run);
 // The names of the circuit's top-level analog nodes (a text circuit's, then a schematic's
 // node-name texts), for the variables menu of expression fields.
 std::vector<std::string> CircuitAnalogNodeNames(Circuit& circuit);
 // The names of the circuit's digital nodes (the node-name texts on digital nodes), for the
 // Digital States group of the variables menu.
 std::vector<std::string> CircuitDigitalNodeNames(Circuit& circuit);
-// The parts of the circuit's last build with their device class bits, for the device variable
-// groups of the variables menu.
-std::vector<DeviceVariablePart> CircuitDeviceVariableParts(Circuit& circuit);
-// A part of the circuit's last build by its name, compared without case: its definition code,
+// The parts the circuit's last build made in `run`, with their device class bits, for the device
+// variable groups of the variables menu.
+std::vector<DeviceVariablePart> CircuitDeviceVariableParts(const RunContext& run);
+// A part the circuit's last build made in `run`, by its name, compared without case: its definition code,
 // its device class bits and whether it is a digital part. False when there is none.
 struct BuiltPart {
   std::string name;
@@ -38,7 +40,7 @@ struct BuiltPart {
   uint32_t deviceClasses = 0;
   bool digital = false;
 };
-bool LookUpBuiltPart(Circuit& circuit, std::string_view name, BuiltPart& part);
+bool LookUpBuiltPart(const RunContext& run, std::string_view name, BuiltPart& part);
 // Every named node of the circuit's last build (qualified names of nodes inside subcircuits),
 // for the Select Variables list of probe mode.
 std::vector<ProbeSelectionNode> CircuitProbeNodes(Circuit& circuit);

@@ -7,6 +7,7 @@
 #include "core/case_compare.h"
 #include "core/text_edit.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "models/model_type_params.h"
 #include "models/model_type_table.h"
 #include "netlist/device_instance.h"
@@ -31,10 +32,9 @@ std::string TrimmedSweepText(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> SweepSourceNames(Circuit& circuit, bool with_function_sources) {
+std::vector<std::string> SweepSourceNames(const RunContext& run, bool with_function_sources) {
   std::vector<std::string> names;
-  (void)circuit;  // the parts come from the circuit's last build
-  for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+  for (const DeviceRecord* d = run.deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
     const bool swept = std::find(std::begin(kSweptSourceCodes), std::end(kSweptSourceCodes), instance.kind) !=
                        std::end(kSweptSourceCodes);
@@ -48,9 +48,9 @@ std::vector<std::string> SweepSourceNames(Circuit& circuit, bool with_function_s
   return names;
 }
 
-std::vector<std::string> SweepVariableNames(Circuit& circuit) {
+std::vector<std::string> SweepVariableNames(const RunContext& run, Circuit& circuit) {
   std::vector<std::string> names{"TEMP"};
-  for (std::string& source : SweepSourceNames(circuit, false)) AddOnce(names, std::move(source));
+  for (std::string& source : SweepSourceNames(run, false)) AddOnce(names, std::move(source));
   const NetlistDefinitions& defs = CircuitDefinitions(circuit);
   for (int type = 0; type < kModelTypeCount; ++type) {
     for (const ModelStatement& model : defs.modelStatements) {

@@ -10,19 +10,21 @@
 #include <vector>
 
 class Circuit;
+class RunContext;
 
 // The longest name a sweep variable's combo keeps.
 constexpr size_t kSweepNameLimit = 99;
 
 // "TEMP", the sources (SweepSourceNames with the NFI and NFV parts only when they link a value),
 // then each model of the circuit as "TYPE MODEL" in model type order, then "PARAM NAME" for each
-// argument-free parameter of the circuit; each text once.
-std::vector<std::string> SweepVariableNames(Circuit& circuit);
+// argument-free parameter of the circuit; each text once. The sources are the parts the circuit's
+// last build made in `run`.
+std::vector<std::string> SweepVariableNames(const RunContext& run, Circuit& circuit);
 
-// The parts of the circuit's last build that are independent sources (ISpice, VSpice, pulse,
+// The parts the circuit's last build made in `run` that are independent sources (ISpice, VSpice, pulse,
 // sine and user sources) and link a model or a value, and, when `with_function_sources` is set,
 // also every NFI and NFV part.
-std::vector<std::string> SweepSourceNames(Circuit& circuit, bool with_function_sources);
+std::vector<std::string> SweepSourceNames(const RunContext& run, bool with_function_sources);
 
 // The model type a variable's name selects: its first word looked up as a type name (any case);
 // -1 when the word names no type.

@@ -5,14 +5,21 @@
 
 namespace {
 
-const AnalysisSession* ProgramSession = nullptr;
+AnalysisSession* ProgramSession = nullptr;
 
 const ProgramStateJoin kOpenAnalysisReset([] { ProgramSession = nullptr; });
 
 }  // namespace
 
-void SetProgramAnalysisSession(const AnalysisSession* session) { ProgramSession = session; }
+void SetProgramAnalysisSession(AnalysisSession* session) { ProgramSession = session; }
 
 const AnalysisSession* ProgramAnalysisSession() { return ProgramSession; }
 
 int OpenAnalysisKind() { return ProgramSession != nullptr ? ProgramSession->OpenKind() : -1; }
+
+const double* OpenAnalysisSolution() {
+  if (OpenAnalysisKind() == -1) return nullptr;
+  return ProgramSession->RunExpressions().values.realSolution;
+}
+
+RunContext* OpenAnalysisRun() { return OpenAnalysisKind() != -1 ? &ProgramSession->Driver().Context() : nullptr; }

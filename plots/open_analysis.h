@@ -13,9 +13,10 @@
 #pragma once
 
 class AnalysisSession;
+class RunContext;
 
 // Names the program's session (null: none).
-void SetProgramAnalysisSession(const AnalysisSession* session);
+void SetProgramAnalysisSession(AnalysisSession* session);
 // The session named, or null.
 const AnalysisSession* ProgramAnalysisSession();
 
@@ -23,3 +24,9 @@ const AnalysisSession* ProgramAnalysisSession();
 // while its analysis is open, from the start of its build to the end of its teardown; -1 when
 // none is.
 int OpenAnalysisKind();
+// The node voltages of the analysis open (its run's real solution, indexed by node), which the
+// schematic's node labels show; null when none is open or its run has no solution yet.
+const double* OpenAnalysisSolution();
+// The run of the analysis open (what the Global Settings change while it is open); null when
+// none is.
+RunContext* OpenAnalysisRun();

@@ -15,6 +15,7 @@
 #include "core/text_stream.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "models/inductor.h"
 #include "netlist/device_instance.h"
 #include "netlist/sim_model.h"
@@ -119,9 +120,9 @@ std::string ModelName(const DeviceInstanceIndex& instances, const DeviceRecord& 
   return instance != nullptr && instance->model != nullptr ? instance->model->qualifiedName : std::string();
 }
 
-std::vector<const DeviceRecord*> Devices(int list) {
+std::vector<const DeviceRecord*> Devices(const RunContext& run, int list) {
   std::vector<const DeviceRecord*> devices;
-  for (const DeviceRecord* d = RunDeviceLists()[static_cast<size_t>(list)].items.head; d != nullptr; d = d->next) {
+  for (const DeviceRecord* d = run.deviceLists[static_cast<size_t>(list)].items.head; d != nullptr; d = d->next) {
     devices.push_back(d);
   }
   return devices;
@@ -199,7 +200,7 @@ class OpReport {
       else
         voltages.AddValue(value, setup_.format);
     }
-    const std::vector<const DeviceRecord*> inductors = Devices(kInductorList);
+    const std::vector<const DeviceRecord*> inductors = Devices(state_.run, kInductorList);
     std::vector<std::string_view> inductorNames;
     PackedTexts currents;
     for (const DeviceRecord* d : inductors) {
@@ -264,7 +265,7 @@ class OpReport {
 
   FamilyTexts FormatFamily(const OperatingPointFamily& family) {
     FamilyTexts texts;
-    texts.devices = Devices(family.deviceList);
+    texts.devices = Devices(state_.run, family.deviceList);
     texts.perDevice = family.values.size() + family.powerTerms.size() + family.pinCurrents.size();
     texts.names.reserve(texts.devices.size());
     texts.values.Reserve(texts.devices.size() * texts.perDevice);

@@ -283,7 +283,7 @@ bool WaveformStore::FlushCurrentBlock() {
   if (written == BlockValues() && std::fflush(spill_file_) == 0) return true;
   const int error = errno != 0 ? errno : EIO;
   failed_ = true;
-  if (probe_mode_) RunFlags().pendingKey = kEscapeKey;
+  if (probe_run_control_ != nullptr) probe_run_control_->pendingKey = kEscapeKey;
   ReportSpillError(error);
   return false;
 }

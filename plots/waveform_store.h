@@ -20,6 +20,8 @@
 
 #include "platform/system/memory_status.h"
 
+struct RunControlFlags;
+
 constexpr int32_t kStoreBlockPoints = 1024;
 // Below either figure a new block goes to the spill file.
 constexpr uint64_t kStoreMinimumPhysical = 0x80000;
@@ -122,8 +124,9 @@ class WaveformStore {
   // Closes and removes the spill file.
   void CloseSpillFile();
 
-  // In probe mode a failed spill write also stops the run as Esc does.
-  void SetProbeMode(bool probe) { probe_mode_ = probe; }
+  // In probe mode a failed spill write also stops the probing run as Esc does: `run_control` is
+  // that run's (null: not probing).
+  void SetProbeMode(RunControlFlags* run_control) { probe_run_control_ = run_control; }
 
   int RowCount() const { return row_count_; }
   int RunCount() const { return static_cast<int>(runs_.size()); }
@@ -165,7 +168,7 @@ class WaveformStore {
   bool failed_ = false;
   MemoryStatus (*memoryStatus_)() = ReadMemoryStatus;
   bool dirty_ = false;
-  bool probe_mode_ = false;
+  RunControlFlags* probe_run_control_ = nullptr;
   std::FILE* spill_file_ = nullptr;
   std::string spill_path_;
 };

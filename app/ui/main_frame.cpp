@@ -405,9 +405,11 @@ void CMainFrame::MapAnalysisWindowCommands() {
             [active_histogram](CommandState& state) { state.Enable(active_histogram() != nullptr); });
 }
 
-// The options load into the run this thread works in: while an analysis is open, its run.
+// The options load into the run of the analysis open, else into the window thread's own values,
+// which the next analysis starts from.
 void CMainFrame::OnGlobalSettings() {
-  CGlobalSettingsDlg(this, CurrentRun(), OpenAnalysisKind() != -1).DoModal();
+  RunContext* open = OpenAnalysisRun();
+  CGlobalSettingsDlg(this, open != nullptr ? *open : ThreadRun(), open != nullptr).DoModal();
 }
 
 void CMainFrame::OnTransferFunction() {

@@ -134,7 +134,7 @@ void CQuanterelApp::OnUpdateRecentFile(CommandState& state) {
 
 
 CQuanterelApp::~CQuanterelApp() {
-  if (&CurrentRunStatus() == &run_status_) SetRunStatus(nullptr);
+  if (&ProgramRunStatus() == &run_status_) SetRunStatus(nullptr);
   if (TheMainFrame != nullptr) {
     TheMainFrame->DestroyWindow();
     delete TheMainFrame;

@@ -10,6 +10,7 @@
 #include "core/key_value_file.h"
 #include "core/last_used.h"
 #include "core/program_state.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -114,11 +115,11 @@ bool FindInSchematic(Circuit& circuit, SchematicSearchState& state, bool restart
   if (restart || !InList(circuit.gridTexts, state.nextGridText)) state.nextGridText = circuit.gridTexts.head;
   bool node_labels_only = false;
   if (state.kind == kSearchNodeName) {
-    if (UpdateNodeNumbers(circuit, false) != kOk) return false;
+    if (UpdateNodeNumbers(circuit, false, OpenAnalysisKind() != -1) != kOk) return false;
     const NodeNumberingState& nodes = circuit.nodes;
     for (int index = 1; index <= nodes.labelCount && static_cast<size_t>(index) < nodes.labels.size(); ++index) {
       const NodeLabel& label = nodes.labels[static_cast<size_t>(index)];
-      if (!SearchTextMatches(FormatNodeLabel(label, 1, FormatCode{}), state.text, state.wholeWord)) continue;
+      if (!SearchTextMatches(FormatNodeLabel(label, 1, FormatCode{}, nullptr), state.text, state.wholeWord)) continue;
       found.node = true;
       found.point = GridPoint{label.x, label.y};
       found.page = label.page;

@@ -21,6 +21,7 @@
 #include "core/number_format.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "models/function_source.h"
 #include "models/ideal_line.h"
 #include "models/independent_source.h"
@@ -71,9 +72,9 @@ const PinCurrentOrder* PinCurrentsOf(int definition) {
 char RowLetter(const OperatingPointRow& row) { return row.label[0] == '\n' ? row.label[2] : row.label[1]; }
 
 // The devices of the report's families, each with its family.
-std::unordered_map<const DeviceRecord*, const OperatingPointFamily*> FamiliesByDevice() {
+std::unordered_map<const DeviceRecord*, const OperatingPointFamily*> FamiliesByDevice(const RunContext& run) {
   std::unordered_map<const DeviceRecord*, const OperatingPointFamily*> families;
-  auto& lists = RunDeviceLists();
+  const auto& lists = run.deviceLists;
   for (const OperatingPointFamily& family : OperatingPointFamilies()) {
     for (const DeviceRecord* d = lists[static_cast<size_t>(family.deviceList)].items.head; d != nullptr; d = d->next) {
       families.emplace(d, &family);
@@ -87,10 +88,10 @@ std::unordered_map<const DeviceRecord*, const OperatingPointFamily*> FamiliesByD
 constexpr int kOtherLists[] = {kInductorCouplingList, kIndependentSourceList, kLaplaceFormulaSourceList, kFunctionSourceList, kTableSourceList,
                                kLaplaceTableSourceList, kIdealTransmissionLineList, kLossyTransmissionLineList};
 
-std::unordered_map<const DeviceRecord*, int> OtherDevices() {
+std::unordered_map<const DeviceRecord*, int> OtherDevices(const RunContext& run) {
   std::unordered_map<const DeviceRecord*, int> devices;
   for (const int list : kOtherLists) {
-    for (const DeviceRecord* d = RunDeviceLists()[static_cast<size_t>(list)].items.head; d != nullptr; d = d->next) {
+    for (const DeviceRecord* d = run.deviceLists[static_cast<size_t>(list)].items.head; d != nullptr; d = d->next) {
       devices.emplace(d, list);
     }
   }
@@ -383,8 +384,8 @@ void BuildSchematicValueLabels(std::vector<ValueLabel>& labels, Circuit& circuit
   previous.swap(labels);
   try {
     BuildContext b{labels, previous, ConnectionCounts(circuit), state};
-    const auto families = FamiliesByDevice();
-    const auto others = OtherDevices();
+    const auto families = FamiliesByDevice(state.run);
+    const auto others = OtherDevices(state.run);
     for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
       if (item->live != 1 || item->kind != kItemComponent || item->component == nullptr) continue;
       if (item->Definition() == kGroundDefinition || item->builtDevice == nullptr) continue;

@@ -397,7 +397,7 @@ void CPropertySheet2::RemoveApplyButton() { apply_->hide(); }
 
 void CPropertySheet2::AttachHintLine() {
   hintLine.SetPromptId(0);
-  hintLine.setVisible(CurrentRunStatus().StatusBarShown());
+  hintLine.setVisible(ProgramRunStatus().StatusBarShown());
 }
 
 void CPropertySheet2::OnHelp() {

@@ -244,7 +244,7 @@ std::unique_ptr<StateVariableRows> StateVariableRowsOf(AnalysisRunDriver& driver
       const bool digital = text->node > analog_nodes;
       name_node(digital ? text->node - analog_nodes : text->node, digital, text->text);
     }
-    for (const DeviceRecord* d = RunDeviceLists()[kInductorList].items.head; d != nullptr; d = d->next) {
+    for (const DeviceRecord* d = driver.Context().deviceLists[kInductorList].items.head; d != nullptr; d = d->next) {
       const auto& inductor = static_cast<const InductorInstance&>(*d);
       ++inductors;
       const size_t row = static_cast<size_t>(std::max(inductor.branchOrdinal, 0));

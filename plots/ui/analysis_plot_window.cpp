@@ -734,7 +734,7 @@ int CG2DDraw::RunAnalysisKind() {
   drawAtEventPasses = true;
   setFocus();
   PlotRunResults results(*this);
-  PlotRunStatus status(*this, CurrentRunStatus());
+  PlotRunStatus status(*this, ProgramRunStatus());
   const double start = NowSeconds();
   int result = kOk;
   {
@@ -796,7 +796,7 @@ void CG2DDraw::FinishRun(int error) {
   lastResult = error;
   // The run's prompt ("Running AC Analysis.") goes with the run, as a transient's goes with its
   // progress bar.
-  CurrentRunStatus().ShowStatusPrompt(std::string());
+  ProgramRunStatus().ShowStatusPrompt(std::string());
   if (error != kOk && error != kErrorReported && error != kErrorStoppedByUser) {
     ShowMessage("dE", nullptr, MessageIdForFailure(error));
     lastResult = kErrorReported;

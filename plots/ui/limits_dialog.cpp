@@ -301,7 +301,7 @@ CLimitDlg::CLimitDlg(CG2DDraw& view, QWidget* parent)
 }
 
 void CLimitDlg::ShowHintBar() {
-  const bool shown = CurrentRunStatus().StatusBarShown();
+  const bool shown = ProgramRunStatus().StatusBarShown();
   if (shown == !hint_bar_->isHidden()) return;
   hint_bar_->SetPromptId(0);
   hint_bar_->setVisible(shown);
@@ -842,10 +842,9 @@ void CLimitDlg::BuildVariablesMenu() {
     }
   };
   if (view_.circuitView != nullptr) {
-    Circuit& circuit = view_.circuitView->circuit;
     add_group("Node Voltages", kNodeVoltagesCommand, MenuEntriesOf(kNodeVoltagesCommand));
     add_group("Digital States", kDigitalStatesCommand, MenuEntriesOf(kDigitalStatesCommand));
-    const std::vector<DeviceVariablePart> parts = CircuitDeviceVariableParts(circuit);
+    const std::vector<DeviceVariablePart> parts = CircuitDeviceVariableParts(view_.analysis.Run());
     for (const DeviceVariableGroup& group : DeviceVariableGroups()) {
       if (group.transientOnly && kind_ != kKindTransient) continue;
       add_group(group.title, group.commandId, DeviceVariableItems(group.symbolClass, parts));
@@ -907,7 +906,7 @@ std::vector<std::string> CLimitDlg::MenuEntriesOf(int group_id) const {
     const std::vector<std::string> nodes = digital ? CircuitDigitalNodeNames(circuit) : CircuitAnalogNodeNames(circuit);
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) entries.push_back(digital ? DigitalStateItem(*it) : NodeVoltageItem(*it));
   } else if (const DeviceVariableGroup* group = DeviceVariableGroupOf(group_id)) {
-    entries = DeviceVariableItems(group->symbolClass, CircuitDeviceVariableParts(circuit));
+    entries = DeviceVariableItems(group->symbolClass, CircuitDeviceVariableParts(view_.analysis.Run()));
   }
   return entries;
 }
@@ -989,7 +988,8 @@ void CLimitDlg::BuildDcSweepControls(QHBoxLayout& upper, const std::function<CLi
   sweep_method_[0] = new_combo(kIdSweep1Method, {"Auto", "Linear", "Log", "List"});
   sweep_method_[1] = new_combo(kIdSweep2Method, {"None", "Linear", "Log", "List"});
   const std::vector<std::string> names =
-      view_.circuitView != nullptr ? SweepVariableNames(view_.circuitView->circuit) : std::vector<std::string>{"TEMP"};
+      view_.circuitView != nullptr ? SweepVariableNames(view_.analysis.Run(), view_.circuitView->circuit)
+                                    : std::vector<std::string>{"TEMP"};
   for (int v = 0; v < 2; ++v) {
     const int row = v + 1;
     table->addWidget(new QLabel(v == 0 ? "Variable 1" : "Variable 2", sweep), row, 0);

@@ -49,7 +49,7 @@ constexpr int kDcXPower = 16057;
 // node voltages and device variables.
 class CAddExpressionDlg : public CDialog2 {
  public:
-  CAddExpressionDlg(const std::string& text, Circuit* circuit, int kind, QWidget* parent)
+  CAddExpressionDlg(const std::string& text, Circuit* circuit, const RunContext& run, int kind, QWidget* parent)
       : CDialog2(kAddExpressionTemplate, nullptr, parent) {
     setWindowTitle("Add Expression");
     helpId = kAddExpressionTemplate;
@@ -63,7 +63,7 @@ class CAddExpressionDlg : public CDialog2 {
     AddStandardButtons(*layout);
     if (circuit == nullptr) return;
     // The node voltages and the device variables of the circuit, as the Limits dialog offers them.
-    edit_->buildVariablesMenu = [this, circuit, kind](QMenu& menu) {
+    edit_->buildVariablesMenu = [this, circuit, &run, kind](QMenu& menu) {
       int next = kFirstDataCommand;
       const auto add_group = [&](const char* title, const std::vector<std::string>& items) {
         if (items.empty()) return;
@@ -76,7 +76,7 @@ class CAddExpressionDlg : public CDialog2 {
       std::vector<std::string> voltages;
       for (const std::string& node : CircuitAnalogNodeNames(*circuit)) voltages.push_back(NodeVoltageItem(node));
       add_group("Node Voltages", voltages);
-      const std::vector<DeviceVariablePart> parts = CircuitDeviceVariableParts(*circuit);
+      const std::vector<DeviceVariablePart> parts = CircuitDeviceVariableParts(run);
       for (const DeviceVariableGroup& group : DeviceVariableGroups()) {
         if (group.transientOnly && kind != kKindTransient) continue;
         add_group(group.title, DeviceVariableItems(group.symbolClass, parts));
@@ -242,7 +242,7 @@ int CG2DDraw::ProbePlotVariable(const std::string& word) {
   if (node >= 0) return ProbeNode(node, false);
   BuiltPart part;
   bool found = false;
-  RunDriver()->InContext([&] { found = LookUpBuiltPart(circuitView->circuit, word, part); });
+  RunDriver()->InContext([&] { found = LookUpBuiltPart(RunDriver()->Context(), word, part); });
   if (!found) return kOk;
   constexpr int kMacroKind = 22;
   constexpr int kSubcircuitKind = 49;
@@ -382,7 +382,7 @@ int CG2DDraw::ProbeSelectVariables(const std::string& part, const std::vector<Pr
   std::vector<ProbeSelectionEntry> entries;
   RunDriver()->InContext([&] {
     entries = ProbeSelectionEntries(letter, part, pins, CircuitProbeNodes(circuitView->circuit),
-                                    CircuitDeviceVariableParts(circuitView->circuit), [this](int node, bool digital) {
+                                    CircuitDeviceVariableParts(RunDriver()->Context()), [this](int node, bool digital) {
                                       (void)digital;
                                       for (const auto& [name, net] : analysis.nodeNames) {
                                         if (net == node) return name;
@@ -412,7 +412,7 @@ int CG2DDraw::AddProbeExpression(int index) {
   std::string text;
   if (edit && static_cast<size_t>(index) < analysis.Graphs().size()) text = analysis.Graphs()[static_cast<size_t>(index)].yText;
   Circuit* circuit = circuitView != nullptr ? &circuitView->circuit : nullptr;
-  CAddExpressionDlg dialog(text, circuit, analysisKind, window());
+  CAddExpressionDlg dialog(text, circuit, RunDriver()->Context(), analysisKind, window());
   // The variables menu reads the circuit's last build.
   if (CEditExpr* field = dialog.Edit(); field != nullptr && field->buildVariablesMenu) {
     field->buildVariablesMenu = [this, build = field->buildVariablesMenu](QMenu& menu) {

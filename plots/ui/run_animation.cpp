@@ -105,7 +105,7 @@ void CG2DDraw::AnimationWait() {
   ExprContext& context = RunDriver() != nullptr ? RunDriver()->Context().expr : ThreadExprContext();
   const int abort_flag = context.abortFlag;
   const int fault_kind = context.mathFaultKind;
-  CurrentRunStatus().ShowStatusPrompt(StringText(animateWaitMode == 1 ? kWaitForKeyText : kWaitForDelayText));
+  ProgramRunStatus().ShowStatusPrompt(StringText(animateWaitMode == 1 ? kWaitForKeyText : kWaitForDelayText));
   // The schematic shows the values of the point just accepted, the plot the curve up to it.
   if (RunDriver() != nullptr && RunDriver()->Engine() != nullptr) circuitView->AnimationStep(*RunDriver());
   circuitView->update();

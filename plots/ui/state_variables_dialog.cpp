@@ -254,7 +254,8 @@ void CStateDlg::PrintText() {
 void CStateDlg::TranslateToIc() {
   if (rows_ == nullptr || view_.circuitView == nullptr) return;
   if (ShowMessage("SBE", kStyleYesNoQuestionIc, ".IC", kIcQuestion) != kButtonYes) return;
-  const int width = RunOptions().WIDTH > 0 ? RunOptions().WIDTH : 80;
+  const int option_width = view_.analysis.Run().options.WIDTH;
+  const int width = option_width > 0 ? option_width : 80;
   CCTDraw& circuit_view = *view_.circuitView;
   CircuitTextArea* text_area = circuit_view.textArea;
   if (text_area == nullptr) return;

@@ -62,7 +62,7 @@ std::string TransferFieldText(const QComboBox& combo) {
 }  // namespace
 
 void ShowOperatingPointDialogStatus() {
-  RunStatus& status = CurrentRunStatus();
+  RunStatus& status = ProgramRunStatus();
   status.ShowStatusPrompt(std::string());
   status.ShowModeText();
 }
@@ -140,7 +140,7 @@ void CTransferFunctionDlg::FillSourceCombo() {
   std::vector<std::string> names;
   {
     QuietOperatingPoint point(view_.circuit);
-    if (point.Build() == kOk) names = SweepSourceNames(view_.circuit, true);
+    if (point.Build() == kOk) names = SweepSourceNames(point.Driver().Context(), true);
   }
   for (const std::string& name : names) source_->addItem(QString::fromStdString(name));
   if (!current.empty()) {

@@ -577,7 +577,7 @@ bool CG3DGetSheet::OnInitDialog() {
     performanceNotAllowed = true;
   }
   CPropertySheet2::OnInitDialog();
-  if (CurrentRunStatus().StatusBarShown()) hintLine.show();
+  if (ProgramRunStatus().StatusBarShown()) hintLine.show();
   return true;
 }
 

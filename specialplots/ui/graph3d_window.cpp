@@ -165,7 +165,7 @@ void CG3DDraw::RebuildData() {
   const RunGrid grid = Grid();
   // The rows are computed under the wait cursor; a large source shows its progress in the
   // status bar, whose text comes back afterwards.
-  RunStatus& status = CurrentRunStatus();
+  RunStatus& status = ProgramRunStatus();
   const bool status_shown = status.StatusBarShown();
   const std::string saved_text = status_shown ? status.StatusText() : std::string();
   bool progress_shown = false;

@@ -1,6 +1,6 @@
 #include "specialplots/ui/histogram_report.h"
 
-#include "engine/simulation_options.h"
+#include "engine/run_context.h"
 #include "framework/ui/circuit_window.h"
 #include "specialplots/monte_carlo_report.h"
 #include "specialplots/ui/monte_carlo_window.h"
@@ -25,7 +25,9 @@ std::string WriteHistogramReport(CMCDraw& view) {
   report.statistics = {view.FormatValue(statistics.low), view.FormatValue(statistics.mean),
                        view.FormatValue(statistics.high), view.FormatValue(statistics.sigma)};
   for (const double value : view.values.values) report.values.push_back(view.FormatValue(value));
-  report.width = RunOptions().WIDTH > 0 ? RunOptions().WIDTH : kReportDefaultWidth;
+  // The width the analysis shown in the plot window runs with.
+  const int option_width = plot.analysis.Run().options.WIDTH;
+  report.width = option_width > 0 ? option_width : kReportDefaultWidth;
   const std::string path = MonteCarloReportPath(circuit_title, view.analysisKind);
   return WriteMonteCarloReport(path, report) == 0 ? path : std::string();
 }

@@ -246,7 +246,7 @@ TEST_F(HeadlessAnalysisSessionTest, RewritingKeepsOtherStatementsLineBreaksAndAd
   for (const Case& c : cases) {
     AnalysisSetups setups;
     setups.kinds[kKindTransient].limits[kTransientTimeRange] = "1M";
-    const std::string text = RewriteAnalysisStatements(circuit_, c.text, setups, c.kind);
+    const std::string text = RewriteAnalysisStatements(circuit_, c.text, setups, c.kind, 0);
     EXPECT_NE(text.find(c.kept), std::string::npos) << text;
     EXPECT_EQ(text.find(c.dropped), std::string::npos) << text;
     EXPECT_NE(text.find(".TEMP 27"), std::string::npos) << text;

@@ -414,7 +414,7 @@ TEST(HeadlessBatchHostTest, TheCompactionOptionKeepsTheLossyLineExampleWithinATe
   };
   const auto plain = table("plain", text);
   const auto compacted = table("compacted", text.substr(0, end) + ".OPTIONS TRYTOCOMPACT\n.END\n");
-  RunOptions().TRYTOCOMPACT = 0;
+  ThreadRun().options.TRYTOCOMPACT = 0;
   ASSERT_EQ(plain.size(), 801u);
   ASSERT_EQ(compacted.size(), plain.size());
   for (const int column : {1, 2}) {

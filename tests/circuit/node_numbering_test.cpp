@@ -17,7 +17,7 @@ class NodeNumberingTest : public SchematicFixture {
  protected:
   int Number() {
     circuit_.nodes.connectivityChanged = true;
-    return UpdateNodeNumbers(circuit_, true);
+    return UpdateNodeNumbers(circuit_, true, false);
   }
   static std::vector<int32_t> Nodes(const SchematicItem& item) { return item.pinNodes; }
 };
@@ -205,13 +205,13 @@ TEST_F(NodeNumberingTest, DigitalPinsOnAnAnalogNodeGetOneInterfaceLabel) {
   ASSERT_EQ(Number(), 0);
   const FormatCode format;
   std::vector<std::string> texts;
-  for (int i = 1; i <= circuit_.nodes.labelCount; ++i) texts.push_back(FormatNodeLabel(circuit_.nodes.labels[i], 1, format));
+  for (int i = 1; i <= circuit_.nodes.labelCount; ++i) texts.push_back(FormatNodeLabel(circuit_.nodes.labels[i], 1, format, nullptr));
   EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "3", "2$ATOD"}));
 
   Place(buffer, 8, 0, "U2", 0, 2);  // turned half round: input at (8, 0), output on (4, 0)
   ASSERT_EQ(Number(), 0);
   texts.clear();
-  for (int i = 1; i <= circuit_.nodes.labelCount; ++i) texts.push_back(FormatNodeLabel(circuit_.nodes.labels[i], 1, format));
+  for (int i = 1; i <= circuit_.nodes.labelCount; ++i) texts.push_back(FormatNodeLabel(circuit_.nodes.labels[i], 1, format, nullptr));
   EXPECT_EQ(texts.back(), "2$DTOA");
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "2$DTOA") + std::count(texts.begin(), texts.end(), "2$ATOD"), 1);
 }
@@ -233,10 +233,14 @@ TEST_F(NodeNumberingTest, LargeSchematicDropsItsLabelsInsteadOfRenumberingUnless
   ASSERT_EQ(Number(), 0);
   NodeRecalcThreshold = 1;
   circuit_.nodes.connectivityChanged = true;
-  EXPECT_EQ(UpdateNodeNumbers(circuit_, false), 0);
+  // While an analysis is open the labels stay as the analysis numbered them.
+  EXPECT_EQ(UpdateNodeNumbers(circuit_, false, true), 0);
+  EXPECT_EQ(circuit_.nodes.labelCount, 2);
+  EXPECT_TRUE(circuit_.nodes.connectivityChanged);
+  EXPECT_EQ(UpdateNodeNumbers(circuit_, false, false), 0);
   EXPECT_EQ(circuit_.nodes.labelCount, 0);
   EXPECT_TRUE(circuit_.nodes.marks.empty());
-  EXPECT_EQ(UpdateNodeNumbers(circuit_, true), 0);
+  EXPECT_EQ(UpdateNodeNumbers(circuit_, true, false), 0);
   EXPECT_EQ(circuit_.nodes.labelCount, 2);
   NodeRecalcThreshold = kDefaultNodeRecalcThreshold;
 }
@@ -272,12 +276,16 @@ TEST_F(NodeNumberingTest, NodeLabelTextShowsNumberValueAndInterface) {
   label.domain = kLabelAnalog;
   label.value = 2.5;
   FormatCode format;
-  EXPECT_EQ(FormatNodeLabel(label, 1, format), "12");
-  EXPECT_EQ(FormatNodeLabel(label, 3, format), "12:2.5");
+  EXPECT_EQ(FormatNodeLabel(label, 1, format, nullptr), "12");
+  EXPECT_EQ(FormatNodeLabel(label, 3, format, nullptr), "12:2.5");
+  // With an analysis open its solution's voltage shows, not the kept value.
+  const double solution[] = {0.0, -4.0};
+  EXPECT_EQ(FormatNodeLabel(label, 3, format, solution), "12:-4");
+  EXPECT_EQ(FormatNodeLabel(label, 1, format, solution), "12");
   label.interface = kInterfaceDtoA;
   label.domain = kLabelDigital;
   label.value = 3 | 0x1F8;  // high at full strength
-  EXPECT_EQ(FormatNodeLabel(label, 3, format), "12$DTOA:1");
+  EXPECT_EQ(FormatNodeLabel(label, 3, format, nullptr), "12$DTOA:1");
   EXPECT_EQ(AppendInterfaceSuffix("7", kInterfaceAtoD), "7$ATOD");
 }
 

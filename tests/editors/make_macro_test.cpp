@@ -32,6 +32,7 @@
 #include "netlist/netlist_build.h"
 #include "engine/run_context.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/one_off_build.h"
 #include "netlist/simulation_arrays.h"
 #include "platform/system/locations.h"
 #include "tests/circuit/schematic_fixture.h"
@@ -82,7 +83,7 @@ TEST_F(MakeMacroTest, WiresCrossingTheBoxBecomePins) {
   Wire(14, 10, 20, 10);
   Place(Ground(), 4, 10);
   Place(Ground(), 20, 10);
-  ASSERT_EQ(UpdateNodeNumbers(circuit_, true), 0);
+  ASSERT_EQ(UpdateNodeNumbers(circuit_, true, false), 0);
   for (SchematicItem* item = circuit_.items.head; item != nullptr; item = item->next) {
     if (item->kind != kItemComponent || item->component != &Ground()) item->selection |= kSelectedBit;
   }
@@ -126,7 +127,7 @@ TEST_F(MakeMacroTest, WiresCrossingTheBoxBecomePins) {
 TEST_F(MakeMacroTest, AWireAlongTheBoxEdgeOrABoxTooSmallStopsIt) {
   Place(Resistor(), 10, 10, "R1");
   Wire(8, 6, 8, 14);
-  ASSERT_EQ(UpdateNodeNumbers(circuit_, true), 0);
+  ASSERT_EQ(UpdateNodeNumbers(circuit_, true, false), 0);
   SelectAll();
   MadeMacro made;
   EXPECT_EQ(MakeMacro(circuit_, 0, GridBox{8, 6, 16, 14}, "/m/EDGE.MAC", macro_, nullptr, made), 17232);
@@ -135,7 +136,7 @@ TEST_F(MakeMacroTest, AWireAlongTheBoxEdgeOrABoxTooSmallStopsIt) {
   Place(Component(2, {{0, 0}, {1, 0}}, "SHORTR"), 10, 10, "R1");
   Wire(4, 10, 10, 10);
   Wire(11, 10, 20, 10);
-  ASSERT_EQ(UpdateNodeNumbers(circuit_, true), 0);
+  ASSERT_EQ(UpdateNodeNumbers(circuit_, true, false), 0);
   SelectAll();
   Circuit macro;
   EXPECT_EQ(MakeMacro(circuit_, 0, GridBox{10, 10, 11, 11}, "/m/TINY.MAC", macro, nullptr, made), 17233);
@@ -158,7 +159,7 @@ TEST_F(MakeMacroTest, NodeLabelsNameThePins) {
   Text("IN", 4, 10);
   Text("OUT", 20, 10);
   Text("LOAD", 20, 10);
-  ASSERT_EQ(UpdateNodeNumbers(circuit_, true), 0);
+  ASSERT_EQ(UpdateNodeNumbers(circuit_, true, false), 0);
   for (SchematicItem* item = circuit_.items.head; item != nullptr; item = item->next) item->selection |= kSelectedBit;
   MadeMacro made;
   ASSERT_EQ(MakeMacro(circuit_, 0, GridBox{8, 6, 16, 14}, "/m/NAMED.MAC", macro_, &chooser, made), 0);
@@ -233,7 +234,7 @@ TEST_F(MakeMacroRunTest, ACircuitWithItsFilterMadeIntoAMacroRunsAsTheFlatCircuit
   const std::vector<double> flat = OutWave(source->circuit);
   ASSERT_GT(flat.size(), 10u);
 
-  ASSERT_EQ(UpdateNodeNumbers(source->circuit, true), 0);
+  ASSERT_EQ(UpdateNodeNumbers(source->circuit, true, false), 0);
   const GridBox box{8, 6, 20, 14};
   for (SchematicItem* item = source->circuit.items.head; item != nullptr; item = item->next) {
     const bool wire_into_box = item->kind == kItemWire && (item->x2 == 10 || item->y2 == 18);
@@ -265,11 +266,14 @@ TEST_F(MakeMacroRunTest, ACircuitWithItsFilterMadeIntoAMacroRunsAsTheFlatCircuit
 
   // Saved while a build's macro parts are in the circuit (an analysis is set up), the file holds
   // the circuit's own parts only.
-  ASSERT_EQ(BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), again->circuit, 1), 0);
-  EXPECT_GT(again->circuit.items.count, 9);
   const std::string saved = folder_.Path("saved.cir");
-  ASSERT_EQ(SaveCircuitFile(*again, saved), 0);
-  FinishSimulationRun(again->circuit);
+  {
+    OneOffNetlistBuild built;
+    ASSERT_EQ(BuildSimulatorNetlist(built.build, built.run, again->circuit, 1), 0);
+    EXPECT_GT(again->circuit.items.count, 9);
+    ASSERT_EQ(SaveCircuitFile(*again, saved), 0);
+    FinishSimulationRun(built.build, built.run, again->circuit);
+  }
   std::unique_ptr<CircuitDocument> reread;
   ASSERT_EQ(OpenCircuitDocument(saved, kOpenQuiet | kOpenHidden, reread), 0);
   EXPECT_EQ(reread->circuit.items.count, again->circuit.items.count);

@@ -85,4 +85,27 @@ TEST(CurrentRun, ARunKeepsTheStatusItStartedWith) {
   EXPECT_EQ(seen, &thread_status);
 }
 
+// The windows reach the program's status and the thread's own run whatever a run bound on
+// their thread: a bound status and a context made current hide neither.
+TEST(CurrentRun, TheProgramStatusAndTheThreadsOwnRunStayWhateverARunBinds) {
+  RecordingRunStatus installed;
+  SetRunStatus(&installed);
+  RecordingRunStatus bound;
+  RunContext run;
+  {
+    const RunStatusScope status_scope(bound);
+    const ScopedRunContext in_run(run);
+    EXPECT_EQ(&CurrentRunStatus(), &bound);
+    EXPECT_EQ(&ProgramRunStatus(), &installed);
+    EXPECT_EQ(&CurrentRun(), &run);
+    EXPECT_NE(&ThreadRun(), &run);
+    ProgramRunStatus().ShowStatusPrompt("window text");
+    EXPECT_TRUE(bound.StatusPrompts().empty()) << "the run's status keeps to the run's texts";
+  }
+  EXPECT_EQ(&CurrentRunStatus(), &installed);
+  EXPECT_EQ(&CurrentRun(), &ThreadRun());
+  SetRunStatus(nullptr);
+  EXPECT_NE(&ProgramRunStatus(), &installed);
+}
+
 }  // namespace

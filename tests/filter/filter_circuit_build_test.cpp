@@ -186,7 +186,7 @@ class FilterCircuitBuildTest : public ::testing::Test {
     driver.RunAnalysis(kKindAc, false);
     EXPECT_EQ(driver.buildError, 0) << testing::PrintToString(MessageIds());
     if (driver.buildError != 0) return response;
-    NameSolution(data, *window.circuit);
+    NameSolution(data, *window.circuit, driver.Context());
     data.definitions = &CircuitDefinitions(*window.circuit);
     std::vector<std::string> expanded;
     for (const std::string& e : expressions) expanded.push_back(ExpandTextDefines(*window.circuit, e));

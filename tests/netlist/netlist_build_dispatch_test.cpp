@@ -57,7 +57,7 @@ TEST_F(BuilderDispatchTest, EachKindCallsItsBuilderWithItsPinsInTheBuildersOrder
     SCOPED_TRACE(c.kind);
     circuit_.items.FreeAll();
     SchematicItem& part = PlaceIsolated(c.code, c.pins);
-    ASSERT_EQ(UpdateNodeNumbers(circuit_, true), 0);
+    ASSERT_EQ(UpdateNodeNumbers(circuit_, true, false), 0);
     const BuilderDispatchRow* row = FindBuilderDispatchRow(c.code);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->builder, c.builder);

@@ -94,7 +94,7 @@ class AnalysisDataTest : public SchematicCircuitTest {
     if (const int start = driver.StartAnalysis(kKindTransient); start != kOk) return start;
     data.nodeNames = {{"N1", Node(1)}, {"N2", Node(2)}};
     data.partNames.clear();
-    for (const DeviceRecord* r = RunDeviceLists()[kResistorList].items.head; r != nullptr; r = r->next) {
+    for (const DeviceRecord* r = driver.Context().deviceLists[kResistorList].items.head; r != nullptr; r = r->next) {
       data.partNames["R1"] = r;
     }
     const int result = driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindTransient), results);
@@ -525,7 +525,7 @@ TEST_F(AnalysisDataAcTest, AnAcRunStoresTheMagnitudeAndTheComplexValueAtEachFreq
 TEST_F(AnalysisDataAcTest, ARowPlotsANameTheCircuitsTextDefines) {
   StartRc("DB(V(N2))", "db(Lp)", ".define LP 1/(1+TAU*S)\n.define TAU 1m\n");
   data.partNames.clear();
-  driver_->InContext([this] { NameSolution(data, circuit_); });
+  driver_->InContext([this] { NameSolution(data, circuit_, driver_->Context()); });
   ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
   const auto node = Stored(0);
   const auto ideal = Stored(1);
@@ -560,7 +560,7 @@ TEST_F(AnalysisDataAcTest, AnAcRunReplayedFromItsFileStoresTheSamePointsWithoutS
   data.circuitPath = folder.Path("rc_ac.ckt");
   StartRc("V(N2)", "I(C1)");
   data.partNames.clear();
-  driver_->InContext([this] { NameSolution(data, circuit_); });
+  driver_->InContext([this] { NameSolution(data, circuit_, driver_->Context()); });
   set_mode(kRunDataSave);
   ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
   ASSERT_TRUE(std::filesystem::exists(RunDataFileName(data.circuitPath, data.schematic, kKindAc)));
@@ -575,7 +575,7 @@ TEST_F(AnalysisDataAcTest, AnAcRunReplayedFromItsFileStoresTheSamePointsWithoutS
 
   StartRc("V(N2)", "I(C1)");
   data.partNames.clear();
-  driver_->InContext([this] { NameSolution(data, circuit_); });
+  driver_->InContext([this] { NameSolution(data, circuit_, driver_->Context()); });
   set_mode(kRunDataRetrieve);
   const long solves = driver_->Engine()->solveCount;
   const int result = driver_->RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindAc), results);
@@ -627,7 +627,7 @@ class SemiconductorQuantitiesTest : public AnalysisDataTest {
     ResetRunControl();
     AnalysisRunDriver driver(circuit_);
     EXPECT_EQ(driver.StartAnalysis(kKindTransient), kOk) << testing::PrintToString(MessageTexts());
-    NameSolution(data, circuit_);
+    NameSolution(data, circuit_, driver.Context());
     AnalysisKindSetup& transient = data.Setups().kinds[kKindTransient];
     transient.rows.clear();
     for (const std::string& y : expressions) transient.rows.push_back(Row("T", y.c_str(), '1'));

@@ -16,6 +16,7 @@
 #include "circuit/component_definition.h"
 #include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "expr/expr_symbol_table.h"
 #include "models/device_kind_table.h"
 #include "netlist/netlist_build_dispatch.h"
@@ -32,6 +33,8 @@ const std::set<int> kWalkedByOthers = {kInductorCouplingList, kMutualInductanceL
                                        kDigitalLedList,       kPlaDataList,           kAdcList};
 
 TEST(KindTables, TheDeviceListTableAgreesWithTheKindTableRowByRow) {
+  // The lists a run makes.
+  const RunContext run;
   for (int row = 0; row < kDeviceListCount; ++row) {
     SCOPED_TRACE(DeviceListTable[row].kind);
     const DeviceKindRow& kind = DeviceKindTable[static_cast<size_t>(row)];
@@ -51,9 +54,9 @@ TEST(KindTables, TheDeviceListTableAgreesWithTheKindTableRowByRow) {
     // A kind's own record is at least the base record, and the installed lists make it.
     if (kind.makeRecord != nullptr) {
       EXPECT_GE(kind.recordSize, sizeof(DeviceRecord));
-      EXPECT_EQ(RunDeviceLists()[static_cast<size_t>(row)].elementSize, kind.recordSize);
+      EXPECT_EQ(run.deviceLists[static_cast<size_t>(row)].elementSize, kind.recordSize);
     } else {
-      EXPECT_EQ(RunDeviceLists()[static_cast<size_t>(row)].elementSize, sizeof(DeviceRecord));
+      EXPECT_EQ(run.deviceLists[static_cast<size_t>(row)].elementSize, sizeof(DeviceRecord));
     }
     // A list is either loaded by its kind or walked with another's (or by no pass).
     EXPECT_NE(kind.load != nullptr, kWalkedByOthers.contains(row));

@@ -9,6 +9,7 @@
 #include "plots/analysis_data.h"
 #include "core/last_error.h"
 #include "core/scoped_override.h"
+#include "engine/run_context.h"
 #include "expr/expr_engine_values.h"
 #include "tests/expr/expr_test_support.h"
 
@@ -90,8 +91,8 @@ TEST(StoredWaveformSource, APerformanceFunctionFindsThePlottedWaveformOrNamesThe
   ASSERT_EQ(data.AdoptGraphs(std::move(graphs), 1, kKindTransient), kOk);
   SetStoredWaveformSource(&data);
   // After a run: the solution exists, so the argument may read node voltages.
-  ScopedOverride<const double*> solution(ExprValues().realSolution, circuit.solution.data());
-  ScopedOverride<int> kind(ExprValues().runningAnalysisKind, 0);
+  ScopedOverride<const double*> solution(ThreadRun().expr.values.realSolution, circuit.solution.data());
+  ScopedOverride<int> kind(ThreadRun().expr.values.runningAnalysisKind, 0);
 
   CRPNHeader found;
   ASSERT_EQ(CompileQuietly("PEAK(V(A),1,1)", found, kExprInPerformance), kOk) << LastErrorText();

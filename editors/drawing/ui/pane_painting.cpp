@@ -183,7 +183,7 @@ QRect NodeLabelRect(CCirDraw& view, int node) {
   const NodeLabel& label = nodes.labels[static_cast<size_t>(node)];
   if (label.domain == kLabelUnused) return {};
   const int what = view.displayFlags & (kDisplayNodeNumbers | kDisplayNodeVoltages);
-  const std::string text = FormatNodeLabel(label, what, FormatCode{});
+  const std::string text = FormatNodeLabel(label, what, FormatCode{}, OpenAnalysisSolution());
   const QFont font = FontOfSpec(view.Document().windowData.nodeNumberFont);
   const QFontMetrics metrics(font);
   const int line = metrics.lineSpacing();
@@ -241,7 +241,7 @@ void DrawDotsAndNodeLabels(CCirDraw& view, PanePaintParams& params) {
     p.setBrush(ColorSlotBrush(background));
     DrawNodeLabelFrame(p, box, label.domain == kLabelDigital);
     // The number in the node-number colour, from a colon on the value in the voltage colour.
-    const std::string text = FormatNodeLabel(label, what, FormatCode{});
+    const std::string text = FormatNodeLabel(label, what, FormatCode{}, OpenAnalysisSolution());
     const size_t colon = text.find(':');
     const QString number = QString::fromStdString(text.substr(0, colon));
     const QString rest = colon == std::string::npos ? QString() : QString::fromStdString(text.substr(colon));

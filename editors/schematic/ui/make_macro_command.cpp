@@ -70,7 +70,7 @@ void MakeMacroCommand(CCirDraw& view) {
   }
 
   // The circuit's nodes as they are now, wires with them; the undo copy holds it.
-  UpdateNodeNumbers(view.circuit, true);
+  UpdateNodeNumbers(view.circuit, true, false);
   PropagateWireNodes(view.circuit);
   view.KeepForUndo(EditUndo::kView);
   auto macro = std::make_unique<CircuitDocument>();

@@ -107,7 +107,7 @@ void CCirDraw::ResetEditState(bool clear_marks) {
 }
 
 void CCirDraw::FinishEdit() {
-  if (OpenAnalysisKind() == -1) UpdateNodeNumbers(circuit, false);
+  if (OpenAnalysisKind() == -1) UpdateNodeNumbers(circuit, false, false);
   for (int page = 0; page < PageCount(); ++page) UpdatePageExtent(page);
   UpdateAllScrollBars();
   InvalidateAll();
@@ -166,7 +166,7 @@ void CCirDraw::OnBoxCopy(bool mirror) {
   const int page = ActivePage();
   // The status bar tells how far a long Step Box has come.
   auto progress = [](int percent) {
-    RunStatus& status = CurrentRunStatus();
+    RunStatus& status = ProgramRunStatus();
     if (!status.StatusBarShown()) return;
     const MessageArg args[] = {percent};
     status.SetStatusText(FormatMessageText(StringText(kCopyingProgressText), args));

@@ -174,7 +174,7 @@ bool CCirDraw::DeletePages(int page) {
 void CCirDraw::RemovePageFixups() {
   Edit(kEditCircuit);
   circuit.nodes.connectivityChanged = true;
-  UpdateNodeNumbers(circuit, false);
+  UpdateNodeNumbers(circuit, false, OpenAnalysisKind() != -1);
   for (int& shown : paneCurrentPage) shown = std::clamp(shown, 0, PageCount() - 1);
   for (int page = 0; page < PageCount(); ++page) UpdatePageExtent(page);
   UpdateAllScrollBars();

@@ -588,7 +588,7 @@ void CCirDraw::PaintPanesInto(DrawContext& context, const QRect& region) {
 
 void CCirDraw::Redraw(int flags) {
   if ((flags & kRedrawFull) != 0 && OpenAnalysisKind() == -1 && netlistStale != 0) {
-    UpdateNodeNumbers(circuit, false);
+    UpdateNodeNumbers(circuit, false, OpenAnalysisKind() != -1);
     netlistStale = 0;
   }
   if ((flags & (kRedrawPaint | kRedrawErase | kRedrawFull)) != 0) {

@@ -234,7 +234,7 @@ void CCirDraw::ToggleDisplayFlag(int command) {
   if (bit == 0) return;
   displayFlags ^= bit;
   circuit.nodes.displayFlags = displayFlags & (kShowNodeNumbers | kShowNodeVoltages);
-  if ((bit & (kDisplayNodeNumbers | kDisplayNodeVoltages)) != 0) UpdateNodeNumbers(circuit, false);
+  if ((bit & (kDisplayNodeNumbers | kDisplayNodeVoltages)) != 0) UpdateNodeNumbers(circuit, false, OpenAnalysisKind() != -1);
   if (bit != kDisplayCrossHair) {
     bool drawing_shows = false;
     for (int pane = 0; pane < kPaneCount; ++pane) drawing_shows |= IsPaneVisible(pane) && pane != TextPane();

@@ -162,7 +162,7 @@ TEST_F(MainFrameBarsTest, StatusBarShowsTheRunsTextsAndProgress) {
   };
   frame.show_clock = true;
   frame.SetStatusPanes();
-  RunStatus& status = CurrentRunStatus();
+  RunStatus& status = ProgramRunStatus();
   ASSERT_TRUE(status.StatusBarShown());
   for (int iteration = 1; iteration <= 40; ++iteration) {
     status.ShowStatusPrompt("Calculating operating point, iteration " + std::to_string(iteration));
@@ -250,7 +250,7 @@ TEST_F(MainFrameBarsTest, TheProgressIndicatorTakesTheMessagePanesPlaceAndLeaves
     }
   } counter;
   frame.installEventFilter(&counter);
-  RunStatus& status = CurrentRunStatus();
+  RunStatus& status = ProgramRunStatus();
   for (int run = 0; run < 3; ++run) {
     // The first run makes the indicator, which the bar keeps: only that may lay the window out.
     if (run == 1) counter.requests = 0;

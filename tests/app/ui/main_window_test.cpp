@@ -334,7 +334,7 @@ TEST_F(MainWindowTest, GlobalSettingsAndTheFileDialogsOpenFromTheirCommandsAndTh
   // Ctrl+Shift+G opens Global Settings; Ctrl+O the load dialog; File Delete its dialog.
   SendKey(frame, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(SimulationOptionTexts[FindSimulationOption("RELTOL")], "5m");
-  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 0.005);
+  EXPECT_DOUBLE_EQ(ThreadRun().options.RELTOL, 0.005);
   SendKey(frame, Qt::Key_O, Qt::ControlModifier);
   EXPECT_TRUE(frame.OnCommand(12508));
   SetModalDialogTestHook(nullptr);

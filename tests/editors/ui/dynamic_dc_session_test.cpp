@@ -39,6 +39,7 @@
 #include "models/model_library_file.h"
 #include "models/model_type_table.h"
 #include "platform/ui/modal_run.h"
+#include "plots/open_analysis.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
@@ -169,7 +170,7 @@ TEST_F(DynamicDcSessionTest, TheDividersOutputFollowsTheSliderOfItsUpperResistor
   ASSERT_NE(out, nullptr);
   EXPECT_NEAR(out->value, 5.0, 1e-6);
   // The label shows the value as the schematic draws it.
-  const std::string shown = FormatNodeLabel(*out, kDisplayNodeVoltages, FormatCode{});
+  const std::string shown = FormatNodeLabel(*out, kDisplayNodeVoltages, FormatCode{}, OpenAnalysisSolution());
   EXPECT_NEAR(std::stod(shown), 5.0, 1e-3) << shown;
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "dynamic_dc_divider"));
 

@@ -523,10 +523,13 @@ TEST_F(SchematicEditingSessionTest, EveryKindOfEditIsUndoneAndRedone) {
     qobject_cast<QAbstractButton*>(FindControl(dialog, 1))->click();
   });
   {
-    // The status bar tells how far the copying has come.
+    // The status bar tells how far the copying has come: the program's status, in place of the
+    // main window's for the command, records what it is given.
     RecordingRunStatus status;
-    RunStatusScope scope(status);
+    RunStatus& main_window_status = ProgramRunStatus();
+    SetRunStatus(&status);
     RunMenuCommand(17207);
+    SetRunStatus(&main_window_status);
     EXPECT_EQ(status.StatusTexts(), (std::vector<std::string>{"Copying 50% complete.", "Copying 100% complete."}));
   }
   SetModalDialogTestHook(nullptr);

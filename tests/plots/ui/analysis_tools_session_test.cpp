@@ -27,11 +27,14 @@
 #include <gtest/gtest.h>
 
 #include "app/settings_data_file.h"
+#include "app/ui/command_ids.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quanterel_app.h"
 #include "core/error_codes.h"
 #include "core/file_names.h"
 #include "core/message_buttons.h"
+#include "engine/run_context.h"
+#include "engine/ui/global_settings_dialog.h"
 #include "engine/analysis_runs.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/circuit_text_area.h"
@@ -441,6 +444,37 @@ TEST_F(AnalysisToolsSessionTest, AnAnimatedRunShowsEachStepsCurrentsBesideThePar
   // The label's pixels show the new value, and nothing of the old one was left around them.
   EXPECT_NE(first_label, last_label);
   EXPECT_TRUE(repaint_same);
+}
+
+// Global Settings opened from the Options menu while the analysis is open change the run of that
+// analysis: only the options a run may change are offered (Default is off), the new RELTOL is the
+// analysis's, and the window thread's own values, which an analysis started later takes before
+// its build reads the settings, stay as they were. The run then goes through with it.
+TEST_F(AnalysisToolsSessionTest, GlobalSettingsWhileTheAnalysisIsOpenChangeThatAnalysissRun) {
+  CG2DDraw* plot = RcFilterTransient(nullptr);
+  ASSERT_NE(plot, nullptr);
+  ASSERT_NE(plot->RunDriver(), nullptr);
+  const double own_reltol = ThreadRun().options.RELTOL;
+  ASSERT_NE(own_reltol, 0.004);
+  bool default_enabled = true;
+  bool shown = false;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    shown = true;
+    default_enabled = FindControl(dialog, CGlobalSettingsDlg::kDefaultButtonId)->isEnabled();
+    auto* reltol = qobject_cast<QLineEdit*>(FindControl(dialog, 5627));
+    ASSERT_NE(reltol, nullptr);
+    ASSERT_TRUE(reltol->isEnabled()) << "RELTOL may change while an analysis is open";
+    reltol->setText("4m");
+    EXPECT_TRUE(SaveScreenshot(dialog, "global_settings_with_the_analysis_open"));
+    dialog.accept();
+  });
+  ChooseFromMenu(kCommandGlobalSettings);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(default_enabled);
+  EXPECT_DOUBLE_EQ(plot->RunDriver()->Context().options.RELTOL, 0.004);
+  EXPECT_DOUBLE_EQ(ThreadRun().options.RELTOL, own_reltol);
+  EXPECT_TRUE(PressRun(*plot)) << (messages_.empty() ? std::string() : messages_.front());
 }
 
 // Animate Options opened before the first run changes nothing of the run's arithmetic: the run

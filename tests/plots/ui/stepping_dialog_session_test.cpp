@@ -222,7 +222,7 @@ TEST_F(SteppingSessionTest, SteppingSetInTheDialogRunsTheCurvesOfTheSameStepping
   driver.RunAnalysis(kKindTransient, false);
   ASSERT_EQ(driver.buildError, 0);
   SetDefaultRowExpressions(data.Setups().kinds[kKindTransient], kKindTransient, document->circuit);
-  NameSolution(data, document->circuit);
+  NameSolution(data, document->circuit, driver.Context());
   ASSERT_EQ(driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindTransient), results), kOk);
   driver.EndAnalysis(true);
   ASSERT_EQ(data.Graphs().size(), windowed.size());
