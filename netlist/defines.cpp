@@ -17,6 +17,7 @@
 #include "netlist/defines_messages.h"
 #include "netlist/model_statement_scan.h"
 #include "netlist/monte_carlo.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/parameter_stepping.h"
 #include "netlist/swept_define.h"
 
@@ -177,8 +178,10 @@ int AddDefinition(NetlistDefinitions& defs, const std::string& name, const std::
     entry.writtenValue = entry.value;
     // A stepped define takes the run's value in place of its own.
     if (std::string stepped; !has_args && SteppedDefineValue(entry.name, stepped)) entry.value = stepped;
-    // So does the PARAM a DC sweep sweeps.
-    if (std::string swept; !has_args && isParam && SweptDefineValue(entry.name, swept)) entry.value = swept;
+    // So does the PARAM a DC sweep of the build sweeps.
+    if (std::string swept; !has_args && isParam && SweptDefineValue(CurrentNetlistBuild(), entry.name, swept)) {
+      entry.value = swept;
+    }
     // Inside Monte Carlo runs a toleranced define takes the run's random value.
     if (std::string random_value; FormatMonteCarloDefineValue(entry.scope, entry.name, random_value)) {
       entry.value = std::move(random_value);

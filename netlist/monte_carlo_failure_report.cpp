@@ -95,9 +95,9 @@ std::string MonteCarloFailureReport(const RunContext& run, std::string_view cond
       const std::vector<uint8_t> written = WrittenRows(*model, toleranced);
       const size_t rows = std::min(model->values.size(), static_cast<size_t>(ModelTypeOf(model->modelType).rowCount));
       std::string statement =
-          WriteModelStatement(model->modelType, written.empty() ? kWritePlusContinuation
-                                                                : kWritePlusContinuation | kWriteGivenOnly,
-                              std::span<const double>(model->values.data(), rows), model->qualifiedName, written, {},
+          WriteModelStatement(model->modelType,
+                              written.empty() ? kWritePlusContinuation : kWritePlusContinuation | kWriteGivenOnly,
+                              run.options.WIDTH, std::span<const double>(model->values.data(), rows), model->qualifiedName, written, {},
                               model->textValues);
       if (statement.empty()) continue;
       std::erase(statement, '\r');

@@ -83,7 +83,7 @@ int BuildSwitch(const BuilderCall& call) {
 
 int BuildVoltageSwitch(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  SimModel* model = BindPartModel(part);
+  SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
   auto* sw = AppendSwitch<ControlledSwitch>(*call.run, kVoltageSwitchList);
   if (sw == nullptr) return kErrorReported;
@@ -101,7 +101,7 @@ int BuildVoltageSwitch(const BuilderCall& call) {
 
 int BuildCurrentSwitch(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  SimModel* model = BindPartModel(part);
+  SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
   auto* sw = AppendSwitch<ControlledSwitch>(*call.run, kCurrentSwitchList);
   if (sw == nullptr) return kErrorReported;

@@ -32,6 +32,7 @@
 #include "netlist/netlist_build.h"
 #include "engine/run_context.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/one_off_build.h"
 #include "netlist/simulation_arrays.h"
 #include "platform/system/locations.h"
 #include "tests/circuit/schematic_fixture.h"
@@ -265,11 +266,12 @@ TEST_F(MakeMacroRunTest, ACircuitWithItsFilterMadeIntoAMacroRunsAsTheFlatCircuit
 
   // Saved while a build's macro parts are in the circuit (an analysis is set up), the file holds
   // the circuit's own parts only.
-  ASSERT_EQ(BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), again->circuit, 1), 0);
+  OneOffNetlistBuild build;
+  ASSERT_EQ(BuildSimulatorNetlist(build.build, build.run, again->circuit, 1), 0);
   EXPECT_GT(again->circuit.items.count, 9);
   const std::string saved = folder_.Path("saved.cir");
   ASSERT_EQ(SaveCircuitFile(*again, saved), 0);
-  FinishSimulationRun(again->circuit);
+  FinishSimulationRun(build.build, build.run, again->circuit);
   std::unique_ptr<CircuitDocument> reread;
   ASSERT_EQ(OpenCircuitDocument(saved, kOpenQuiet | kOpenHidden, reread), 0);
   EXPECT_EQ(reread->circuit.items.count, again->circuit.items.count);
