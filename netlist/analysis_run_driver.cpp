@@ -289,7 +289,7 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
   // The CPU-time limit (CPTIME) counts from here, on the clock PollRunKeys reads.
   context_.control.startTime = CurrentRunStatus().NowSeconds();
   int result = kOk;
-  NetlistRunSeries series(circuit_, [this](EngineState& state) { return RebuildRunCircuit(state); }, probeRun);
+  NetlistRunSeries series(*build_, circuit_, [this](EngineState& state) { return RebuildRunCircuit(state); }, probeRun);
   if (RunningAnalysisKind() == kKindTransient) {
     result = RunTransientAnalysis(*context_.engine, inputs, results, loop, series);
   } else if (RunningAnalysisKind() == kKindAc) {

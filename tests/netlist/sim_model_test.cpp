@@ -183,11 +183,11 @@ TEST_F(SimModelTest, RunStateIsAppliedToEveryResult) {
   is.modelName = "D1";
   is.parameterIndex = 1;  // IS
   is.last = 5e-9;
-  SetActiveStepping(&run);
+  build_.activeStepping = &run;
   ASSERT_EQ(Parse(".MODEL D1 D (IS=1N)"), kOk);
   const SimModel* made = ModelFor(0);
   const SimModel* found = ModelFor(0);
-  SetActiveStepping(nullptr);
+  build_.activeStepping = nullptr;
   ASSERT_NE(made, nullptr);
   ASSERT_NE(found, nullptr);
   EXPECT_DOUBLE_EQ(made->values[1], 5e-9);
