@@ -111,7 +111,7 @@ TEST_F(DotCommandTest, TranUicClearsTheOperatingPointBits) {
 // statements leave the settings alone.
 TEST_F(DotCommandTest, KeptSettingsAndSubcircuitBodiesAreLeftAlone) {
   target_.keepAnalysisSettings = true;
-  ExprValues().runningAnalysisKind = kKindTransient;
+  run_.expr.values.runningAnalysisKind = kKindTransient;
   for (const char* statement : {".TRAN 1N 100N", ".AC DEC 10 1 1K", ".DC V1 0 1 0.1", ".PLOT TRAN V(1)", ".PRINT FOO"}) {
     EXPECT_EQ(Run(statement), kOk) << statement;
   }
@@ -194,12 +194,12 @@ TEST_F(DotCommandTest, OutputVariablesReadAsPlotExpressions) {
 }
 
 TEST_F(DotCommandTest, PrintRowsOfTheRunningAnalysisBecomePlotRowsAfterThePass) {
-  ExprValues().runningAnalysisKind = kKindTransient;
+  run_.expr.values.runningAnalysisKind = kKindTransient;
   EXPECT_EQ(Run(".PRINT AC VDB(OUT)"), kOk);
   EXPECT_TRUE(Rows(kKindAc).empty());
 
   ResetDotCommandState(build_);
-  ExprValues().runningAnalysisKind = kKindAc;
+  run_.expr.values.runningAnalysisKind = kKindAc;
   EXPECT_EQ(Run(".PRINT AC VDB(OUT) VP(OUT)"), kOk);
   ASSERT_EQ(Rows(kKindAc).size(), 2u);
   EXPECT_EQ(Rows(kKindAc)[0].yExpression, "DB(V(OUT))");
@@ -212,7 +212,7 @@ TEST_F(DotCommandTest, PrintRowsOfTheRunningAnalysisBecomePlotRowsAfterThePass) 
 }
 
 TEST_F(DotCommandTest, PlotRowsTakeTheirLimitsAndIdenticalRowsMerge) {
-  ExprValues().runningAnalysisKind = kKindTransient;
+  run_.expr.values.runningAnalysisKind = kKindTransient;
   EXPECT_EQ(Run(".PLOT TRAN V(1) V(2) 0 5"), kOk);
   EXPECT_EQ(Run(".PLOT TRAN V(3) (-1,1) V(1)"), kOk);
   EXPECT_EQ(Run(".PRINT TRAN V(4)"), kOk);
@@ -234,7 +234,7 @@ TEST_F(DotCommandTest, PlotRowsTakeTheirLimitsAndIdenticalRowsMerge) {
 }
 
 TEST_F(DotCommandTest, DefaultRowsOnlyWhenThereAreNone) {
-  ExprValues().runningAnalysisKind = kKindDc;
+  run_.expr.values.runningAnalysisKind = kKindDc;
   EnsureCircuitDefaultWaveformRows(circuit_);
   ASSERT_EQ(Rows(kKindDc).size(), 3u);
   for (const WaveformRow& row : Rows(kKindDc)) {
@@ -247,7 +247,7 @@ TEST_F(DotCommandTest, DefaultRowsOnlyWhenThereAreNone) {
 }
 
 TEST_F(DotCommandTest, PrintAndPlotErrors) {
-  ExprValues().runningAnalysisKind = kKindTransient;
+  run_.expr.values.runningAnalysisKind = kKindTransient;
   EXPECT_EQ(Run(".PRINT DISTO V(1)"), kOk);
   EXPECT_EQ(Run(".PRINT FOO V(1)"), kErrorReported);
   EXPECT_EQ(Run(".PLOT TRAN V(1) (0"), kErrorReported);

@@ -59,7 +59,7 @@ TEST_F(SimModelTest, PartsShareOneObjectUnlessACopyIsNeeded) {
   EXPECT_EQ(first->qualifiedName, "D1");
   EXPECT_EQ(ModelObjectList(kModelDiode).count, 1);
 
-  RunOptions().PRIVATEANALOG = 1;
+  run_.options.PRIVATEANALOG = 1;
   SimModel* copy = ModelFor(0);
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy, first);
@@ -70,8 +70,8 @@ TEST_F(SimModelTest, PartsShareOneObjectUnlessACopyIsNeeded) {
   EXPECT_EQ(ModelObjectList(kModelDiode).count, 2);
 
   // The digital option does not touch analog models, and the other way round.
-  RunOptions().PRIVATEANALOG = 0;
-  RunOptions().PRIVATEDIGITAL = 1;
+  run_.options.PRIVATEANALOG = 0;
+  run_.options.PRIVATEDIGITAL = 1;
   EXPECT_EQ(ModelFor(0), first);
   ASSERT_EQ(Parse(".MODEL G1 UGATE (TPLHTY=5N)"), kOk);
   SimModel* gate = ModelFor(1);
