@@ -32,7 +32,7 @@ constexpr size_t kPartNameLimit = 100;
 
 DeviceInstance* AddModelDeviceInstance(NetlistBuildState& build, DeviceRecord* device, int kind, SimModel* model, double* value_reference,
                                        SchematicItem& part) {
-  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+  NetlistDefinitions* defs = build.definitions;
   if (defs == nullptr) return nullptr;
   const ComponentAttribute* name_attribute = FindAttribute(&part, kAttrPart);
   const std::string_view name =

@@ -279,9 +279,9 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
       RunStage(build, BuildDigitalTables, build, run, circuit);
     }
     build.unknownCount = CountStateVariables(CircuitBuild(circuit).analogNodeCount);
-    if (!BuildFailed(build)) RunStage(build, ResolvePolyControlSources, run, circuit);
+    if (!BuildFailed(build)) RunStage(build, ResolvePolyControlSources, build, run, circuit);
     if (!BuildFailed(build)) RunStage(build, LinkLossyLines, run, circuit);
-    if (!BuildFailed(build)) RunStage(build, ResolveCurrentSwitchSources, run, circuit);
+    if (!BuildFailed(build)) RunStage(build, ResolveCurrentSwitchSources, build, run, circuit);
 
     build.vectorByteSize = (build.unknownCount + 3) * 8;
     const int states = CountIntegratedStates(run.deviceLists);

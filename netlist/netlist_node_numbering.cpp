@@ -103,7 +103,7 @@ int NumberNetlistNodes(NetlistBuildState& netlist, Circuit& circuit, bool all_an
         build.analogNodeNames[static_cast<size_t>(groups[node].number)] = std::to_string(node);
       }
     }
-    NetlistDefinitions* defs = CurrentNetlistDefinitions();
+    NetlistDefinitions* defs = netlist.definitions;
     for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
       if (text->live != 1 || !text->IsNodeName() || text->node < 0 || text->node >= static_cast<int>(groups.size())) {
         continue;

@@ -231,7 +231,7 @@ int BuildSampleAndHold(const BuilderCall& call) {
     int error = 0;
     s->period = ParseValueEx(period, &error);
     if (error != 0) {
-      const NetlistDefinitions* defs = CurrentNetlistDefinitions();
+      const NetlistDefinitions* defs = call.build->definitions;
       ShowMessage("dNtE", defs ? defs->window : nullptr, PartSubject(part), period, error);
       return kErrorReported;
     }

@@ -193,7 +193,7 @@ int BuildTransmissionLine(const BuilderCall& call) {
   if (model == nullptr) return kErrorReported;
   const std::string text = call.text != nullptr ? *call.text : std::string();
   bool ideal = false;
-  if (const NetlistDefinitions* defs = CurrentNetlistDefinitions(); defs != nullptr) {
+  if (const NetlistDefinitions* defs = call.build->definitions; defs != nullptr) {
     for (const int row : {kLineZo, kLineTd, kLineF, kLineNl}) ideal = ideal || GetModelFlagChar(*defs, model, row) != 0;
   }
   const std::string upper = LineUpperCased(text);

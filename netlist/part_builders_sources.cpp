@@ -277,7 +277,7 @@ int BuildLinearControlledSource(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   const std::string text = call.text ? *call.text : std::string();
   if (const int error = ParseValues(text, 3); error != kOk) {
-    const NetlistDefinitions* defs = CurrentNetlistDefinitions();
+    const NetlistDefinitions* defs = call.build->definitions;
     ShowMessage("dNtE", defs ? defs->window : nullptr, PartSubject(part), text, error);
     return kErrorReported;
   }

@@ -141,8 +141,8 @@ void MatchSwitchInductors(RunContext& run, Circuit& circuit) {
   }
 }
 
-int ResolveCurrentSwitchSources(RunContext& run, Circuit& circuit) {
-  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+int ResolveCurrentSwitchSources(const NetlistBuildState& build, RunContext& run, Circuit& circuit) {
+  NetlistDefinitions* defs = build.definitions;
   for (DeviceRecord* node = run.deviceLists[kCurrentSwitchList].items.head; node != nullptr; node = node->next) {
     auto* sw = static_cast<ControlledSwitch*>(node);
     const DeviceInstance* instance = FindDeviceInstance(run, sw);
