@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   target.keepAnalysisSettings = (mode & 4) != 0;
   CircuitBuild(circuit).analysisSettings = &target;
   run.expr.values.runningAnalysisKind = (mode >> 3) % 4 - 1;
+  build.runningAnalysisKind = run.expr.values.runningAnalysisKind;
   LoadSimulationOptions(true);
   ResetDotCommandState(build);
 
@@ -58,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ApplyNumdgtFormats(build, run, circuit);
   SetDefaultAnalysisTemperature(run, circuit);
   (void)ParseNodeValueStatements(build, run, circuit);
-  MergeCircuitWaveformRows(circuit);
-  EnsureCircuitDefaultWaveformRows(circuit);
+  MergeCircuitWaveformRows(build, circuit);
+  EnsureCircuitDefaultWaveformRows(build, circuit);
   for (const AnalysisKindSetup& kind : setups.kinds) {
     for (const WaveformRow& row : kind.rows) {
       if (row.plotGroup != 0 && !(row.plotGroup >= '1' && row.plotGroup <= '9') &&

@@ -300,7 +300,8 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
     result = RunAcAnalysis(*context_.engine, inputs, results, acMemory, series, noise_nodes);
   } else if (RunningAnalysisKind() == kKindDc) {
     // The sweep's counts in the loop's: points solved, points left out, iterations.
-    NetlistDcSweepTargets targets(*build_, context_, circuit_, [&series](EngineState& state) { return series.RebuildCircuit(state); });
+    NetlistDcSweepTargets targets(*build_, context_, circuit_,
+                                  [&series](EngineState& state) { return series.RebuildCircuit(state); });
     DcSweepCounts counts;
     result = RunDcAnalysis(*context_.engine, inputs, results, &targets, counts, &series);
     loop.acceptedPoints = counts.acceptedPoints;

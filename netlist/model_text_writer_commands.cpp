@@ -75,7 +75,8 @@ int WriteCircuitModelsText(Circuit& circuit, std::string_view name, int type) {
   const std::string model_name = UpperCased(name.substr(0, name.find(' ')));
   std::string file;
   std::string comment;
-  std::string statement = WriteModelStatementWithAko(defs, type, RunOptions().WIDTH, model_name, nullptr, true, &file, &comment);
+  std::string statement =
+      WriteModelStatementWithAko(defs, type, RunOptions().WIDTH, model_name, nullptr, true, &file, &comment);
   if (statement.empty()) return kErrorReported;
 
   std::vector<std::string> lines = SplitLines(circuit.textArea);

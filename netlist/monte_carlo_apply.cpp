@@ -79,11 +79,9 @@ class ModelRandomizer {
       if (parent != nullptr) {
         const double base = parent->values[static_cast<size_t>(row)];
         Set(model, row,
-            HasDev(record) ? MonteCarloValue(state_, sd_, base, record.dev, record.devDistribution, TrackIndex(record.devTrack), true)
-                           : base);
+            HasDev(record) ? Draw(base, record.dev, record.devDistribution, record.devTrack, true) : base);
       } else if (record.lot != 0) {
-        Set(model, row,
-            MonteCarloValue(state_, sd_, nominal, record.lot, record.lotDistribution, TrackIndex(record.lotTrack), false));
+        Set(model, row, Draw(nominal, record.lot, record.lotDistribution, record.lotTrack, false));
       }
     });
   }
@@ -97,8 +95,7 @@ class ModelRandomizer {
     ForEachToleranceRow(model, [&](int row, const ToleranceRecord& record, double) {
       if (!HasDev(record)) return;
       const double working = model.values[static_cast<size_t>(row)];
-      Set(model, row,
-          MonteCarloValue(state_, sd_, working, record.dev, record.devDistribution, TrackIndex(record.devTrack), true));
+      Set(model, row, Draw(working, record.dev, record.devDistribution, record.devTrack, true));
     });
   }
 
@@ -110,6 +107,11 @@ class ModelRandomizer {
   bool needsRebuild = false;
 
  private:
+  // A value drawn from the nominal value with the runs' numbers.
+  double Draw(double nominal, double tolerance, int distribution, uint8_t track, bool dev) const {
+    return MonteCarloValue(state_, sd_, nominal, tolerance, distribution, TrackIndex(track), dev);
+  }
+
   bool IsDone(const SimModel& model) const {
     return std::find(done_.begin(), done_.end(), &model) != done_.end();
   }
@@ -150,8 +152,8 @@ bool DrawDefineValues(NetlistBuildState& build, double sd_option, NetlistDefinit
   for (int scope = 0; scope < defs.defines.RowCount(); ++scope) {
     for (const DefineEntry& entry : defs.defines.Row(scope)) {
       if (entry.tolerance.lot == 0 || entry.IsFunction() || std::isnan(entry.lotNominal)) continue;
-      const double value = MonteCarloValue(build.monteCarlo, sd_option, entry.lotNominal, entry.tolerance.lot, entry.tolerance.lotDistribution,
-                                           TrackIndex(entry.tolerance.lotTrack), false);
+      const double value = MonteCarloValue(build.monteCarlo, sd_option, entry.lotNominal, entry.tolerance.lot,
+                                           entry.tolerance.lotDistribution, TrackIndex(entry.tolerance.lotTrack), false);
       drawn.push_back({entry.scope, entry.name, value});
     }
   }

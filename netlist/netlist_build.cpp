@@ -89,9 +89,10 @@ void RunStage(NetlistBuildState& build, const Stage& stage, Args&&... args) {
 }
 
 // The start every entry point shares: the circuit becomes current, error messages fail its
-// build, and the build error flag is clear. False when the circuit's definitions context could
-// not be made (reported).
-bool BeginBuild(NetlistBuildState& build, Circuit& circuit) {
+// build, the build error flag is clear and the build reads the text for the analysis kind of
+// `run`. False when the circuit's definitions context could not be made (reported).
+bool BeginBuild(NetlistBuildState& build, const RunContext& run, Circuit& circuit) {
+  build.runningAnalysisKind = run.expr.values.runningAnalysisKind;
   try {
     MakeNetlistCircuitCurrent(build, circuit);
   } catch (const std::bad_alloc&) {
@@ -221,7 +222,7 @@ void ReportMissingGround(NetlistBuildState& build, Circuit& circuit) {
 
 int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode) {
   RunStatus& status = CurrentRunStatus();
-  if (!BeginBuild(build, circuit)) return kErrorReported;
+  if (!BeginBuild(build, run, circuit)) return kErrorReported;
   const RunBuildScope run_build(build, run);
   ReleaseRunDevices(build, run);
   // A transfer-function or sensitivity run skips the loop checks and the last vectors.
@@ -362,7 +363,7 @@ int PrepareSimulation(NetlistBuildState& build, RunContext& run, Circuit& circui
 }
 
 int FlattenCircuit(NetlistBuildState& build, RunContext& run, Circuit& circuit, SchematicItem* only_item, int flags) {
-  if (!BeginBuild(build, circuit)) return 1;
+  if (!BeginBuild(build, run, circuit)) return 1;
   FlatteningScope flattening(CircuitDefinitions(circuit));
   // Numbered first, so that a hidden node found missing now is the one reported.
   if (!NumberSchematicNodes(circuit)) {
@@ -387,7 +388,7 @@ int FlattenCircuit(NetlistBuildState& build, RunContext& run, Circuit& circuit, 
 
 int CollectCircuitDefinitions(NetlistBuildState& build, RunContext& run, Circuit* circuit) {
   if (circuit == nullptr) return 0;
-  if (!BeginBuild(build, *circuit)) return 1;
+  if (!BeginBuild(build, run, *circuit)) return 1;
   FlatteningScope flattening(CircuitDefinitions(*circuit));
   BeginDefinitions(build, run, *circuit);
   return BuildFailed(build) ? 1 : 0;

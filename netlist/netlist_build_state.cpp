@@ -48,6 +48,7 @@ void ResetNetlistBuildState() {
   build.pendingExpressions.clear();
   build.couplingParts.clear();
   build.textPassRequests = TextPassRequests();
+  build.runningAnalysisKind = -1;
   build.nextOutputRow.fill(0);
   build.outputStatementCount = 0;
   std::vector<PendingNodeValueStatement>().swap(build.pendingNodeValueStatements);

@@ -113,6 +113,10 @@ struct NetlistBuildState {
   // the statements read), the .IC and .NODESET statements waiting for the node numbers, and
   // the NUMDGT of .OPTIONS (-1: none).
   TextPassRequests textPassRequests;
+  // The analysis kind of the run the build reads the circuit for (its expression values'
+  // runningAnalysisKind at the start of the build; -1: none): the .PRINT and .PLOT statements of
+  // that kind leave their rows.
+  int runningAnalysisKind = -1;
   std::array<int, kAnalysisKindCount> nextOutputRow{};
   int outputStatementCount = 0;
   std::vector<PendingNodeValueStatement> pendingNodeValueStatements;

@@ -174,7 +174,7 @@ void FinishAnalysisSettings(const NetlistBuildState& build, Circuit& circuit) {
   if (settings != nullptr && !settings->KeepAnalysisSettings() && requests.operatingPoint && !requests.transient) {
     settings->Options(kKindTransient) |= kLimitsOperatingPointOnly;
   }
-  EnsureCircuitDefaultWaveformRows(circuit);
+  EnsureCircuitDefaultWaveformRows(build, circuit);
 }
 
 }  // namespace
@@ -203,7 +203,7 @@ int ParseTextCircuit(NetlistBuildState& build, const RunContext& run, Circuit& c
     }
     if (result == kOk) result = CheckSubcircuitDefinitionsClosed(build, circuit);
     if (result == kOk && build.reader.ModelBoundPartsPending) result = BindModelTypedParts(circuit, kCircuitScope);
-    if (result == kOk) MergeCircuitWaveformRows(circuit);
+    if (result == kOk) MergeCircuitWaveformRows(build, circuit);
   } catch (const std::bad_alloc&) {
     result = kErrorOutOfMemory;
   }

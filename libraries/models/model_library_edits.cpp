@@ -145,7 +145,8 @@ std::string ModelLibrarySpiceText(const ModelLibrary& library, const std::string
     for (const ModelEntry* m = library.entries.head; m != nullptr; m = m->next) {
       if (m->type != type || m->name.empty()) continue;
       if (!m->memo.empty()) text += "*** " + m->memo + "\r\n";
-      std::string statement = WriteModelStatement(type, kWritePlusContinuation, RunOptions().WIDTH, m->values, m->name, {}, {});
+      std::string statement =
+          WriteModelStatement(type, kWritePlusContinuation, RunOptions().WIDTH, m->values, m->name, {}, {});
       statement.erase(std::remove(statement.begin(), statement.end(), '\r'), statement.end());
       // Lines end as the file's lines do.
       std::string lines;
