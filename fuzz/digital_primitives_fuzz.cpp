@@ -17,6 +17,7 @@
 #include "netlist/definitions_context.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/one_off_build.h"
 #include "netlist/sim_model.h"
 #include "netlist/simulation_arrays.h"
 #include "fuzz/fuzz_support.h"
@@ -62,11 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (first_end != std::string::npos) ExpandPattern(text.substr(first_end + 1, second_end - first_end - 1));
 
   {
-    RunContext& run = CurrentRun();
+    OneOffNetlistBuild netlist;
+    RunContext& run = netlist.run;
     Circuit circuit;
     circuit.kind = kCircuitText;
     circuit.textArea = text;
-    if (BuildSimulatorNetlist(CurrentNetlistBuild(), run, circuit, 1) == 0 && run.digital != nullptr) {
+    if (BuildSimulatorNetlist(netlist.build, run, circuit, 1) == 0 && run.digital != nullptr) {
       const int nodes = run.digital->NodeCount();
       // Constraints add private nodes after the circuit's own.
       if (nodes < CircuitBuild(circuit).digitalNodeCount) fuzz::Fail("the digital tables lost nodes");
@@ -75,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)run.digital->PrepareRun(queue, 0.0, 1e-6, true);
       (void)run.digital->SettleOperatingPoint();
     }
-    FinishSimulationRun(circuit);
+    FinishSimulationRun(netlist.build, netlist.run, circuit);
     run.digital.reset();
   }
   ClearAllDeviceLists();

@@ -14,6 +14,7 @@
 #include "netlist/dot_commands.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/node_value_statements.h"
+#include "netlist/one_off_build.h"
 #include "netlist/options_statement.h"
 #include "netlist/part_names.h"
 #include "netlist/spice_reader_state.h"
@@ -25,9 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input input(data, size);
   const uint8_t mode = input.Byte();
 
+  // A build and run of the input's own, current while it is read.
+  OneOffNetlistBuild netlist;
+  NetlistBuildState& build = netlist.build;
+  RunContext& run = netlist.run;
   Circuit circuit;
   circuit.kind = (mode & 1) != 0 ? kCircuitSchematic : kCircuitText;
-  MakeNetlistCircuitCurrent(circuit);
+  MakeNetlistCircuitCurrent(build, circuit);
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   defs.scopes.assign(3, SubcircuitScope());
   defs.scopes[2].scopeName = "X1";
@@ -38,23 +43,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AnalysisSetupsTarget target(setups);
   target.keepAnalysisSettings = (mode & 4) != 0;
   CircuitBuild(circuit).analysisSettings = &target;
-  ExprValues().runningAnalysisKind = (mode >> 3) % 4 - 1;
+  run.expr.values.runningAnalysisKind = (mode >> 3) % 4 - 1;
+  build.runningAnalysisKind = run.expr.values.runningAnalysisKind;
   LoadSimulationOptions(true);
-  ResetDotCommandState(CurrentNetlistBuild());
+  ResetDotCommandState(build);
 
   int lines = 0;
   while (!input.empty() && lines++ < 64) {
     const std::string line(input.Text('\n'));
     if (line.empty() || line[0] != '.') continue;
-    CurrentNetlistBuild().reader.StatementTokens.Tokenize(line.c_str(), CTokenArray::kElementNames);
-    (void)DispatchDotCommand(CurrentNetlistBuild(), circuit, line);
+    build.reader.StatementTokens.Tokenize(line.c_str(), CTokenArray::kElementNames);
+    (void)DispatchDotCommand(build, circuit, line);
   }
-  (void)ParseOptionsStatement(CurrentNetlistBuild(), CurrentRun(), circuit);
-  ApplyNumdgtFormats(CurrentNetlistBuild(), CurrentRun(), circuit);
-  SetDefaultAnalysisTemperature(CurrentRun(), circuit);
-  (void)ParseNodeValueStatements(CurrentNetlistBuild(), CurrentRun(), circuit);
-  MergeCircuitWaveformRows(circuit);
-  EnsureCircuitDefaultWaveformRows(circuit);
+  (void)ParseOptionsStatement(build, run, circuit);
+  ApplyNumdgtFormats(build, run, circuit);
+  SetDefaultAnalysisTemperature(run, circuit);
+  (void)ParseNodeValueStatements(build, run, circuit);
+  MergeCircuitWaveformRows(build, circuit);
+  EnsureCircuitDefaultWaveformRows(build, circuit);
   for (const AnalysisKindSetup& kind : setups.kinds) {
     for (const WaveformRow& row : kind.rows) {
       if (row.plotGroup != 0 && !(row.plotGroup >= '1' && row.plotGroup <= '9') &&
@@ -63,10 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  if (RunOptions().RELTOL <= 0.0 || ExprValues().gmin <= 0.0) fuzz::Fail("RELTOL and GMIN stay positive");
+  if (run.options.RELTOL <= 0.0 || run.expr.values.gmin <= 0.0) fuzz::Fail("RELTOL and GMIN stay positive");
 
   CircuitBuild(circuit).analysisSettings = nullptr;
-  SetCurrentNetlistDefinitions(nullptr);
-  ExprValues().runningAnalysisKind = -1;
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "engine/run_context.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/one_off_build.h"
 #include "netlist/sim_model.h"
 #include "netlist/simulation_arrays.h"
 #include "fuzz/expanded_circuit_checks.h"
@@ -29,13 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string library = WriteFuzzInput(data, size, ".lib");
 
   {
+    // A build and run of the input's own, current while it is read.
+    OneOffNetlistBuild netlist;
     Circuit circuit;
     circuit.kind = kCircuitText;
     circuit.textArea = "Library calls\nV1 1 0 DC 1\nX1 1 2 LIBA\nX2 2 0 LIBB PARAMS: R=2K\nX3 1 0 LIBA\nR1 2 0 1K\n"
                        ".LIB \"" + library + "\"\n.OP\n.END\n";
-    (void)BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), circuit, 1);
-    CheckExpandedCircuit(CurrentNetlistBuild(), circuit);
-    FinishSimulationRun(circuit);
+    (void)BuildSimulatorNetlist(netlist.build, netlist.run, circuit, 1);
+    CheckExpandedCircuit(netlist.build, circuit);
+    FinishSimulationRun(netlist.build, netlist.run, circuit);
   }
   ClearAllDeviceLists();
   FreeAllModelObjects();

@@ -18,6 +18,7 @@
 #include "engine/run_context.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/one_off_build.h"
 #include "netlist/sim_model.h"
 #include "netlist/simulation_arrays.h"
 #include "fuzz/fuzz_support.h"
@@ -79,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string call(input.Text('\n'));
   fuzz::WriteFile(fuzz::PrivateFolder() / "M.MAC", input.Rest());
   {
+    // A build and run of the input's own, current while it is read.
+    OneOffNetlistBuild netlist;
     Circuit circuit;
     circuit.filePath = (fuzz::PrivateFolder() / "main.cir").string();
     PlaceMacroCallPart(circuit, "Resistor", 6, 10, "R1", "1K");
@@ -88,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PlaceMacroCallPart(circuit, "Ground", 18, 10, nullptr, "");
     const int parts = circuit.items.count;
     const int attributes = x1.attributes.count;
-    (void)BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), circuit, 1);
-    FinishSimulationRun(circuit);
+    (void)BuildSimulatorNetlist(netlist.build, netlist.run, circuit, 1);
+    FinishSimulationRun(netlist.build, netlist.run, circuit);
     if (circuit.items.count != parts) fuzz::Fail("the expansion's parts leave the schematic");
     if (x1.attributes.count != attributes || GetAttributeValue(&x1, kAttrValue) != call) {
       fuzz::Fail("the call keeps its own attributes");

@@ -12,6 +12,7 @@
 #include "netlist/definitions_context.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/one_off_build.h"
 #include "netlist/sim_model.h"
 #include "netlist/simulation_arrays.h"
 #include "netlist/spice_line_source.h"
@@ -28,11 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InitDeviceLists();
 
   {
+    // A build and run of the input's own, current while it is read.
+    OneOffNetlistBuild netlist;
     Circuit circuit;
     circuit.kind = kCircuitText;
     circuit.textArea.assign(reinterpret_cast<const char*>(data), size);
-    (void)BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), circuit, 1);
-    if (CurrentNetlistBuild().reader.lines.level != -1) fuzz::Fail("the text pass left a line source open");
+    (void)BuildSimulatorNetlist(netlist.build, netlist.run, circuit, 1);
+    if (netlist.build.reader.lines.level != -1) fuzz::Fail("the text pass left a line source open");
     const int32_t highest_net = CircuitDefinitions(circuit).nodeNames.highestNet;
     for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
       for (const int32_t node : part->pinNodes) {
@@ -40,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (node < -1 || node > highest_net) fuzz::Fail("a pin holds no node of the circuit");
       }
     }
-    FinishSimulationRun(circuit);
+    FinishSimulationRun(netlist.build, netlist.run, circuit);
   }
   ClearAllDeviceLists();
   FreeAllModelObjects();

@@ -13,6 +13,7 @@
 #include "engine/run_context.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/one_off_build.h"
 #include "netlist/sim_model.h"
 #include "netlist/simulation_arrays.h"
 #include "fuzz/expanded_circuit_checks.h"
@@ -42,13 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InitDeviceLists();
 
   {
+    // A build and run of the input's own, current while it is read.
+    OneOffNetlistBuild netlist;
     Circuit circuit;
     circuit.kind = kCircuitText;
     circuit.textArea.assign(reinterpret_cast<const char*>(data), size);
     circuit.textArea += kDefinitions;
-    (void)BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), circuit, 1);
-    CheckExpandedCircuit(CurrentNetlistBuild(), circuit);
-    FinishSimulationRun(circuit);
+    (void)BuildSimulatorNetlist(netlist.build, netlist.run, circuit, 1);
+    CheckExpandedCircuit(netlist.build, circuit);
+    FinishSimulationRun(netlist.build, netlist.run, circuit);
   }
   ClearAllDeviceLists();
   FreeAllModelObjects();

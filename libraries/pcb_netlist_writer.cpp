@@ -350,8 +350,8 @@ PcbExportResult ExportPcbNetlist(CPcbNetlistWriter& writer, const std::string& f
       OneOffNetlistBuild flattening;
       if (flattening.Flatten(writer.circuit, nullptr, kFlattenExpandMacros) == 0) writer.WriteNetlist();
       defs.textOutputBuild = false;
-      ClearSimulationArrays(defs, kReleaseAfterSuccess);
-      FinishSimulationRun(writer.circuit);
+      ClearSimulationArrays(flattening.build, defs, kReleaseAfterSuccess);
+      FinishSimulationRun(flattening.build, flattening.run, writer.circuit);
     }
     const int closed = writer.netlist.Close();
     if (closed != kOk) {

@@ -289,7 +289,7 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
   // The CPU-time limit (CPTIME) counts from here, on the clock PollRunKeys reads.
   context_.control.startTime = CurrentRunStatus().NowSeconds();
   int result = kOk;
-  NetlistRunSeries series(circuit_, [this](EngineState& state) { return RebuildRunCircuit(state); }, probeRun);
+  NetlistRunSeries series(*build_, circuit_, [this](EngineState& state) { return RebuildRunCircuit(state); }, probeRun);
   if (RunningAnalysisKind() == kKindTransient) {
     result = RunTransientAnalysis(*context_.engine, inputs, results, loop, series);
   } else if (RunningAnalysisKind() == kKindAc) {
@@ -300,7 +300,8 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
     result = RunAcAnalysis(*context_.engine, inputs, results, acMemory, series, noise_nodes);
   } else if (RunningAnalysisKind() == kKindDc) {
     // The sweep's counts in the loop's: points solved, points left out, iterations.
-    NetlistDcSweepTargets targets(context_, circuit_, [&series](EngineState& state) { return series.RebuildCircuit(state); });
+    NetlistDcSweepTargets targets(*build_, context_, circuit_,
+                                  [&series](EngineState& state) { return series.RebuildCircuit(state); });
     DcSweepCounts counts;
     result = RunDcAnalysis(*context_.engine, inputs, results, &targets, counts, &series);
     loop.acceptedPoints = counts.acceptedPoints;

@@ -367,8 +367,8 @@ class SchematicInterfaceScan : public InterfaceScan {
   int32_t NetOfPin(int32_t pin) const override { return pin; }
   std::vector<NamedNode> NodeNames() override;
   NodeRef NewDigitalNode(const std::string& name) override {
-    const int node = NewExpansionNode();
-    AddExpansionNodeName(name, node);
+    const int node = NewExpansionNode(build_);
+    AddExpansionNodeName(build_, name, node);
     return {name, node};
   }
   bool NodeAttribute(SchematicItem& part, int attribute, NodeRef& node) override;
@@ -387,11 +387,11 @@ class SchematicInterfaceScan : public InterfaceScan {
 
 std::vector<NamedNode> SchematicInterfaceScan::NodeNames() {
   std::vector<NamedNode> names;
-  int32_t highest = HighestExpansionNode();
+  int32_t highest = HighestExpansionNode(build_);
   for (const GridTextItem* text = circuit_.gridTexts.head; text != nullptr; text = text->next) {
-    if (text->live == 1 && text->IsNodeName() && text->node >= 0) names.push_back({text->text, AliasedNode(text->node)});
+    if (text->live == 1 && text->IsNodeName() && text->node >= 0) names.push_back({text->text, AliasedNode(build_, text->node)});
   }
-  for (const auto& [name, node] : ExpansionNodeNames()) names.push_back({name, node});
+  for (const auto& [name, node] : ExpansionNodeNames(build_)) names.push_back({name, node});
   for (const SchematicItem* part = circuit_.items.head; part != nullptr; part = part->next) {
     for (const int32_t pin : part->pinNodes) highest = std::max(highest, pin);
   }
@@ -408,13 +408,13 @@ int32_t SchematicInterfaceScan::LabelledNode(const std::string& name, int scope)
   if (scope <= kCircuitScope) {
     for (const GridTextItem* text = circuit_.gridTexts.head; text != nullptr; text = text->next) {
       if (text->live == 1 && text->IsNodeName() && text->node >= 0 && EqualsNoCase(text->text, name)) {
-        return AliasedNode(text->node);
+        return AliasedNode(build_, text->node);
       }
     }
   }
   const std::string qualified = QualifyScopedName(defs_, name, scope);
-  for (const auto& [expanded, node] : ExpansionNodeNames()) {
-    if (EqualsNoCase(expanded, qualified)) return AliasedNode(node);
+  for (const auto& [expanded, node] : ExpansionNodeNames(build_)) {
+    if (EqualsNoCase(expanded, qualified)) return AliasedNode(build_, node);
   }
   return -1;
 }
@@ -430,7 +430,7 @@ bool SchematicInterfaceScan::NodeAttribute(SchematicItem& part, int attribute, N
   if (text.empty()) return true;
   const int32_t label = LabelledNode(text, part.scopeIndex);
   SpiceNodeNames& table = defs_.nodeNames;
-  table.highestNet = std::max(table.highestNet, HighestExpansionNode());
+  table.highestNet = std::max(table.highestNet, HighestExpansionNode(build_));
   const size_t entries = table.entries.size();
   int32_t index = -1;
   const int result = ParseSpiceNodeName(build_, text, index, part.scopeIndex, -1, false);
@@ -440,9 +440,9 @@ bool SchematicInterfaceScan::NodeAttribute(SchematicItem& part, int attribute, N
   if (label >= 0 && table.entries.size() > entries) {
     entry.net = label;  // a new name: the label's node
   } else if (label >= 0) {
-    AddNodeAlias(label, entry.net);  // a name a body gave already: both are one node
+    AddNodeAlias(build_, label, entry.net);  // a name a body gave already: both are one node
   }
-  RaiseHighestExpansionNode(table.highestNet);
+  RaiseHighestExpansionNode(build_, table.highestNet);
   node = {entry.name, label >= 0 ? label : entry.net};
   return true;
 }
@@ -484,14 +484,12 @@ int RunInterfaceScan(NetlistBuildState& build, const RunContext& run, Circuit& c
 
 }  // namespace
 
-// The expansion calls the scans in its build, inside the run current on its thread (a run's
-// build, or a flattening's one-off build and run).
-int ScanAtoDInterface(NetlistBuildState& build, Circuit& circuit) {
-  return RunInterfaceScan<TextInterfaceScan>(build, CurrentRun(), circuit);
+int ScanAtoDInterface(NetlistBuildState& build, const RunContext& run, Circuit& circuit) {
+  return RunInterfaceScan<TextInterfaceScan>(build, run, circuit);
 }
 
-int ScanSchematicAtoDInterface(NetlistBuildState& build, Circuit& circuit) {
-  return RunInterfaceScan<SchematicInterfaceScan>(build, CurrentRun(), circuit);
+int ScanSchematicAtoDInterface(NetlistBuildState& build, const RunContext& run, Circuit& circuit) {
+  return RunInterfaceScan<SchematicInterfaceScan>(build, run, circuit);
 }
 
 void ClearInterfaceSupplies(NetlistBuildState& build) {

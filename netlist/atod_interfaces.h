@@ -18,14 +18,15 @@ struct SchematicItem;
 
 // Splits the mixed nodes of the expanded text circuit (its pins still hold node-name entries)
 // and appends the interface and supply calls. 0, or 15055 after the report (which fails the
-// build). The calls are read in the build's reader.
-int ScanAtoDInterface(NetlistBuildState& build, Circuit& circuit);
+// build). The calls are read in the build's reader; the parts' I/O levels default to the DIGIOLVL
+// option of `run`.
+int ScanAtoDInterface(NetlistBuildState& build, const RunContext& run, Circuit& circuit);
 
 // The same for a schematic after its macros and subcircuits are expanded (its pins hold node
 // numbers): each split node's digital pins move to a new node, and the calls appended are parts
 // on node numbers whose bodies the caller expands. A power or ground attribute that names a node
 // label of the schematic (or of a macro, in the macro's scope) ties the interface to that node.
-int ScanSchematicAtoDInterface(NetlistBuildState& build, Circuit& circuit);
+int ScanSchematicAtoDInterface(NetlistBuildState& build, const RunContext& run, Circuit& circuit);
 
 // Forgets the supply subcircuits called so far (the start of each expansion).
 void ClearInterfaceSupplies(NetlistBuildState& build);

@@ -189,7 +189,7 @@ void JoinDevices(const std::array<DeviceList, kDeviceListCount>& lists, DcGraph&
 
 }  // namespace
 
-int CheckNodeConnections(Circuit& circuit, bool single_connection_check) {
+int CheckNodeConnections(NetlistBuildState& build, Circuit& circuit, bool single_connection_check) {
   const int n = CircuitBuild(circuit).analogNodeCount;
   std::vector<int> count;
   std::vector<const SchematicItem*> last;
@@ -210,7 +210,7 @@ int CheckNodeConnections(Circuit& circuit, bool single_connection_check) {
       if (single_connection_check || !is_o_part) ++count[static_cast<size_t>(node)];
     }
   }
-  if (BuildFailed()) return kOk;
+  if (BuildFailed(build)) return kOk;
   for (int node = 1; node <= n; ++node) {
     const SchematicItem* part = last[static_cast<size_t>(node)];
     if (single_connection_check && count[static_cast<size_t>(node)] == 1) {
@@ -293,7 +293,7 @@ int CheckDcPathToGround(NetlistBuildState& build, RunContext& run, Circuit& circ
     ShowMessage("dE", circuit.window, id, names);
   }
   if (AddDcPathToGround) return kOk;
-  SetBuildError();
+  SetBuildError(build);
   return kErrorReported;
 }
 

@@ -7,7 +7,7 @@ class Circuit;
 class RunContext;
 struct NetlistBuildState;
 
-int CheckNodeConnections(Circuit& circuit, bool single_connection_check);
+int CheckNodeConnections(NetlistBuildState& build, Circuit& circuit, bool single_connection_check);
 int CheckVoltageLoops(RunContext& run, Circuit& circuit, int analog_nodes);
 int CheckDcPathToGround(NetlistBuildState& build, RunContext& run, Circuit& circuit, int analog_nodes);
 // Magnetic core windings: the number of turns of each must be at least 1.

@@ -118,12 +118,12 @@ int NetlistDcSweepTargets::Resolve(const SweepVariableText& text, DcSweepVariabl
 }
 
 NetlistDcSweepTargets::~NetlistDcSweepTargets() {
-  if (swept_) ClearSweptDefine();
+  if (swept_) ClearSweptDefine(build_);
 }
 
 int NetlistDcSweepTargets::RebuildWithParam(EngineState& state, const DcSweepVariable* param, DcSweepVariable& first,
                                             DcSweepVariable& second) {
-  SetSweptDefine(param->paramName, param->value);
+  SetSweptDefine(build_, param->paramName, param->value);
   swept_ = true;
   // The new circuit starts from the solution of the last point when its unknowns are the same.
   const std::vector<double> solution = state.solution;
@@ -157,12 +157,12 @@ int NetlistDcSweepTargets::Apply(EngineState& state, DcSweepVariable& first, DcS
     if (const int error = RebuildWithParam(state, param, first, second); error != kOk) return error;
   } else if (swept_) {
     // The end of the sweep: the series of runs builds the circuit with its own values again.
-    ClearSweptDefine();
+    ClearSweptDefine(build_);
     swept_ = false;
   }
   RestoreNominalModelValues();
   // The values of a stepped analysis's run stay under the sweep's.
-  if (SteppingRun* run = ActiveStepping(); run != nullptr) RewriteSteppedModelValues(*run);
+  if (SteppingRun* run = build_.activeStepping; run != nullptr) RewriteSteppedModelValues(*run);
   WriteModelParameter(first);
   WriteModelParameter(second);
   return UpdateRunTemperatures(state, celsius);

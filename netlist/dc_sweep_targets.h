@@ -10,14 +10,15 @@
 
 class Circuit;
 class RunContext;
+struct NetlistBuildState;
 
 class NetlistDcSweepTargets : public DcSweepTargets {
  public:
   // Builds the simulator's circuit again into the engine state (a PARAM sweep needs one at each
   // point); 0 or an error already shown.
   using Rebuild = std::function<int(EngineState& state)>;
-  NetlistDcSweepTargets(RunContext& run, Circuit& circuit, Rebuild rebuild = nullptr)
-      : run_(run), circuit_(circuit), rebuild_(std::move(rebuild)) {}
+  NetlistDcSweepTargets(NetlistBuildState& build, RunContext& run, Circuit& circuit, Rebuild rebuild = nullptr)
+      : build_(build), run_(run), circuit_(circuit), rebuild_(std::move(rebuild)) {}
   ~NetlistDcSweepTargets() override;
 
   int Resolve(const SweepVariableText& text, DcSweepVariable& variable) override;
@@ -29,6 +30,7 @@ class NetlistDcSweepTargets : public DcSweepTargets {
   int RebuildWithParam(EngineState& state, const DcSweepVariable* param, DcSweepVariable& first,
                        DcSweepVariable& second);
 
+  NetlistBuildState& build_;  // the build the circuit is built in, which reads the swept PARAM
   RunContext& run_;  // the run the circuit is built into
   Circuit& circuit_;
   Rebuild rebuild_;

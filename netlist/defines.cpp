@@ -17,6 +17,7 @@
 #include "netlist/defines_messages.h"
 #include "netlist/model_statement_scan.h"
 #include "netlist/monte_carlo.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/parameter_stepping.h"
 #include "netlist/swept_define.h"
 
@@ -175,12 +176,14 @@ int AddDefinition(NetlistDefinitions& defs, const std::string& name, const std::
     CollapseWhitespace(entry.value);
     Trim(entry.value);
     entry.writtenValue = entry.value;
-    // A stepped define takes the run's value in place of its own.
-    if (std::string stepped; !has_args && SteppedDefineValue(entry.name, stepped)) entry.value = stepped;
-    // So does the PARAM a DC sweep sweeps.
-    if (std::string swept; !has_args && isParam && SweptDefineValue(entry.name, swept)) entry.value = swept;
+    // The values the runs give are those of the build current on the thread (a definition is
+    // added with no build at hand). A stepped define takes the run's value in place of its own.
+    const NetlistBuildState& build = CurrentNetlistBuild();
+    if (std::string stepped; !has_args && SteppedDefineValue(build, entry.name, stepped)) entry.value = stepped;
+    // So does the PARAM a DC sweep of the build sweeps.
+    if (std::string swept; !has_args && isParam && SweptDefineValue(build, entry.name, swept)) entry.value = swept;
     // Inside Monte Carlo runs a toleranced define takes the run's random value.
-    if (std::string random_value; FormatMonteCarloDefineValue(entry.scope, entry.name, random_value)) {
+    if (std::string random_value; FormatMonteCarloDefineValue(build, entry.scope, entry.name, random_value)) {
       entry.value = std::move(random_value);
     }
     entry.sourceLine = source;

@@ -136,7 +136,7 @@ bool AddDeviceExpression(NetlistBuildState& build, const SchematicItem& part, st
 void CompileDeviceExpressions(NetlistBuildState& build, RunContext& run, Circuit& circuit) {
   std::vector<PendingDeviceExpression> pending;
   pending.swap(build.pendingExpressions);
-  if (BuildFailed() || CircuitBuild(circuit).digitalViewBuild || pending.empty()) return;
+  if (BuildFailed(build) || CircuitBuild(circuit).digitalViewBuild || pending.empty()) return;
   NetlistDefinitions* defs = build.definitions;
   if (defs == nullptr) return;
   // The expressions keep addresses in the solution vector: it gets its size for the run now, and
@@ -168,7 +168,7 @@ void CompileDeviceExpressions(NetlistBuildState& build, RunContext& run, Circuit
       if (error != kErrorReported) {
         ShowMessage("dNE", circuit.window, static_cast<const MessageComponent*>(entry.part), error);
       }
-      SetBuildError();
+      SetBuildError(build);
       return;
     }
   }

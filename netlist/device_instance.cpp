@@ -32,7 +32,7 @@ constexpr size_t kPartNameLimit = 100;
 
 DeviceInstance* AddModelDeviceInstance(NetlistBuildState& build, DeviceRecord* device, int kind, SimModel* model, double* value_reference,
                                        SchematicItem& part) {
-  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+  NetlistDefinitions* defs = build.definitions;
   if (defs == nullptr) return nullptr;
   const ComponentAttribute* name_attribute = FindAttribute(&part, kAttrPart);
   const std::string_view name =
@@ -45,7 +45,7 @@ DeviceInstance* AddModelDeviceInstance(NetlistBuildState& build, DeviceRecord* d
   std::string qualified = QualifyScopedName(*defs, name, part.scopeIndex);
   const PartNameSubject subject{&part, part.page};
   if (CheckQualifiedPartName(*defs, name, qualified, part.scopeIndex, kPartNameChecks, &subject)) {
-    SetBuildError();
+    SetBuildError(build);
     return nullptr;
   }
   DeviceInstance* instance = nullptr;
@@ -66,7 +66,7 @@ DeviceInstance* AddModelDeviceInstance(NetlistBuildState& build, DeviceRecord* d
   build.run->deviceLists[kPartNameList].items.Link(instance);
   if (device != nullptr) part.builtDevice = device;
   AddPartNameToTrie(*defs, instance->qualifiedName, instance);
-  return BuildFailed() ? nullptr : instance;
+  return BuildFailed(build) ? nullptr : instance;
 }
 
 namespace {
@@ -172,17 +172,17 @@ int NextStateIndex(NetlistBuildState& build, int count) {
   return 4 * first;
 }
 
-SimModel* BindPartModel(SchematicItem& part) {
-  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+SimModel* BindPartModel(NetlistBuildState& build, SchematicItem& part) {
+  NetlistDefinitions* defs = build.definitions;
   if (defs == nullptr) return nullptr;
   const SchematicPartNaming naming(part);
   const int row = FindPartModel(*defs, naming, kAttrModel);
   if (row < 0) {
-    SetBuildError();
+    SetBuildError(build);
     return nullptr;
   }
   SimModel* model = InstantiateModelForType(*defs, kModelRequestPart, row);
-  if (model == nullptr) SetBuildError();
+  if (model == nullptr) SetBuildError(build);
   return model;
 }
 

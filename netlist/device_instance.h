@@ -89,7 +89,7 @@ int NextStateIndex(NetlistBuildState& build, int count);
 
 // The model a part's MODEL attribute names, made (or shared) for the run; null after the lookup
 // reported it.
-SimModel* BindPartModel(SchematicItem& part);
+SimModel* BindPartModel(NetlistBuildState& build, SchematicItem& part);
 
 // A value of the model, by parameter name; `fallback` when the row is unknown or not given.
 double ModelValue(const SimModel& model, int type, std::string_view name, double fallback);

@@ -11,11 +11,12 @@ struct NetlistBuildState;
 void AddTransferFunctionInput(NetlistBuildState& build, Circuit& circuit);
 // The couplings of the K parts the build's part walk found.
 int BuildCouplings(NetlistBuildState& build, Circuit& circuit);
-// The stages below work on the devices of `run`.
+// The stages below work on the devices of `run`; the resolvers look the sources up by name in
+// the definitions of `build`.
 void MatchSwitchInductors(RunContext& run, Circuit& circuit);
-int ResolvePolyControlSources(RunContext& run, Circuit& circuit);
+int ResolvePolyControlSources(const NetlistBuildState& build, RunContext& run, Circuit& circuit);
 int LinkLossyLines(RunContext& run, Circuit& circuit);
-int ResolveCurrentSwitchSources(RunContext& run, Circuit& circuit);
+int ResolveCurrentSwitchSources(const NetlistBuildState& build, RunContext& run, Circuit& circuit);
 void FreePolySourceData(RunContext& run);
 // 0, 15002 (out of memory, not yet reported) or another code after a report.
 int BuildFunctionSourceUnknowns(RunContext& run);

@@ -19,7 +19,8 @@ DigitalPathBuild::~DigitalPathBuild() { Release(); }
 
 int DigitalPathBuild::Build(Circuit& circuit) {
   Release();
-  context_->TakeValuesFrom(CurrentRun());
+  // Each build has a run of its own, which starts from the option values as they stand.
+  context_ = std::make_unique<RunContext>();
   const ScopedRunContext in_context(*context_);
   const ScopedNetlistBuild in_build(*build_);
   CircuitBuild(circuit).digitalViewBuild = true;

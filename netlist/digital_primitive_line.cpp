@@ -62,7 +62,9 @@ bool IsPlaType(int code) { return code >= kPland && code <= kPlnxorc; }
 bool HasPinsNamedByText(int code) { return code == kLogicExp || code == kPinDelay || code == kConstraint; }
 
 // The components the statements made for counts or pins no loaded library has, one per kind,
-// counts and pin texts: a statement that repeats another's shape shares its component.
+// counts and pin texts: a statement that repeats another's shape shares its component. Kept per
+// thread, not in the build state: the parts made from the statements point at them, and an open
+// circuit keeps its parts after the build that made them has gone.
 std::map<std::string, std::unique_ptr<LibraryComponent>>& DigitalLineComponents() {
   static thread_local std::map<std::string, std::unique_ptr<LibraryComponent>> components;
   return components;

@@ -51,12 +51,12 @@ int ReportUnmatchedEnds(const NetlistBuildState& build, Circuit& circuit, const 
 void ResetDotCommandState(NetlistBuildState& build);
 void ResetPrintPlotBookkeeping(NetlistBuildState& build);
 
-// After the text pass, for the running analysis (nothing while the circuit keeps its analysis
-// settings, or when no analysis runs): the .PRINT/.PLOT rows merged and their groups folded
-// (MergeCircuitWaveformRows), and three default rows when there are none
+// After the text pass, for the build's running analysis (nothing while the circuit keeps its
+// analysis settings, or when no analysis runs): the .PRINT/.PLOT rows merged and their groups
+// folded (MergeCircuitWaveformRows), and three default rows when there are none
 // (EnsureCircuitDefaultWaveformRows).
-void MergeCircuitWaveformRows(Circuit& circuit);
-void EnsureCircuitDefaultWaveformRows(Circuit& circuit);
+void MergeCircuitWaveformRows(const NetlistBuildState& build, Circuit& circuit);
+void EnsureCircuitDefaultWaveformRows(const NetlistBuildState& build, Circuit& circuit);
 
 // The output variable of a .PRINT or .PLOT statement at token `pos` of the tokens, as a
 // plot expression (VDB(OUT) reads DB(V(OUT)), ONOISE(DB) reads DB(ONOISE)). Returns the index

@@ -12,7 +12,6 @@
 #include "core/show_message.h"
 #include "core/text_format.h"
 #include "engine/analysis_limits.h"
-#include "expr/expr_engine_values.h"
 #include "expr/expr_symbol_table.h"
 #include "netlist/analysis_settings_target.h"
 #include "netlist/dot_command_reader.h"
@@ -113,24 +112,24 @@ int ReadPlotLimits(const CTokenArray& t, Circuit& circuit, AnalysisSettingsTarge
 
 namespace {
 
-// The target and kind the rows of the running analysis go to; null when none.
-AnalysisSettingsTarget* RunningRowsTarget(Circuit& circuit, int& kind) {
+// The target and kind the rows of the build's running analysis go to; null when none.
+AnalysisSettingsTarget* RunningRowsTarget(const NetlistBuildState& build, Circuit& circuit, int& kind) {
   AnalysisSettingsTarget* target = CircuitBuild(circuit).analysisSettings;
-  kind = ExprValues().runningAnalysisKind;
+  kind = build.runningAnalysisKind;
   if (target == nullptr || target->KeepAnalysisSettings() || kind < 0 || kind >= kAnalysisKindCount) return nullptr;
   return target;
 }
 
 }  // namespace
 
-void MergeCircuitWaveformRows(Circuit& circuit) {
+void MergeCircuitWaveformRows(const NetlistBuildState& build, Circuit& circuit) {
   int kind = 0;
-  if (AnalysisSettingsTarget* target = RunningRowsTarget(circuit, kind)) target->MergeRows(kind);
+  if (AnalysisSettingsTarget* target = RunningRowsTarget(build, circuit, kind)) target->MergeRows(kind);
 }
 
-void EnsureCircuitDefaultWaveformRows(Circuit& circuit) {
+void EnsureCircuitDefaultWaveformRows(const NetlistBuildState& build, Circuit& circuit) {
   int kind = 0;
-  if (AnalysisSettingsTarget* target = RunningRowsTarget(circuit, kind)) target->EnsureDefaultRows(kind);
+  if (AnalysisSettingsTarget* target = RunningRowsTarget(build, circuit, kind)) target->EnsureDefaultRows(kind);
 }
 
 void ResetPrintPlotBookkeeping(NetlistBuildState& build) {
@@ -190,7 +189,7 @@ int HandleDotPrintPlot(NetlistBuildState& build, Circuit& circuit, const std::st
     ShowMessage("dE", circuit.window, kIllegalAnalysisTypeId, TokDotCommandsOutput(t, 1));
     return kErrorReported;
   }
-  if (kind != ExprValues().runningAnalysisKind) return kOk;
+  if (kind != build.runningAnalysisKind) return kOk;
 
   const char group = plot ? static_cast<char>('1' + std::min(build.outputStatementCount, 8))
                           : static_cast<char>('A' + std::min(build.outputStatementCount, 25));

@@ -78,6 +78,9 @@ struct ElementState {
   std::map<int, std::unique_ptr<LibraryComponent>> callComponents;
 };
 
+// Kept per thread, not in the build state: the parts an element line makes point at these
+// components, and an open circuit keeps its parts after the build that made them has gone, so the
+// components must outlive every build (a build in another thread makes its own).
 ElementState& State() {
   static thread_local ElementState state;
   return state;

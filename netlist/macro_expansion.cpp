@@ -16,7 +16,6 @@
 #include "core/error_codes.h"
 #include "core/file_names.h"
 #include "core/last_error.h"
-#include "core/program_state.h"
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "expr/reserved_or_bad_name.h"
@@ -40,22 +39,6 @@ constexpr int kPinNotDefinedId = 10877;        // "%EPin '%s' not defined."
 constexpr int kMacroRecursiveId = 10878;            // "%ERecursive macro found '%s'."
 constexpr int kReservedNameId = 10889;         // "Illegal use of reserved variable or symbol, '%s'."
 constexpr int kMacroTooManyInstancesId = 30400;
-
-struct MacroExpansionState {
-  int highest = 0;
-  std::vector<int> alias;  // each node's alias, the node itself when it has none
-  std::vector<std::pair<std::string, int>> names;
-  std::unordered_set<const SchematicItem*> expanded;
-  // The macro files this build opened, by their upper-cased path, and in the order they were
-  // opened with their path.
-  std::map<std::string, std::unique_ptr<OpenedMacroCircuit>> opened;
-  std::vector<std::pair<std::string, const Circuit*>> openedInOrder;
-};
-
-MacroExpansionState& MacroState() {
-  static thread_local MacroExpansionState state;
-  return state;
-}
 
 // One statement of a macro: the text (upper-cased, blank runs made one blank) and its line; a
 // statement of an included file is already a text line of the scope.
@@ -114,8 +97,8 @@ std::string MacroFolderOf(const std::string& path) {
 
 class MacroCall {
  public:
-  MacroCall(Circuit& circuit, SchematicItem& part)
-      : circuit_(circuit), defs_(CircuitDefinitions(circuit)), part_(part) {}
+  MacroCall(NetlistBuildState& build, Circuit& circuit, SchematicItem& part)
+      : build_(build), circuit_(circuit), defs_(CircuitDefinitions(circuit)), part_(part) {}
 
   int Run();
 
@@ -123,7 +106,7 @@ class MacroCall {
   template <class... Args>
   int Fail(int id, const Args&... args) {
     ShowMessage("dNE", defs_.window, static_cast<const MessageComponent*>(&part_), id, args...);
-    SetBuildError();
+    SetBuildError(build_);
     return kErrorReported;
   }
   // "Parameters required" and "Parameters supplied" with the message.
@@ -132,7 +115,7 @@ class MacroCall {
     ShowMessage("dNMME", defs_.window, static_cast<const MessageComponent*>(&part_), "Parameters required",
                 formalText_.empty() ? std::string("None") : formalText_, "Parameters supplied",
                 actualText_.empty() ? std::string("None") : actualText_, id, args...);
-    SetBuildError();
+    SetBuildError(build_);
     return kErrorReported;
   }
   SubcircuitScope& Row() { return defs_.scopes[static_cast<size_t>(scope_)]; }
@@ -147,6 +130,7 @@ class MacroCall {
   int DefineParameters();
   void CopyParts(const Circuit& macro, const std::vector<int>& slots);
 
+  NetlistBuildState& build_;
   Circuit& circuit_;
   NetlistDefinitions& defs_;
   SchematicItem& part_;
@@ -182,7 +166,7 @@ int MacroCall::ParseCall(const std::string& call) {
   if (!hasValues_) return kOk;
   std::string expanded;
   if (ExpandDefines(defs_, part_.scopeIndex, call.substr(paren), expanded) != kOk) {
-    SetBuildError();
+    SetBuildError(build_);
     return kErrorReported;
   }
   if (SplitArgumentList(actuals_, expanded) < 0) return Fail(kBadParametersId, call);
@@ -237,8 +221,8 @@ int MacroCall::Open(Circuit*& macro) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     path_ = ResolveMacroFileName(name_, base);
     const std::string key = UpperCased(path_);
-    auto found = MacroState().opened.find(key);
-    if (found != MacroState().opened.end()) {
+    auto found = build_.macroExpansion.opened.find(key);
+    if (found != build_.macroExpansion.opened.end()) {
       macro = &found->second->MacroCircuit();
       return kOk;
     }
@@ -246,8 +230,8 @@ int MacroCall::Open(Circuit*& macro) {
     const int result = files->Open(path_, opened);
     if (result == kOk) {
       macro = &opened->MacroCircuit();
-      MacroState().opened[key] = std::move(opened);
-      MacroState().openedInOrder.emplace_back(path_, macro);
+      build_.macroExpansion.opened[key] = std::move(opened);
+      build_.macroExpansion.openedInOrder.emplace_back(path_, macro);
       return kOk;
     }
     if (result == kErrorOutOfMemory) throw std::bad_alloc();
@@ -298,7 +282,7 @@ int MacroCall::CheckRecursion() {
   for (const std::string& step : chain) text += (text.empty() ? "" : " -> ") + step;
   ShowMessage("dNME", defs_.window, static_cast<const MessageComponent*>(&part_), "Calls:", text, kMacroRecursiveId,
               UpperCased(PathFileTitle(path_)));
-  SetBuildError();
+  SetBuildError(build_);
   return kErrorReported;
 }
 
@@ -331,7 +315,7 @@ int MacroCall::ReadStatements(const Circuit& macro) {
     if (IsIncludeStatement(text)) {
       NetlistTextLine* const last = defs_.textLines.tail;
       if (ReadScopeInclude(defs_, text, scope_) != kOk) {
-        SetBuildError();
+        SetBuildError(build_);
         return kErrorReported;
       }
       for (NetlistTextLine* added = last != nullptr ? last->next : defs_.textLines.head; added != nullptr;
@@ -353,7 +337,7 @@ int MacroCall::ReadStatements(const Circuit& macro) {
       defs_.loadOpStatementGiven = true;
     } else if (HasMacroKeyword(text, ".DEFINE")) {
       if (ParseDefine(defs_, text, scope_, statement.line, 1) != kOk) {
-        SetBuildError();
+        SetBuildError(build_);
         return kErrorReported;
       }
     } else if (HasMacroKeyword(text, ".PARAM") || HasMacroKeyword(text, ".FUNC")) {
@@ -367,7 +351,7 @@ int MacroCall::ReadStatements(const Circuit& macro) {
         line->lineNumber = statement.line;
       }
       if (DefineFunction(defs_, *line, -1) != kOk) {
-        SetBuildError();
+        SetBuildError(build_);
         return kErrorReported;
       }
     } else if (HasMacroKeyword(text, ".MODEL")) {
@@ -406,7 +390,7 @@ int MacroCall::MapPins(const Circuit& macro, std::vector<int>& slots) {
     if (slot < 0) {
       slot = caller;
     } else if (slot != caller) {
-      AddNodeAlias(slot, caller);
+      AddNodeAlias(build_, slot, caller);
     }
   }
   if (!missing.empty()) return Fail(kPinNotDefinedId, missing);
@@ -440,7 +424,7 @@ int MacroCall::DefineParameters() {
     const std::string name = UpperCased(formal);
     Row().callParameterNames.push_back(name);
     if (AddDefinition(defs_, name, std::string(), UpperCased(value), scope_, 0, 0, false, std::string()) != kOk) {
-      SetBuildError();
+      SetBuildError(build_);
       return kErrorReported;
     }
   }
@@ -506,7 +490,7 @@ int MacroCall::Run() {
                                    : std::string();
     row.scopeName = prefix.empty() ? part_name : prefix + "." + part_name;
   }
-  MarkExpandedCall(part_);
+  MarkExpandedCall(build_, part_);
 
   Circuit* macro = nullptr;
   if (Open(macro) != kOk) return kErrorReported;
@@ -534,43 +518,32 @@ int MacroCall::Run() {
   if (MapPins(*macro, slots) != kOk) return kErrorReported;
   if (DefineParameters() != kOk) return kErrorReported;
   if (PrepareDefinitions(defs_, scope_) != kOk) {
-    SetBuildError();
+    SetBuildError(build_);
     return kErrorReported;
   }
   for (const auto& [text, source] : models_) {
     const int result = ParseModelStatement(defs_, text, scope_, source);
     if (result == kErrorOutOfMemory) throw std::bad_alloc();
     if (result != kOk) {
-      SetBuildError();
+      SetBuildError(build_);
       return kErrorReported;
     }
   }
   for (int& slot : slots) {
-    if (slot < 0) slot = NewExpansionNode();
+    if (slot < 0) slot = NewExpansionNode(build_);
   }
   CopyParts(*macro, slots);
   for (const GridTextItem* text = macro->gridTexts.head; text != nullptr; text = text->next) {
     if (text->live != 1 || !text->IsNodeName() || text->node < 0) continue;
-    AddExpansionNodeName(Row().scopeName + "." + UpperCased(text->text), slots[static_cast<size_t>(text->node)]);
+    AddExpansionNodeName(build_, Row().scopeName + "." + UpperCased(text->text), slots[static_cast<size_t>(text->node)]);
   }
   return kOk;
 }
 
-// Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kMacroExpansionReset([] {
-  MacroExpansionState& state = MacroState();
-  state.highest = 0;
-  state.alias.clear();
-  state.names.clear();
-  state.expanded.clear();
-  state.openedInOrder.clear();
-  state.opened.clear();
-});
-
 }  // namespace
 
-void BeginSchematicExpansion(Circuit& circuit) {
-  MacroExpansionState& state = MacroState();
+void BeginSchematicExpansion(NetlistBuildState& build, Circuit& circuit) {
+  MacroExpansionState& state = build.macroExpansion;
   state.highest = 0;
   state.alias.clear();
   state.names.clear();
@@ -585,9 +558,9 @@ void BeginSchematicExpansion(Circuit& circuit) {
   }
 }
 
-int ExpandMacroCall(Circuit& circuit, SchematicItem& part) {
+int ExpandMacroCall(NetlistBuildState& build, Circuit& circuit, SchematicItem& part) {
   try {
-    MacroCall call(circuit, part);
+    MacroCall call(build, circuit, part);
     return call.Run();
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
@@ -595,20 +568,26 @@ int ExpandMacroCall(Circuit& circuit, SchematicItem& part) {
   }
 }
 
-const std::vector<std::pair<std::string, const Circuit*>>& OpenedMacroCircuits() { return MacroState().openedInOrder; }
+const std::vector<std::pair<std::string, const Circuit*>>& OpenedMacroCircuits(const NetlistBuildState& build) {
+  return build.macroExpansion.openedInOrder;
+}
 
-bool IsExpandedCall(const SchematicItem& part) { return MacroState().expanded.contains(&part); }
+bool IsExpandedCall(const NetlistBuildState& build, const SchematicItem& part) {
+  return build.macroExpansion.expanded.contains(&part);
+}
 
-void MarkExpandedCall(const SchematicItem& part) { MacroState().expanded.insert(&part); }
+void MarkExpandedCall(NetlistBuildState& build, const SchematicItem& part) { build.macroExpansion.expanded.insert(&part); }
 
-int NewExpansionNode() { return ++MacroState().highest; }
+int NewExpansionNode(NetlistBuildState& build) { return ++build.macroExpansion.highest; }
 
-int HighestExpansionNode() { return MacroState().highest; }
+int HighestExpansionNode(const NetlistBuildState& build) { return build.macroExpansion.highest; }
 
-void RaiseHighestExpansionNode(int node) { MacroState().highest = std::max(MacroState().highest, node); }
+void RaiseHighestExpansionNode(NetlistBuildState& build, int node) {
+  build.macroExpansion.highest = std::max(build.macroExpansion.highest, node);
+}
 
-int AliasedNode(int node) {
-  std::vector<int>& alias = MacroState().alias;
+int AliasedNode(NetlistBuildState& build, int node) {
+  std::vector<int>& alias = build.macroExpansion.alias;
   if (node < 0 || static_cast<size_t>(node) >= alias.size()) return node;
   int root = node;
   while (alias[static_cast<size_t>(root)] != root) root = alias[static_cast<size_t>(root)];
@@ -621,32 +600,36 @@ int AliasedNode(int node) {
   return root;
 }
 
-void AddNodeAlias(int a, int b) {
+void AddNodeAlias(NetlistBuildState& build, int a, int b) {
   if (a < 0 || b < 0) return;
-  std::vector<int>& alias = MacroState().alias;
+  std::vector<int>& alias = build.macroExpansion.alias;
   const size_t needed = static_cast<size_t>(std::max(a, b)) + 1;
   if (alias.size() < needed) {
     const size_t old = alias.size();
     alias.resize(needed);
     for (size_t i = old; i < needed; ++i) alias[i] = static_cast<int>(i);
   }
-  const int root_a = AliasedNode(a);
-  const int root_b = AliasedNode(b);
+  const int root_a = AliasedNode(build, a);
+  const int root_b = AliasedNode(build, b);
   if (root_a == root_b) return;
   alias[static_cast<size_t>(std::max(root_a, root_b))] = std::min(root_a, root_b);
 }
 
-void ResolveNodeAliases(Circuit& circuit) {
-  if (MacroState().alias.empty()) return;
+void ResolveNodeAliases(NetlistBuildState& build, Circuit& circuit) {
+  if (build.macroExpansion.alias.empty()) return;
   for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
-    for (int32_t& node : part->pinNodes) node = AliasedNode(node);
+    for (int32_t& node : part->pinNodes) node = AliasedNode(build, node);
   }
-  for (auto& [name, node] : MacroState().names) node = AliasedNode(node);
+  for (auto& [name, node] : build.macroExpansion.names) node = AliasedNode(build, node);
 }
 
-const std::vector<std::pair<std::string, int>>& ExpansionNodeNames() { return MacroState().names; }
+const std::vector<std::pair<std::string, int>>& ExpansionNodeNames(const NetlistBuildState& build) {
+  return build.macroExpansion.names;
+}
 
-void AddExpansionNodeName(const std::string& name, int node) { MacroState().names.emplace_back(name, node); }
+void AddExpansionNodeName(NetlistBuildState& build, const std::string& name, int node) {
+  build.macroExpansion.names.emplace_back(name, node);
+}
 
 void RemoveExpansionCopies(Circuit& circuit) {
   SchematicItem* part = circuit.items.head;

@@ -10,12 +10,18 @@
 // carry kItemExpansionCopy and RemoveExpansionCopies takes them out again.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "netlist/macro_circuit_files.h"
+
 class Circuit;
+struct NetlistBuildState;
 struct SchematicItem;
 
 // Marks a part the expansion appended to a schematic (SchematicItem::buildFlags).
@@ -25,38 +31,51 @@ constexpr unsigned kItemExpansionCopy = 0x40;
 // names of a placed symbol's pins, and its pins take whatever domain their nodes have.
 constexpr unsigned kItemInterfaceCall = 0x80;
 
+// What the expansion of one schematic build keeps (NetlistBuildState::macroExpansion): the node
+// numbers it gave, the node aliases and names, the calls it expanded and the macro files it opened.
+struct MacroExpansionState {
+  int highest = 0;
+  std::vector<int> alias;  // each node's alias, the node itself when it has none
+  std::vector<std::pair<std::string, int>> names;
+  std::unordered_set<const SchematicItem*> expanded;
+  // The macro files this build opened, by their upper-cased path, and in the order they were
+  // opened with their path.
+  std::map<std::string, std::unique_ptr<OpenedMacroCircuit>> opened;
+  std::vector<std::pair<std::string, const Circuit*>> openedInOrder;
+};
+
 // Starts the expansion of a schematic: its nodes (the pins' node numbers) are the first ones,
 // new nodes are numbered after the highest of them.
-void BeginSchematicExpansion(Circuit& circuit);
+void BeginSchematicExpansion(NetlistBuildState& build, Circuit& circuit);
 
 // Expands one macro call of a schematic. 0, or 15055 after the report (the build error flag is
 // set).
-int ExpandMacroCall(Circuit& circuit, SchematicItem& part);
+int ExpandMacroCall(NetlistBuildState& build, Circuit& circuit, SchematicItem& part);
 
 // The macro files the present build opened, in order: each file's path and its circuit (whose
 // text area may define subcircuits for the macro's subcircuit symbols).
-const std::vector<std::pair<std::string, const Circuit*>>& OpenedMacroCircuits();
+const std::vector<std::pair<std::string, const Circuit*>>& OpenedMacroCircuits(const NetlistBuildState& build);
 
 // Whether the part is a call the present build expanded (a macro or a subcircuit symbol).
-bool IsExpandedCall(const SchematicItem& part);
-void MarkExpandedCall(const SchematicItem& part);
+bool IsExpandedCall(const NetlistBuildState& build, const SchematicItem& part);
+void MarkExpandedCall(NetlistBuildState& build, const SchematicItem& part);
 
 // A new node of the expansion (above every node given so far), and the highest node given.
-int NewExpansionNode();
-int HighestExpansionNode();
-void RaiseHighestExpansionNode(int node);
+int NewExpansionNode(NetlistBuildState& build);
+int HighestExpansionNode(const NetlistBuildState& build);
+void RaiseHighestExpansionNode(NetlistBuildState& build, int node);
 
 // Joins two nodes of the expansion: the lower number stays (ground stays ground).
-void AddNodeAlias(int a, int b);
+void AddNodeAlias(NetlistBuildState& build, int a, int b);
 // Every pin of the circuit's parts takes the node its alias chain ends at.
-void ResolveNodeAliases(Circuit& circuit);
+void ResolveNodeAliases(NetlistBuildState& build, Circuit& circuit);
 // The node a node's alias chain ends at.
-int AliasedNode(int node);
+int AliasedNode(NetlistBuildState& build, int node);
 
 // The node names the expansion gave: the macros' node labels qualified with their scope
 // ("X1.OUT") and the node names of the subcircuits' bodies, with their node.
-const std::vector<std::pair<std::string, int>>& ExpansionNodeNames();
-void AddExpansionNodeName(const std::string& name, int node);
+const std::vector<std::pair<std::string, int>>& ExpansionNodeNames(const NetlistBuildState& build);
+void AddExpansionNodeName(NetlistBuildState& build, const std::string& name, int node);
 
 // Takes the parts the expansions appended out of a schematic's part list again.
 void RemoveExpansionCopies(Circuit& circuit);

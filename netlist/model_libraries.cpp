@@ -19,6 +19,7 @@
 #include "core/message_buttons.h"
 #include "core/open_text_source.h"
 #include "core/show_message.h"
+#include "engine/simulation_options.h"
 #include "models/model_library_file.h"
 #include "models/model_type_table.h"
 #include "netlist/definitions_context.h"
@@ -331,7 +332,7 @@ int ReadBinaryModel(NetlistDefinitions& defs, const LibrarySearch& search, const
   if (ReadModelLibrary(library, file, false) != kOk) return -1;
   for (const ModelEntry* e = library.entries.head; e != nullptr; e = e->next) {
     if (e->type != record.modelType || !EqualsNoCase(e->name, search.name)) continue;
-    std::string text = WriteModelStatement(e->type, 0, e->values, UpperCased(e->name), {}, {});
+    std::string text = WriteModelStatement(e->type, 0, RunOptions().WIDTH, e->values, UpperCased(e->name), {}, {});
     std::erase(text, '\r');
     StatementSource source;
     source.origin = kOriginBinaryLibrary;

@@ -1,7 +1,6 @@
 #include "netlist/model_text_writer.h"
 
 #include "core/case_compare.h"
-#include "engine/simulation_options.h"
 #include "models/model_library_file.h"
 #include "models/model_type_table.h"
 #include "models/model_type_value_text.h"
@@ -35,11 +34,11 @@ void DefaultsOf(int type, std::vector<double>& values, std::vector<std::string>&
 
 }  // namespace
 
-std::string WriteModelStatement(int type, int flags, std::span<const double> values, std::string_view name,
+std::string WriteModelStatement(int type, int flags, int width, std::span<const double> values, std::string_view name,
                                 std::span<const uint8_t> given, std::span<const std::string> texts,
                                 std::span<const std::string> text_values) {
   const ModelTypeInfo& info = ModelTypeOf(type);
-  const int width = RunOptions().WIDTH > 0 ? RunOptions().WIDTH : kDefaultWidth;
+  if (width <= 0) width = kDefaultWidth;
   std::string out = ".MODEL " + std::string(name) + " " + info.spiceName + " (";
   size_t line_length = out.size();
   const size_t count = std::min(values.size(), static_cast<size_t>(info.rowCount));
@@ -90,7 +89,7 @@ std::string WriteModelStatement(int type, int flags, std::span<const double> val
   return out;
 }
 
-std::string WriteModelStatementWithAko(const NetlistDefinitions& defs, int type, std::string_view name,
+std::string WriteModelStatementWithAko(const NetlistDefinitions& defs, int type, int width, std::string_view name,
                                        const ModelEntry* library_entry, bool continuation,
                                        std::string* source_file, std::string* comment) {
   const std::string upper = UpperCased(name);
@@ -117,13 +116,13 @@ std::string WriteModelStatementWithAko(const NetlistDefinitions& defs, int type,
   if (library_entry != nullptr) {
     if (comment != nullptr) *comment = library_entry->memo;
     const size_t count = std::min(library_entry->values.size(), static_cast<size_t>(ModelTypeOf(type).libraryCount));
-    return WriteModelStatement(type, flags, std::span<const double>(library_entry->values.data(), count), upper, {},
+    return WriteModelStatement(type, flags, width, std::span<const double>(library_entry->values.data(), count), upper, {},
                                {});
   }
   std::vector<double> values;
   std::vector<std::string> texts;
   DefaultsOf(type, values, texts);
-  return WriteModelStatement(type, flags, values, upper, {}, {}, texts);
+  return WriteModelStatement(type, flags, width, values, upper, {}, {}, texts);
 }
 
 int FindTextEndLine(const std::vector<std::string>& lines, bool schematic) {

@@ -21,8 +21,9 @@ constexpr int kWriteGivenOnly = 4;         // with given flags: only the rows wh
 // ".MODEL name TYPE (A=1 B=2 ...)" of the type's first `values.size()` rows. `given` (one byte per
 // row) and `texts` (a value text per row, which replaces the formatted value) may be empty;
 // `text_values` holds the texts of the state-text and text rows (empty: their defaults). Lines are
-// broken before an item that would pass the WIDTH option (80 when not set), with "\r\n".
-std::string WriteModelStatement(int type, int flags, std::span<const double> values, std::string_view name,
+// broken with "\r\n" before an item that would pass `width` (the WIDTH option of the caller's run;
+// 80 when it is not set, 0).
+std::string WriteModelStatement(int type, int flags, int width, std::span<const double> values, std::string_view name,
                                 std::span<const uint8_t> given, std::span<const std::string> texts,
                                 std::span<const std::string> text_values = {});
 
@@ -30,7 +31,8 @@ std::string WriteModelStatement(int type, int flags, std::span<const double> val
 // around it; an LPNP name not found is looked for as PNP) with its AKO clause and its parameter
 // text as written; else the library entry's values when one is given; else the type's defaults.
 // `source_file` and `comment` (when given) receive where the statement came from and its comment.
-std::string WriteModelStatementWithAko(const NetlistDefinitions& defs, int type, std::string_view name,
+// Lines are broken before `width` as WriteModelStatement breaks them.
+std::string WriteModelStatementWithAko(const NetlistDefinitions& defs, int type, int width, std::string_view name,
                                        const ModelEntry* library_entry, bool continuation,
                                        std::string* source_file, std::string* comment);
 

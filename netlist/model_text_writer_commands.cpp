@@ -9,6 +9,7 @@
 #include "core/case_compare.h"
 #include "core/error_codes.h"
 #include "engine/analysis_runs.h"
+#include "engine/simulation_options.h"
 #include "models/model_type_table.h"
 #include "netlist/defines.h"
 #include "netlist/definitions_context.h"
@@ -74,7 +75,8 @@ int WriteCircuitModelsText(Circuit& circuit, std::string_view name, int type) {
   const std::string model_name = UpperCased(name.substr(0, name.find(' ')));
   std::string file;
   std::string comment;
-  std::string statement = WriteModelStatementWithAko(defs, type, model_name, nullptr, true, &file, &comment);
+  std::string statement =
+      WriteModelStatementWithAko(defs, type, RunOptions().WIDTH, model_name, nullptr, true, &file, &comment);
   if (statement.empty()) return kErrorReported;
 
   std::vector<std::string> lines = SplitLines(circuit.textArea);

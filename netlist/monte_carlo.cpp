@@ -8,11 +8,9 @@
 
 #include "core/error_codes.h"
 #include "core/number_parse.h"
-#include "core/program_state.h"
 #include "core/random_generator.h"
 #include "core/show_message.h"
-#include "engine/run_control.h"
-#include "engine/simulation_options.h"
+#include "engine/run_context.h"
 #include "expr/expr_classes.h"
 #include "expr/expr_collapse_signs.h"
 #include "expr/expr_compiler.h"
@@ -42,20 +40,15 @@ constexpr double kDefaultSd = 2.58;
 // analog and five-state names.
 constexpr uint32_t kReportWhenClasses = kExprClassAnalog | kExprClassFiveState;
 
-const ProgramStateJoin kMonteCarloStateJoin([] {
-  CurrentMonteCarlo() = MonteCarloState();
-});
-
 // The uniform number a value is drawn with: a fresh one, or the run's LOT or DEV number.
-double UniformFor(int index, bool dev) {
-  const MonteCarloState& state = CurrentMonteCarlo();
+double UniformFor(const MonteCarloState& state, int index, bool dev) {
   if (index < 0 || index >= static_cast<int>(state.lot.size())) return NextRandomUniform();
   return dev ? state.dev[static_cast<size_t>(index)] : state.lot[static_cast<size_t>(index)];
 }
 
 // A Gauss deviate within +-3 from the table; 0 when the table was never built.
-double GaussDeviate(double u) {
-  const std::vector<double>& table = CurrentMonteCarlo().gaussTable;
+double GaussDeviate(const MonteCarloState& state, double u) {
+  const std::vector<double>& table = state.gaussTable;
   if (table.empty()) return 0.0;
   int k = static_cast<int>(static_cast<double>(table.size()) * u);
   k = std::clamp(k, 1, static_cast<int>(table.size()));
@@ -63,9 +56,8 @@ double GaussDeviate(double u) {
 }
 
 // Compiles the Report When text for the running kind. 0 or 15055 (reported).
-int CompileReportWhen(const MonteCarloOptions& options, int analysis_kind, MessageWindow* window,
-                      NetlistDefinitions* defs) {
-  MonteCarloState& state = CurrentMonteCarlo();
+int CompileReportWhen(MonteCarloState& state, ExprContext& context, const MonteCarloOptions& options,
+                      int analysis_kind, MessageWindow* window, NetlistDefinitions* defs) {
   std::string text = options.reportWhen;
   CollapseSigns(text);
   if (defs != nullptr) {
@@ -75,7 +67,7 @@ int CompileReportWhen(const MonteCarloOptions& options, int analysis_kind, Messa
   }
   ExprParse request;
   InitExprParse(request, text, &state.reportWhen, (1u << analysis_kind) | kExprInPerformance, kReportWhenClasses,
-                CurrentExprContext());
+                context);
   request.owner = window;
   const int error = CompileExpression(request);
   if (error == kErrorOutOfMemory) ShowMessage("dE", window, kErrorOutOfMemory);
@@ -91,10 +83,8 @@ int CompileReportWhen(const MonteCarloOptions& options, int analysis_kind, Messa
 
 }  // namespace
 
-MonteCarloState& CurrentMonteCarlo() { return CurrentNetlistBuild().monteCarlo; }
-
-int BuildGaussTable() {
-  std::vector<double>& table = CurrentMonteCarlo().gaussTable;
+int BuildGaussTable(MonteCarloState& state) {
+  std::vector<double>& table = state.gaussTable;
   table.clear();
   double stored = kGaussStart;
   for (int step = 0; step < kGaussSteps; ++step) {
@@ -109,9 +99,9 @@ int BuildGaussTable() {
   return kOk;
 }
 
-double MonteCarloValue(double nominal, double tolerance, int distribution, int index, bool dev) {
-  const MonteCarloState& state = CurrentMonteCarlo();
-  const double u = UniformFor(index, dev);
+double MonteCarloValue(const MonteCarloState& state, double sd_option, double nominal, double tolerance,
+                       int distribution, int index, bool dev) {
+  const double u = UniformFor(state, index, dev);
   uint32_t kind = static_cast<uint32_t>(distribution) & kMonteCarloDistributionMask;
   if (kind == 0) kind = state.distribution;
   switch (kind) {
@@ -121,15 +111,15 @@ double MonteCarloValue(double nominal, double tolerance, int distribution, int i
       return u > 0.5 ? nominal - tolerance : nominal + tolerance;
     default: {
       // The tolerance spans SD standard deviations.
-      const double sd = RunOptions().SD > 0 ? RunOptions().SD : kDefaultSd;
-      return nominal + GaussDeviate(u) * tolerance / sd;
+      const double sd = sd_option > 0 ? sd_option : kDefaultSd;
+      return nominal + GaussDeviate(state, u) * tolerance / sd;
     }
   }
 }
 
-int CountAnalysisRuns(MonteCarloOptions& options, int analysis_kind, bool probe, bool stepping_active,
-                      int stepping_runs, MessageWindow* window, NetlistDefinitions* defs, bool compile_report_when) {
-  MonteCarloState& state = CurrentMonteCarlo();
+int CountAnalysisRuns(MonteCarloState& state, RunContext& run, MonteCarloOptions& options, int analysis_kind,
+                      bool probe, bool stepping_active, int stepping_runs, MessageWindow* window,
+                      NetlistDefinitions* defs, bool compile_report_when) {
   FreeCompiledExpr(state.reportWhen);
   if (probe) {
     state.runCount = 1;
@@ -146,16 +136,15 @@ int CountAnalysisRuns(MonteCarloOptions& options, int analysis_kind, bool probe,
   const int32_t runs = ParseInt(options.runs);
   state.runCount = std::clamp(runs, 1, kMonteCarloRunLimit);
   if (state.runCount != runs) options.runs = std::to_string(state.runCount);
-  return compile_report_when ? CompileMonteCarloReportWhen(options, analysis_kind, window, defs) : kOk;
+  return compile_report_when ? CompileMonteCarloReportWhen(state, run, options, analysis_kind, window, defs) : kOk;
 }
 
-int CompileMonteCarloReportWhen(const MonteCarloOptions& options, int analysis_kind, MessageWindow* window,
-                                NetlistDefinitions* defs) {
-  MonteCarloState& state = CurrentMonteCarlo();
+int CompileMonteCarloReportWhen(MonteCarloState& state, RunContext& run, const MonteCarloOptions& options,
+                                int analysis_kind, MessageWindow* window, NetlistDefinitions* defs) {
   FreeCompiledExpr(state.reportWhen);
   if (state.runCount < 2 || (options.options & kMonteCarloOn) == 0 || options.reportWhen.empty()) return kOk;
-  if (CompileReportWhen(options, analysis_kind, window, defs) != kOk) {
-    RunFlags().fatalError = 1;
+  if (CompileReportWhen(state, run.expr, options, analysis_kind, window, defs) != kOk) {
+    run.control.fatalError = 1;
     // Reopening the Monte Carlo Options dialog (outside a batch run) belongs to the analysis
     // window, which reads the fatal run error.
     return kErrorReported;
@@ -163,9 +152,8 @@ int CompileMonteCarloReportWhen(const MonteCarloOptions& options, int analysis_k
   return kOk;
 }
 
-int InitMonteCarlo(MonteCarloOptions& options, bool stepping_active, bool first_temperature,
+int InitMonteCarlo(MonteCarloState& state, MonteCarloOptions& options, bool stepping_active, bool first_temperature,
                    MessageWindow* window) {
-  MonteCarloState& state = CurrentMonteCarlo();
   if ((options.options & kMonteCarloOn) != 0 && stepping_active && first_temperature &&
       ParseInt(options.runs) > 1) {
     ShowMessage("dE", window, kErrorMonteCarloOffWhileStepping);
@@ -182,11 +170,9 @@ int InitMonteCarlo(MonteCarloOptions& options, bool stepping_active, bool first_
   } catch (const std::bad_alloc&) {
     return kErrorOutOfMemory;
   }
-  return BuildGaussTable();
+  return BuildGaussTable(state);
 }
 
-void FreeMonteCarloReportExpr() { FreeCompiledExpr(CurrentMonteCarlo().reportWhen); }
+void FreeMonteCarloReportExpr(MonteCarloState& state) { FreeCompiledExpr(state.reportWhen); }
 
-void FreeMonteCarloTable() {
-  std::vector<double>().swap(CurrentMonteCarlo().gaussTable);
-}
+void FreeMonteCarloTable(MonteCarloState& state) { std::vector<double>().swap(state.gaussTable); }

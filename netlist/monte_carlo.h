@@ -25,6 +25,8 @@
 #include "models/model_type_table.h"
 
 class MessageWindow;
+class RunContext;
+struct NetlistBuildState;
 struct NetlistDefinitions;
 struct SimModel;
 
@@ -56,7 +58,7 @@ struct MonteCarloSaveArea {
 };
 
 // The state of the Monte Carlo runs of the running analysis, kept in the build state the runs
-// rebuild (CurrentMonteCarlo: the build current on the calling thread).
+// rebuild (NetlistBuildState::monteCarlo).
 struct MonteCarloState {
   int runCount = 1;   // the analysis's runs (stepping's product when stepping is active)
   int runIndex = 0;   // the current run, counted from 1
@@ -78,58 +80,62 @@ struct MonteCarloState {
   // built again from the nominal values when the series ends.
   bool netlistHoldsRandomValues = false;
 };
-MonteCarloState& CurrentMonteCarlo();
 
 // The run count of an analysis kind: 1 in probe mode or with Monte Carlo off; the stepping count
 // when stepping is active; else Number of Runs limited to 1..30000 (the text then shows the
-// limit). With two runs or more a Report When text is compiled for the kind (with the defines of
-// `defs` expanded when given). 0, or 15055 after a reported error (the fatal run error is set).
-// With `compile_report_when` false the text is left for CompileMonteCarloReportWhen.
-int CountAnalysisRuns(MonteCarloOptions& options, int analysis_kind, bool probe, bool stepping_active,
-                      int stepping_runs, MessageWindow* window, NetlistDefinitions* defs = nullptr,
-                      bool compile_report_when = true);
+// limit). With two runs or more a Report When text is compiled for the kind in the expression
+// context of `run` (with the defines of `defs` expanded when given). 0, or 15055 after a reported
+// error (the fatal run error of `run` is set). With `compile_report_when` false the text is left
+// for CompileMonteCarloReportWhen.
+int CountAnalysisRuns(MonteCarloState& state, RunContext& run, MonteCarloOptions& options, int analysis_kind,
+                      bool probe, bool stepping_active, int stepping_runs, MessageWindow* window,
+                      NetlistDefinitions* defs = nullptr, bool compile_report_when = true);
 
 // Compiles the Report When text of a Monte Carlo analysis of two runs or more, as
 // CountAnalysisRuns does. A run calls it once the plot data have compiled their graphs (at its
 // first temperature), so that the text can name the circuit's nodes and parts and the plotted
 // waveforms it names are bound to their stored values. 0, or 15055 after a reported error (the
 // fatal run error is set).
-int CompileMonteCarloReportWhen(const MonteCarloOptions& options, int analysis_kind, MessageWindow* window,
-                                NetlistDefinitions* defs = nullptr);
+int CompileMonteCarloReportWhen(MonteCarloState& state, RunContext& run, const MonteCarloOptions& options,
+                                int analysis_kind, MessageWindow* window, NetlistDefinitions* defs = nullptr);
 
 // At the start of each temperature: decides whether Monte Carlo is active (warning 15004 and the
 // on bit cleared when stepping is active too) and builds the Gauss table. 0, 15002 or 15001
 // (not shown: the run function reports its result).
-int InitMonteCarlo(MonteCarloOptions& options, bool stepping_active, bool first_temperature,
+int InitMonteCarlo(MonteCarloState& state, MonteCarloOptions& options, bool stepping_active, bool first_temperature,
                    MessageWindow* window);
 
 // At the start of every run, after the run index was raised: draws the LOT and DEV numbers and
-// applies the random values to the defines and models of `defs`. When a value changes the
-// circuit's structure, or a define changed, `rebuild` is called (it rebuilds the simulator's
-// netlist from the circuit) with the saved values in place. 0 or the error.
-int InitMonteCarloRandom(NetlistDefinitions& defs, int analysis_kind, const std::function<int()>& rebuild);
+// applies the random values to the defines of `defs` and the model objects of `build` (the SD
+// option of `run` scales the Gauss deviations). When a value changes the circuit's structure, or
+// a define changed, `rebuild` is called (it rebuilds the simulator's netlist from the circuit)
+// with the values saved in the build's save area. 0 or the error.
+int InitMonteCarloRandom(NetlistBuildState& build, const RunContext& run, NetlistDefinitions& defs, int analysis_kind,
+                         const std::function<int()>& rebuild);
 
 // After the run loop: a run stopped with Esc is not counted; the nominal values come back. When
 // a run rebuilt the netlist with random define values, `rebuild` (when given) builds it again
 // from the nominal values.
-void FinishMonteCarloRun(bool stopped_by_esc, const std::function<int()>& rebuild = {});
+void FinishMonteCarloRun(NetlistBuildState& build, bool stopped_by_esc, const std::function<int()>& rebuild = {});
 
 // A value drawn from the nominal value, its tolerance and distribution (0: the analysis's),
-// the LOT or DEV number `index` (-1 for a fresh number).
-double MonteCarloValue(double nominal, double tolerance, int distribution, int index, bool dev);
+// the LOT or DEV number `index` (-1 for a fresh number); a Gauss value's tolerance spans
+// `sd_option` standard deviations (the SD option; 2.58 when it is not set, 0).
+double MonteCarloValue(const MonteCarloState& state, double sd_option, double nominal, double tolerance,
+                       int distribution, int index, bool dev);
 
 // Fills the Gauss table. 0, or 15001 when it would hold more than kGaussTableLimit values.
-int BuildGaussTable();
+int BuildGaussTable(MonteCarloState& state);
 
 // During a rebuild inside the runs: the Monte Carlo value of a toleranced define ("%g"); false
 // when the define keeps its own value.
-bool FormatMonteCarloDefineValue(int scope, std::string_view name, std::string& out);
+bool FormatMonteCarloDefineValue(const NetlistBuildState& build, int scope, std::string_view name, std::string& out);
 // During a rebuild inside the runs: a new model object takes the run's random working values.
-void RestoreModelFromCopy(SimModel& model, int model_type);
-// RestoreModelFromCopy for every model object.
-void RestoreMonteCarloModels();
+void RestoreModelFromCopy(const NetlistBuildState& build, SimModel& model, int model_type);
+// RestoreModelFromCopy for every model object of the build.
+void RestoreMonteCarloModels(NetlistBuildState& build);
 
 // The analysis's compiled Report When expression and its Gauss table go (run clean-up and the
 // end of the analysis).
-void FreeMonteCarloReportExpr();
-void FreeMonteCarloTable();
+void FreeMonteCarloReportExpr(MonteCarloState& state);
+void FreeMonteCarloTable(MonteCarloState& state);

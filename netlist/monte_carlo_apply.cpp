@@ -13,6 +13,7 @@
 #include "core/program_state.h"
 #include "core/random_generator.h"
 #include "engine/analysis_limits.h"
+#include "engine/run_context.h"
 #include "models/device_values.h"
 #include "models/model_type_table.h"
 #include "models/model_type_validation.h"
@@ -28,28 +29,25 @@ namespace {
 // A tracking number of a tolerance (0 to 9), or -1 for a fresh random number.
 constexpr uint8_t kNoTrack = 255;
 
-// The save area of the build the runs rebuild.
-MonteCarloSaveArea& SaveArea() { return CurrentNetlistBuild().monteCarloSaves; }
-
-void FreeMonteCarloDefineCopy() {
-  SaveArea().definesSaved = false;
-  SaveArea().defines.clear();
+void FreeMonteCarloDefineCopy(MonteCarloSaveArea& area) {
+  area.definesSaved = false;
+  area.defines.clear();
 }
 
-void FreeMonteCarloListCopies() {
-  MonteCarloSaveArea& area = SaveArea();
+void FreeMonteCarloListCopies(MonteCarloSaveArea& area) {
   area.modelsSaved = false;
   for (std::vector<MonteCarloSavedModel>& list : area.models) list.clear();
 }
 
 // Every model object's parameter values, type by type in list order.
-void SaveModelListsForMonteCarlo() {
-  MonteCarloSaveArea& area = SaveArea();
+void SaveModelListsForMonteCarlo(NetlistBuildState& build) {
+  MonteCarloSaveArea& area = build.monteCarloSaves;
   for (int type = 0; type < kModelTypeCount; ++type) {
     std::vector<MonteCarloSavedModel>& saved = area.models[static_cast<size_t>(type)];
     saved.clear();
     const size_t rows = static_cast<size_t>(ModelTypeOf(type).rowCount);
-    for (const SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
+    for (const SimModel* model = build.modelObjects[static_cast<size_t>(type)].head; model != nullptr;
+         model = model->next) {
       MonteCarloSavedModel& copy = saved.emplace_back();
       copy.name = model->qualifiedName;
       copy.values.assign(model->values.begin(), model->values.begin() + std::min(rows, model->values.size()));
@@ -65,6 +63,9 @@ int TrackIndex(uint8_t track) { return track == kNoTrack || track > 9 ? -1 : tra
 // Applies the tolerances of the run to the model objects.
 class ModelRandomizer {
  public:
+  // Draws with the runs' state, a Gauss value's tolerance spanning `sd_option` deviations.
+  ModelRandomizer(const MonteCarloState& state, double sd_option) : state_(state), sd_(sd_option) {}
+
   // LOT first: a private copy of a shared object starts from the shared object's value (so that
   // all the parts of a model share its LOT deviation), drawing its own DEV deviation on top;
   // any other object draws LOT around its nominal value.
@@ -78,11 +79,9 @@ class ModelRandomizer {
       if (parent != nullptr) {
         const double base = parent->values[static_cast<size_t>(row)];
         Set(model, row,
-            HasDev(record) ? MonteCarloValue(base, record.dev, record.devDistribution, TrackIndex(record.devTrack), true)
-                           : base);
+            HasDev(record) ? Draw(base, record.dev, record.devDistribution, record.devTrack, true) : base);
       } else if (record.lot != 0) {
-        Set(model, row,
-            MonteCarloValue(nominal, record.lot, record.lotDistribution, TrackIndex(record.lotTrack), false));
+        Set(model, row, Draw(nominal, record.lot, record.lotDistribution, record.lotTrack, false));
       }
     });
   }
@@ -96,8 +95,7 @@ class ModelRandomizer {
     ForEachToleranceRow(model, [&](int row, const ToleranceRecord& record, double) {
       if (!HasDev(record)) return;
       const double working = model.values[static_cast<size_t>(row)];
-      Set(model, row,
-          MonteCarloValue(working, record.dev, record.devDistribution, TrackIndex(record.devTrack), true));
+      Set(model, row, Draw(working, record.dev, record.devDistribution, record.devTrack, true));
     });
   }
 
@@ -109,6 +107,11 @@ class ModelRandomizer {
   bool needsRebuild = false;
 
  private:
+  // A value drawn from the nominal value with the runs' numbers.
+  double Draw(double nominal, double tolerance, int distribution, uint8_t track, bool dev) const {
+    return MonteCarloValue(state_, sd_, nominal, tolerance, distribution, TrackIndex(track), dev);
+  }
+
   bool IsDone(const SimModel& model) const {
     return std::find(done_.begin(), done_.end(), &model) != done_.end();
   }
@@ -138,30 +141,34 @@ class ModelRandomizer {
     slot = value;
   }
 
+  const MonteCarloState& state_;
+  double sd_;
   std::vector<const SimModel*> done_;
 };
 
 // The toleranced defines' random values into the save area; false when there is none.
-bool DrawDefineValues(NetlistDefinitions& defs) {
+bool DrawDefineValues(NetlistBuildState& build, double sd_option, NetlistDefinitions& defs) {
   std::vector<MonteCarloSavedDefine> drawn;
   for (int scope = 0; scope < defs.defines.RowCount(); ++scope) {
     for (const DefineEntry& entry : defs.defines.Row(scope)) {
       if (entry.tolerance.lot == 0 || entry.IsFunction() || std::isnan(entry.lotNominal)) continue;
-      const double value = MonteCarloValue(entry.lotNominal, entry.tolerance.lot, entry.tolerance.lotDistribution,
-                                           TrackIndex(entry.tolerance.lotTrack), false);
+      const double value = MonteCarloValue(build.monteCarlo, sd_option, entry.lotNominal, entry.tolerance.lot,
+                                           entry.tolerance.lotDistribution, TrackIndex(entry.tolerance.lotTrack), false);
       drawn.push_back({entry.scope, entry.name, value});
     }
   }
   if (drawn.empty()) return false;
-  SaveArea().defines = std::move(drawn);
-  SaveArea().definesSaved = true;
+  build.monteCarloSaves.defines = std::move(drawn);
+  build.monteCarloSaves.definesSaved = true;
   return true;
 }
 
 }  // namespace
 
-int InitMonteCarloRandom(NetlistDefinitions& defs, int analysis_kind, const std::function<int()>& rebuild) {
-  MonteCarloState& state = CurrentMonteCarlo();
+int InitMonteCarloRandom(NetlistBuildState& build, const RunContext& run, NetlistDefinitions& defs, int analysis_kind,
+                         const std::function<int()>& rebuild) {
+  MonteCarloState& state = build.monteCarlo;
+  MonteCarloSaveArea& area = build.monteCarloSaves;
   // Twenty numbers every run, LOT and DEV alternating, so that a seed gives the same numbers
   // whatever the circuit uses of them.
   for (size_t i = 0; i < state.lot.size(); ++i) {
@@ -171,19 +178,19 @@ int InitMonteCarloRandom(NetlistDefinitions& defs, int analysis_kind, const std:
   state.reprepared = false;
   if (state.runIndex < 1 || !state.active) return kOk;
   // A DC analysis keeps the previous run's copies for the rebuilds of its sweep; they go now.
-  FreeMonteCarloDefineCopy();
-  FreeMonteCarloListCopies();
+  FreeMonteCarloDefineCopy(area);
+  FreeMonteCarloListCopies(area);
 
-  const bool defines_changed = DrawDefineValues(defs);
+  const bool defines_changed = DrawDefineValues(build, run.options.SD, defs);
 
-  ModelRandomizer randomizer;
-  for (int type = 0; type < kModelTypeCount; ++type) {
-    for (SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
+  ModelRandomizer randomizer(state, run.options.SD);
+  for (ItemList<SimModel>& list : build.modelObjects) {
+    for (SimModel* model = list.head; model != nullptr; model = model->next) {
       if (ModelRandomizer::Randomized(*model)) randomizer.LotPass(*model);
     }
   }
-  for (int type = 0; type < kModelTypeCount; ++type) {
-    for (SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
+  for (ItemList<SimModel>& list : build.modelObjects) {
+    for (SimModel* model = list.head; model != nullptr; model = model->next) {
       if (ModelRandomizer::Randomized(*model)) randomizer.DevPass(*model);
     }
   }
@@ -193,25 +200,25 @@ int InitMonteCarloRandom(NetlistDefinitions& defs, int analysis_kind, const std:
   // Every rebuild makes new model objects from the statements, so the models' random values are
   // kept for it whatever made it necessary; a DC sweep may rebuild within the run, so it keeps
   // them for the whole run.
-  if (rebuilding || dc) SaveModelListsForMonteCarlo();
+  if (rebuilding || dc) SaveModelListsForMonteCarlo(build);
   if (!rebuilding) {
-    if (!dc) FreeMonteCarloDefineCopy();
+    if (!dc) FreeMonteCarloDefineCopy(area);
     return kOk;
   }
   state.reprepared = true;
   if (defines_changed) state.netlistHoldsRandomValues = true;
   const int result = rebuild ? rebuild() : kOk;
   if (!dc) {
-    FreeMonteCarloDefineCopy();
-    FreeMonteCarloListCopies();
+    FreeMonteCarloDefineCopy(area);
+    FreeMonteCarloListCopies(area);
   }
   return result;
 }
 
-void FinishMonteCarloRun(bool stopped_by_esc, const std::function<int()>& rebuild) {
-  MonteCarloState& state = CurrentMonteCarlo();
-  FreeMonteCarloDefineCopy();
-  FreeMonteCarloListCopies();
+void FinishMonteCarloRun(NetlistBuildState& build, bool stopped_by_esc, const std::function<int()>& rebuild) {
+  MonteCarloState& state = build.monteCarlo;
+  FreeMonteCarloDefineCopy(build.monteCarloSaves);
+  FreeMonteCarloListCopies(build.monteCarloSaves);
   if (state.active && state.runIndex > 0) {
     if (stopped_by_esc) --state.runIndex;
     RestoreNominalModelValues();
@@ -225,8 +232,8 @@ void FinishMonteCarloRun(bool stopped_by_esc, const std::function<int()>& rebuil
   CopyDeviceValues();
 }
 
-bool FormatMonteCarloDefineValue(int scope, std::string_view name, std::string& out) {
-  const MonteCarloSaveArea& area = SaveArea();
+bool FormatMonteCarloDefineValue(const NetlistBuildState& build, int scope, std::string_view name, std::string& out) {
+  const MonteCarloSaveArea& area = build.monteCarloSaves;
   if (!area.definesSaved) return false;
   for (const MonteCarloSavedDefine& saved : area.defines) {
     if (saved.scope != scope || !EqualsNoCase(saved.name, name)) continue;
@@ -238,11 +245,11 @@ bool FormatMonteCarloDefineValue(int scope, std::string_view name, std::string& 
   return false;
 }
 
-void RestoreModelFromCopy(SimModel& model, int model_type) {
-  const MonteCarloSaveArea& area = SaveArea();
+void RestoreModelFromCopy(const NetlistBuildState& build, SimModel& model, int model_type) {
+  const MonteCarloSaveArea& area = build.monteCarloSaves;
   if (!area.modelsSaved || !IsModelType(model_type) || model.TextMode()) return;
   size_t position = 0;
-  const SimModel* item = ModelObjectList(model_type).head;
+  const SimModel* item = build.modelObjects[static_cast<size_t>(model_type)].head;
   while (item != nullptr && item != &model) {
     item = item->next;
     ++position;
@@ -259,10 +266,10 @@ void RestoreModelFromCopy(SimModel& model, int model_type) {
   }
 }
 
-void RestoreMonteCarloModels() {
+void RestoreMonteCarloModels(NetlistBuildState& build) {
   for (int type = 0; type < kModelTypeCount; ++type) {
-    for (SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
-      RestoreModelFromCopy(*model, type);
+    for (SimModel* model = build.modelObjects[static_cast<size_t>(type)].head; model != nullptr; model = model->next) {
+      RestoreModelFromCopy(build, *model, type);
     }
   }
 }

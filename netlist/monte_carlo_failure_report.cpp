@@ -14,6 +14,7 @@
 #include "netlist/model_statement.h"
 #include "netlist/model_text_writer.h"
 #include "netlist/monte_carlo.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/sim_model.h"
 
 namespace {
@@ -73,7 +74,8 @@ std::string PartsUsing(const RunContext& run, const SimModel& model) {
 }  // namespace
 
 bool MonteCarloReportWhenHolds(int32_t stored_point) {
-  MonteCarloState& state = CurrentMonteCarlo();
+  // The analysis window asks after its run; the runs' state is the build's current on its thread.
+  MonteCarloState& state = CurrentNetlistBuild().monteCarlo;
   if (!state.active || state.reportWhen.ops.empty()) return false;
   state.reportWhen.storedPointIndex = std::max<int32_t>(0, stored_point);
   Complex value;
@@ -95,9 +97,9 @@ std::string MonteCarloFailureReport(const RunContext& run, std::string_view cond
       const std::vector<uint8_t> written = WrittenRows(*model, toleranced);
       const size_t rows = std::min(model->values.size(), static_cast<size_t>(ModelTypeOf(model->modelType).rowCount));
       std::string statement =
-          WriteModelStatement(model->modelType, written.empty() ? kWritePlusContinuation
-                                                                : kWritePlusContinuation | kWriteGivenOnly,
-                              std::span<const double>(model->values.data(), rows), model->qualifiedName, written, {},
+          WriteModelStatement(model->modelType,
+                              written.empty() ? kWritePlusContinuation : kWritePlusContinuation | kWriteGivenOnly,
+                              run.options.WIDTH, std::span<const double>(model->values.data(), rows), model->qualifiedName, written, {},
                               model->textValues);
       if (statement.empty()) continue;
       std::erase(statement, '\r');

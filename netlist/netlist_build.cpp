@@ -84,14 +84,15 @@ class StagePrompt {
 
 // Runs a stage that returns a code; a non-zero code fails the build (the stage reported it).
 template <class Stage, class... Args>
-void RunStage(const Stage& stage, Args&&... args) {
-  if (stage(std::forward<Args>(args)...) != 0) SetBuildError();
+void RunStage(NetlistBuildState& build, const Stage& stage, Args&&... args) {
+  if (stage(std::forward<Args>(args)...) != 0) SetBuildError(build);
 }
 
 // The start every entry point shares: the circuit becomes current, error messages fail its
-// build, and the build error flag is clear. False when the circuit's definitions context could
-// not be made (reported).
-bool BeginBuild(NetlistBuildState& build, Circuit& circuit) {
+// build, the build error flag is clear and the build reads the text for the analysis kind of
+// `run`. False when the circuit's definitions context could not be made (reported).
+bool BeginBuild(NetlistBuildState& build, const RunContext& run, Circuit& circuit) {
+  build.runningAnalysisKind = run.expr.values.runningAnalysisKind;
   try {
     MakeNetlistCircuitCurrent(build, circuit);
   } catch (const std::bad_alloc&) {
@@ -131,7 +132,7 @@ class RunBuildScope {
 
 // The definitions context (the global include file is read); its failure fails the build.
 void BeginDefinitions(NetlistBuildState& build, RunContext& run, Circuit& circuit) {
-  if (BeginNetlistDefinitions(build, CircuitDefinitions(circuit), run, false) != kOk) SetBuildError();
+  if (BeginNetlistDefinitions(build, CircuitDefinitions(circuit), run, false) != kOk) SetBuildError(build);
 }
 
 // While a circuit is flattened or its definitions are collected, part-name checks ask no
@@ -165,12 +166,13 @@ bool NumberSchematicNodes(Circuit& circuit) {
 
 // The text pass of a text circuit.
 void ParseText(NetlistBuildState& build, const RunContext& run, Circuit& circuit) {
-  if (circuit.IsSchematic() || BuildFailed()) return;
-  RunStage(ParseTextCircuit, build, run, circuit);
+  if (circuit.IsSchematic() || BuildFailed(build)) return;
+  RunStage(build, ParseTextCircuit, build, run, circuit);
 }
 
-void Expand(NetlistBuildState& build, Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod) {
-  RunStage(ExpandSubcircuits, build, circuit, expand, only_item, scan_atod);
+void Expand(NetlistBuildState& build, const RunContext& run, Circuit& circuit, int expand, SchematicItem* only_item,
+            bool scan_atod) {
+  RunStage(build, ExpandSubcircuits, build, run, circuit, expand, only_item, scan_atod);
 }
 
 // The attribute a flattened part's model is named by: TIMING MODEL for digital primitives,
@@ -186,9 +188,9 @@ int ModelAttributeOf(int code, const ComponentDefinition& definition) {
 // models from the libraries join the circuit's table: the part's timing model or model, and its
 // I/O model. A model not found is no error here; a library that fails reports itself and ends
 // the lookups.
-void FindPartModels(Circuit& circuit, SchematicItem* only_item) {
+void FindPartModels(NetlistBuildState& build, Circuit& circuit, SchematicItem* only_item) {
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
-  for (SchematicItem* part = circuit.items.head; part != nullptr && !BuildFailed(); part = part->next) {
+  for (SchematicItem* part = circuit.items.head; part != nullptr && !BuildFailed(build); part = part->next) {
     if (part->kind != kItemComponent || part->live != 1) continue;
     if (only_item != nullptr && part != only_item) continue;
     const int code = part->Definition();
@@ -201,7 +203,7 @@ void FindPartModels(Circuit& circuit, SchematicItem* only_item) {
       if (given || (row->flags & kDefinitionModelMayBeEmpty) == 0) {
         if (!ExpandPartAttribute(*part, attribute, name)) break;
         FindModelStatement(defs, type, part->scopeIndex, name);
-        if (BuildFailed()) break;
+        if (BuildFailed(build)) break;
       }
     }
     if (TypeAllowsAttribute(code, kAttrIoModel)) {
@@ -213,14 +215,14 @@ void FindPartModels(Circuit& circuit, SchematicItem* only_item) {
 
 }  // namespace
 
-void ReportMissingGround(Circuit& circuit) {
+void ReportMissingGround(NetlistBuildState& build, Circuit& circuit) {
   ShowMessage("dE", circuit.window, circuit.IsSchematic() ? kMissingGroundId : kMissingGroundNodeId);
-  SetBuildError();
+  SetBuildError(build);
 }
 
 int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode) {
   RunStatus& status = CurrentRunStatus();
-  if (!BeginBuild(build, circuit)) return kErrorReported;
+  if (!BeginBuild(build, run, circuit)) return kErrorReported;
   const RunBuildScope run_build(build, run);
   ReleaseRunDevices(build, run);
   // A transfer-function or sensitivity run skips the loop checks and the last vectors.
@@ -228,7 +230,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   CircuitDefinitions(circuit).renamePartsRequested = false;
 
   if (!NumberSchematicNodes(circuit)) {
-    SetBuildError();
+    SetBuildError(build);
     return kErrorReported;
   }
 
@@ -246,41 +248,41 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
 
   ParseText(build, run, circuit);
 
-  if (!BuildFailed()) {
-    RunStage(ParseOptionsStatement, build, run, circuit);
+  if (!BuildFailed(build)) {
+    RunStage(build, ParseOptionsStatement, build, run, circuit);
     if (!circuit.IsSchematic()) SetDefaultAnalysisTemperature(run, circuit);
     build.reciprocalGmin = run.expr.values.gmin > 0.0 ? 1.0 / run.expr.values.gmin : 0.0;
     StagePrompt prompt(status, kProcessingMacrosId);
-    Expand(build, circuit, mode, nullptr, true);
+    Expand(build, run, circuit, mode, nullptr, true);
     CircuitBuild(circuit).analogNodesAfterExpansion = CircuitBuild(circuit).analogNodeCount;
     CircuitBuild(circuit).digitalNodesAfterExpansion = CircuitBuild(circuit).digitalNodeCount;
-    if (!BuildFailed()) {
+    if (!BuildFailed(build)) {
       CollectNodeValueStatements(build, circuit);
       ApplyNumdgtFormats(build, run, circuit);
     }
   }
 
-  if (!BuildFailed()) {
-    RunStage(CheckNodeConnections, circuit, (OperationalOptions() & kOptionSingleConnectionCheck) != 0);
+  if (!BuildFailed(build)) {
+    RunStage(build, CheckNodeConnections, build, circuit, (OperationalOptions() & kOptionSingleConnectionCheck) != 0);
     build.digitalOptionFlag = (OperationalOptions() & kOptionDigitalEngineFlag) != 0;
   }
 
-  if (!BuildFailed()) BuildDevicesFromComponents(build, run, circuit);
+  if (!BuildFailed(build)) BuildDevicesFromComponents(build, run, circuit);
   if (circuit.items.count > 1000) status.SetStatusText(std::string());
   if (CircuitBuild(circuit).transferFunctionRequested) AddTransferFunctionInput(build, circuit);
-  if (!BuildFailed()) RunStage(BuildCouplings, build, circuit);
+  if (!BuildFailed(build)) RunStage(build, BuildCouplings, build, circuit);
   MatchSwitchInductors(run, circuit);
-  if (!BuildFailed() && !build.groundSeen && CircuitBuild(circuit).analogNodeCount != 0) ReportMissingGround(circuit);
+  if (!BuildFailed(build) && !build.groundSeen && CircuitBuild(circuit).analogNodeCount != 0) ReportMissingGround(build, circuit);
 
-  if (!BuildFailed()) {
+  if (!BuildFailed(build)) {
     {
       StagePrompt prompt(status, kProcessingDigitalId);
-      RunStage(BuildDigitalTables, build, run, circuit);
+      RunStage(build, BuildDigitalTables, build, run, circuit);
     }
     build.unknownCount = CountStateVariables(CircuitBuild(circuit).analogNodeCount);
-    if (!BuildFailed()) RunStage(ResolvePolyControlSources, run, circuit);
-    if (!BuildFailed()) RunStage(LinkLossyLines, run, circuit);
-    if (!BuildFailed()) RunStage(ResolveCurrentSwitchSources, run, circuit);
+    if (!BuildFailed(build)) RunStage(build, ResolvePolyControlSources, build, run, circuit);
+    if (!BuildFailed(build)) RunStage(build, LinkLossyLines, run, circuit);
+    if (!BuildFailed(build)) RunStage(build, ResolveCurrentSwitchSources, build, run, circuit);
 
     build.vectorByteSize = (build.unknownCount + 3) * 8;
     const int states = CountIntegratedStates(run.deviceLists);
@@ -296,10 +298,10 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
     CompileDeviceExpressions(build, run, circuit);
   }
 
-  if (!BuildFailed()) {
+  if (!BuildFailed(build)) {
     CopyDeviceValues();
-    RunStage(CheckCoreTurns, circuit);
-    if (!BuildFailed()) RunStage(ParseNodeValueStatements, build, run, circuit);
+    RunStage(build, CheckCoreTurns, circuit);
+    if (!BuildFailed(build)) RunStage(build, ParseNodeValueStatements, build, run, circuit);
   }
 
   if (circuit.IsSchematic()) {
@@ -310,45 +312,45 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
 
   if (!CircuitBuild(circuit).digitalViewBuild && !special_run) {
     StagePrompt prompt(status, kCheckingLoopsId);
-    if (!BuildFailed()) RunStage(CheckVoltageLoops, run, circuit, CircuitBuild(circuit).analogNodeCount);
-    if (!BuildFailed() && DcPathToGroundCheck) {
-      RunStage(CheckDcPathToGround, build, run, circuit, CircuitBuild(circuit).analogNodeCount);
+    if (!BuildFailed(build)) RunStage(build, CheckVoltageLoops, run, circuit, CircuitBuild(circuit).analogNodeCount);
+    if (!BuildFailed(build) && DcPathToGroundCheck) {
+      RunStage(build, CheckDcPathToGround, build, run, circuit, CircuitBuild(circuit).analogNodeCount);
     }
   }
 
   FreePolySourceData(run);
-  if (!BuildFailed()) {
+  if (!BuildFailed(build)) {
     const int result = BuildFunctionSourceUnknowns(run);
     if (result == kErrorOutOfMemory) {
       AbortNetlistOnMemoryError();
     } else if (result != kOk) {
-      SetBuildError();
+      SetBuildError(build);
     }
   }
 
   if (circuit.IsSchematic()) CircuitBuild(circuit).schematicBuildMarks[1] = 1;
 
-  if (BuildFailed()) {
+  if (BuildFailed(build)) {
     FinishSimulationRun(build, run, circuit);
   } else {
     ClearSimulationArrays(build, CircuitDefinitions(circuit), kReleaseAfterSuccess);
   }
-  if (!BuildFailed() && run.expr.values.runningAnalysisKind == kKindAc) WarnZeroAcSources(run, circuit);
+  if (!BuildFailed(build) && run.expr.values.runningAnalysisKind == kKindAc) WarnZeroAcSources(run, circuit);
 
   build.noAnalogNodes = CircuitBuild(circuit).analogNodeCount == 0;
-  if (!BuildFailed()) build.acExpressionsReadCurrents = AcExpressionsReadCurrents();
+  if (!BuildFailed(build)) build.acExpressionsReadCurrents = AcExpressionsReadCurrents();
 
-  if (!BuildFailed()) {
+  if (!BuildFailed(build)) {
     EvaluateDefinitionValues(circuit);
     const int fault = CheckMathError();
     if (fault != kOk) {
       ShowMessage("dE", circuit.window, fault);
-      SetBuildError();
+      SetBuildError(build);
     }
   }
 
   status.SetStatusText(saved_status);
-  return BuildFailed() ? kErrorReported : kOk;
+  return BuildFailed(build) ? kErrorReported : kOk;
 }
 
 int PrepareSimulation(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode) {
@@ -361,33 +363,33 @@ int PrepareSimulation(NetlistBuildState& build, RunContext& run, Circuit& circui
 }
 
 int FlattenCircuit(NetlistBuildState& build, RunContext& run, Circuit& circuit, SchematicItem* only_item, int flags) {
-  if (!BeginBuild(build, circuit)) return 1;
+  if (!BeginBuild(build, run, circuit)) return 1;
   FlatteningScope flattening(CircuitDefinitions(circuit));
   // Numbered first, so that a hidden node found missing now is the one reported.
   if (!NumberSchematicNodes(circuit)) {
-    SetBuildError();
+    SetBuildError(build);
     return kErrorReported;
   }
   BeginDefinitions(build, run, circuit);
   if (circuit.IsSchematic()) CircuitBuild(circuit).schematicBuildMarks[1] = 1;
   ResetComponentKindCounts();
   ParseText(build, run, circuit);
-  if (!BuildFailed()) Expand(build, circuit, flags & kFlattenExpandMacros, only_item, (flags & kFlattenScanAtoD) != 0);
-  if (!BuildFailed()) {
+  if (!BuildFailed(build)) Expand(build, run, circuit, flags & kFlattenExpandMacros, only_item, (flags & kFlattenScanAtoD) != 0);
+  if (!BuildFailed(build)) {
     for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
       const int code = part->Definition();
       if (part->kind == kItemComponent && part->live == 1 && FindComponentDefinition(code)) ++ComponentKindCounts[code];
     }
   }
-  if (!BuildFailed() && (flags & kFlattenFindModels)) FindPartModels(circuit, only_item);
-  if (!BuildFailed()) RunStage(ParseOptionsStatement, build, run, circuit);
-  return BuildFailed() ? 1 : 0;
+  if (!BuildFailed(build) && (flags & kFlattenFindModels)) FindPartModels(build, circuit, only_item);
+  if (!BuildFailed(build)) RunStage(build, ParseOptionsStatement, build, run, circuit);
+  return BuildFailed(build) ? 1 : 0;
 }
 
 int CollectCircuitDefinitions(NetlistBuildState& build, RunContext& run, Circuit* circuit) {
   if (circuit == nullptr) return 0;
-  if (!BeginBuild(build, *circuit)) return 1;
+  if (!BeginBuild(build, run, *circuit)) return 1;
   FlatteningScope flattening(CircuitDefinitions(*circuit));
   BeginDefinitions(build, run, *circuit);
-  return BuildFailed() ? 1 : 0;
+  return BuildFailed(build) ? 1 : 0;
 }

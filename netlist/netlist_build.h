@@ -41,4 +41,4 @@ int CollectCircuitDefinitions(NetlistBuildState& build, RunContext& run, Circuit
 
 // "The circuit is missing a ground." for a schematic, "The SPICE circuit is missing a ground
 // node." for a text circuit.
-void ReportMissingGround(Circuit& circuit);
+void ReportMissingGround(NetlistBuildState& build, Circuit& circuit);

@@ -123,10 +123,10 @@ void CallBuilder(NetlistBuildState& build, RunContext& run, Circuit& circuit, Sc
     // The message names the part on its "Part:" line.
     ShowMessage("dNE", circuit.window, static_cast<const MessageComponent*>(&part), kNoBuilderMessageId,
                 ComponentDisplayName(part.Definition()));
-    SetBuildError();
+    SetBuildError(build);
     return;
   }
-  if (row.builder(MakeBuilderCall(build, run, circuit, part, row)) != 0) SetBuildError();
+  if (row.builder(MakeBuilderCall(build, run, circuit, part, row)) != 0) SetBuildError(build);
   if (row.marksGround) build.groundSeen = true;
 }
 
@@ -160,7 +160,7 @@ bool ExpandPartAttribute(SchematicItem& part, int attribute_id, std::string& tex
   std::optional<std::string> expanded = ExpandAttribute(*defs, part, attribute_id);
   if (!expanded) {
     // The expansion has reported its error (or the build's out-of-memory exit has run).
-    SetBuildError();
+    defs->buildError = true;
     return false;
   }
   text = std::move(*expanded);
@@ -199,11 +199,11 @@ void BuildDevicesFromComponents(NetlistBuildState& build, RunContext& run, Circu
       if (!ExpandPartAttribute(*part, main_attribute, text)) break;
       build.mainAttributeText = std::move(text);
     }
-    if (const BuilderDispatchRow* row = FindBuilderDispatchRow(code); row && !BuildFailed()) {
+    if (const BuilderDispatchRow* row = FindBuilderDispatchRow(code); row && !BuildFailed(build)) {
       CallBuilder(build, run, circuit, *part, *row);
     }
     build.mainAttributeText.reset();
-    if (BuildFailed()) break;
+    if (BuildFailed(build)) break;
   }
   build.currentPart = nullptr;
 }

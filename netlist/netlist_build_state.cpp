@@ -48,6 +48,7 @@ void ResetNetlistBuildState() {
   build.pendingExpressions.clear();
   build.couplingParts.clear();
   build.textPassRequests = TextPassRequests();
+  build.runningAnalysisKind = -1;
   build.nextOutputRow.fill(0);
   build.outputStatementCount = 0;
   std::vector<PendingNodeValueStatement>().swap(build.pendingNodeValueStatements);
@@ -57,6 +58,9 @@ void ResetNetlistBuildState() {
   build.monteCarloSaves = MonteCarloSaveArea();
   build.activeStepping = nullptr;
   ResetSpiceReaderState(build.reader);
+  build.subcircuitExpansion = DefinitionsSubcircuitExpansion();
+  build.macroExpansion = MacroExpansionState();
+  build.sweptDefine.reset();
   build.buildingForRun = false;
   build.errorPart = nullptr;
   build.unknownCount = 0;
@@ -90,8 +94,6 @@ void ForgetCurrentNetlistCircuit() {
   build.errorPart = nullptr;
 }
 
-void MakeNetlistCircuitCurrent(Circuit& circuit) { MakeNetlistCircuitCurrent(CurrentNetlistBuild(), circuit); }
-
 void MakeNetlistCircuitCurrent(NetlistBuildState& build, Circuit& circuit) {
   build.circuit = &circuit;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
@@ -103,18 +105,18 @@ void MakeNetlistCircuitCurrent(NetlistBuildState& build, Circuit& circuit) {
   build.definitions = &defs;
 }
 
-void SetBuildError() {
-  if (NetlistDefinitions* defs = CurrentNetlistDefinitions()) defs->buildError = true;
+void SetBuildError(NetlistBuildState& build) {
+  if (build.definitions != nullptr) build.definitions->buildError = true;
 }
 
-bool BuildFailed() {
-  const NetlistDefinitions* defs = CurrentNetlistDefinitions();
-  return defs != nullptr && defs->buildError;
+bool BuildFailed(const NetlistBuildState& build) {
+  return build.definitions != nullptr && build.definitions->buildError;
 }
 
 void DescribeNetlistItem(const MessageComponent* component, const MessageTextLine* line) {
-  SetBuildError();
-  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+  NetlistBuildState& build = CurrentNetlistBuild();
+  SetBuildError(build);
+  NetlistDefinitions* defs = build.definitions;
   if (defs == nullptr || defs->errorLocation.recorded || ExprValues().runningAnalysisKind == -1) return;
   if (ProgramMessageRoutes().batch_log != nullptr) return;
   // A text circuit's element line names its statement's place itself (SetSpiceErrorPosition): the
@@ -124,7 +126,7 @@ void DescribeNetlistItem(const MessageComponent* component, const MessageTextLin
   if (part != nullptr) {
     defs->errorLocation.recorded = true;
     defs->errorLocation.origin = kOriginCircuitObject;
-    CurrentNetlistBuild().errorPart = part;
+    build.errorPart = part;
   } else if (line != nullptr) {
     defs->errorLocation.recorded = true;
     defs->errorLocation.origin = kOriginCircuitObject;

@@ -19,9 +19,12 @@
 #include "netlist/definitions_context.h"
 #include "netlist/device_expressions.h"
 #include "netlist/dot_commands.h"
+#include "netlist/macro_expansion.h"
 #include "netlist/monte_carlo.h"
 #include "netlist/sim_model.h"
 #include "netlist/spice_reader_state.h"
+#include "netlist/subcircuit_expansion.h"
+#include "netlist/swept_define.h"
 
 class AnalysisSettingsTarget;
 class RunContext;
@@ -110,6 +113,10 @@ struct NetlistBuildState {
   // the statements read), the .IC and .NODESET statements waiting for the node numbers, and
   // the NUMDGT of .OPTIONS (-1: none).
   TextPassRequests textPassRequests;
+  // The analysis kind of the run the build reads the circuit for (its expression values'
+  // runningAnalysisKind at the start of the build; -1: none): the .PRINT and .PLOT statements of
+  // that kind leave their rows.
+  int runningAnalysisKind = -1;
   std::array<int, kAnalysisKindCount> nextOutputRow{};
   int outputStatementCount = 0;
   std::vector<PendingNodeValueStatement> pendingNodeValueStatements;
@@ -127,6 +134,14 @@ struct NetlistBuildState {
   SteppingRun* activeStepping = nullptr;
   // The read of the circuit's text (and of the bodies and files the expansion reads).
   SpiceReaderState reader;
+  // The subcircuit definitions the text pass collected and what the expansion of their calls
+  // keeps; the node numbers, aliases and names the expansion gave and the macro files it opened
+  // (netlist/subcircuit_expansion.h, netlist/macro_expansion.h).
+  DefinitionsSubcircuitExpansion subcircuitExpansion;
+  MacroExpansionState macroExpansion;
+  // The PARAM a DC sweep sets, which every rebuild during the sweep reads (none: no sweep of a
+  // PARAM; netlist/swept_define.h).
+  std::optional<SweptDefine> sweptDefine;
   bool buildingForRun = false;    // BuildSimulatorNetlist runs (not a flattening)
   // The run whose device lists the build fills, while BuildSimulatorNetlist runs (null else).
   RunContext* run = nullptr;
@@ -184,15 +199,14 @@ void ForgetCurrentNetlistCircuit();
 // Makes the circuit current in the build: its definitions context becomes the build's, and
 // error messages fail its build.
 void MakeNetlistCircuitCurrent(NetlistBuildState& build, Circuit& circuit);
-// The same in the build state current on the calling thread.
-void MakeNetlistCircuitCurrent(Circuit& circuit);
 
-// Marks the current build as failed; whether it has failed.
-void SetBuildError();
-bool BuildFailed();
+// Marks the build (the definitions context of its current circuit) as failed; whether it has
+// failed.
+void SetBuildError(NetlistBuildState& build);
+bool BuildFailed(const NetlistBuildState& build);
 
-// Called for every error message (the message function's netlist hook): fails the current
-// build and, once per run while an analysis runs outside a batch run, records where the error
+// Called for every error message (the message function's netlist hook, which has no build at
+// hand): fails the build current on the calling thread and, once per run while an analysis runs outside a batch run, records where the error
 // lies: the part, else the netlist text line.
 void DescribeNetlistItem(const MessageComponent* component, const MessageTextLine* line);
 

@@ -48,7 +48,7 @@ struct NodeGroup {
 
 }  // namespace
 
-int NumberNetlistNodes(Circuit& circuit, bool all_analog) {
+int NumberNetlistNodes(NetlistBuildState& netlist, Circuit& circuit, bool all_analog) {
   CircuitBuildState& build = CircuitBuild(circuit);
   build.analogNodeCount = 0;
   build.digitalNodeCount = 0;
@@ -103,7 +103,7 @@ int NumberNetlistNodes(Circuit& circuit, bool all_analog) {
         build.analogNodeNames[static_cast<size_t>(groups[node].number)] = std::to_string(node);
       }
     }
-    NetlistDefinitions* defs = CurrentNetlistDefinitions();
+    NetlistDefinitions* defs = netlist.definitions;
     for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
       if (text->live != 1 || !text->IsNodeName() || text->node < 0 || text->node >= static_cast<int>(groups.size())) {
         continue;
@@ -119,7 +119,7 @@ int NumberNetlistNodes(Circuit& circuit, bool all_analog) {
     }
     // The node names of expanded macros and subcircuits ("X1.OUT") and of split nodes' digital
     // sides ("IN$ATOD").
-    for (const auto& [name, node] : ExpansionNodeNames()) {
+    for (const auto& [name, node] : ExpansionNodeNames(netlist)) {
       if (node < 0 || node >= static_cast<int>(groups.size())) continue;
       const NodeGroup& group = groups[static_cast<size_t>(node)];
       if (group.domain == kDigital) {
@@ -136,14 +136,14 @@ int NumberNetlistNodes(Circuit& circuit, bool all_analog) {
     // the netlist's numbers, as the pins do below, so that a name reads the node it names.
     if (defs != nullptr) {
       for (NodeNameEntry& entry : defs->nodeNames.entries) {
-        const int node = AliasedNode(entry.net);
+        const int node = AliasedNode(netlist, entry.net);
         if (entry.digital || node <= 0 || node >= static_cast<int>(groups.size())) continue;
         const NodeGroup& group = groups[static_cast<size_t>(node)];
         if (group.domain == kAnalog) entry.net = group.number;
       }
     }
     // Every pin takes its node's number in its own domain.
-    const bool simulating = CurrentNetlistBuild().buildingForRun;
+    const bool simulating = netlist.buildingForRun;
     for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
       if (!IsLivePart(*part)) continue;
       for (int pin = 0; pin < static_cast<int>(part->pinNodes.size()); ++pin) {

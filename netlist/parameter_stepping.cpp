@@ -31,8 +31,6 @@
 
 namespace {
 
-const ProgramStateJoin kParameterSteppingReset([] { SetActiveStepping(nullptr); });
-
 // The definition codes of the SPICE sources.
 constexpr int kCurrentSourceCode = 11;
 constexpr int kVoltageSourceCode = 30;
@@ -280,8 +278,6 @@ double NextValue(const StepEntry& entry) {
 
 }  // namespace
 
-SteppingRun* ActiveStepping() { return CurrentNetlistBuild().activeStepping; }
-void SetActiveStepping(SteppingRun* run) { CurrentNetlistBuild().activeStepping = run; }
 
 int CountEntrySteps(const StepEntry& entry) {
   double count = 1.0;
@@ -650,8 +646,8 @@ std::string FormatStepEntryName(const StepEntry& entry, bool full) {
   return entry.name + "." + EntryParam(entry);
 }
 
-bool SteppedDefineValue(std::string_view name, std::string& out) {
-  const SteppingRun* run = ActiveStepping();
+bool SteppedDefineValue(const NetlistBuildState& build, std::string_view name, std::string& out) {
+  const SteppingRun* run = build.activeStepping;
   if (run == nullptr) return false;
   for (const StepEntry& entry : run->entries) {
     if (!entry.resolved || !entry.defineStepped || !EqualsNoCase(entry.name, name)) continue;

@@ -18,6 +18,7 @@
 #include "engine/dc_sweep.h"
 
 class RunContext;
+struct NetlistBuildState;
 struct NetlistDefinitions;
 struct SimModel;
 
@@ -79,12 +80,6 @@ struct SteppingRun {
   int error = 0;                // 15055 after a value the model check refused
 };
 
-// The stepping of the analysis that runs now (null when none), kept in the build state current
-// on the calling thread: the netlist build reads a stepped define's value and each new model
-// object's stepped parameters from it.
-SteppingRun* ActiveStepping();
-void SetActiveStepping(SteppingRun* run);
-
 // The step normalization and the Log range check are the DC sweep's (engine/dc_sweep.h).
 // The number of values of a resolved entry's method, from, to, step and list (up to 1001).
 int CountEntrySteps(const StepEntry& entry);
@@ -143,9 +138,9 @@ void SetModelParameterFromStep(const StepEntry& entry, SimModel& model, int mode
 // "Name.Param", or the name alone when Param is empty or (unless `full`) "VALUE".
 std::string FormatStepEntryName(const StepEntry& entry, bool full);
 
-// The value the define takes in the build ("%g" of the first resolved Symbolic entry naming it);
-// false when no entry steps it.
-bool SteppedDefineValue(std::string_view name, std::string& out);
+// The value the define takes in the build ("%g" of the first resolved Symbolic entry of the build's
+// active stepping naming it); false when no entry steps it.
+bool SteppedDefineValue(const NetlistBuildState& build, std::string_view name, std::string& out);
 
 // The current values of the ten entries (0 for an entry that is not resolved).
 std::array<double, kStepEntryCount> CurrentStepValues(const SteppingRun& run);

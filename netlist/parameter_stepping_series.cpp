@@ -15,7 +15,7 @@
 #include "netlist/run_temperatures.h"
 
 NetlistRunSeries::~NetlistRunSeries() {
-  if (ActiveStepping() == &stepping_) SetActiveStepping(nullptr);
+  if (build_.activeStepping == &stepping_) build_.activeStepping = nullptr;
 }
 
 int NetlistRunSeries::BeginAnalysis(EngineState& state, RunInputs& inputs, RunResults& results, int analysis_kind) {
@@ -26,7 +26,7 @@ int NetlistRunSeries::BeginAnalysis(EngineState& state, RunInputs& inputs, RunRe
   texts_ = inputs.stepping ? &*inputs.stepping : nullptr;
   monte_carlo_ = inputs.monteCarlo ? &*inputs.monteCarlo : nullptr;
   stepping_ = SteppingRun();
-  SetActiveStepping(nullptr);
+  build_.activeStepping = nullptr;
   values_changed_ = false;
   rebuilds_ = 0;
   runs_ = 1;
@@ -36,14 +36,14 @@ int NetlistRunSeries::BeginAnalysis(EngineState& state, RunInputs& inputs, RunRe
   runs_ = stepping_.runCount;
   if (monte_carlo_ != nullptr) {
     // Report When is compiled at the first temperature, once the plotted graphs it may name are.
-    if (CountAnalysisRuns(*monte_carlo_, analysis_kind, probe_, stepping_.active, stepping_.runCount,
+    if (CountAnalysisRuns(build_.monteCarlo, state.run, *monte_carlo_, analysis_kind, probe_, stepping_.active, stepping_.runCount,
                           message_owner_, nullptr, false) != kOk) {
       return kErrorReported;
     }
-    runs_ = CurrentMonteCarlo().runCount;
+    runs_ = build_.monteCarlo.runCount;
   }
   runs_ = std::max(runs_, 1);
-  if (stepping_.active) SetActiveStepping(&stepping_);
+  if (stepping_.active) build_.activeStepping = &stepping_;
   MarkStepTargets(state.run, stepping_.active ? &stepping_ : nullptr);
   return kOk;
 }
@@ -56,9 +56,9 @@ int NetlistRunSeries::BeginTemperature(EngineState& state, double celsius, bool 
       ExprEngineValues& values = state.run.expr.values;
       const ScopedOverride<const double*> solution(values.realSolution, state.solution.data());
       const ScopedOverride<int> kind(values.runningAnalysisKind, kind_);
-      if (CompileMonteCarloReportWhen(*monte_carlo_, kind_, message_owner_) != kOk) return kErrorReported;
+      if (CompileMonteCarloReportWhen(build_.monteCarlo, state.run, *monte_carlo_, kind_, message_owner_) != kOk) return kErrorReported;
     }
-    if (const int error = InitMonteCarlo(*monte_carlo_, stepping_.active, first_temperature, message_owner_);
+    if (const int error = InitMonteCarlo(build_.monteCarlo, *monte_carlo_, stepping_.active, first_temperature, message_owner_);
         error != kOk) {
       return error;
     }
@@ -91,11 +91,11 @@ int NetlistRunSeries::BeginRun(EngineState& state, double celsius, int run, bool
   last_celsius_ = celsius;
   RestoreNominalModelValues();
   int result = kOk;
-  MonteCarloState& monte_carlo = CurrentMonteCarlo();
+  MonteCarloState& monte_carlo = build_.monteCarlo;
   if (monte_carlo.active) {
     monte_carlo.runIndex = run + 1;
     values_changed_ = true;
-    result = InitMonteCarloRandom(CircuitDefinitions(circuit_), kind_, [&] {
+    result = InitMonteCarloRandom(build_, state.run, CircuitDefinitions(circuit_), kind_, [&] {
       rebuilt = true;
       return PrepareAnalysisRun(state);
     });
@@ -104,7 +104,7 @@ int NetlistRunSeries::BeginRun(EngineState& state, double celsius, int run, bool
     result = AdvanceSteps(stepping_, [&] { return PrepareAnalysisRun(state); }, rebuilt);
     if (result != kOk) {
       // A failed rebuild: the circuit is built again without stepping.
-      SetActiveStepping(nullptr);
+      build_.activeStepping = nullptr;
       stepping_.active = false;
       if (rebuilt) PrepareAnalysisRun(state);
       return result;
@@ -122,9 +122,9 @@ void NetlistRunSeries::EndTemperature(EngineState& state) {
 }
 
 int NetlistRunSeries::EndAnalysis(EngineState& state, int result) {
-  if (monte_carlo_ != nullptr) FinishMonteCarloRun(result == kErrorStoppedByUser);
+  if (monte_carlo_ != nullptr) FinishMonteCarloRun(build_, result == kErrorStoppedByUser);
   if (stepping_.active) RestoreSteppedValues(stepping_);
-  SetActiveStepping(nullptr);
+  build_.activeStepping = nullptr;
   MarkStepTargets(state.run, nullptr);
   stepping_.active = false;
   if (rebuilds_ > 0) {

@@ -12,14 +12,16 @@
 
 class Circuit;
 class MessageWindow;
+struct NetlistBuildState;
 class RunResults;
 struct MonteCarloOptions;
 
 class NetlistRunSeries : public RunSeries {
  public:
   using Rebuild = std::function<int(EngineState& state)>;
-  NetlistRunSeries(Circuit& circuit, Rebuild rebuild, bool probe = false)
-      : circuit_(circuit), rebuild_(std::move(rebuild)), probe_(probe) {}
+  // The runs rebuild the circuit in `build`, which keeps their stepping and Monte Carlo state.
+  NetlistRunSeries(NetlistBuildState& build, Circuit& circuit, Rebuild rebuild, bool probe = false)
+      : build_(build), circuit_(circuit), rebuild_(std::move(rebuild)), probe_(probe) {}
   ~NetlistRunSeries() override;
   NetlistRunSeries(const NetlistRunSeries&) = delete;
   NetlistRunSeries& operator=(const NetlistRunSeries&) = delete;
@@ -45,6 +47,7 @@ class NetlistRunSeries : public RunSeries {
   // their expressions again. 0 or the error.
   int PrepareAnalysisRun(EngineState& state);
 
+  NetlistBuildState& build_;
   Circuit& circuit_;
   Rebuild rebuild_;
   bool probe_ = false;

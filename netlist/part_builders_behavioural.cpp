@@ -164,7 +164,7 @@ int BuildLaplaceSource(const BuilderCall& call) {
   s->owner = PartSubject(part);
   std::string text = MainText(call);
   if (call.zDomain) text = ConvertLaplaceExpression(part, text);
-  if (BuildFailed()) return kErrorReported;
+  if (BuildFailed(*call.build)) return kErrorReported;
   if (text.empty()) return ReportPartError(part, kErrorExpecting, "<value>");
   if (!AddDeviceExpression(*call.build, part, text, &s->transfer, nullptr, DeviceExpressionUse::kLaplace)) return kErrorReported;
   return AddModelDeviceInstance(*call.build, s, call.code, nullptr, nullptr, part) ? kOk : kErrorReported;
@@ -231,7 +231,7 @@ int BuildSampleAndHold(const BuilderCall& call) {
     int error = 0;
     s->period = ParseValueEx(period, &error);
     if (error != 0) {
-      const NetlistDefinitions* defs = CurrentNetlistDefinitions();
+      const NetlistDefinitions* defs = call.build->definitions;
       ShowMessage("dNtE", defs ? defs->window : nullptr, PartSubject(part), period, error);
       return kErrorReported;
     }

@@ -46,7 +46,7 @@ int DacDelayColumn(const RunContext& run, SchematicItem& part) {
 
 int BuildDacConverter(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+  NetlistDefinitions* defs = call.build->definitions;
   if (defs == nullptr) return kErrorReported;
   const SchematicPartNaming naming(part);
   const int row = FindPartModel(*defs, naming, kAttrTimingModel);

@@ -60,7 +60,7 @@ Record* AddInterface(RunContext& run, DeviceListRow row) {
 
 int BuildAtoDInterface(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  SimModel* model = BindPartModel(part);
+  SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
   auto* a = AddInterface<AtoDInterface>(*call.run, kAtoDInterfaceList);
   if (a == nullptr) return kErrorReported;
@@ -82,7 +82,7 @@ int BuildAtoDInterface(const BuilderCall& call) {
 
 int BuildDtoAInterface(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  SimModel* model = BindPartModel(part);
+  SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
   auto* d = AddInterface<DtoAInterface>(*call.run, kDtoAInterfaceList);
   if (d == nullptr) return kErrorReported;

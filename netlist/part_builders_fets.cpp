@@ -68,7 +68,7 @@ int ParseOffIcAttributes(SchematicItem& part, const std::string& text, double& a
 int BuildMosfet(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   const int drain = call.nodes[0], gate = call.nodes[1], source = call.nodes[2], bulk = call.nodes[3];
-  SimModel* model = BindPartModel(part);
+  SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
   const bool bsim3 = model->modelType == kModelBsim3N || model->modelType == kModelBsim3P;
   const bool bsim1 = model->modelType == kModelBsim1N || model->modelType == kModelBsim1P;
@@ -148,7 +148,7 @@ int BuildMosfet(const BuilderCall& call) {
 int BuildJfet(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   const int gate = call.nodes[0], drain = call.nodes[1], source = call.nodes[2];
-  SimModel* model = BindPartModel(part);
+  SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
   auto* j = AppendDevicePartBuildersFets<JfetDevice>(*call.run, kJfetList);
   if (j == nullptr) return kErrorReported;
@@ -175,7 +175,7 @@ int BuildJfet(const BuilderCall& call) {
 int BuildGaAsFet(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   const int drain = call.nodes[0], gate = call.nodes[1], source = call.nodes[2];
-  SimModel* model = BindPartModel(part);
+  SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
   auto* g = AppendDevicePartBuildersFets<GasfetDevice>(*call.run, kGaAsFetList);
   if (g == nullptr) return kErrorReported;

@@ -65,12 +65,12 @@ std::string LineUpperCased(std::string_view text) {
 }
 
 // The model of the line: the one its MODEL attribute names, or a new TRN object of its own.
-SimModel* TransmissionLineModel(SchematicItem& part) {
-  if (!GetAttributeValue(&part, kAttrModel).empty()) return BindPartModel(part);
-  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+SimModel* TransmissionLineModel(NetlistBuildState& build, SchematicItem& part) {
+  if (!GetAttributeValue(&part, kAttrModel).empty()) return BindPartModel(build, part);
+  NetlistDefinitions* defs = build.definitions;
   if (defs == nullptr) return nullptr;
   SimModel* model = InstantiateModelForType(*defs, kModelTransmissionLine, -1);
-  if (model == nullptr) SetBuildError();
+  if (model == nullptr) SetBuildError(build);
   return model;
 }
 
@@ -102,7 +102,7 @@ int BuildIdealLine(const BuilderCall& call, SimModel& model, const std::string& 
     const std::span<const TemplateOutput> outputs =
         delay_form ? std::span<const TemplateOutput>(delay_outputs) : std::span<const TemplateOutput>(frequency_outputs);
     if (ScanStatementByTemplate(PartSubject(part), form, text, outputs) != kOk) {
-      SetBuildError();
+      SetBuildError(*call.build);
       return kErrorReported;
     }
   }
@@ -156,7 +156,7 @@ int BuildLossyLine(const BuilderCall& call, SimModel& model) {
   const TemplateOutput outputs[] = {&v[kLossyLen], &v[kLossyR], &v[kLossyL], &v[kLossyG], &v[kLossyC]};
   if (!text.empty() && ScanStatementByTemplate(PartSubject(part), "<[LEN=%f][R=%f][L=%f][G=%f][C=%f]>", text,
                                                outputs) != kOk) {
-    SetBuildError();
+    SetBuildError(*call.build);
     return kErrorReported;
   }
   v[kLossyIdealFlag] = 0.0;
@@ -189,11 +189,11 @@ int BuildLossyLine(const BuilderCall& call, SimModel& model) {
 
 int BuildTransmissionLine(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  SimModel* model = TransmissionLineModel(part);
+  SimModel* model = TransmissionLineModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
   const std::string text = call.text != nullptr ? *call.text : std::string();
   bool ideal = false;
-  if (const NetlistDefinitions* defs = CurrentNetlistDefinitions(); defs != nullptr) {
+  if (const NetlistDefinitions* defs = call.build->definitions; defs != nullptr) {
     for (const int row : {kLineZo, kLineTd, kLineF, kLineNl}) ideal = ideal || GetModelFlagChar(*defs, model, row) != 0;
   }
   const std::string upper = LineUpperCased(text);

@@ -48,7 +48,7 @@ int BuildOpamp(const BuilderCall& call) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
   }
-  SimModel* model = BindPartModel(part);
+  SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
   using namespace opamp_slot;
   const auto value = [model](int slot) {

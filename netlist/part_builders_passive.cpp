@@ -124,12 +124,12 @@ const std::string& PassiveValueText(const BuilderCall& call) {
 }
 
 // The model a part may name (MODEL not empty); `bound` is false after a failed lookup.
-SimModel* OptionalModel(SchematicItem& part, bool& bound) {
+SimModel* OptionalModel(NetlistBuildState& build, SchematicItem& part, bool& bound) {
   bound = true;
   if (const ComponentAttribute* name = FindAttribute(&part, kAttrModel); name == nullptr || name->value.empty()) {
     return nullptr;
   }
-  SimModel* model = BindPartModel(part);
+  SimModel* model = BindPartModel(build, part);
   bound = model != nullptr;
   return model;
 }
@@ -181,7 +181,7 @@ int BuildResistor(const BuilderCall& call) {
   if (r == nullptr) return kErrorReported;
   r->circuitPart = true;
   bool bound = true;
-  SimModel* model = OptionalModel(part, bound);
+  SimModel* model = OptionalModel(*call.build, part, bound);
   if (!bound) return kErrorReported;
   if (model != nullptr) {
     r->hasModel = true;
@@ -211,7 +211,7 @@ int BuildCapacitor(const BuilderCall& call) {
   Capacitor* c = AddCapacitorDevice(*call.build, 1.0, call.nodes[1], call.nodes[0]);
   if (c == nullptr) return kErrorReported;
   bool bound = true;
-  SimModel* model = OptionalModel(part, bound);
+  SimModel* model = OptionalModel(*call.build, part, bound);
   if (!bound) return kErrorReported;
   if (model != nullptr) {
     c->hasModel = true;
@@ -237,7 +237,7 @@ int BuildInductor(const BuilderCall& call) {
   InductorInstance* l = AddInductorDevice(*call.build, 0.0, call.nodes[0], call.nodes[1]);
   if (l == nullptr) return kErrorReported;
   bool bound = true;
-  SimModel* model = OptionalModel(part, bound);
+  SimModel* model = OptionalModel(*call.build, part, bound);
   if (!bound) return kErrorReported;
   if (model != nullptr) {
     l->hasModel = true;
@@ -291,7 +291,7 @@ int BuildCoupling(const BuilderCall& call) {
   if (coupling.empty()) return ReportPartError(part, kMissingKValueId);
   // A K part that names a CORE model makes its inductors windings of a magnetic core.
   bool bound = true;
-  SimModel* core_model = OptionalModel(part, bound);
+  SimModel* core_model = OptionalModel(*call.build, part, bound);
   if (!bound) return kErrorReported;
   DeviceInstance* instance = AddModelDeviceInstance(*call.build, nullptr, 123, core_model, nullptr, part);
   if (instance == nullptr) return kErrorReported;
@@ -336,7 +336,7 @@ int BuildCouplings(NetlistBuildState& build, Circuit& circuit) {
     double factor = 0.0;
     int error = 0;
     const bool constant = ParseConstant(k.couplingText, factor, error);
-    if (BuildFailed()) return kErrorReported;
+    if (BuildFailed(build)) return kErrorReported;
     const auto bind_factor = [&](MutualInductance& m) {
       if (constant) return true;
       m.isConstant = 0;

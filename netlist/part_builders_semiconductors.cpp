@@ -33,7 +33,7 @@ int BuildDiode(const BuilderCall& call) {
   const int cathode = call.nodes[1];
   // A diode shorted on itself carries nothing.
   if (anode == cathode) return kOk;
-  SimModel* model = BindPartModel(part);
+  SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
   auto* d = static_cast<DiodeDevice*>(ListAddNew(call.run->deviceLists[kDiodeList], 0));
   if (d == nullptr) {
@@ -68,7 +68,7 @@ int BuildBipolarTransistor(const BuilderCall& call) {
   const int emitter = call.nodes[1];
   const int collector = call.nodes[2];
   const int substrate = call.nodes[3];
-  SimModel* model = BindPartModel(part);
+  SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
   auto* q = static_cast<BjtDevice*>(ListAddNew(call.run->deviceLists[kBipolarTransistorList], 0));
   if (q == nullptr) {

@@ -251,12 +251,9 @@ int ParseStimulus(IndependentSource& source, std::string_view text, SchematicIte
     AbortNetlistOnMemoryError();
     return kErrorReported;
   }
+  // A text that does not parse fails the build through its builder's result.
   StimulusParser parser(source, part, std::move(tokens));
-  if (!parser.Parse()) {
-    SetBuildError();
-    return kErrorReported;
-  }
-  return kOk;
+  return parser.Parse() ? kOk : kErrorReported;
 }
 
 int BuildIndependentSource(const BuilderCall& call) {
@@ -280,7 +277,7 @@ int BuildLinearControlledSource(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   const std::string text = call.text ? *call.text : std::string();
   if (const int error = ParseValues(text, 3); error != kOk) {
-    const NetlistDefinitions* defs = CurrentNetlistDefinitions();
+    const NetlistDefinitions* defs = call.build->definitions;
     ShowMessage("dNtE", defs ? defs->window : nullptr, PartSubject(part), text, error);
     return kErrorReported;
   }
@@ -307,7 +304,7 @@ namespace {
 // after a reported failure.
 template <class Source>
 Source* AddModelSource(const BuilderCall& call, DeviceListRow row, SimModel*& model) {
-  model = BindPartModel(*call.part);
+  model = BindPartModel(*call.build, *call.part);
   if (model == nullptr) return nullptr;
   auto* source = static_cast<Source*>(ListAddNew(call.run->deviceLists[row], 0));
   if (source == nullptr) {

@@ -83,7 +83,7 @@ int BuildSwitch(const BuilderCall& call) {
 
 int BuildVoltageSwitch(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  SimModel* model = BindPartModel(part);
+  SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
   auto* sw = AppendSwitch<ControlledSwitch>(*call.run, kVoltageSwitchList);
   if (sw == nullptr) return kErrorReported;
@@ -101,7 +101,7 @@ int BuildVoltageSwitch(const BuilderCall& call) {
 
 int BuildCurrentSwitch(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  SimModel* model = BindPartModel(part);
+  SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
   auto* sw = AppendSwitch<ControlledSwitch>(*call.run, kCurrentSwitchList);
   if (sw == nullptr) return kErrorReported;
@@ -141,8 +141,8 @@ void MatchSwitchInductors(RunContext& run, Circuit& circuit) {
   }
 }
 
-int ResolveCurrentSwitchSources(RunContext& run, Circuit& circuit) {
-  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+int ResolveCurrentSwitchSources(const NetlistBuildState& build, RunContext& run, Circuit& circuit) {
+  NetlistDefinitions* defs = build.definitions;
   for (DeviceRecord* node = run.deviceLists[kCurrentSwitchList].items.head; node != nullptr; node = node->next) {
     auto* sw = static_cast<ControlledSwitch*>(node);
     const DeviceInstance* instance = FindDeviceInstance(run, sw);

@@ -47,7 +47,7 @@ bool StartsWithWord(std::string_view text, size_t pos, std::string_view word) {
 // instance; global names plain), or a schematic's node names. -1 when there is none.
 int32_t FindNodeNet(const NetlistBuildState& build, std::string_view name, int scope) {
   if (name.empty()) return -1;
-  const NetlistDefinitions* defs = CurrentNetlistDefinitions();
+  const NetlistDefinitions* defs = build.definitions;
   const std::string qualified = defs != nullptr ? QualifyScopedName(*defs, name, scope) : std::string(name);
   // Inside a subcircuit only the global names are found without the scope's prefix.
   const bool global = name.starts_with("$G_") || name.starts_with("$D_");
@@ -237,7 +237,7 @@ PolySource* AddPolySourceDevice(NetlistBuildState& build, DeviceRecord* owner, i
     source->inputCount = inputs;
     source->coefCount = lastCoefficient + 1;
     source->value = value;
-    const NetlistDefinitions* defs = CurrentNetlistDefinitions();
+    const NetlistDefinitions* defs = build.definitions;
     source->scope = defs != nullptr ? defs->currentScope : kCircuitScope;
     source->deviceWords[0] = owner;
     source->inputs.assign(6, PolyInput());
@@ -263,8 +263,8 @@ void BindDeviceWordInputs(PolySource& source) {
 
 }  // namespace
 
-int ResolvePolyControlSources(RunContext& run, Circuit&) {
-  const NetlistDefinitions* defs = CurrentNetlistDefinitions();
+int ResolvePolyControlSources(const NetlistBuildState& build, RunContext& run, Circuit&) {
+  const NetlistDefinitions* defs = build.definitions;
   for (DeviceRecord* node = run.deviceLists[kPolynomialSourceList].items.head; node != nullptr; node = node->next) {
     auto* source = static_cast<PolySource*>(node);
     if (!source->CurrentControlled()) continue;

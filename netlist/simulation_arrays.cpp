@@ -103,8 +103,6 @@ void ReleaseRunDevices(NetlistBuildState& build, RunContext& run) {
   build.integratedStates = 0;
 }
 
-void FinishSimulationRun(Circuit& circuit) { FinishSimulationRun(CurrentNetlistBuild(), CurrentRun(), circuit); }
-
 void FinishSimulationRun(NetlistBuildState& build, RunContext& run, Circuit& circuit) {
   ClearSimulationArrays(build, CircuitDefinitions(circuit), kReleaseAfterMemoryError);
   ReleaseRunDevices(build, run);

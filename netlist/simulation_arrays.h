@@ -32,8 +32,6 @@ void ClearSimulationArrays(NetlistDefinitions& defs, int flags);
 
 // After a failed build: frees everything the run had made (devices and model objects too).
 void FinishSimulationRun(NetlistBuildState& build, RunContext& run, Circuit& circuit);
-// The same in the build state and run current on the calling thread (a flattening for a writer).
-void FinishSimulationRun(Circuit& circuit);
 
 // The devices, model objects and per-build lists of the run before: a build starts from none.
 void ReleaseRunDevices(NetlistBuildState& build, RunContext& run);

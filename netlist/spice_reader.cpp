@@ -93,7 +93,7 @@ int ReadStatements(NetlistBuildState& build, Circuit& circuit, PassProgress& pro
     // statements of its own depth.
     if (statement.starts_with(".SUBCKT ")) {
       ++depth;
-      BeginSubcircuitDefinition(statement, CurrentLineSourceName(stack), StatementStartLine(source));
+      BeginSubcircuitDefinition(build, statement, CurrentLineSourceName(stack), StatementStartLine(source));
       continue;
     }
     if (IsEnds(statement)) {
@@ -104,7 +104,7 @@ int ReadStatements(NetlistBuildState& build, Circuit& circuit, PassProgress& pro
         SetSpiceErrorPositionOfCurrentStatement(build.definitions, stack);
         return kErrorReported;
       }
-      EndSubcircuitDefinition();
+      EndSubcircuitDefinition(build);
       continue;
     }
     if (std::string_view(statement) == ".END") {
@@ -113,7 +113,7 @@ int ReadStatements(NetlistBuildState& build, Circuit& circuit, PassProgress& pro
       PopLineSource(stack);
     }
     if (depth > 0 && !statement.empty()) {
-      AddSubcircuitStatement(statement, CurrentLineSourceName(stack), StatementStartLine(source));
+      AddSubcircuitStatement(build, statement, CurrentLineSourceName(stack), StatementStartLine(source));
       continue;
     }
     if (depth > 0 || statement.empty()) continue;
@@ -174,7 +174,7 @@ void FinishAnalysisSettings(const NetlistBuildState& build, Circuit& circuit) {
   if (settings != nullptr && !settings->KeepAnalysisSettings() && requests.operatingPoint && !requests.transient) {
     settings->Options(kKindTransient) |= kLimitsOperatingPointOnly;
   }
-  EnsureCircuitDefaultWaveformRows(circuit);
+  EnsureCircuitDefaultWaveformRows(build, circuit);
 }
 
 }  // namespace
@@ -192,7 +192,7 @@ int ParseTextCircuit(NetlistBuildState& build, const RunContext& run, Circuit& c
     ClearNodeNameTable(defs);
     ResetElementLineState();
     build.reader.ModelBoundPartsPending = false;
-    ClearSubcircuitDefinitions();
+    ClearSubcircuitDefinitions(build);
     OpenCircuitLineSource(lines, circuit.textArea, defs.windowTitle);
 
     std::string title;
@@ -203,7 +203,7 @@ int ParseTextCircuit(NetlistBuildState& build, const RunContext& run, Circuit& c
     }
     if (result == kOk) result = CheckSubcircuitDefinitionsClosed(build, circuit);
     if (result == kOk && build.reader.ModelBoundPartsPending) result = BindModelTypedParts(circuit, kCircuitScope);
-    if (result == kOk) MergeCircuitWaveformRows(circuit);
+    if (result == kOk) MergeCircuitWaveformRows(build, circuit);
   } catch (const std::bad_alloc&) {
     result = kErrorOutOfMemory;
   }

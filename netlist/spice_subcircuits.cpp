@@ -46,7 +46,7 @@ std::string SpaceLabels(std::string text) {
 // A definition of the text pass written as a block: its .SUBCKT line, its statements, the
 // definitions nested in it, its .ENDS.
 void WriteDefinitionBlock(SpiceWriter& w, int definition, int group) {
-  const std::vector<SubcircuitDefinition>& all = SubcircuitDefinitions();
+  const std::vector<SubcircuitDefinition>& all = *w.textDefinitions;
   const SubcircuitDefinition& block = all[static_cast<size_t>(definition)];
   auto add = [&](const std::string& text) { w.lines.Add(group, DialectCase(SpaceLabels(text)) + "\n").sortable = false; };
   add(block.header);
@@ -61,7 +61,8 @@ int WriteSubcircuitScope(SpiceWriter& w, int j) {
   const SubcircuitScope& scope = w.defs.scopes[static_cast<size_t>(j)];
   if (scope.kind == kScopeKindSubcircuit) {
     if (!SpiceExportSettings.expandSubcircuits) return kOk;
-    const std::vector<SubcircuitDefinition>& all = SubcircuitDefinitions();
+    if (w.textDefinitions == nullptr) return kOk;
+    const std::vector<SubcircuitDefinition>& all = *w.textDefinitions;
     if (scope.definition < 0 || static_cast<size_t>(scope.definition) >= all.size()) return kOk;
     const SubcircuitDefinition& block = all[static_cast<size_t>(scope.definition)];
     std::string file = block.fileName.empty() ? w.defs.windowTitle : block.fileName;
@@ -120,7 +121,8 @@ int WriteSubcircuits(SpiceWriter& w) {
   int first = kOk;
   std::set<std::string> written;
   const int scopeCount = static_cast<int>(w.defs.scopes.size());
-  const std::vector<SubcircuitDefinition>& definitions = SubcircuitDefinitions();
+  static const std::vector<SubcircuitDefinition> kNone;
+  const std::vector<SubcircuitDefinition>& definitions = w.textDefinitions != nullptr ? *w.textDefinitions : kNone;
   for (int j = 2; j < scopeCount && first == kOk; ++j) {
     const SubcircuitScope& scope = w.defs.scopes[static_cast<size_t>(j)];
     // Only definitions not nested in another, each name once.

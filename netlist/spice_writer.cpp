@@ -197,9 +197,11 @@ int WriteSpiceNetlist(SpiceWriter& w) {
   return written;
 }
 
-int TranslateCircuitToSpice(const RunContext& run, Circuit& circuit, const SpiceExportAnalyses& analyses,
-                            int analysisBits, const std::string& fileName, const std::string& title) {
+int TranslateCircuitToSpice(const NetlistBuildState& build, const RunContext& run, Circuit& circuit,
+                            const SpiceExportAnalyses& analyses, int analysisBits, const std::string& fileName,
+                            const std::string& title) {
   SpiceWriter w(circuit, CircuitDefinitions(circuit), analyses);
+  w.textDefinitions = &SubcircuitDefinitions(build);
   w.optionWidth = run.options.WIDTH;
   w.gmin = run.expr.values.gmin;
   w.analysisBits = analysisBits;
@@ -227,12 +229,12 @@ int ExportCircuitToSpice(Circuit& circuit, const SpiceAnalysesSource& analyses, 
   int result = flattening.Flatten(circuit, nullptr, flags) != 0 ? kErrorReported : kOk;
   if (result == kOk) {
     const SpiceExportAnalyses settings = analyses ? analyses() : SpiceExportAnalyses{};
-    result = TranslateCircuitToSpice(flattening.run, circuit, settings, analysisBits, fileName, title);
+    result = TranslateCircuitToSpice(flattening.build, flattening.run, circuit, settings, analysisBits, fileName, title);
   }
   // The SPICE names were the write's own.
   RemoveAllMarkedAttributes(circuit);
-  ClearSimulationArrays(defs, kReleaseAfterSuccess);
-  FinishSimulationRun(circuit);
+  ClearSimulationArrays(flattening.build, defs, kReleaseAfterSuccess);
+  FinishSimulationRun(flattening.build, flattening.run, circuit);
   defs.textOutputBuild = false;
   return result;
 }

@@ -18,8 +18,10 @@
 
 class Circuit;
 class RunContext;
+struct NetlistBuildState;
 struct NetlistDefinitions;
 struct SchematicItem;
+struct SubcircuitDefinition;
 
 // One write in progress.
 struct SpiceWriter {
@@ -38,6 +40,9 @@ struct SpiceWriter {
   // and its GMIN, which a level-3 op-amp model's subcircuit is checked with.
   int optionWidth = 0;
   double gmin = 0.0;
+  // The subcircuit definitions the text pass of the flattening collected (null: none), which
+  // the write copies as blocks.
+  const std::vector<SubcircuitDefinition>* textDefinitions = nullptr;
 
   // The parts each name (upper case) belongs to, by group: by PART attribute and by SPICE name;
   // made on the first naming of the write.
@@ -58,8 +63,9 @@ int ExportCircuitToSpice(Circuit& circuit, const SpiceAnalysesSource& analyses, 
 
 // The write of a flattened circuit: SPICE names, model texts, WriteSpiceNetlist. A failure other
 // than the silent codes is shown for the circuit's window.
-// The write takes the option values of `run`, the run the circuit was flattened in.
-int TranslateCircuitToSpice(const RunContext& run, Circuit& circuit, const SpiceExportAnalyses& analyses,
+// The write takes the option values of `run` and the definitions of `build`, the run and the
+// build the circuit was flattened in.
+int TranslateCircuitToSpice(const NetlistBuildState& build, const RunContext& run, Circuit& circuit, const SpiceExportAnalyses& analyses,
                             int analysisBits, const std::string& fileName, const std::string& title);
 
 // Collects the lines and writes the file. 0 or the first failure.

@@ -17,7 +17,6 @@
 #include "core/error_codes.h"
 #include "core/file_names.h"
 #include "core/last_error.h"
-#include "core/program_state.h"
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "core/token_array.h"
@@ -53,32 +52,6 @@ constexpr int kTooManyInstancesId = 30400;
 
 // Where a call's parameter definitions come from (a subcircuit's declaration).
 constexpr int kOriginDeclaration = 3;
-
-struct DefinitionsSubcircuitExpansion {
-  std::vector<SubcircuitDefinition> table;
-  // The definitions still open, innermost last: a stack that grows with the nesting.
-  std::vector<int> open;
-  // Name to the definitions of that name, in table order.
-  std::unordered_map<std::string, std::vector<int>> byName;
-  // The calls the present build expanded.
-  std::unordered_set<const SchematicItem*> expanded;
-  // The macro files whose text areas were read: their subcircuits serve only the calls of
-  // their own file.
-  std::vector<std::string> macroFiles;
-  // Parts of a schematic's build made from subcircuit bodies: their pins hold node-name entries
-  // until the bodies' nodes are numbered, while the schematic's own parts hold node numbers.
-  std::unordered_set<const SchematicItem*> textNodeParts;
-  // Whether the present schematic build collected its subcircuit definitions and started its
-  // node name table, and how many entries of the table have joined the expansion's node names.
-  bool schematicDefinitions = false;
-  bool schematicNames = false;
-  size_t namedEntries = 0;
-};
-
-DefinitionsSubcircuitExpansion& StateSubcircuitExpansion() {
-  static thread_local DefinitionsSubcircuitExpansion state;
-  return state;
-}
 
 // The tokens of a statement, a brace group joined into one token ("{R*2}").
 std::vector<std::string> TokensOf(const std::string& text) {
@@ -151,7 +124,7 @@ class Expansion {
 
   // A part of a schematic (its own, or a macro's copy): its pins hold node numbers.
   bool HoldsNodeNumbers() const {
-    return circuit_.IsSchematic() && !StateSubcircuitExpansion().textNodeParts.contains(&part_);
+    return circuit_.IsSchematic() && !build_.subcircuitExpansion.textNodeParts.contains(&part_);
   }
   // A call placed on a schematic or in a macro binds the .SUBCKT's nodes to its pins by name.
   bool BindsPinsByName() const {
@@ -393,7 +366,7 @@ int Expansion::ParseBody(const SubcircuitDefinition& definition) {
   SchematicItem* const first_new = last_before != nullptr ? last_before->next : circuit_.items.head;
   if (circuit_.IsSchematic()) {
     for (SchematicItem* part = first_new; part != nullptr; part = part->next) {
-      StateSubcircuitExpansion().textNodeParts.insert(part);
+      build_.subcircuitExpansion.textNodeParts.insert(part);
     }
   }
   if (result == kOk && build_.reader.ModelBoundPartsPending && first_new != nullptr) {
@@ -448,12 +421,12 @@ int Expansion::Steps() {
   row.scopeName = prefix.empty() ? part_name : prefix + "." + part_name;
   row.owner = defs_.window;
 
-  int index = FindSubcircuitDefinition(name_, caller);
+  int index = FindSubcircuitDefinition(build_, name_, caller);
   if (index < 0) {
     if (FindSubcktInLibraries(build_, circuit_, name_, caller, index) != kOk) return kErrorReported;
     if (index < 0) return Fail(kSubcktNotFoundId, name_);
   }
-  const SubcircuitDefinition& definition = StateSubcircuitExpansion().table[static_cast<size_t>(index)];
+  const SubcircuitDefinition& definition = build_.subcircuitExpansion.table[static_cast<size_t>(index)];
   Row().definition = index;
   Row().fileText = definition.fileName;
 
@@ -461,7 +434,7 @@ int Expansion::Steps() {
   if (const int result = BindCallParameters(kAttrParams, 'P'); result != kOk) return result;
   if (const int result = BindCallParameters(kAttrTextParams, 'T'); result != kOk) return result;
 
-  StateSubcircuitExpansion().expanded.insert(&part_);
+  build_.subcircuitExpansion.expanded.insert(&part_);
   const int result = BindNodes(TokensOf(definition.header));
   RemoveMarkedAttributes(part_);
   return result == kOk ? ParseBody(definition) : result;
@@ -490,13 +463,13 @@ int CollectSubcircuitBlocks(NetlistBuildState& build, Circuit& circuit, const st
     const int line = (included ? 0 : first_line) + StatementStartLine(source);
     if (statement.starts_with(".SUBCKT ")) {
       ++depth;
-      BeginSubcircuitDefinition(statement, from, line);
+      BeginSubcircuitDefinition(build, statement, from, line);
     } else if (IsEndsSubcircuitExpansion(statement)) {
       if (depth == 0) continue;
-      EndSubcircuitDefinition();
+      EndSubcircuitDefinition(build);
       if (--depth == 0 && first_only) break;
     } else if (depth > 0 && !statement.empty()) {
-      AddSubcircuitStatement(statement, from, line);
+      AddSubcircuitStatement(build, statement, from, line);
     } else if (!first_only && IsIncludeStatement(statement)) {
       result = PushIncludeSource(build, circuit, IncludedFilePath(statement, from));
       if (result != kOk) break;
@@ -507,7 +480,7 @@ int CollectSubcircuitBlocks(NetlistBuildState& build, Circuit& circuit, const st
   if (result != kOk) return kErrorReported;
   // A block that the text ends inside: "Missing .ENDS", and none of it stays open.
   result = CheckSubcircuitDefinitionsClosed(build, circuit);
-  StateSubcircuitExpansion().open.clear();
+  build.subcircuitExpansion.open.clear();
   return result;
 }
 
@@ -542,22 +515,22 @@ bool IsCallPart(const SchematicItem& part) {
 
 // The node name table of a schematic's build, started once: anew, its nodes numbered above the
 // schematic's (the subcircuits' bodies and the interfaces' supply names go there).
-void BeginSchematicNodeNames(Circuit& circuit) {
-  DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
+void BeginSchematicNodeNames(NetlistBuildState& build, Circuit& circuit) {
+  DefinitionsSubcircuitExpansion& state = build.subcircuitExpansion;
   if (state.schematicNames) return;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   ClearNodeNameTable(defs);
   state.schematicNames = true;
   state.namedEntries = 0;
-  defs.nodeNames.highestNet = HighestExpansionNode();
+  defs.nodeNames.highestNet = HighestExpansionNode(build);
 }
 
 // The subcircuit definitions of a schematic's build, collected once: the schematic's text area
 // and its macros' text areas; the circuit's libraries are searched as calls need them.
 int CollectSchematicDefinitions(NetlistBuildState& build, Circuit& circuit) {
-  DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
+  DefinitionsSubcircuitExpansion& state = build.subcircuitExpansion;
   if (state.schematicDefinitions) return kOk;
-  ClearSubcircuitDefinitions();
+  ClearSubcircuitDefinitions(build);
   state.schematicDefinitions = true;
   try {
     if (!circuit.textArea.empty() &&
@@ -565,12 +538,12 @@ int CollectSchematicDefinitions(NetlistBuildState& build, Circuit& circuit) {
       return kErrorReported;
     }
     // The macros' text areas, for the subcircuit symbols of each macro.
-    for (const auto& [path, macro] : OpenedMacroCircuits()) {
+    for (const auto& [path, macro] : OpenedMacroCircuits(build)) {
       if (macro->textArea.empty()) continue;
       state.macroFiles.push_back(path);
       if (CollectSubcircuitBlocks(build, circuit, macro->textArea, path, 0, false) != kOk) return kErrorReported;
     }
-    BeginSchematicNodeNames(circuit);
+    BeginSchematicNodeNames(build, circuit);
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
@@ -580,8 +553,8 @@ int CollectSchematicDefinitions(NetlistBuildState& build, Circuit& circuit) {
 
 // The parts made from subcircuit bodies since the last call take the numbers of their node
 // names, and the bodies' names join the expansion's node names ("X1.OUT").
-void NumberSchematicBodies(Circuit& circuit) {
-  DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
+void NumberSchematicBodies(NetlistBuildState& build, Circuit& circuit) {
+  DefinitionsSubcircuitExpansion& state = build.subcircuitExpansion;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   const std::vector<NodeNameEntry>& table = NodeNameTable(defs);
   for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
@@ -592,10 +565,10 @@ void NumberSchematicBodies(Circuit& circuit) {
   }
   state.textNodeParts.clear();
   for (size_t i = state.namedEntries; i < table.size(); ++i) {
-    if (table[i].scope > kCircuitScope) AddExpansionNodeName(table[i].name, table[i].net);
+    if (table[i].scope > kCircuitScope) AddExpansionNodeName(build, table[i].name, table[i].net);
   }
   state.namedEntries = table.size();
-  RaiseHighestExpansionNode(defs.nodeNames.highestNet);
+  RaiseHighestExpansionNode(build, defs.nodeNames.highestNet);
 }
 
 // The subcircuit symbols of a schematic (and of its macros) from `first` on, with the calls
@@ -605,38 +578,38 @@ int ExpandSchematicSubcircuits(NetlistBuildState& build, Circuit& circuit, Schem
                                SchematicItem* only_item) {
   if (CollectSchematicDefinitions(build, circuit) != kOk) return kErrorReported;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
-  defs.nodeNames.highestNet = std::max(defs.nodeNames.highestNet, HighestExpansionNode());
+  defs.nodeNames.highestNet = std::max(defs.nodeNames.highestNet, HighestExpansionNode(build));
   for (SchematicItem* part = first; part != nullptr; part = part->next) {
     if (!IsCallPart(*part) || part->Definition() != kDefinitionSubcircuit) continue;
     if (only_item != nullptr && part != only_item && part->scopeIndex <= kCircuitScope) continue;
     if (ExpandSubcircuit(build, circuit, *part) != kOk) return kErrorReported;
   }
-  NumberSchematicBodies(circuit);
+  NumberSchematicBodies(build, circuit);
   return kOk;
 }
 
 // The nodes where analog and digital pins meet get their interfaces: each scan's calls are
 // expanded, and the nodes of their bodies scanned in turn, until a scan appends nothing.
-int InsertSchematicInterfaces(NetlistBuildState& build, Circuit& circuit) {
+int InsertSchematicInterfaces(NetlistBuildState& build, const RunContext& run, Circuit& circuit) {
   ClearInterfaceSupplies(build);
   while (true) {
     SchematicItem* const last = circuit.items.tail;
     // The power and ground names of the parts join the name table the bodies use.
-    BeginSchematicNodeNames(circuit);
-    if (ScanSchematicAtoDInterface(build, circuit) != kOk) return kErrorReported;
+    BeginSchematicNodeNames(build, circuit);
+    if (ScanSchematicAtoDInterface(build, run, circuit) != kOk) return kErrorReported;
     SchematicItem* const first = last != nullptr ? last->next : circuit.items.head;
     if (first == nullptr) return kOk;
     if (ExpandSchematicSubcircuits(build, circuit, first, nullptr) != kOk) return kErrorReported;
-    ResolveNodeAliases(circuit);
+    ResolveNodeAliases(build, circuit);
   }
 }
 
-int ExpandSchematicCalls(NetlistBuildState& build, Circuit& circuit, int expand, SchematicItem* only_item,
-                         bool scan_atod) {
-  StateSubcircuitExpansion().textNodeParts.clear();
-  StateSubcircuitExpansion().schematicDefinitions = false;
-  StateSubcircuitExpansion().schematicNames = false;
-  BeginSchematicExpansion(circuit);
+int ExpandSchematicCalls(NetlistBuildState& build, const RunContext& run, Circuit& circuit, int expand,
+                         SchematicItem* only_item, bool scan_atod) {
+  build.subcircuitExpansion.textNodeParts.clear();
+  build.subcircuitExpansion.schematicDefinitions = false;
+  build.subcircuitExpansion.schematicNames = false;
+  BeginSchematicExpansion(build, circuit);
   SchematicItem* const last_own = circuit.items.tail;
   bool failed = false;
   if (expand != 0) {
@@ -645,7 +618,7 @@ int ExpandSchematicCalls(NetlistBuildState& build, Circuit& circuit, int expand,
     for (SchematicItem* part = circuit.items.head; part != nullptr && !failed; part = part->next) {
       if (!IsCallPart(*part) || part->Definition() != kDefinitionMacro) continue;
       if (only_item != nullptr && part != only_item && part->scopeIndex <= kCircuitScope) continue;
-      failed = ExpandMacroCall(circuit, *part) != kOk;
+      failed = ExpandMacroCall(build, circuit, *part) != kOk;
     }
     bool has_subcircuits = false;
     for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
@@ -654,9 +627,9 @@ int ExpandSchematicCalls(NetlistBuildState& build, Circuit& circuit, int expand,
     if (!failed && has_subcircuits) {
       failed = ExpandSchematicSubcircuits(build, circuit, circuit.items.head, only_item) != kOk;
     }
-    if (!failed) ResolveNodeAliases(circuit);
+    if (!failed) ResolveNodeAliases(build, circuit);
     // A single part's build has no interfaces: a pin it cannot split stays an error.
-    if (!failed && scan_atod && only_item == nullptr) failed = InsertSchematicInterfaces(build, circuit) != kOk;
+    if (!failed && scan_atod && only_item == nullptr) failed = InsertSchematicInterfaces(build, run, circuit) != kOk;
   }
   // What the expansion appended leaves the circuit again after the build.
   for (SchematicItem* part = last_own != nullptr ? last_own->next : circuit.items.head; part != nullptr;
@@ -664,20 +637,22 @@ int ExpandSchematicCalls(NetlistBuildState& build, Circuit& circuit, int expand,
     part->buildFlags |= kItemExpansionCopy;
   }
   if (failed) {
-    SetBuildError();
+    SetBuildError(build);
     return 1;
   }
-  ResolveNodeAliases(circuit);
-  if (NumberNetlistNodes(circuit, !scan_atod) != kOk) return kErrorReported;
+  ResolveNodeAliases(build, circuit);
+  if (NumberNetlistNodes(build, circuit, !scan_atod) != kOk) return kErrorReported;
   return CheckPinDomains(circuit);
 }
 
 }  // namespace
 
-const std::vector<SubcircuitDefinition>& SubcircuitDefinitions() { return StateSubcircuitExpansion().table; }
+const std::vector<SubcircuitDefinition>& SubcircuitDefinitions(const NetlistBuildState& build) {
+  return build.subcircuitExpansion.table;
+}
 
-void ClearSubcircuitDefinitions() {
-  DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
+void ClearSubcircuitDefinitions(NetlistBuildState& build) {
+  DefinitionsSubcircuitExpansion& state = build.subcircuitExpansion;
   state.schematicDefinitions = false;
   state.table.clear();
   state.open.clear();
@@ -686,8 +661,9 @@ void ClearSubcircuitDefinitions() {
   state.macroFiles.clear();
 }
 
-void BeginSubcircuitDefinition(const std::string& statement, const std::string& fileName, int line) {
-  DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
+void BeginSubcircuitDefinition(NetlistBuildState& build, const std::string& statement, const std::string& fileName,
+                               int line) {
+  DefinitionsSubcircuitExpansion& state = build.subcircuitExpansion;
   SubcircuitDefinition definition;
   const std::vector<std::string> tokens = TokensOf(statement);
   definition.name = tokens.size() > 1 ? tokens[1] : std::string();
@@ -701,21 +677,22 @@ void BeginSubcircuitDefinition(const std::string& statement, const std::string& 
   state.open.push_back(index);
 }
 
-void AddSubcircuitStatement(const std::string& statement, const std::string& fileName, int line) {
-  DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
+void AddSubcircuitStatement(NetlistBuildState& build, const std::string& statement, const std::string& fileName,
+                            int line) {
+  DefinitionsSubcircuitExpansion& state = build.subcircuitExpansion;
   if (state.open.empty()) return;
   state.table[static_cast<size_t>(state.open.back())].body.push_back({statement, fileName, line});
 }
 
-void EndSubcircuitDefinition() {
-  DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
+void EndSubcircuitDefinition(NetlistBuildState& build) {
+  DefinitionsSubcircuitExpansion& state = build.subcircuitExpansion;
   if (state.open.empty()) return;
   state.table[static_cast<size_t>(state.open.back())].closed = true;
   state.open.pop_back();
 }
 
 int CheckSubcircuitDefinitionsClosed(NetlistBuildState& build, Circuit& circuit) {
-  for (const SubcircuitDefinition& definition : StateSubcircuitExpansion().table) {
+  for (const SubcircuitDefinition& definition : build.subcircuitExpansion.table) {
     if (definition.closed) continue;
     SetSpiceErrorPosition(build.definitions, definition.fileName, definition.line);
     ShowMessage("dE", circuit.window, kMissingEndsId, definition.name);
@@ -724,11 +701,11 @@ int CheckSubcircuitDefinitionsClosed(NetlistBuildState& build, Circuit& circuit)
   return kOk;
 }
 
-int FindSubcircuitDefinition(const std::string& name, int scope) {
-  const DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
+int FindSubcircuitDefinition(const NetlistBuildState& build, const std::string& name, int scope) {
+  const DefinitionsSubcircuitExpansion& state = build.subcircuitExpansion;
   const auto found = state.byName.find(name);
   if (found == state.byName.end()) return -1;
-  const NetlistDefinitions* defs = CurrentNetlistDefinitions();
+  const NetlistDefinitions* defs = build.definitions;
   int enclosing = -1;
   std::string caller_file;
   if (defs != nullptr && scope > kCircuitScope && scope < static_cast<int>(defs->scopes.size())) {
@@ -770,8 +747,8 @@ int FindSubcktInLibraries(NetlistBuildState& build, Circuit& circuit, const std:
   int preferred = -1;
   if (scope > kCircuitScope && scope < static_cast<int>(defs.scopes.size())) {
     const int enclosing = defs.scopes[static_cast<size_t>(scope)].definition;
-    if (enclosing >= 0 && static_cast<size_t>(enclosing) < StateSubcircuitExpansion().table.size()) {
-      preferred = StateSubcircuitExpansion().table[static_cast<size_t>(enclosing)].library;
+    if (enclosing >= 0 && static_cast<size_t>(enclosing) < build.subcircuitExpansion.table.size()) {
+      preferred = build.subcircuitExpansion.table[static_cast<size_t>(enclosing)].library;
     }
   }
   std::vector<int> order;
@@ -787,12 +764,12 @@ int FindSubcktInLibraries(NetlistBuildState& build, Circuit& circuit, const std:
     const int position = SearchModelLibraries(defs, search);
     if (search.error != kOk) return kErrorReported;
     if (position < 0) continue;
-    const size_t first = StateSubcircuitExpansion().table.size();
+    const size_t first = build.subcircuitExpansion.table.size();
     const int result = ReadLibrarySubcircuit(build, circuit, search.output, static_cast<uint32_t>(position),
                                              static_cast<int>(search.lastLine) - 1);
     if (result != kOk) return result;
-    for (size_t i = first; i < StateSubcircuitExpansion().table.size(); ++i) StateSubcircuitExpansion().table[i].library = library;
-    definition = FindSubcircuitDefinition(name, scope);
+    for (size_t i = first; i < build.subcircuitExpansion.table.size(); ++i) build.subcircuitExpansion.table[i].library = library;
+    definition = FindSubcircuitDefinition(build, name, scope);
     return kOk;
   }
   return kOk;
@@ -808,9 +785,10 @@ int ExpandSubcircuit(NetlistBuildState& build, Circuit& circuit, SchematicItem& 
   }
 }
 
-int ExpandSubcircuits(NetlistBuildState& build, Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod) {
-  StateSubcircuitExpansion().expanded.clear();
-  if (circuit.IsSchematic()) return ExpandSchematicCalls(build, circuit, expand, only_item, scan_atod);
+int ExpandSubcircuits(NetlistBuildState& build, const RunContext& run, Circuit& circuit, int expand,
+                      SchematicItem* only_item, bool scan_atod) {
+  build.subcircuitExpansion.expanded.clear();
+  if (circuit.IsSchematic()) return ExpandSchematicCalls(build, run, circuit, expand, only_item, scan_atod);
   if (!CircuitDefinitions(circuit).nodeNames.numberingPending) return 0;
   ClearInterfaceSupplies(build);
   if (expand != 0) {
@@ -823,14 +801,14 @@ int ExpandSubcircuits(NetlistBuildState& build, Circuit& circuit, int expand, Sc
         if (!IsCallPart(*part) || part->Definition() != kDefinitionSubcircuit) continue;
         if (only_item != nullptr && part != only_item) continue;
         if (ExpandSubcircuit(build, circuit, *part) != kOk) {
-          SetBuildError();
+          SetBuildError(build);
           return 1;
         }
       }
       if (!scan_atod || only_item != nullptr) break;
       SchematicItem* const last = circuit.items.tail;
-      if (ScanAtoDInterface(build, circuit) != kOk) {
-        SetBuildError();
+      if (ScanAtoDInterface(build, run, circuit) != kOk) {
+        SetBuildError(build);
         return 1;
       }
       first = last != nullptr ? last->next : circuit.items.head;
@@ -841,13 +819,7 @@ int ExpandSubcircuits(NetlistBuildState& build, Circuit& circuit, int expand, Sc
 
 int BuildCallInstance(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  if (!StateSubcircuitExpansion().expanded.contains(&part) && !IsExpandedCall(part)) return ReportPartError(part, kNotSimulatedYetId, std::string(ComponentDisplayName(call.code)));
+  const NetlistBuildState& build = *call.build;
+  if (!build.subcircuitExpansion.expanded.contains(&part) && !IsExpandedCall(build, part)) return ReportPartError(part, kNotSimulatedYetId, std::string(ComponentDisplayName(call.code)));
   return AddModelDeviceInstance(*call.build, nullptr, call.code, nullptr, nullptr, part) != nullptr ? kOk : kErrorReported;
 }
-
-namespace {
-
-// Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kSubcircuitExpansionReset([] { ClearSubcircuitDefinitions(); });
-
-}  // namespace

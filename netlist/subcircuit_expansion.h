@@ -11,17 +11,22 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class Circuit;
+class RunContext;
 struct BuilderCall;
 struct NetlistBuildState;
 struct SchematicItem;
 
 // Expands the circuit (`expand` 1 expands macros and subcircuit calls; `only_item` limits it to
 // one part) and sets its analog and digital node counts; `scan_atod` numbers digital nodes apart.
-// Returns the build error flag. The bodies are read in the build's reader.
-int ExpandSubcircuits(NetlistBuildState& build, Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod);
+// Returns the build error flag. The bodies are read in the build's reader; the interfaces take the
+// option values of `run`.
+int ExpandSubcircuits(NetlistBuildState& build, const RunContext& run, Circuit& circuit, int expand,
+                      SchematicItem* only_item, bool scan_atod);
 
 // Expands one subcircuit call of a text circuit into a new scope. 0 or 15055 after the report.
 int ExpandSubcircuit(NetlistBuildState& build, Circuit& circuit, SchematicItem& part);
@@ -52,20 +57,44 @@ struct SubcircuitDefinition {
   std::vector<SubcircuitStatement> body;  // the statements of its own depth
 };
 
-// The definitions of the text pass, in the order their .SUBCKT lines were read.
-const std::vector<SubcircuitDefinition>& SubcircuitDefinitions();
-void ClearSubcircuitDefinitions();
+// What the subcircuit expansion of one build keeps (NetlistBuildState::subcircuitExpansion).
+struct DefinitionsSubcircuitExpansion {
+  std::vector<SubcircuitDefinition> table;
+  // The definitions still open, innermost last: a stack that grows with the nesting.
+  std::vector<int> open;
+  // Name to the definitions of that name, in table order.
+  std::unordered_map<std::string, std::vector<int>> byName;
+  // The calls the present build expanded.
+  std::unordered_set<const SchematicItem*> expanded;
+  // The macro files whose text areas were read: their subcircuits serve only the calls of
+  // their own file.
+  std::vector<std::string> macroFiles;
+  // Parts of a schematic's build made from subcircuit bodies: their pins hold node-name entries
+  // until the bodies' nodes are numbered, while the schematic's own parts hold node numbers.
+  std::unordered_set<const SchematicItem*> textNodeParts;
+  // Whether the present schematic build collected its subcircuit definitions and started its
+  // node name table, and how many entries of the table have joined the expansion's node names.
+  bool schematicDefinitions = false;
+  bool schematicNames = false;
+  size_t namedEntries = 0;
+};
+
+// The definitions of the build's text pass, in the order their .SUBCKT lines were read.
+const std::vector<SubcircuitDefinition>& SubcircuitDefinitions(const NetlistBuildState& build);
+void ClearSubcircuitDefinitions(NetlistBuildState& build);
 // The text pass's calls: a .SUBCKT line opens a definition inside the innermost open one, a
 // statement of a body joins the innermost open definition, .ENDS closes it.
-void BeginSubcircuitDefinition(const std::string& statement, const std::string& fileName, int line);
-void AddSubcircuitStatement(const std::string& statement, const std::string& fileName, int line);
-void EndSubcircuitDefinition();
+void BeginSubcircuitDefinition(NetlistBuildState& build, const std::string& statement, const std::string& fileName,
+                               int line);
+void AddSubcircuitStatement(NetlistBuildState& build, const std::string& statement, const std::string& fileName,
+                            int line);
+void EndSubcircuitDefinition(NetlistBuildState& build);
 // A definition still open at the end of the text: "Missing .ENDS for .SUBCKT ...". 0 or 15055.
 int CheckSubcircuitDefinitionsClosed(NetlistBuildState& build, Circuit& circuit);
 
 // The definition a call of `name` made in `scope` reads: one declared in the body of the scope's
 // own definition, then in the bodies around it, then at the top level; -1 when none.
-int FindSubcircuitDefinition(const std::string& name, int scope);
+int FindSubcircuitDefinition(const NetlistBuildState& build, const std::string& name, int scope);
 
 // A subcircuit that the circuit does not define, looked for in its registered libraries through
 // their indexes: the library that holds the definition of `scope` first (a library subcircuit

@@ -57,8 +57,8 @@ std::vector<WaveformRow> TextOutputRows(Circuit& circuit, int kind) {
     defs.textOutputBuild = true;
     read = reading.Flatten(circuit, nullptr, 0) == 0;
     defs.textOutputBuild = false;
-    ClearSimulationArrays(defs, kReleaseAfterSuccess);
-    FinishSimulationRun(circuit);
+    ClearSimulationArrays(reading.build, defs, kReleaseAfterSuccess);
+    FinishSimulationRun(reading.build, reading.run, circuit);
   }
   build.analysisSettings = previous;
   return read ? setups.kinds[static_cast<size_t>(kind)].rows : std::vector<WaveformRow>{};

@@ -11,6 +11,7 @@
 #include "core/error_codes.h"
 #include "core/show_message.h"
 #include "editors/schematic/attribute_editing.h"
+#include "engine/simulation_options.h"
 #include "expr/constant_expression.h"
 #include "models/model_type_table.h"
 #include "models/model_type_value_text.h"
@@ -255,8 +256,8 @@ std::string ModelStatementText(const ModelParameterSet& set) {
       texts[row].clear();
     }
   }
-  return WriteModelStatement(set.type, kWritePlusContinuation | kWriteGivenOnly, set.values, set.name, set.given,
-                             texts);
+  return WriteModelStatement(set.type, kWritePlusContinuation | kWriteGivenOnly, RunOptions().WIDTH, set.values,
+                             set.name, set.given, texts);
 }
 
 int SaveModelParameters(Circuit& circuit, ModelParameterSet& set) {

@@ -4,6 +4,7 @@
 
 #include "core/case_compare.h"
 #include "core/text_compare.h"
+#include "engine/simulation_options.h"
 #include "expr/constant_expression.h"
 #include "models/model_library_file.h"
 #include "models/model_type_params.h"
@@ -144,7 +145,8 @@ std::string ModelLibrarySpiceText(const ModelLibrary& library, const std::string
     for (const ModelEntry* m = library.entries.head; m != nullptr; m = m->next) {
       if (m->type != type || m->name.empty()) continue;
       if (!m->memo.empty()) text += "*** " + m->memo + "\r\n";
-      std::string statement = WriteModelStatement(type, kWritePlusContinuation, m->values, m->name, {}, {});
+      std::string statement =
+          WriteModelStatement(type, kWritePlusContinuation, RunOptions().WIDTH, m->values, m->name, {}, {});
       statement.erase(std::remove(statement.begin(), statement.end(), '\r'), statement.end());
       // Lines end as the file's lines do.
       std::string lines;

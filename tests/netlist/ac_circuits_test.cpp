@@ -239,7 +239,7 @@ class AcTextTest : public TextCircuitTest {
   // RunList with the circuit's parts named, so that recorded waveforms can read their currents.
   int RunListNamingParts(const std::vector<double>& frequencies) {
     EngineSolutionView view(*driver_->Engine());
-    for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+    for (const DeviceRecord* d = TextRun().deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
       const auto& instance = static_cast<const DeviceInstance&>(*d);
       if (instance.device != nullptr) view.partNames.emplace(instance.qualifiedName, instance.device);
     }

@@ -257,7 +257,7 @@ TEST_F(InterfaceRunTest, ARampAcrossAGapBetweenTwoStatesEndsTheRun) {
                       ".MODEL GAP DOUTPUT (S0NAME=0 S0VLO=0 S0VHI=1 S1NAME=1 S1VLO=2 S1VHI=5)\n.MODEL DLY UGATE ()\n"),
             0)
       << LastMessageText();
-  RunOptions().CPTIME = 60.0;
+  TextRun().options.CPTIME = 60.0;
   ASSERT_EQ(RunTransient("20U", "100N"), 0) << LastMessageText();
   const std::vector<std::pair<double, double>> a = NodeWaveform("A");
   EXPECT_NEAR(a.back().first, 20e-6, 1e-12);

@@ -65,7 +65,7 @@ TEST_F(BehaviouralSourcesTest, OperatingPointOfMultipliersAndTablesMatchesNgspic
   const std::string deck = ExampleText("behavioural_sources.ckt");
   ASSERT_FALSE(deck.empty());
   ASSERT_EQ(BuildText(deck), 0) << LastMessageText();
-  RunOptions().RELTOL = 1e-9;
+  TextRun().options.RELTOL = 1e-9;
   ASSERT_EQ(RunOperatingPoint(), 0) << LastMessageText();
   EXPECT_NEAR(NodeVoltage("3"), -3.0, 1e-9);
   EXPECT_NEAR(NodeVoltage("4"), -2.75, 1e-9);
@@ -118,7 +118,7 @@ TEST_F(BehaviouralSourcesTest, AFunctionSourceOscillatorFollowsNgspiceWithinAPer
   const std::string deck = ExampleText("behavioural_vco.ckt");
   ASSERT_FALSE(deck.empty());
   ASSERT_EQ(BuildText(deck), 0) << LastMessageText();
-  RunOptions().RELTOL = 1e-6;
+  TextRun().options.RELTOL = 1e-6;
   ASSERT_EQ(RunTransient("2m", "2u"), 0) << LastMessageText();
   NGSPICE_ROWS(reference, NgspiceDeck(deck, "", "", ".tran 1u 2m 0 1u\n.print tran v(2)\n"));
   const auto ours = NodeWaveform("2");

@@ -189,9 +189,9 @@ TEST_P(BsimLevelCircuitTest, InverterTransferCurveFollowsNgspice) {
     for (const auto& row : reference) {
       SCOPED_TRACE(testing::Message() << "vin=" << row[0]);
       ASSERT_EQ(BuildText(head + StrSprintf("VIN in 0 DC %.6f\n", row[0]) + cards + ".END\n"), kOk) << LastMessageText();
-      RunOptions().RELTOL = 1e-9;
-      RunOptions().VNTOL = 1e-12;
-      RunOptions().ABSTOL = 1e-18;
+      TextRun().options.RELTOL = 1e-9;
+      TextRun().options.VNTOL = 1e-12;
+      TextRun().options.ABSTOL = 1e-18;
       ASSERT_EQ(RunOperatingPoint(), kOk) << LastMessageText();
       EXPECT_NEAR(NodeVoltage("out"), row[1], 1e-4 * decks.vdd);
     }

@@ -121,7 +121,7 @@ TEST_F(CircuitChecksTest, SingleConnectionsWhenTheOptionAsks) {
   V("V1", 1, 0, "1");
   R("R1", 1, 2, "1K");
   ASSERT_EQ(Build(), kOk);  // the option is off by default
-  EXPECT_EQ(CheckNodeConnections(circuit_, true), kErrorReported);
+  EXPECT_EQ(CheckNodeConnections(build_, circuit_, true), kErrorReported);
   ASSERT_EQ(MessageIds(), (std::vector<int>{10842}));
   EXPECT_NE(MessageTexts()[0].find("Less than two connections at analog node"), std::string::npos);
 }

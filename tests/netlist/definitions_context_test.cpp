@@ -120,7 +120,7 @@ TEST_F(DefinitionsContextTest, BeginCollectsTheCircuitsDefinitions) {
   skipped->skip = true;
   defs_.modelStatements.emplace_back();  // a table left from an earlier build
 
-  ASSERT_EQ(BeginNetlistDefinitions(CurrentNetlistBuild(), defs_, CurrentRun(), false), kOk);
+  ASSERT_EQ(BeginNetlistDefinitions(build_, defs_, run_, false), kOk);
   EXPECT_FALSE(defs_.buildError);
   EXPECT_EQ(CurrentNetlistDefinitions(), &defs_);
   ASSERT_EQ(defs_.scopes.size(), 2u);
@@ -150,7 +150,7 @@ TEST_F(DefinitionsContextTest, ASchematicAlsoRegistersTheDefaultLibraryAndScansI
   defs_.isSchematic = true;
   defs_.fileName = "plain";
   defs_.textArea = ".MODEL FROM_AREA D\n.define x 1\n";
-  ASSERT_EQ(BeginNetlistDefinitions(CurrentNetlistBuild(), defs_, CurrentRun(), true), kOk);
+  ASSERT_EQ(BeginNetlistDefinitions(build_, defs_, run_, true), kOk);
   EXPECT_EQ(defs_.scopes[1].kind, kScopeKindMacro);
   EXPECT_EQ(defs_.scopes[1].secondText, "plain");
   EXPECT_EQ(defs_.libraryFiles, (std::vector<std::string>{"plain", "NOM.LIB"}));
@@ -162,7 +162,7 @@ TEST_F(DefinitionsContextTest, ASchematicAlsoRegistersTheDefaultLibraryAndScansI
 TEST_F(DefinitionsContextTest, ABadPartNameOrModelStatementFailsTheBuild) {
   AddLine("R#1 1 2 1K", "r#1");
   AddLine(".MODEL NEVER D");
-  EXPECT_EQ(BeginNetlistDefinitions(CurrentNetlistBuild(), defs_, CurrentRun(), true), kErrorReported);
+  EXPECT_EQ(BeginNetlistDefinitions(build_, defs_, run_, true), kErrorReported);
   EXPECT_TRUE(defs_.buildError);
   EXPECT_EQ(MessageIds(), (std::vector<int>{10897}));
   EXPECT_TRUE(defs_.modelStatements.empty());
@@ -170,7 +170,7 @@ TEST_F(DefinitionsContextTest, ABadPartNameOrModelStatementFailsTheBuild) {
   defs_.textLines.FreeAll();
   AddLine(".MODEL BAD NOTATYPE");
   AddLine(".MODEL LATER D");
-  EXPECT_EQ(BeginNetlistDefinitions(CurrentNetlistBuild(), defs_, CurrentRun(), true), kErrorReported);
+  EXPECT_EQ(BeginNetlistDefinitions(build_, defs_, run_, true), kErrorReported);
   EXPECT_EQ(MessageIds(), (std::vector<int>{10897, 11855}));
   EXPECT_TRUE(defs_.modelStatements.empty());
   EXPECT_TRUE(defs_.errorLocation.recorded);

@@ -9,6 +9,7 @@
 #include "circuit/circuit.h"
 #include "core/program_state.h"
 #include "core/token_array.h"
+#include "engine/run_context.h"
 #include "expr/expr_engine_values.h"
 #include "netlist/definitions_context.h"
 #include "netlist/dot_commands.h"
@@ -31,8 +32,7 @@ class DotCommandTest : public SchematicFixture {
   }
   void TearDown() override {
     CircuitBuild(circuit_).analysisSettings = nullptr;
-    SetCurrentNetlistDefinitions(nullptr);
-    ExprValues().runningAnalysisKind = -1;
+    build_.definitions = nullptr;
     ResetProgramState();
     SchematicFixture::TearDown();
   }
@@ -61,10 +61,13 @@ class DotCommandTest : public SchematicFixture {
   LimitsFieldTexts& Limits(int kind) { return setups_.kinds[static_cast<size_t>(kind)].limits; }
   std::vector<WaveformRow>& Rows(int kind) { return setups_.kinds[static_cast<size_t>(kind)].rows; }
 
-  // The build the statements are read in, current while the test runs for what still asks the
-  // thread for its build (error messages).
+  // The build the statements are read in and the run whose options and analysis kind they read,
+  // current while the test runs for what still asks the thread for them (error messages, the
+  // output statements' running analysis).
   NetlistBuildState build_;
   ScopedNetlistBuild current_build_{build_};
+  RunContext run_;
+  ScopedRunContext current_run_{run_};
   AnalysisSetups setups_;
   AnalysisSetupsTarget target_{setups_};
 };

@@ -111,7 +111,7 @@ TEST_F(DotCommandTest, TranUicClearsTheOperatingPointBits) {
 // statements leave the settings alone.
 TEST_F(DotCommandTest, KeptSettingsAndSubcircuitBodiesAreLeftAlone) {
   target_.keepAnalysisSettings = true;
-  ExprValues().runningAnalysisKind = kKindTransient;
+  build_.runningAnalysisKind = kKindTransient;
   for (const char* statement : {".TRAN 1N 100N", ".AC DEC 10 1 1K", ".DC V1 0 1 0.1", ".PLOT TRAN V(1)", ".PRINT FOO"}) {
     EXPECT_EQ(Run(statement), kOk) << statement;
   }
@@ -194,25 +194,25 @@ TEST_F(DotCommandTest, OutputVariablesReadAsPlotExpressions) {
 }
 
 TEST_F(DotCommandTest, PrintRowsOfTheRunningAnalysisBecomePlotRowsAfterThePass) {
-  ExprValues().runningAnalysisKind = kKindTransient;
+  build_.runningAnalysisKind = kKindTransient;
   EXPECT_EQ(Run(".PRINT AC VDB(OUT)"), kOk);
   EXPECT_TRUE(Rows(kKindAc).empty());
 
   ResetDotCommandState(build_);
-  ExprValues().runningAnalysisKind = kKindAc;
+  build_.runningAnalysisKind = kKindAc;
   EXPECT_EQ(Run(".PRINT AC VDB(OUT) VP(OUT)"), kOk);
   ASSERT_EQ(Rows(kKindAc).size(), 2u);
   EXPECT_EQ(Rows(kKindAc)[0].yExpression, "DB(V(OUT))");
   EXPECT_EQ(Rows(kKindAc)[0].plotGroup, 'A');
   EXPECT_EQ(Rows(kKindAc)[0].options & kStatementRowPrint, kStatementRowPrint);
-  MergeCircuitWaveformRows(circuit_);
+  MergeCircuitWaveformRows(build_, circuit_);
   EXPECT_EQ(Rows(kKindAc)[0].plotGroup, '1');
   // AC rows are logarithmic in X.
   EXPECT_EQ(Rows(kKindAc)[0].options & (kStatementRowLinearX | kStatementRowLinearY), kStatementRowLinearY);
 }
 
 TEST_F(DotCommandTest, PlotRowsTakeTheirLimitsAndIdenticalRowsMerge) {
-  ExprValues().runningAnalysisKind = kKindTransient;
+  build_.runningAnalysisKind = kKindTransient;
   EXPECT_EQ(Run(".PLOT TRAN V(1) V(2) 0 5"), kOk);
   EXPECT_EQ(Run(".PLOT TRAN V(3) (-1,1) V(1)"), kOk);
   EXPECT_EQ(Run(".PRINT TRAN V(4)"), kOk);
@@ -224,7 +224,7 @@ TEST_F(DotCommandTest, PlotRowsTakeTheirLimitsAndIdenticalRowsMerge) {
   EXPECT_EQ(Rows(kKindTransient)[2].plotGroup, '2');
   EXPECT_EQ(Rows(kKindTransient)[0].options & 0xC0, 0xC0);
 
-  MergeCircuitWaveformRows(circuit_);
+  MergeCircuitWaveformRows(build_, circuit_);
   // The second V(1) (no range) joins the first; the print row loses its group beside plot rows.
   ASSERT_EQ(Rows(kKindTransient).size(), 4u);
   EXPECT_EQ(Rows(kKindTransient)[0].yExpression, "V(1)");
@@ -234,20 +234,20 @@ TEST_F(DotCommandTest, PlotRowsTakeTheirLimitsAndIdenticalRowsMerge) {
 }
 
 TEST_F(DotCommandTest, DefaultRowsOnlyWhenThereAreNone) {
-  ExprValues().runningAnalysisKind = kKindDc;
-  EnsureCircuitDefaultWaveformRows(circuit_);
+  build_.runningAnalysisKind = kKindDc;
+  EnsureCircuitDefaultWaveformRows(build_, circuit_);
   ASSERT_EQ(Rows(kKindDc).size(), 3u);
   for (const WaveformRow& row : Rows(kKindDc)) {
     EXPECT_EQ(row.plotGroup, '1');
     EXPECT_EQ(row.options & 0xC0, 0xC0);
   }
   Rows(kKindDc).resize(1);
-  EnsureCircuitDefaultWaveformRows(circuit_);
+  EnsureCircuitDefaultWaveformRows(build_, circuit_);
   EXPECT_EQ(Rows(kKindDc).size(), 1u);
 }
 
 TEST_F(DotCommandTest, PrintAndPlotErrors) {
-  ExprValues().runningAnalysisKind = kKindTransient;
+  build_.runningAnalysisKind = kKindTransient;
   EXPECT_EQ(Run(".PRINT DISTO V(1)"), kOk);
   EXPECT_EQ(Run(".PRINT FOO V(1)"), kErrorReported);
   EXPECT_EQ(Run(".PLOT TRAN V(1) (0"), kErrorReported);

@@ -65,9 +65,9 @@ class LossyLineHistoryTest : public TextCircuitTest {
   std::pair<LineWave, LineWave> RunCircuit(const std::string& circuit, const char* stop, const char* max_step,
                                            bool compact) {
     EXPECT_EQ(BuildText(circuit + ".END\n"), kOk) << LastMessageText();
-    RunOptions().TRYTOCOMPACT = compact ? 1 : 0;
+    TextRun().options.TRYTOCOMPACT = compact ? 1 : 0;
     EXPECT_EQ(RunTransient(stop, max_step), kOk) << LastMessageText();
-    RunOptions().TRYTOCOMPACT = 0;
+    TextRun().options.TRYTOCOMPACT = 0;
     return {NodeWaveform("A"), NodeWaveform("B")};
   }
   LossyLine* FirstLossyLine() { return static_cast<LossyLine*>(TextRun().deviceLists[kLossyTransmissionLineList].items.head); }
@@ -177,9 +177,9 @@ TEST_F(LossyLineHistoryTest, CompactionKeepsOnlyTheEndsOfAWaveAtRest) {
                       ".MODEL RLCLINE TRN (R=20 L=250N C=100P LEN=1)\n.END\n"),
             kOk)
       << LastMessageText();
-  RunOptions().TRYTOCOMPACT = 1;
+  TextRun().options.TRYTOCOMPACT = 1;
   ASSERT_EQ(RunTransient("20N", "0.5N"), kOk) << LastMessageText();
-  RunOptions().TRYTOCOMPACT = 0;
+  TextRun().options.TRYTOCOMPACT = 0;
   EXPECT_GT(NodeWaveform("B").size(), 20u);
   EXPECT_EQ(FirstLossyLine()->model->times.size(), 2u);
   EXPECT_NEAR(NodeWaveform("B").back().second, 100.0 / (50.0 + 20.0 + 100.0), 1e-6);

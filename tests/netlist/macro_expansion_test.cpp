@@ -70,7 +70,7 @@ class MacroExpansionTest : public SchematicCircuitTest {
     folder_.Write("DIVIDER.MAC", DividerMacro());
   }
   void TearDown() override {
-    FinishSimulationRun(circuit_);
+    FinishSimulationRun(build_, run_, circuit_);
     SchematicCircuitTest::TearDown();
     SetProgramDataDirectory("");
   }
@@ -154,7 +154,7 @@ TEST_F(MacroExpansionTest, NestedMacrosPassTheirParametersAndLeaveTheSchematicAs
   EXPECT_NEAR(V(2), v2, 1e-5);
   EXPECT_NEAR(V(3), v2 * 1e3 / 8e3, 1e-5);
   EXPECT_GT(circuit_.items.count, own_items);
-  FinishSimulationRun(circuit_);
+  FinishSimulationRun(build_, run_, circuit_);
   EXPECT_EQ(circuit_.items.count, own_items);
   for (const SchematicItem* part = circuit_.items.head; part != nullptr; part = part->next) {
     for (const ComponentAttribute* a = part->attributes.head; a != nullptr; a = a->next) {

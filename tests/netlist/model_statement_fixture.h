@@ -1,6 +1,7 @@
 // A netlist build's definitions with the message box replaced by a recorder: each test starts
 // from the program's state at start-up (no model objects, the build stages as the program has
-// them) with fresh definitions, and reads back the messages the code under test showed.
+// them) with fresh definitions in a build and run of its own, current while the test lasts, and
+// reads back the messages the code under test showed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,9 +12,11 @@
 #include "core/message_routes.h"
 #include "core/program_state.h"
 #include "core/recording_message_sink.h"
+#include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_statement.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/part_names.h"
 #include "netlist/sim_model.h"
 
@@ -23,14 +26,20 @@ class ModelStatementTest : public ::testing::Test {
     ResetProgramState();
     ResetMessageRoutes();
     ProgramMessageRoutes().sink = &sink_;
-    RunOptions().PRIVATEANALOG = 0;
-    RunOptions().PRIVATEDIGITAL = 0;
+    run_.TakeValuesFrom(CurrentRun());
+    PushRunContext(run_);
+    PushNetlistBuild(build_);
+    run_.options.PRIVATEANALOG = 0;
+    run_.options.PRIVATEDIGITAL = 0;
     defs_.scopes.assign(2, SubcircuitScope());
     defs_.scopes[0].scopeName = kGlobalIncludeScopeName;
-    SetCurrentNetlistDefinitions(&defs_);
+    build_.definitions = &defs_;
   }
 
   void TearDown() override {
+    build_.definitions = nullptr;
+    WithdrawNetlistBuild(build_);
+    WithdrawRunContext(run_);
     ResetProgramState();
     ResetMessageRoutes();
   }
@@ -56,5 +65,8 @@ class ModelStatementTest : public ::testing::Test {
   const std::string& LastMessageText() const { return sink_.Messages().back().text; }
 
   RecordingMessageSink sink_;
+  // The run goes after the build: its devices point into the build's model objects.
+  NetlistBuildState build_;
+  RunContext run_;
   NetlistDefinitions defs_;
 };

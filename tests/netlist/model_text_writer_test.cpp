@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/error_codes.h"
-#include "core/scoped_override.h"
-#include "engine/simulation_options.h"
 #include "models/model_library_file.h"
 #include "models/model_type_table.h"
 #include "tests/netlist/model_statement_fixture.h"
@@ -66,7 +66,7 @@ TEST_F(ModelTextWriterTest, WrittenModelsReadBackEqual) {
     const int type = ObjectModelType(LastRow());
     for (const int flags : {0, kWritePlusContinuation, kWriteEveryParam | kWritePlusContinuation}) {
       const std::string name = c.written_name + std::to_string(flags);
-      const std::string text = WriteModelStatement(type, flags, values, name, {}, {});
+      const std::string text = WriteModelStatement(type, flags, 0, values, name, {}, {});
       SCOPED_TRACE(text);
       EXPECT_EQ(text.rfind(".MODEL " + name + " ", 0), 0u);
       const std::vector<double> again = ValuesOf(Joined(text));
@@ -83,33 +83,40 @@ TEST_F(ModelTextWriterTest, DefaultsWriteAnEmptyListAndAlwaysWrittenRows) {
   const ModelTypeInfo& diode = ModelTypeOf(kModelDiode);
   std::vector<double> values;
   for (int row = 0; row < diode.rowCount; ++row) values.push_back(diode.params[row].defaultValue);
-  EXPECT_EQ(WriteModelStatement(kModelDiode, 0, values, "DEF", {}, {}), ".MODEL DEF D ( )");
+  EXPECT_EQ(WriteModelStatement(kModelDiode, 0, 0, values, "DEF", {}, {}), ".MODEL DEF D ( )");
   // A type's defaults: nothing differs, and a row left not given is never written "undefined".
-  EXPECT_EQ(WriteModelStatementWithAko(defs_, kModelNmos, "mdef", nullptr, false, nullptr, nullptr),
+  EXPECT_EQ(WriteModelStatementWithAko(defs_, kModelNmos, 0, "mdef", nullptr, false, nullptr, nullptr),
             ".MODEL MDEF NMOS ( )");
   // A row text replaces the formatted value.
   std::vector<std::string> texts(static_cast<size_t>(diode.rowCount));
   texts[static_cast<size_t>(FindModelParamIndex(kModelDiode, "IS"))] = "{ISVAL}";
-  EXPECT_EQ(WriteModelStatement(kModelDiode, 0, values, "T", {}, texts), ".MODEL T D (IS={ISVAL})");
+  EXPECT_EQ(WriteModelStatement(kModelDiode, 0, 0, values, "T", {}, texts), ".MODEL T D (IS={ISVAL})");
 }
 
 TEST_F(ModelTextWriterTest, LongListsBreakBeforeTheWidth) {
-  ScopedOverride<int32_t> width(RunOptions().WIDTH, 80);
   const std::vector<double> values =
       ValuesOf(".MODEL QX NPN (IS=14f BF=200 VAF=74 IKF=0.3 ISE=14f NE=1.5 BR=4 RB=10 RC=1 CJE=22p CJC=7p TF=0.4n)");
-  const std::string text = WriteModelStatement(kModelNpn, kWritePlusContinuation, values, "QX", {}, {});
-  size_t start = 0;
-  int lines = 0;
-  for (size_t end = 0; start < text.size(); start = end + 2, ++lines) {
-    end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    EXPECT_LE(line.size(), 80u) << line;
-    if (lines > 0) {
-      EXPECT_EQ(line.rfind("+ ", 0), 0u) << line;
+  // The width the caller's run gives; 0 (WIDTH not set) breaks before 80.
+  for (const auto& [width, limit] : {std::pair{0, 80u}, std::pair{80, 80u}, std::pair{40, 40u}}) {
+    SCOPED_TRACE(width);
+    const std::string text = WriteModelStatement(kModelNpn, kWritePlusContinuation, width, values, "QX", {}, {});
+    size_t start = 0;
+    int lines = 0;
+    size_t longest = 0;
+    for (size_t end = 0; start < text.size(); start = end + 2, ++lines) {
+      end = text.find("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(start, end - start);
+      EXPECT_LE(line.size(), limit) << line;
+      longest = std::max(longest, line.size());
+      if (lines > 0) {
+        EXPECT_EQ(line.rfind("+ ", 0), 0u) << line;
+      }
     }
+    EXPECT_GE(lines, 2);
+    // Lines are filled up to the width, not broken early.
+    EXPECT_GT(longest, limit - 12);
   }
-  EXPECT_GE(lines, 2);
 }
 
 TEST_F(ModelTextWriterTest, StatementOfTheTableKeepsItsAkoClauseAndComment) {
@@ -117,7 +124,7 @@ TEST_F(ModelTextWriterTest, StatementOfTheTableKeepsItsAkoClauseAndComment) {
   ASSERT_EQ(Parse(".MODEL CHILD AKO:BASE D (N=2)"), kOk);
   std::string source = "x";
   std::string comment = "x";
-  const std::string text = WriteModelStatementWithAko(defs_, kModelDiode, "CHILD", nullptr, true, &source, &comment);
+  const std::string text = WriteModelStatementWithAko(defs_, kModelDiode, 0, "CHILD", nullptr, true, &source, &comment);
   EXPECT_EQ(text.rfind(".MODEL CHILD AKO:BASE D (", 0), 0u) << text;
   EXPECT_NE(text.find("N=2"), std::string::npos) << text;
   EXPECT_EQ(text.back(), ')');
@@ -132,7 +139,7 @@ TEST_F(ModelTextWriterTest, StatementOfTheTableKeepsItsAkoClauseAndComment) {
   }
   entry.values[static_cast<size_t>(FindModelParamIndex(kModelDiode, "IS"))] = 7e-9;
   const std::string from_library =
-      WriteModelStatementWithAko(defs_, kModelDiode, "libd", &entry, false, nullptr, &comment);
+      WriteModelStatementWithAko(defs_, kModelDiode, 0, "libd", &entry, false, nullptr, &comment);
   EXPECT_EQ(from_library, ".MODEL LIBD D (IS=7N)");
   EXPECT_EQ(comment, "library memo");
 }

@@ -25,16 +25,16 @@ class MonteCarloApplyTest : public ModelStatementTest {
  protected:
   void SetUp() override {
     ModelStatementTest::SetUp();
-    RunOptions().SD = 2.58;
+    run_.options.SD = 2.58;
   }
 
   // Monte Carlo on for five runs with the distribution, at the first temperature.
   void Activate(uint32_t distribution) {
     options_.options = kMonteCarloOn | distribution;
     options_.runs = "5";
-    ASSERT_EQ(CountAnalysisRuns(options_, kKindTransient, false, false, 1, nullptr), kOk);
-    ASSERT_EQ(InitMonteCarlo(options_, false, true, nullptr), kOk);
-    ASSERT_TRUE(CurrentMonteCarlo().active);
+    ASSERT_EQ(CountAnalysisRuns(build_.monteCarlo, run_, options_, kKindTransient, false, false, 1, nullptr), kOk);
+    ASSERT_EQ(InitMonteCarlo(build_.monteCarlo, options_, false, true, nullptr), kOk);
+    ASSERT_TRUE(build_.monteCarlo.active);
   }
 
   // The model object a part of the statement gets (the statement parsed once, by its text).
@@ -50,9 +50,9 @@ class MonteCarloApplyTest : public ModelStatementTest {
   // One run as the run series makes it: the index raised, the nominal values back, the random
   // values applied.
   int Run(int kind = kKindTransient, const std::function<int()>& rebuild = {}) {
-    ++CurrentMonteCarlo().runIndex;
+    ++build_.monteCarlo.runIndex;
     RestoreNominalModelValues();
-    return InitMonteCarloRandom(defs_, kind, rebuild);
+    return InitMonteCarloRandom(build_, run_, defs_, kind, rebuild);
   }
 
   // A seed whose first LOT number (LOT 0) is above one half, or not.
@@ -86,7 +86,7 @@ TEST_F(MonteCarloApplyTest, WorstCaseGivesExactlyNominalPlusOrMinusTolerance) {
   // Both ends come up.
   EXPECT_NE(std::count(seen.begin(), seen.end(), -1.0), 0);
   EXPECT_NE(std::count(seen.begin(), seen.end(), 1.0), 0);
-  EXPECT_EQ(CurrentMonteCarlo().reprepared, false);
+  EXPECT_EQ(build_.monteCarlo.reprepared, false);
 }
 
 TEST_F(MonteCarloApplyTest, LotIndexesMoveModelsTogetherWhileDevVariesPerPart) {
@@ -102,7 +102,7 @@ TEST_F(MonteCarloApplyTest, LotIndexesMoveModelsTogetherWhileDevVariesPerPart) {
   SeedRandom(99);
   for (int run = 0; run < 20; ++run) {
     ASSERT_EQ(Run(), kOk);
-    const double u = CurrentMonteCarlo().lot[3];
+    const double u = build_.monteCarlo.lot[3];
     const double lot_factor = 2 * u - 1;
     // The same LOT number moves both models by the same share of their tolerance.
     EXPECT_NEAR(other->values[kResistanceRow], 2000 + lot_factor * 200, 1e-9);
@@ -122,7 +122,7 @@ TEST_F(MonteCarloApplyTest, AFixedSeedRepeatsTheRunsExactly) {
   SimModel* b = Part(statement);
   const auto series = [&] {
     SeedRandom(2024);
-    CurrentMonteCarlo().runIndex = 0;
+    build_.monteCarlo.runIndex = 0;
     std::vector<double> values;
     for (int run = 0; run < 6; ++run) {
       EXPECT_EQ(Run(), kOk);
@@ -144,14 +144,14 @@ TEST_F(MonteCarloApplyTest, NominalValuesComeBackAndAnEscapedRunIsNotCounted) {
   ASSERT_EQ(Run(), kOk);
   ASSERT_EQ(Run(), kOk);
   ASSERT_NE(r->values[kResistanceRow], 50);
-  FinishMonteCarloRun(false);
-  EXPECT_EQ(CurrentMonteCarlo().runIndex, 2);
+  FinishMonteCarloRun(build_, false);
+  EXPECT_EQ(build_.monteCarlo.runIndex, 2);
   EXPECT_EQ(r->values[kResistanceRow], 50);
   EXPECT_EQ(copy->values[kResistanceRow], 50);
 
   ASSERT_EQ(Run(), kOk);
-  FinishMonteCarloRun(true);
-  EXPECT_EQ(CurrentMonteCarlo().runIndex, 2);
+  FinishMonteCarloRun(build_, true);
+  EXPECT_EQ(build_.monteCarlo.runIndex, 2);
   EXPECT_EQ(r->values[kResistanceRow], 50);
 }
 
@@ -183,7 +183,7 @@ TEST_F(MonteCarloApplyTest, AStructuralChangeRebuildsWithTheRunsValuesKept) {
   SeedRandom(SeedWithFirstLot(false));
   ASSERT_EQ(Run(kKindTransient, rebuild), kOk);
   ASSERT_EQ(rebuilt.size(), 3u);
-  EXPECT_TRUE(CurrentMonteCarlo().reprepared);
+  EXPECT_TRUE(build_.monteCarlo.reprepared);
   EXPECT_EQ(rebuilt[0], rebuilt[1]);
   EXPECT_EQ(rebuilt[0]->values[kDiodeRsRow], 1);
   EXPECT_EQ(rebuilt[2]->values[kResistanceRow], 1100);
@@ -201,7 +201,7 @@ TEST_F(MonteCarloApplyTest, AStructuralChangeRebuildsWithTheRunsValuesKept) {
   ModelFor(0);
   SimModel* dc_model = ModelFor(2);
   EXPECT_EQ(dc_model->values[kResistanceRow], 9);
-  FinishMonteCarloRun(false);
+  FinishMonteCarloRun(build_, false);
   FreeAllModelObjects();
   EXPECT_EQ(ModelFor(2)->values[kResistanceRow], 10);
 }
@@ -219,10 +219,10 @@ TEST_F(MonteCarloApplyTest, ATolerancedDefineGetsADrawnValueInTheRebuild) {
   std::string rebuilt_value;
   std::string rebuilt_written;
   const auto rebuild = [&] {
-    EXPECT_TRUE(FormatMonteCarloDefineValue(kCircuitScope, "rv", drawn));
+    EXPECT_TRUE(FormatMonteCarloDefineValue(build_, kCircuitScope, "rv", drawn));
     std::string unused;
-    EXPECT_FALSE(FormatMonteCarloDefineValue(kCircuitScope, "RX", unused));
-    EXPECT_FALSE(FormatMonteCarloDefineValue(2, "RV", unused));
+    EXPECT_FALSE(FormatMonteCarloDefineValue(build_, kCircuitScope, "RX", unused));
+    EXPECT_FALSE(FormatMonteCarloDefineValue(build_, 2, "RV", unused));
     // The build's define table takes the drawn value; the text as written stays.
     NetlistDefinitions fresh;
     fresh.scopes.assign(2, SubcircuitScope());
@@ -238,22 +238,22 @@ TEST_F(MonteCarloApplyTest, ATolerancedDefineGetsADrawnValueInTheRebuild) {
   EXPECT_EQ(rebuilt_value, "900");
   EXPECT_EQ(rebuilt_written, "1K");
   std::string after;
-  EXPECT_FALSE(FormatMonteCarloDefineValue(kCircuitScope, "RV", after));
+  EXPECT_FALSE(FormatMonteCarloDefineValue(build_, kCircuitScope, "RV", after));
 
   // At the end the netlist is built once more from the defines as written.
   int final_builds = 0;
-  FinishMonteCarloRun(false, [&] { return ++final_builds, kOk; });
+  FinishMonteCarloRun(build_, false, [&] { return ++final_builds, kOk; });
   EXPECT_EQ(final_builds, 1);
-  FinishMonteCarloRun(false, [&] { return ++final_builds, kOk; });
+  FinishMonteCarloRun(build_, false, [&] { return ++final_builds, kOk; });
   EXPECT_EQ(final_builds, 1);
 }
 
 TEST_F(MonteCarloApplyTest, NothingIsDrawnBeforeTheFirstRunOrWhenInactive) {
   SimModel* r = Part(".MODEL RM RES (R=50 LOT=20%)");
   Activate(kMonteCarloUniform);
-  EXPECT_EQ(InitMonteCarloRandom(defs_, kKindTransient, {}), kOk);  // run index 0
+  EXPECT_EQ(InitMonteCarloRandom(build_, run_, defs_, kKindTransient, {}), kOk);  // run index 0
   EXPECT_EQ(r->values[kResistanceRow], 50);
-  CurrentMonteCarlo().active = false;
+  build_.monteCarlo.active = false;
   EXPECT_EQ(Run(), kOk);
   EXPECT_EQ(r->values[kResistanceRow], 50);
 }

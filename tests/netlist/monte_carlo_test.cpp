@@ -21,7 +21,7 @@ class MonteCarloTest : public ModelStatementTest {
   void SetUp() override {
     ModelStatementTest::SetUp();
     ResetRunControl();
-    RunOptions().SD = 2.58;
+    run_.options.SD = 2.58;
   }
   void TearDown() override {
     ResetRunControl();
@@ -32,17 +32,17 @@ class MonteCarloTest : public ModelStatementTest {
   void Activate(uint32_t distribution, int runs = 5) {
     options_.options = kMonteCarloOn | distribution;
     options_.runs = std::to_string(runs);
-    ASSERT_EQ(CountAnalysisRuns(options_, 0, false, false, 1, nullptr), kOk);
-    ASSERT_EQ(InitMonteCarlo(options_, false, true, nullptr), kOk);
-    ASSERT_TRUE(CurrentMonteCarlo().active);
+    ASSERT_EQ(CountAnalysisRuns(build_.monteCarlo, run_, options_, 0, false, false, 1, nullptr), kOk);
+    ASSERT_EQ(InitMonteCarlo(build_.monteCarlo, options_, false, true, nullptr), kOk);
+    ASSERT_TRUE(build_.monteCarlo.active);
   }
 
   MonteCarloOptions options_;
 };
 
 TEST_F(MonteCarloTest, GaussTableHoldsTheNormalDensityFromMinusThreeToThree) {
-  ASSERT_EQ(BuildGaussTable(), kOk);
-  const std::vector<double>& table = CurrentMonteCarlo().gaussTable;
+  ASSERT_EQ(BuildGaussTable(build_.monteCarlo), kOk);
+  const std::vector<double>& table = build_.monteCarlo.gaussTable;
   ASSERT_EQ(table.size(), static_cast<size_t>(kGaussTableLimit));
   EXPECT_TRUE(std::is_sorted(table.begin(), table.end()));
   const auto copies_near = [&](double z) {
@@ -55,13 +55,13 @@ TEST_F(MonteCarloTest, GaussTableHoldsTheNormalDensityFromMinusThreeToThree) {
   EXPECT_NEAR(table.back(), 13.0, 1e-9);
   // Built twice, the table is the same (it starts again from empty).
   const std::vector<double> first = table;
-  ASSERT_EQ(BuildGaussTable(), kOk);
-  EXPECT_EQ(CurrentMonteCarlo().gaussTable, first);
+  ASSERT_EQ(BuildGaussTable(build_.monteCarlo), kOk);
+  EXPECT_EQ(build_.monteCarlo.gaussTable, first);
 }
 
 TEST_F(MonteCarloTest, EachDistributionDrawsFromTheRunsNumbers) {
   Activate(kMonteCarloUniform);
-  MonteCarloState& state = CurrentMonteCarlo();
+  MonteCarloState& state = build_.monteCarlo;
   struct Case {
     int distribution;
     double u;
@@ -79,17 +79,21 @@ TEST_F(MonteCarloTest, EachDistributionDrawsFromTheRunsNumbers) {
     state.lot[4] = c.u;
     state.dev[4] = c.u;
     state.lot[5] = 1 - c.u;
-    EXPECT_NEAR(MonteCarloValue(100, 10, c.distribution, 4, false), c.expected, 1e-9) << c.distribution << " " << c.u;
-    EXPECT_NEAR(MonteCarloValue(100, 10, c.distribution, 4, true), c.expected, 1e-9) << c.distribution << " " << c.u;
+    EXPECT_NEAR(MonteCarloValue(build_.monteCarlo, run_.options.SD, 100, 10, c.distribution, 4, false), c.expected, 1e-9)
+        << c.distribution << " " << c.u;
+    EXPECT_NEAR(MonteCarloValue(build_.monteCarlo, run_.options.SD, 100, 10, c.distribution, 4, true), c.expected, 1e-9)
+        << c.distribution << " " << c.u;
   }
 }
 
 TEST_F(MonteCarloTest, FreshValuesStayWithinTheirBoundsAndRepeatWithTheSeed) {
   Activate(kMonteCarloGauss);
   const double gauss_bound = 3 * 10 / 2.58 + 1e-9;
-  const auto draw = [](int distribution) {
+  const auto draw = [this](int distribution) {
     std::vector<double> values;
-    for (int i = 0; i < 2000; ++i) values.push_back(MonteCarloValue(100, 10, distribution, -1, false));
+    for (int i = 0; i < 2000; ++i) {
+      values.push_back(MonteCarloValue(build_.monteCarlo, run_.options.SD, 100, 10, distribution, -1, false));
+    }
     return values;
   };
   for (const int distribution : {kMonteCarloGauss, kMonteCarloUniform, kMonteCarloWorstCase}) {
@@ -139,8 +143,8 @@ TEST_F(MonteCarloTest, RunCountFollowsTheOptionsAndWritesTheLimitBack) {
   };
   for (const Case& c : cases) {
     MonteCarloOptions options{c.options, c.runs, ""};
-    EXPECT_EQ(CountAnalysisRuns(options, 0, c.probe, c.stepping, 7, nullptr), kOk) << c.runs;
-    EXPECT_EQ(CurrentMonteCarlo().runCount, c.expected) << c.runs;
+    EXPECT_EQ(CountAnalysisRuns(build_.monteCarlo, run_, options, 0, c.probe, c.stepping, 7, nullptr), kOk) << c.runs;
+    EXPECT_EQ(build_.monteCarlo.runCount, c.expected) << c.runs;
     EXPECT_EQ(options.runs, c.text_after) << c.runs;
   }
   EXPECT_TRUE(sink_.Messages().empty());
@@ -148,24 +152,24 @@ TEST_F(MonteCarloTest, RunCountFollowsTheOptionsAndWritesTheLimitBack) {
 
 TEST_F(MonteCarloTest, ReportWhenIsCompiledForTheRunningKind) {
   MonteCarloOptions options{kMonteCarloOn | kMonteCarloGauss, "5", "2 > - -1"};
-  ASSERT_EQ(CountAnalysisRuns(options, 1, false, false, 1, nullptr), kOk);
-  EXPECT_FALSE(CurrentMonteCarlo().reportWhen.ops.empty());
-  EXPECT_EQ(RunFlags().fatalError, 0);
+  ASSERT_EQ(CountAnalysisRuns(build_.monteCarlo, run_, options, 1, false, false, 1, nullptr), kOk);
+  EXPECT_FALSE(build_.monteCarlo.reportWhen.ops.empty());
+  EXPECT_EQ(run_.control.fatalError, 0);
   EXPECT_TRUE(sink_.Messages().empty());
-  FreeMonteCarloReportExpr();
-  EXPECT_TRUE(CurrentMonteCarlo().reportWhen.ops.empty());
+  FreeMonteCarloReportExpr(build_.monteCarlo);
+  EXPECT_TRUE(build_.monteCarlo.reportWhen.ops.empty());
 
   // With one run the expression is not needed and not compiled.
   options.reportWhen = "2 >";
   options.runs = "1";
-  EXPECT_EQ(CountAnalysisRuns(options, 1, false, false, 1, nullptr), kOk);
+  EXPECT_EQ(CountAnalysisRuns(build_.monteCarlo, run_, options, 1, false, false, 1, nullptr), kOk);
   EXPECT_TRUE(sink_.Messages().empty());
 
   options.runs = "5";
-  EXPECT_EQ(CountAnalysisRuns(options, 1, false, false, 1, nullptr), kErrorReported);
-  EXPECT_EQ(RunFlags().fatalError, 1);
+  EXPECT_EQ(CountAnalysisRuns(build_.monteCarlo, run_, options, 1, false, false, 1, nullptr), kErrorReported);
+  EXPECT_EQ(run_.control.fatalError, 1);
   EXPECT_EQ(sink_.Messages().size(), 1u);
-  EXPECT_TRUE(CurrentMonteCarlo().reportWhen.ops.empty());
+  EXPECT_TRUE(build_.monteCarlo.reportWhen.ops.empty());
 }
 
 TEST_F(MonteCarloTest, SteppingSwitchesMonteCarloOffWithAWarning) {
@@ -186,28 +190,28 @@ TEST_F(MonteCarloTest, SteppingSwitchesMonteCarloOffWithAWarning) {
   };
   for (const Case& c : cases) {
     MonteCarloOptions options{c.options, c.runs, ""};
-    CurrentMonteCarlo().runCount = ParseInt(c.runs);
+    build_.monteCarlo.runCount = ParseInt(c.runs);
     const size_t before = sink_.Messages().size();
-    EXPECT_EQ(InitMonteCarlo(options, c.stepping, c.first_temperature, nullptr), kOk);
-    EXPECT_EQ(CurrentMonteCarlo().active, c.active) << c.runs << c.stepping;
+    EXPECT_EQ(InitMonteCarlo(build_.monteCarlo, options, c.stepping, c.first_temperature, nullptr), kOk);
+    EXPECT_EQ(build_.monteCarlo.active, c.active) << c.runs << c.stepping;
     EXPECT_EQ(sink_.Messages().size() - before, c.warned ? 1u : 0u);
     if (c.warned) {
       EXPECT_EQ(sink_.Messages().back().message_id, kErrorMonteCarloOffWhileStepping);
       EXPECT_EQ(sink_.Messages().back().caption_kind, "Warning");
       EXPECT_EQ(options.options & kMonteCarloOn, 0u);
     }
-    EXPECT_EQ(CurrentMonteCarlo().gaussTable.size(), c.active ? static_cast<size_t>(kGaussTableLimit) : 0u);
-    FreeMonteCarloTable();
+    EXPECT_EQ(build_.monteCarlo.gaussTable.size(), c.active ? static_cast<size_t>(kGaussTableLimit) : 0u);
+    FreeMonteCarloTable(build_.monteCarlo);
   }
 }
 
 TEST_F(MonteCarloTest, AWordWithoutDistributionDrawsGauss) {
   options_.options = kMonteCarloOn;
   options_.runs = "3";
-  ASSERT_EQ(CountAnalysisRuns(options_, 0, false, false, 1, nullptr), kOk);
-  ASSERT_EQ(InitMonteCarlo(options_, false, true, nullptr), kOk);
-  CurrentMonteCarlo().lot[0] = 1.0;
-  EXPECT_NEAR(MonteCarloValue(100, 10, 0, 0, false), 100 + 3 * 10 / 2.58, 1e-9);
+  ASSERT_EQ(CountAnalysisRuns(build_.monteCarlo, run_, options_, 0, false, false, 1, nullptr), kOk);
+  ASSERT_EQ(InitMonteCarlo(build_.monteCarlo, options_, false, true, nullptr), kOk);
+  build_.monteCarlo.lot[0] = 1.0;
+  EXPECT_NEAR(MonteCarloValue(build_.monteCarlo, run_.options.SD, 100, 10, 0, 0, false), 100 + 3 * 10 / 2.58, 1e-9);
 }
 
 }  // namespace

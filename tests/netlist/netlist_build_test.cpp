@@ -220,7 +220,7 @@ TEST_F(NetlistBuildTest, ACircuitThatGoesStopsBeingCurrent) {
   EXPECT_EQ(CurrentNetlistDefinitions(), nullptr);
   EXPECT_EQ(build_.circuit, nullptr);
   ShowMessage("E", 10831);  // a later error message marks no build as failed
-  EXPECT_FALSE(BuildFailed());
+  EXPECT_FALSE(BuildFailed(build_));
 }
 
 // A part name the build refuses is renamed when the user agrees, and the circuit is built again

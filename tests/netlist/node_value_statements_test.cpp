@@ -20,8 +20,8 @@ class NodeValueStatementsTest : public DotCommandTest {
     DotCommandTest::SetUp();
     AddNodeNameToTrie(Defs(), "1", 1);
     AddNodeNameToTrie(Defs(), "OUT", 2);
-    CurrentNetlistBuild().initialConditionsGiven = false;
-    CurrentNetlistBuild().nodesetGiven = false;
+    build_.initialConditionsGiven = false;
+    build_.nodesetGiven = false;
   }
 
   // A digital node of the circuit's name table, as the numbering leaves it.
@@ -38,13 +38,13 @@ class NodeValueStatementsTest : public DotCommandTest {
     for (const std::string& statement : statements) {
       if (const int result = Run(statement); result != kOk) return result;
     }
-    return ParseNodeValueStatements(CurrentNetlistBuild(), CurrentRun(), circuit_);
+    return ParseNodeValueStatements(build_, run_, circuit_);
   }
 };
 
 TEST_F(NodeValueStatementsTest, InitialConditionsAndNodeSetsBecomeNodeValues) {
   ASSERT_EQ(Resolve({".NODESET V(OUT)=1.5 V(1,OUT) 0.5", ".IC V(1)=2M"}), kOk);
-  const std::vector<NodeCondition>& values = CurrentNetlistBuild().nodeConditions;
+  const std::vector<NodeCondition>& values = build_.nodeConditions;
   ASSERT_EQ(values.size(), 3u);
   EXPECT_EQ(values[0].kind, 'V');
   EXPECT_EQ(values[0].node, 2);
@@ -53,8 +53,8 @@ TEST_F(NodeValueStatementsTest, InitialConditionsAndNodeSetsBecomeNodeValues) {
   EXPECT_EQ(values[1].node, 1);
   EXPECT_EQ(values[1].secondNode, 2);
   EXPECT_DOUBLE_EQ(values[2].value, 2e-3);
-  EXPECT_TRUE(CurrentNetlistBuild().initialConditionsGiven);
-  EXPECT_TRUE(CurrentNetlistBuild().nodesetGiven);
+  EXPECT_TRUE(build_.initialConditionsGiven);
+  EXPECT_TRUE(build_.nodesetGiven);
   EXPECT_TRUE(sink_.Messages().empty());
 }
 
@@ -62,15 +62,15 @@ TEST_F(NodeValueStatementsTest, InitialConditionsAndNodeSetsBecomeNodeValues) {
 // the same nodes replaces the value.
 TEST_F(NodeValueStatementsTest, AnInitialConditionWinsOverANodeSet) {
   ASSERT_EQ(Resolve({".IC V(1)=2", ".NODESET V(1)=3", ".IC V(OUT)=1", ".IC V(OUT)=4"}), kOk);
-  ASSERT_EQ(CurrentNetlistBuild().nodeConditions.size(), 2u);
-  EXPECT_DOUBLE_EQ(CurrentNetlistBuild().nodeConditions[0].value, 2.0);
-  EXPECT_DOUBLE_EQ(CurrentNetlistBuild().nodeConditions[1].value, 4.0);
+  ASSERT_EQ(build_.nodeConditions.size(), 2u);
+  EXPECT_DOUBLE_EQ(build_.nodeConditions[0].value, 2.0);
+  EXPECT_DOUBLE_EQ(build_.nodeConditions[1].value, 4.0);
 
   // A node set first is replaced by the initial condition.
   ResetDotCommandState(build_);
   ASSERT_EQ(Resolve({".NODESET V(1)=3", ".IC V(1)=2"}), kOk);
-  ASSERT_EQ(CurrentNetlistBuild().nodeConditions.size(), 1u);
-  EXPECT_DOUBLE_EQ(CurrentNetlistBuild().nodeConditions[0].value, 2.0);
+  ASSERT_EQ(build_.nodeConditions.size(), 1u);
+  EXPECT_DOUBLE_EQ(build_.nodeConditions[0].value, 2.0);
 }
 
 // D(node) names a digital node of the text circuit, numbered apart from the analog ones.
@@ -78,7 +78,7 @@ TEST_F(NodeValueStatementsTest, DigitalStates) {
   DigitalNode("CLK", 1);
   DigitalNode("Q", 2);
   ASSERT_EQ(Resolve({".IC D(Q)='1 D(CLK)=X"}), kOk);
-  const std::vector<NodeCondition>& values = CurrentNetlistBuild().nodeConditions;
+  const std::vector<NodeCondition>& values = build_.nodeConditions;
   ASSERT_EQ(values.size(), 2u);
   EXPECT_EQ(values[0].kind, 'D');
   EXPECT_EQ(values[0].node, 2);
@@ -127,16 +127,16 @@ TEST_F(NodeValueStatementsTest, NodesOfASubcircuitAreLookedUpInItsScope) {
   AddNodeNameToTrie(Defs(), "X1.IN", 7);
   Defs().currentScope = 2;
   ASSERT_EQ(Resolve({".IC V(IN)=1"}), kOk);
-  ASSERT_EQ(CurrentNetlistBuild().nodeConditions.size(), 1u);
-  EXPECT_EQ(CurrentNetlistBuild().nodeConditions[0].node, 7);
+  ASSERT_EQ(build_.nodeConditions.size(), 1u);
+  EXPECT_EQ(build_.nodeConditions[0].node, 7);
 }
 
 TEST_F(NodeValueStatementsTest, PendingStatementsAreForgottenByEachBuild) {
   EXPECT_EQ(Run(".IC V(1)=2"), kOk);
   ResetDotCommandState(build_);
-  ASSERT_EQ(ParseNodeValueStatements(CurrentNetlistBuild(), CurrentRun(), circuit_), kOk);
-  EXPECT_TRUE(CurrentNetlistBuild().nodeConditions.empty());
-  EXPECT_FALSE(CurrentNetlistBuild().initialConditionsGiven);
+  ASSERT_EQ(ParseNodeValueStatements(build_, run_, circuit_), kOk);
+  EXPECT_TRUE(build_.nodeConditions.empty());
+  EXPECT_FALSE(build_.initialConditionsGiven);
 }
 
 }  // namespace

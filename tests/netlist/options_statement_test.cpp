@@ -30,40 +30,40 @@ class OptionsStatementTest : public DotCommandTest {
     Defs().textLines.FreeAll();
     NetlistTextLine* line = Defs().textLines.NewItem(0);
     line->text = statement;
-    return ParseOptionsStatement(CurrentNetlistBuild(), CurrentRun(), circuit_);
+    return ParseOptionsStatement(build_, run_, circuit_);
   }
 };
 
 TEST_F(OptionsStatementTest, RealIntegerAndFlagOptions) {
   EXPECT_EQ(Parse(".OPTIONS RELTOL=1E-4 ITL1 = 500 NOOUTMSG"), kOk);
-  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 1e-4);
-  EXPECT_EQ(RunOptions().ITL1, 500);
-  EXPECT_EQ(RunOptions().NOOUTMSG, 1);
+  EXPECT_DOUBLE_EQ(run_.options.RELTOL, 1e-4);
+  EXPECT_EQ(run_.options.ITL1, 500);
+  EXPECT_EQ(run_.options.NOOUTMSG, 1);
   EXPECT_EQ(Parse(".opt gmin=1n TRYTOCOMPACT"), kOk);
-  EXPECT_DOUBLE_EQ(ExprValues().gmin, 1e-9);
-  EXPECT_EQ(RunOptions().TRYTOCOMPACT, 1);
+  EXPECT_DOUBLE_EQ(run_.expr.values.gmin, 1e-9);
+  EXPECT_EQ(run_.options.TRYTOCOMPACT, 1);
   EXPECT_EQ(Parse(".option itl1=300"), kOk);
-  EXPECT_EQ(RunOptions().ITL1, 300);
+  EXPECT_EQ(run_.options.ITL1, 300);
   EXPECT_TRUE(sink_.Messages().empty());
   // The option texts stay: the next load drops the statement's values.
   LoadSimulationOptions(true);
-  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 1e-3);
+  EXPECT_DOUBLE_EQ(run_.options.RELTOL, 1e-3);
 }
 
 TEST_F(OptionsStatementTest, MethodMaxTimeStepAndNumdgt) {
   EXPECT_EQ(Parse(".OPTIONS METHOD=GEAR MAXTIMESTEP=2U NUMDGT=6"), kOk);
-  EXPECT_EQ(RunMethodInUse(), kMethodGear);
-  EXPECT_DOUBLE_EQ(RunMaxTimeStep(), 2e-6);
-  EXPECT_EQ(CurrentNetlistBuild().numdgtOption, 6);
+  EXPECT_EQ(run_.methodInUse, kMethodGear);
+  EXPECT_DOUBLE_EQ(run_.maxTimeStep, 2e-6);
+  EXPECT_EQ(build_.numdgtOption, 6);
   EXPECT_EQ(Parse(".OPTIONS METHOD=TRAP"), kOk);
-  EXPECT_EQ(RunMethodInUse(), kMethodTrapezoid);
-  EXPECT_EQ(CurrentNetlistBuild().numdgtOption, -1);
+  EXPECT_EQ(run_.methodInUse, kMethodTrapezoid);
+  EXPECT_EQ(build_.numdgtOption, -1);
 
   // NUMDGT sets the value formats of the running analysis's rows of a text circuit.
-  ExprValues().runningAnalysisKind = kKindTransient;
+  run_.expr.values.runningAnalysisKind = kKindTransient;
   Rows(kKindTransient).resize(2);
   EXPECT_EQ(Parse(".OPTIONS NUMDGT=6"), kOk);
-  ApplyNumdgtFormats(CurrentNetlistBuild(), CurrentRun(), circuit_);
+  ApplyNumdgtFormats(build_, run_, circuit_);
   for (const WaveformRow& row : Rows(kKindTransient)) {
     EXPECT_EQ(row.xValueFormat.digits, 6);
     EXPECT_EQ(row.yValueFormat.letter, 'E');
@@ -71,7 +71,7 @@ TEST_F(OptionsStatementTest, MethodMaxTimeStepAndNumdgt) {
   // In a schematic NUMDGT is a name like any other the table does not know.
   circuit_.kind = kCircuitSchematic;
   EXPECT_EQ(Parse(".OPTIONS NUMDGT=6"), kOk);
-  EXPECT_EQ(CurrentNetlistBuild().numdgtOption, -1);
+  EXPECT_EQ(build_.numdgtOption, -1);
   ASSERT_EQ(ModelWarnings(Defs()).size(), 1u);
   EXPECT_EQ(ModelWarnings(Defs())[0].text, "NUMDGT");
 }
@@ -105,8 +105,8 @@ TEST_F(OptionsStatementTest, ErrorsNameTheOptionAndStopTheStatement) {
     EXPECT_NE(ShownText(sink_.Messages().back()).find(c.statement), std::string::npos);
   }
   // Options before the error keep their values; those after it are not read.
-  EXPECT_EQ(RunOptions().ITL2, 77);
-  EXPECT_EQ(RunOptions().ITL4, 10);
+  EXPECT_EQ(run_.options.ITL2, 77);
+  EXPECT_EQ(run_.options.ITL4, 10);
 }
 
 // Values outside an option's limits are clamped to them with a warning: a zero RELTOL or GMIN
@@ -115,22 +115,22 @@ TEST_F(OptionsStatementTest, ValuesOutsideTheLimitsAreClampedWithAWarning) {
   struct Case {
     const char* statement;
     double expected;
-    double (*value)();
+    double (*value)(const RunContext& run);
   };
   const Case cases[] = {
-      {".OPTIONS RELTOL=0", 1e-50, [] { return RunOptions().RELTOL; }},
-      {".OPTIONS GMIN=0", 1e-20, [] { return ExprValues().gmin; }},
-      {".OPTIONS ABSTOL=-1", 1e-18, [] { return RunOptions().ABSTOL; }},
-      {".OPTIONS ITL1=0", 1, [] { return double(RunOptions().ITL1); }},
-      {".OPTIONS WIDTH=5000", 1000, [] { return double(RunOptions().WIDTH); }},
-      {".OPTIONS TNOM=60", 50, [] { return RunOptions().TNOM; }},
+      {".OPTIONS RELTOL=0", 1e-50, [](const RunContext& run) { return run.options.RELTOL; }},
+      {".OPTIONS GMIN=0", 1e-20, [](const RunContext& run) { return run.expr.values.gmin; }},
+      {".OPTIONS ABSTOL=-1", 1e-18, [](const RunContext& run) { return run.options.ABSTOL; }},
+      {".OPTIONS ITL1=0", 1, [](const RunContext& run) { return double(run.options.ITL1); }},
+      {".OPTIONS WIDTH=5000", 1000, [](const RunContext& run) { return double(run.options.WIDTH); }},
+      {".OPTIONS TNOM=60", 50, [](const RunContext& run) { return run.options.TNOM; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
     LoadSimulationOptions(true);
     const size_t before = sink_.Messages().size();
     EXPECT_EQ(Parse(c.statement), kOk);
-    EXPECT_DOUBLE_EQ(c.value(), c.expected);
+    EXPECT_DOUBLE_EQ(c.value(run_), c.expected);
     ASSERT_EQ(sink_.Messages().size(), before + 1);
     EXPECT_EQ(sink_.Messages().back().message_id, 17991);
     EXPECT_EQ(sink_.Messages().back().caption_kind, "Warning");
@@ -144,16 +144,16 @@ TEST_F(OptionsStatementTest, ValuesOutsideTheLimitsAreClampedWithAWarning) {
 TEST_F(OptionsStatementTest, ValuesAreExpandedInTheLineScope) {
   ASSERT_EQ(ParseDefine(Defs(), ".DEFINE TOL 1e-5", kCircuitScope, 1, 0), kOk);
   EXPECT_EQ(Parse(".OPTIONS RELTOL=TOL"), kOk);
-  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 1e-5);
+  EXPECT_DOUBLE_EQ(run_.options.RELTOL, 1e-5);
 }
 
 TEST_F(OptionsStatementTest, DefaultTemperatureFillsOnlyAnEmptyField) {
-  ExprValues().runningAnalysisKind = kKindAc;
-  ExprValues().temp = 35;
-  SetDefaultAnalysisTemperature(CurrentRun(), circuit_);
+  run_.expr.values.runningAnalysisKind = kKindAc;
+  run_.expr.values.temp = 35;
+  SetDefaultAnalysisTemperature(run_, circuit_);
   EXPECT_EQ(Limits(kKindAc)[kAcTemperature], "35");
   Limits(kKindAc)[kAcTemperature] = "0,50";
-  SetDefaultAnalysisTemperature(CurrentRun(), circuit_);
+  SetDefaultAnalysisTemperature(run_, circuit_);
   EXPECT_EQ(Limits(kKindAc)[kAcTemperature], "0,50");
 }
 

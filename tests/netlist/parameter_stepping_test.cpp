@@ -170,7 +170,7 @@ class SteppedAnalysisTest : public SchematicCircuitTest {
     CircuitBuild(circuit_).analysisSettings = &settings;
     results.ClearRecord();
     ResetRunControl();
-    ExprValues().temp = 27.0;
+    run_.expr.values.temp = 27.0;
     circuit_.textArea = text;
     AnalysisRunDriver driver(circuit_);
     int result = driver.StartAnalysis(kind);

@@ -25,8 +25,8 @@ constexpr int kUserSourceCode = 16;
 constexpr int kSineSourceCodePartBuildersSources = 17;
 
 template <class Record>
-Record& First(DeviceListRow row) {
-  return *static_cast<Record*>(RunDeviceLists()[row].items.head);
+Record& First(const RunContext& run, DeviceListRow row) {
+  return *static_cast<Record*>(run.deviceLists[row].items.head);
 }
 
 TEST_F(PartBuildersSourcesTest, PulseSourceIntoAnRcMatchesNgspice) {
@@ -37,7 +37,7 @@ TEST_F(PartBuildersSourcesTest, PulseSourceIntoAnRcMatchesNgspice) {
   circuit_.textArea = ".MODEL PX PUL(VZERO=0 VONE=1 P1=0.1M P2=0.11M P3=0.6M P4=0.62M P5=1M)";
   ASSERT_EQ(Build(), kOk) << LastMessageText();
   ASSERT_EQ(run_.deviceLists[kPulseSourceList].items.count, 1);
-  const PulseSource& v1 = First<PulseSource>(kPulseSourceList);
+  const PulseSource& v1 = First<PulseSource>(run_, kPulseSourceList);
   EXPECT_EQ(v1.plusNode, Node(1));
   EXPECT_EQ(v1.minusNode, 0);
   run_.options.RELTOL = 1e-5;
@@ -59,14 +59,14 @@ TEST_F(PartBuildersSourcesTest, SineSourceSeriesResistanceMakesAnInternalNode) {
   // F A DC PH RS: 1 kHz, 2 V, 0.5 V offset, a quarter turn, 250 ohm inside.
   circuit_.textArea = ".MODEL SX SIN(F=1K A=2 DC=0.5 PH=1.5707963267948966 RS=250)";
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const SineSource& vs = First<SineSource>(kSineSourceList);
+  const SineSource& vs = First<SineSource>(run_, kSineSourceList);
   EXPECT_EQ(vs.plusNode, Node(1));
   ASSERT_NE(vs.innerPlusNode, vs.plusNode);
   EXPECT_EQ(CircuitBuild(circuit_).analogNodeNames[static_cast<size_t>(vs.innerPlusNode)], "VS_PLUS");
   // RS joins the pin to the inner node, beside the load.
   ASSERT_EQ(run_.deviceLists[kResistorList].items.count, 2);
   // The source's resistor is built with the source, before the load.
-  const ::Resistor& rs = First<::Resistor>(kResistorList);
+  const ::Resistor& rs = First<::Resistor>(run_, kResistorList);
   EXPECT_EQ(rs.value, 250.0);
   EXPECT_EQ(rs.plusNode, vs.plusNode);
   EXPECT_EQ(rs.minusNode, vs.innerPlusNode);
@@ -83,7 +83,7 @@ TEST_F(PartBuildersSourcesTest, SineSourceWithoutSeriesResistanceDrivesItsPin) {
   R("RL", 1, 0, "1K");
   circuit_.textArea = ".MODEL SX SIN(F=1K A=1 RS=0)";
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  EXPECT_EQ(First<SineSource>(kSineSourceList).innerPlusNode, Node(1));
+  EXPECT_EQ(First<SineSource>(run_, kSineSourceList).innerPlusNode, Node(1));
   EXPECT_EQ(run_.deviceLists[kResistorList].items.count, 1);
   EXPECT_EQ(CircuitBuild(circuit_).analogNodeCount, 1);
 }
@@ -136,7 +136,7 @@ TEST_F(UserSourcePartTest, UserSourceFollowsItsFile) {
   const std::string file = WriteWaveform("ramp", "0,0,0\n1E-3,1E-3,2\n2E-3,2E-3,-1\n", 3);
   UserSourcePart(file, "ramp");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const UserSource& vu = First<UserSource>(kUserSourceList);
+  const UserSource& vu = First<UserSource>(run_, kUserSourceList);
   EXPECT_EQ(vu.plusNode, Node(1));
   EXPECT_EQ(vu.label, "RAMP");
   ASSERT_EQ(Transient("3m", "50u"), kOk) << LastMessageText();

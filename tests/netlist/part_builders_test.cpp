@@ -25,8 +25,8 @@ namespace {
 using PartBuildersTest = SchematicCircuitTest;
 
 template <class Record>
-Record& FirstPartBuilders(DeviceListRow row) {
-  return *static_cast<Record*>(RunDeviceLists()[row].items.head);
+Record& FirstPartBuilders(const RunContext& run, DeviceListRow row) {
+  return *static_cast<Record*>(run.deviceLists[row].items.head);
 }
 
 TEST_F(PartBuildersTest, PassivePartsTakeTheirValuesAndInitialConditions) {
@@ -35,15 +35,15 @@ TEST_F(PartBuildersTest, PassivePartsTakeTheirValuesAndInitialConditions) {
   C("C1", 2, 0, "10U IC=2");
   L("L1", 2, 0, "1M IC=0.5");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const ::Resistor& r = FirstPartBuilders<::Resistor>(kResistorList);
+  const ::Resistor& r = FirstPartBuilders<::Resistor>(run_, kResistorList);
   EXPECT_EQ(r.value, 2000.0);
   EXPECT_EQ(r.plusNode, Node(1));
   EXPECT_EQ(r.minusNode, Node(2));
-  const Capacitor& c = FirstPartBuilders<Capacitor>(kCapacitorList);
+  const Capacitor& c = FirstPartBuilders<Capacitor>(run_, kCapacitorList);
   EXPECT_DOUBLE_EQ(c.value, 10e-6);
   EXPECT_EQ(c.initialVoltage, 2.0);
   EXPECT_EQ(c.plusNode, Node(2));
-  const InductorInstance& l = FirstPartBuilders<InductorInstance>(kInductorList);
+  const InductorInstance& l = FirstPartBuilders<InductorInstance>(run_, kInductorList);
   EXPECT_EQ(l.baseInductance, 1e-3);
   EXPECT_EQ(l.initialCurrent, 0.5);
   EXPECT_EQ(l.hasInitialCurrent, 1);
@@ -221,7 +221,7 @@ TEST_F(PartBuildersTest, PwlWarningsLetTheBuildGoOn) {
   R("R1", 1, 0, "1K");
   EXPECT_EQ(Build(), kOk);
   EXPECT_EQ(NewMessageIds(), (std::vector<int>{10628}));
-  ASSERT_EQ(FirstPartBuilders<IndependentSource>(kIndependentSourceList).wave.pwl.entries.size(), 2u);
+  ASSERT_EQ(FirstPartBuilders<IndependentSource>(run_, kIndependentSourceList).wave.pwl.entries.size(), 2u);
 }
 
 TEST_F(PartBuildersTest, AnUnnamedPartCannotBeBuilt) {
@@ -241,14 +241,14 @@ TEST_F(PartBuildersTest, DiodesAndTransistors) {
   ASSERT_EQ(Build(), kOk) << LastMessageText();
   EXPECT_TRUE(sink_.Messages().empty());
   ASSERT_EQ(run_.deviceLists[kDiodeList].items.count, 1);
-  const DiodeDevice& d = FirstPartBuilders<DiodeDevice>(kDiodeList);
+  const DiodeDevice& d = FirstPartBuilders<DiodeDevice>(run_, kDiodeList);
   EXPECT_EQ(d.area, 2.0);
   EXPECT_EQ(d.off, 1);
   EXPECT_EQ(d.icGiven, 1);
   EXPECT_EQ(d.initialVoltage, 0.3);
   EXPECT_EQ(d.anodeNode, Node(1));
   EXPECT_GT(d.internalAnodeNode, Node(2));  // RS / area = 2 ohm: an internal node
-  const BjtDevice& q = FirstPartBuilders<BjtDevice>(kBipolarTransistorList);
+  const BjtDevice& q = FirstPartBuilders<BjtDevice>(run_, kBipolarTransistorList);
   EXPECT_EQ(q.collectorNode, Node(1));
   EXPECT_EQ(q.baseNode, Node(2));
   EXPECT_EQ(q.emitterNode, 0);
@@ -279,10 +279,10 @@ TEST_F(PartBuildersTest, AreaGivenAsAKeyword) {
   Part(6, "Q1", {1, 2, 0}, "AREA=2.5 IC=0.6,5", "QX");
   circuit_.textArea = ".MODEL DX D\n.MODEL QX NPN";
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const DiodeDevice& d = FirstPartBuilders<DiodeDevice>(kDiodeList);
+  const DiodeDevice& d = FirstPartBuilders<DiodeDevice>(run_, kDiodeList);
   EXPECT_EQ(d.area, 3.0);
   EXPECT_EQ(d.off, 1);
-  const BjtDevice& q = FirstPartBuilders<BjtDevice>(kBipolarTransistorList);
+  const BjtDevice& q = FirstPartBuilders<BjtDevice>(run_, kBipolarTransistorList);
   EXPECT_EQ(q.area, 2.5);
   EXPECT_EQ(q.icVbe, 0.6);
   EXPECT_EQ(q.icVce, 5.0);
@@ -376,7 +376,7 @@ TEST_F(PartBuildersTest, ControlledSources) {
   Part(26, "G1", {0, 3, 1, 0}, "1M");  // G: 1 mA per volt into node 3
   R("R3", 3, 0, "2K");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const DependentSource& e = FirstPartBuilders<DependentSource>(kLinearDependentSourceList);
+  const DependentSource& e = FirstPartBuilders<DependentSource>(run_, kLinearDependentSourceList);
   EXPECT_EQ(e.type, 2);
   EXPECT_EQ(e.gain, 3.0);
   EXPECT_EQ(e.outputPlus, Node(2));

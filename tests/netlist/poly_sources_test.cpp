@@ -135,7 +135,7 @@ TEST_F(PolySourcesTest, ATransientRunFollowsTheSquareOfASineAtEveryPoint) {
             0)
       << LastMessageText();
   // Tight tolerances: a converged point then lies within a few microvolts of the polynomial.
-  RunOptions().RELTOL = 1e-7;
+  TextRun().options.RELTOL = 1e-7;
   ASSERT_EQ(RunTransient("2m", "10u"), 0) << LastMessageText();
   const auto in = NodeWaveform("1");
   const auto square = NodeWaveform("2");

@@ -50,7 +50,7 @@ class RunTemperaturesTest : public ModelStatementTest {
 
   template <class Record>
   Record& Add(DeviceListRow row) {
-    return *static_cast<Record*>(ListAddNew(RunDeviceLists()[row], 0));
+    return *static_cast<Record*>(ListAddNew(run_.deviceLists[row], 0));
   }
 
   Resistor& AddResistor(SimModel* model = nullptr) {
@@ -64,7 +64,7 @@ class RunTemperaturesTest : public ModelStatementTest {
     return UpdateRunTemperatures(state_, celsius, preparing);
   }
 
-  EngineState state_{CurrentRun()};
+  EngineState state_{run_};
 };
 
 // The temperature factors of resistors, by the part's and the model's coefficients.

@@ -103,7 +103,7 @@ TEST_F(SampledSourceCircuitTest, AConstantInputAndADefaultPeriod) {
     EXPECT_NEAR(At(ramp, t), t * 1e3, 1.01e-3) << "t = " << t;
     EXPECT_LE(At(ramp, t), t * 1e3 + 1e-9) << "t = " << t;
   }
-  for (DeviceRecord* d = RunDeviceLists()[kSampleAndHoldList].items.head; d != nullptr; d = d->next) {
+  for (DeviceRecord* d = TextRun().deviceLists[kSampleAndHoldList].items.head; d != nullptr; d = d->next) {
     if (static_cast<SampledSource*>(d)->sampleExpression != nullptr) continue;
     ADD_FAILURE() << "every source keeps its input expression";
   }

@@ -186,7 +186,7 @@ TEST_F(SchematicInterfaceTest, ARomOrRamPartHoldsItsOutputUnknown) {
     Gate(kInverterCode, "U2", {4, 5});
     ASSERT_EQ(Build(), 0) << LastMessageText();
     auto level = [this](int described) {
-      const DigitalRun* digital = CurrentRun().digital.get();
+      const DigitalRun* digital = run_.digital.get();
       const uint16_t* state = digital != nullptr ? digital->NodeState(Node(described)) : nullptr;
       return state != nullptr ? (*state & 7) : -1;
     };

@@ -59,7 +59,7 @@ TEST_F(SimModelTest, PartsShareOneObjectUnlessACopyIsNeeded) {
   EXPECT_EQ(first->qualifiedName, "D1");
   EXPECT_EQ(ModelObjectList(kModelDiode).count, 1);
 
-  RunOptions().PRIVATEANALOG = 1;
+  run_.options.PRIVATEANALOG = 1;
   SimModel* copy = ModelFor(0);
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy, first);
@@ -70,8 +70,8 @@ TEST_F(SimModelTest, PartsShareOneObjectUnlessACopyIsNeeded) {
   EXPECT_EQ(ModelObjectList(kModelDiode).count, 2);
 
   // The digital option does not touch analog models, and the other way round.
-  RunOptions().PRIVATEANALOG = 0;
-  RunOptions().PRIVATEDIGITAL = 1;
+  run_.options.PRIVATEANALOG = 0;
+  run_.options.PRIVATEDIGITAL = 1;
   EXPECT_EQ(ModelFor(0), first);
   ASSERT_EQ(Parse(".MODEL G1 UGATE (TPLHTY=5N)"), kOk);
   SimModel* gate = ModelFor(1);
@@ -183,11 +183,11 @@ TEST_F(SimModelTest, RunStateIsAppliedToEveryResult) {
   is.modelName = "D1";
   is.parameterIndex = 1;  // IS
   is.last = 5e-9;
-  SetActiveStepping(&run);
+  build_.activeStepping = &run;
   ASSERT_EQ(Parse(".MODEL D1 D (IS=1N)"), kOk);
   const SimModel* made = ModelFor(0);
   const SimModel* found = ModelFor(0);
-  SetActiveStepping(nullptr);
+  build_.activeStepping = nullptr;
   ASSERT_NE(made, nullptr);
   ASSERT_NE(found, nullptr);
   EXPECT_DOUBLE_EQ(made->values[1], 5e-9);

@@ -50,9 +50,9 @@ TEST_F(SpiceReaderTest, ExamplesMatchNgspiceAtTheOperatingPointAndThroughTheirTr
     EXPECT_EQ(static_cast<int>(TextParts().size()), example.parts);
 
     // Both simulators converge tightly for the operating point.
-    RunOptions().RELTOL = 1e-9;
-    RunOptions().VNTOL = 1e-12;
-    RunOptions().ABSTOL = 1e-18;
+    TextRun().options.RELTOL = 1e-9;
+    TextRun().options.VNTOL = 1e-12;
+    TextRun().options.ABSTOL = 1e-18;
     ASSERT_EQ(RunOperatingPoint(), kOk) << LastMessageText();
     std::string elements = text.substr(text.find('\n') + 1);
     elements = elements.substr(0, elements.find(".TRAN"));
@@ -70,9 +70,9 @@ TEST_F(SpiceReaderTest, ExamplesMatchNgspiceAtTheOperatingPointAndThroughTheirTr
     }
 
     // The transient: ngspice's printed points against ours, within 1 % of the signal's range.
-    RunOptions().RELTOL = 1e-4;
-    RunOptions().VNTOL = 1e-6;
-    RunOptions().ABSTOL = 1e-12;
+    TextRun().options.RELTOL = 1e-4;
+    TextRun().options.VNTOL = 1e-6;
+    TextRun().options.ABSTOL = 1e-12;
     ASSERT_EQ(RunTransient(example.timeRange, example.maxStep), kOk) << LastMessageText();
     const auto ours = NodeWaveform(example.output);
     ASSERT_GT(ours.size(), 10u);

@@ -194,15 +194,15 @@ TEST_F(SpiceWriterRoundTripTest, EveryExampleRunsAlikeFromItsWrittenNetlist) {
     const std::string original = ExampleText(e.twin != nullptr ? e.twin : e.file);
     // The original circuit.
     ASSERT_EQ(Build(original), 0) << LastMessageText();
-    RunOptions().RELTOL = 1e-9;
-    RunOptions().VNTOL = 1e-12;
-    RunOptions().ABSTOL = 1e-15;
+    driver_->Context().options.RELTOL = 1e-9;
+    driver_->Context().options.VNTOL = 1e-12;
+    driver_->Context().options.ABSTOL = 1e-15;
     const auto op = OperatingPoint(e.nodes);
     ASSERT_EQ(op.size(), e.nodes.size()) << LastMessageText();
     std::map<std::string, std::vector<std::pair<double, double>>> wave;
     if (e.transient != nullptr) {
       ASSERT_EQ(Build(original), 0);
-      RunOptions().RELTOL = 1e-5;
+      driver_->Context().options.RELTOL = 1e-5;
       wave = Transient(e);
       ASSERT_FALSE(wave.empty()) << LastMessageText();
     }
@@ -230,9 +230,9 @@ TEST_F(SpiceWriterRoundTripTest, EveryExampleRunsAlikeFromItsWrittenNetlist) {
 
     // Quanterel reads it back.
     ASSERT_EQ(Build(netlist), 0) << LastMessageText() << "\n" << netlist;
-    RunOptions().RELTOL = 1e-9;
-    RunOptions().VNTOL = 1e-12;
-    RunOptions().ABSTOL = 1e-15;
+    driver_->Context().options.RELTOL = 1e-9;
+    driver_->Context().options.VNTOL = 1e-12;
+    driver_->Context().options.ABSTOL = 1e-15;
     const auto again = OperatingPoint(e.nodes);
     ASSERT_EQ(again.size(), e.nodes.size()) << netlist;
     for (const char* node : e.nodes) {
@@ -240,7 +240,7 @@ TEST_F(SpiceWriterRoundTripTest, EveryExampleRunsAlikeFromItsWrittenNetlist) {
     }
     if (e.transient != nullptr) {
       ASSERT_EQ(Build(netlist), 0);
-      RunOptions().RELTOL = 1e-5;
+      driver_->Context().options.RELTOL = 1e-5;
       const auto wave2 = Transient(e);
       for (const char* node : e.nodes) {
         const auto& a = wave.at(node);

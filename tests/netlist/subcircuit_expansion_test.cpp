@@ -306,7 +306,7 @@ TEST_F(SubcircuitExpansionTest, RingOscillatorWithASubcircuitMatchesItsFlatTwinA
   ASSERT_FALSE(flat.empty());
   const auto period_of = [this](const std::string& text, const char* node) {
     EXPECT_EQ(BuildText(text), 0) << FirstMessage();
-    RunOptions().RELTOL = 1e-4;
+    TextRun().options.RELTOL = 1e-4;
     EXPECT_EQ(RunTransient("20n", "0.01n"), 0) << LastMessageText();
     return MeanPeriodSubcircuitExpansion(NodeWaveform(node));
   };

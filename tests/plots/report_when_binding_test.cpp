@@ -13,6 +13,7 @@
 #include "expr/expr_opcodes.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/monte_carlo.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/spice_node_names.h"
 #include "plots/analysis_data.h"
 #include "plots/analysis_run_inputs.h"
@@ -55,7 +56,7 @@ class ReportWhenBindingTest : public SchematicCircuitTest {
     // The Monte Carlo state is the analysis's own: it is read before the analysis ends.
     report_when_ops_.clear();
     driver.InContext([this] {
-      for (const ExprOp& op : CurrentMonteCarlo().reportWhen.ops) {
+      for (const ExprOp& op : CurrentNetlistBuild().monteCarlo.reportWhen.ops) {
         const bool waveform = op.opcode == kOpStoredWaveform || op.opcode == kOpWaveformRef;
         report_when_ops_.emplace_back(op.opcode, waveform ? op.operand.index : -1);
       }
