@@ -28,6 +28,7 @@
 #include "engine/solve_underflow_guard.h"
 #include "engine/sparse_matrix.h"
 #include "engine/temperature_sweep.h"
+#include "engine/transient_run.h"
 #include "engine/value_list.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_functions_noise.h"
@@ -269,10 +270,7 @@ int ComputeAcOperatingPoint(AcRun& run, double celsius) {
   state.dcSubMode = kDcTransientOperatingPoint;
   int result = InitAnalysisNumerics(state, true);
   if (result != kOk) return result;
-  if (zero_states) {
-    std::fill(state.charges.begin(), state.charges.end(), 0.0);
-    std::fill(state.chargeCurrents.begin(), state.chargeCurrents.end(), 0.0);
-  }
+  if (zero_states) ClearStateVectors(state);
   state.step = 1000.0;
   TransientLoop loop;
   loop.settings.operatingPoint = true;
@@ -535,7 +533,7 @@ int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
     }
   }
   double celsius = kDefaultTemperature;
-  for (bool first = true; result == kOk && temperatures.Next(celsius); first = false) {
+  for (bool first = true; result == kOk && temperatures.NextSweepValue(celsius); first = false) {
     result = series.BeginTemperature(state, celsius, first);
     for (int index = 0; result == kOk && index < series.RunsPerTemperature(); ++index) {
       result = OneAcRun(run, celsius, series, index);

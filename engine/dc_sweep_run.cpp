@@ -375,7 +375,7 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   state.run.control.stopFlag = 0;
   double celsius = kDefaultTemperatureDcSweepRun;
   bool run_data_ended = false;
-  for (bool first = true; result == kOk && !run_data_ended && temperatures.Next(celsius); first = false) {
+  for (bool first = true; result == kOk && !run_data_ended && temperatures.NextSweepValue(celsius); first = false) {
     state.run.expr.values.temp = celsius;
     if (series != nullptr) result = series->BeginTemperature(state, celsius, first);
     const int runs = series != nullptr ? series->RunsPerTemperature() : 1;

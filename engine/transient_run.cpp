@@ -271,13 +271,17 @@ DspSampling ComputeDspSampling(double reltol, double tmin, double tmax, double m
   return sampling;
 }
 
+void ClearStateVectors(EngineState& state) {
+  std::fill(state.charges.begin(), state.charges.end(), 0.0);
+  std::fill(state.chargeCurrents.begin(), state.chargeCurrents.end(), 0.0);
+}
+
 void ResetToInitialState(EngineState& state) {
   std::fill(state.solution.begin(), state.solution.end(), 0.0);
   std::fill(state.previousIteration.begin(), state.previousIteration.end(), 0.0);
   // The state-variables mode Leave keeps the integration states of the run before.
   if (state.run.transientStateVariablesMode != kStateVariablesLeave) {
-    std::fill(state.charges.begin(), state.charges.end(), 0.0);
-    std::fill(state.chargeCurrents.begin(), state.chargeCurrents.end(), 0.0);
+    ClearStateVectors(state);
     ResetDeviceRunState(state.run);
   }
 }
@@ -800,7 +804,7 @@ int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults
   }
   double celsius = kDefaultTemperatureTransientRun;
   loop.runs = 0;
-  for (bool first = true; result == kOk && temperatures.Next(celsius); first = false) {
+  for (bool first = true; result == kOk && temperatures.NextSweepValue(celsius); first = false) {
     result = series.BeginTemperature(state, celsius, first);
     for (int run = 0; result == kOk && run < series.RunsPerTemperature(); ++run) {
       ++loop.runs;

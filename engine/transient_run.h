@@ -98,6 +98,9 @@ struct TransientLoop {
 // 15055 after reporting an unreadable field or an illegal time range.
 int ReadTransientLimits(RunContext& run, RunInputs& inputs, TransientSettings& settings);
 
+// Zeroes the integration states: the charges (or fluxes) and their currents.
+void ClearStateVectors(EngineState& state);
+
 // Puts the circuit into its starting state for a pass: the solution, the iteration vector and
 // (unless the state variables are left as they are) the integration states and the devices' run
 // values (ResetDeviceRunState, engine/device_kinds.h) are zeroed.
