@@ -28,6 +28,7 @@
 #include "engine/solve_underflow_guard.h"
 #include "engine/sparse_matrix.h"
 #include "engine/temperature_sweep.h"
+#include "engine/transient_run.h"
 #include "engine/value_list.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_functions_noise.h"
@@ -58,7 +59,7 @@ int ReportAcRangeError(RunContext& run, const LimitsFieldTexts& texts, int messa
 
 }  // namespace
 
-int ReadAcLimits(RunContext& run, RunInputs& inputs, AcSettings& settings) {
+int ReadAcFrequencyRange(RunContext& run, RunInputs& inputs, AcSettings& settings) {
   LimitsFieldTexts& texts = inputs.limits;
   FillDefaultLimitsFields(kKindAc, texts);
   settings = AcSettings();
@@ -117,7 +118,7 @@ int ReadAcLimits(RunContext& run, RunInputs& inputs, AcSettings& settings) {
   return run.control.fatalError != 0 ? kErrorReported : kOk;
 }
 
-void AcFrequencySteps::Start(const AcSettings& settings) {
+void AcFrequencySteps::SetUpAcStepping(const AcSettings& settings) {
   settings_ = settings;
   const double high = settings.high;
   const double low = settings.low;
@@ -146,7 +147,7 @@ void AcFrequencySteps::Start(const AcSettings& settings) {
   cuts_ = 0;
 }
 
-bool AcFrequencySteps::Next(double& frequency) {
+bool AcFrequencySteps::NextAcFrequency(double& frequency) {
   if (done_) return false;
   if (settings_.method == kAcStepList) {
     if (list_index_ >= settings_.list.size()) return false;
@@ -185,7 +186,7 @@ bool AcFrequencySteps::Next(double& frequency) {
   return true;
 }
 
-bool AcFrequencySteps::Judge(bool plotted, double x, double y) {
+bool AcFrequencySteps::AcceptAcPoint(bool plotted, double x, double y) {
   if (settings_.method != kAcStepAuto) return true;
   if (!plotted) {
     x = previous_x_;
@@ -250,7 +251,7 @@ struct AcRun {
 };
 
 // The operating point at the run's temperature, unless the last one still holds.
-int AcOperatingPoint(AcRun& run, double celsius) {
+int ComputeAcOperatingPoint(AcRun& run, double celsius) {
   EngineState& state = run.state;
   AcRunMemory& memory = run.memory;
   const bool reusable = memory.operatingPointValid && memory.matrixValid &&
@@ -269,10 +270,7 @@ int AcOperatingPoint(AcRun& run, double celsius) {
   state.dcSubMode = kDcTransientOperatingPoint;
   int result = InitAnalysisNumerics(state, true);
   if (result != kOk) return result;
-  if (zero_states) {
-    std::fill(state.charges.begin(), state.charges.end(), 0.0);
-    std::fill(state.chargeCurrents.begin(), state.chargeCurrents.end(), 0.0);
-  }
+  if (zero_states) ClearStateVectors(state);
   state.step = 1000.0;
   TransientLoop loop;
   loop.settings.operatingPoint = true;
@@ -418,7 +416,7 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
   // Value expressions read node voltages from the real solution while the operating point is
   // computed.
   state.run.expr.values.realSolution = state.solution.data();
-  int result = AcOperatingPoint(run, celsius);
+  int result = ComputeAcOperatingPoint(run, celsius);
   if (result == kErrorFailedToConverge) {
     ShowMessage("E", kOperatingPointFailed);
     state.run.control.fatalError = 1;
@@ -444,12 +442,12 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
     state.run.expr.values.realSolutionInUse = false;
     if (!run.inputs.quiet) state.run.Status().ShowStatusPrompt(GetMessageText(kRunningAcText));
     AcFrequencySteps steps;
-    steps.Start(run.settings);
+    steps.SetUpAcStepping(run.settings);
     // The stamps the frequency does not change are made at the first point and kept.
     if (state.Matrix() != nullptr) state.Matrix()->DiscardSavedValues();
     ac.keepFixedStamps = true;
     double f = 0.0;
-    while (result == kOk && steps.Next(f)) {
+    while (result == kOk && steps.NextAcFrequency(f)) {
       result = SolveAcPoint(run, f);
       if (result != kOk) break;
       ++run.memory.points;
@@ -466,7 +464,7 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
       double x = 0.0;
       double y = 0.0;
       const bool plotted = run.settings.method == kAcStepAuto && results.StepControlPoint(x, y);
-      if (steps.Judge(plotted, x, y)) {
+      if (steps.AcceptAcPoint(plotted, x, y)) {
         const std::span<const double> values(ac.solution);
         results.AcceptPoint(f, values.size() > 2 ? values.subspan(2) : values);
       }
@@ -503,7 +501,7 @@ int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   ClearMathError(state.run.expr);
   AcRun run(state, run_inputs, results, memory);
   memory.points = 0;
-  int result = ReadAcLimits(state.run, run_inputs, run.settings);
+  int result = ReadAcFrequencyRange(state.run, run_inputs, run.settings);
   TemperatureSweep temperatures;
   if (result == kOk) result = temperatures.Read(state.run, run_inputs, kKindAc, kAcTemperature);
   if (result != kOk) return result;
@@ -535,7 +533,7 @@ int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
     }
   }
   double celsius = kDefaultTemperature;
-  for (bool first = true; result == kOk && temperatures.Next(celsius); first = false) {
+  for (bool first = true; result == kOk && temperatures.NextSweepValue(celsius); first = false) {
     result = series.BeginTemperature(state, celsius, first);
     for (int index = 0; result == kOk && index < series.RunsPerTemperature(); ++index) {
       result = OneAcRun(run, celsius, series, index);

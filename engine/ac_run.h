@@ -45,20 +45,20 @@ struct AcSettings {
 // value gives that single frequency by the Auto method. Returns 0, or 15055 after reporting a
 // field that does not evaluate, Log stepping with a zero limit, a high frequency below the low
 // one, a point count of 1 for two different frequencies, or an empty or unreadable list.
-int ReadAcLimits(RunContext& run, RunInputs& inputs, AcSettings& settings);
+int ReadAcFrequencyRange(RunContext& run, RunInputs& inputs, AcSettings& settings);
 
-// The frequency sequence of a run. Next gives the frequencies one by one (the last is exactly the
-// high frequency); with the Auto method each point is judged by Judge before the next.
+// The frequency sequence of a run. NextAcFrequency gives the frequencies one by one (the last is exactly the
+// high frequency); with the Auto method each point is judged by AcceptAcPoint before the next.
 class AcFrequencySteps {
  public:
-  void Start(const AcSettings& settings);
+  void SetUpAcStepping(const AcSettings& settings);
   // The next frequency; false after the last.
-  bool Next(double& frequency);
+  bool NextAcFrequency(double& frequency);
   // Auto: the verdict on the point just computed, from the first plotted curve's X and Y as
   // fractions of the plot's width and height (`plotted` false: no curve, judged flat). A
   // rejected point is computed again from the previous frequency with half the step. True when
   // the point is accepted.
-  bool Judge(bool plotted, double x, double y);
+  bool AcceptAcPoint(bool plotted, double x, double y);
   double AutoStep() const { return auto_step_; }
 
  private:
@@ -94,7 +94,7 @@ struct AcRunMemory {
   int operatingPoints = 0;  // operating points computed (for tests)
   int points = 0;           // frequency points solved in the last analysis
   // Forgets everything: the next run computes its operating point and builds its matrix.
-  void Reset() { *this = AcRunMemory(); }
+  void ResetAcRunState() { *this = AcRunMemory(); }
 };
 
 // The node pairs of the noise analysis: the output pair from the Noise Output text and the

@@ -131,7 +131,7 @@ int ReadDcLimits(RunContext& run, RunInputs& inputs, DcSweep& sweep, DcSweepTarg
 }
 
 // The models and devices at the current values; a refusal is shown here.
-int ApplyTargets(EngineState& state, DcSweep& sweep, DcSweepTargets& targets, double celsius) {
+int WriteSweepTargets(EngineState& state, DcSweep& sweep, DcSweepTargets& targets, double celsius) {
   const int error = targets.Apply(state, sweep.first, sweep.second, celsius);
   if (error == kOk || error == kErrorReported) return error;
   ShowMessage("E", LastErrorId() == error && !LastErrorText().empty() ? kErrorPendingText : error);
@@ -175,7 +175,7 @@ int ApplyDcPoint(EngineState& state, DcSweep& sweep, DcSweepTargets* targets, do
   const double celsius = PointTemperature(sweep, run_celsius);
   state.run.expr.values.temp = celsius;
   if (targets == nullptr) return kOk;
-  return ApplyTargets(state, sweep, *targets, celsius);
+  return WriteSweepTargets(state, sweep, *targets, celsius);
 }
 
 // Solves the point from the solution of the point before; source stepping from the start when
@@ -375,7 +375,7 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   state.run.control.stopFlag = 0;
   double celsius = kDefaultTemperatureDcSweepRun;
   bool run_data_ended = false;
-  for (bool first = true; result == kOk && !run_data_ended && temperatures.Next(celsius); first = false) {
+  for (bool first = true; result == kOk && !run_data_ended && temperatures.NextSweepValue(celsius); first = false) {
     state.run.expr.values.temp = celsius;
     if (series != nullptr) result = series->BeginTemperature(state, celsius, first);
     const int runs = series != nullptr ? series->RunsPerTemperature() : 1;
@@ -394,7 +394,7 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
           state.analysisMode = kAnalysisDc;
         }
       } else if (targets != nullptr && !sweep.nonSource) {
-        result = ApplyTargets(state, sweep, *targets, celsius);
+        result = WriteSweepTargets(state, sweep, *targets, celsius);
       }
       if (result != kOk) break;
       if (sweep.secondUsed) InitSweepValue(sweep.second);

@@ -76,7 +76,7 @@ void TemperatureSweep::Restart() {
   taken_ = 0;
 }
 
-bool TemperatureSweep::Next(double& celsius) {
+bool TemperatureSweep::NextSweepValue(double& celsius) {
   if (is_list_) {
     if (index_ >= list_.size()) return false;
     celsius = list_[index_++];

@@ -21,7 +21,7 @@ class TemperatureSweep {
   void SetSingle(double celsius);
 
   // The temperature of the next run; false when every temperature has been run.
-  bool Next(double& celsius);
+  bool NextSweepValue(double& celsius);
   // Starts again at the first temperature.
   void Restart();
 

@@ -128,19 +128,24 @@ TimestepStates TestedStates(const EngineState& state) {
 
 bool HasIntegrationStates(const EngineState& state) { return !state.charges.empty(); }
 
-void OutputPointTransientRun(const EngineState& state, double t, const TransientSettings& settings,
-                             RunResults& results) {
-  ExprEngineValues& expr = state.run.expr.values;
-  expr.time = t;
-  expr.dt = state.step;
-  const std::span<const double> values(state.solution);
-  results.AcceptPoint(t, values.size() > 1 ? values.subspan(1) : values);
-  // The run's progress in whole percent of its time span.
+// Moves the progress bar to the run's progress in whole percent of its time span.
+void UpdateRunProgress(const EngineState& state, double t, const TransientSettings& settings) {
+  const ExprEngineValues& expr = state.run.expr.values;
   const double span = expr.tMax - expr.tMin;
   if (!settings.quiet && span > 0.0) {
     state.run.Status().SetProgressPosition(
         static_cast<int>(std::clamp((t - expr.tMin) / span, 0.0, 1.0) * 100.0));
   }
+}
+
+void OutputTransientPoint(const EngineState& state, double t, const TransientSettings& settings,
+                          RunResults& results) {
+  ExprEngineValues& expr = state.run.expr.values;
+  expr.time = t;
+  expr.dt = state.step;
+  const std::span<const double> values(state.solution);
+  results.AcceptPoint(t, values.size() > 1 ? values.subspan(1) : values);
+  UpdateRunProgress(state, t, settings);
 }
 
 // The largest step the device kinds' waveforms allow.
@@ -266,20 +271,26 @@ DspSampling ComputeDspSampling(double reltol, double tmin, double tmax, double m
   return sampling;
 }
 
+void ClearStateVectors(EngineState& state) {
+  std::fill(state.charges.begin(), state.charges.end(), 0.0);
+  std::fill(state.chargeCurrents.begin(), state.chargeCurrents.end(), 0.0);
+}
+
 void ResetToInitialState(EngineState& state) {
   std::fill(state.solution.begin(), state.solution.end(), 0.0);
   std::fill(state.previousIteration.begin(), state.previousIteration.end(), 0.0);
   // The state-variables mode Leave keeps the integration states of the run before.
   if (state.run.transientStateVariablesMode != kStateVariablesLeave) {
-    std::fill(state.charges.begin(), state.charges.end(), 0.0);
-    std::fill(state.chargeCurrents.begin(), state.chargeCurrents.end(), 0.0);
+    ClearStateVectors(state);
     ResetDeviceRunState(state.run);
   }
 }
 
-int ReadTransientLimits(RunContext& run, RunInputs& inputs, TransientSettings& settings) {
-  LimitsFieldTexts& texts = inputs.limits;
-  FillDefaultLimitsFields(kKindTransient, texts);
+namespace {
+
+// The run options of the options word: the state-variables mode and the operating-point flags
+// (Operating Point Only sets both, and so does a quiet run).
+void ReadTransientRunOptions(const RunInputs& inputs, TransientSettings& settings) {
   const uint32_t options = inputs.options;
   settings.quiet = inputs.quiet;
   settings.stateVariablesMode = StateVariablesMode(options);
@@ -288,6 +299,14 @@ int ReadTransientLimits(RunContext& run, RunInputs& inputs, TransientSettings& s
   settings.operatingPointOnly = (options & kLimitsOperatingPointOnly) != 0 || inputs.quiet;
   settings.operatingPoint = (options & kLimitsOperatingPoint) != 0 || settings.operatingPointOnly;
   settings.gminStepping = inputs.gminStepping;
+}
+
+}  // namespace
+
+int ReadTransientLimits(RunContext& run, RunInputs& inputs, TransientSettings& settings) {
+  LimitsFieldTexts& texts = inputs.limits;
+  FillDefaultLimitsFields(kKindTransient, texts);
+  ReadTransientRunOptions(inputs, settings);
   settings.laplace = run.deviceLists[kLaplaceFormulaSourceList].items.count > 0 ||
                      run.deviceLists[kLaplaceTableSourceList].items.count > 0;
 
@@ -325,7 +344,7 @@ int ReadTransientLimits(RunContext& run, RunInputs& inputs, TransientSettings& s
   return kOk;
 }
 
-int ScheduleRunBreakpoints(EngineState& state, TransientLoop& loop) {
+int BuildPulseBreakpoints(EngineState& state, TransientLoop& loop) {
   TimeEventQueue& queue = loop.queue;
   queue.Clear();
   queue.base.Set(loop.settings.tmin, loop.settings.tmax);
@@ -457,7 +476,7 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
         if (const int error = ExchangeWithDigital(state, &DeviceKindRow::toDigital); error != kOk) return error;
       }
       if (loop.solvedPoints > 0 || !loop.useInitialConditions || resumes) {
-        OutputPointTransientRun(state, loop.time, settings, results);
+        OutputTransientPoint(state, loop.time, settings, results);
       }
       const TimedSection timed(state.timing.enabled, state.timing.stepControl);
       state.interfaceNextBreak = 1e30;
@@ -675,7 +694,7 @@ int ReplayRunDataPoints(EngineState& state, TransientLoop& loop, RunDataReplay& 
     state.step = t - previous;
     state.time = t;
     previous = t;
-    OutputPointTransientRun(state, t, settings, results);
+    OutputTransientPoint(state, t, settings, results);
     ++loop.acceptedPoints;
     if (t >= last) return kOk;
   }
@@ -700,7 +719,7 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
   ++sampling.runSerial;
   // The breakpoint passes ready the waveforms for the run (the parameters a source left out
   // take their defaults from the run's times), and the step limits read them.
-  int result = ScheduleRunBreakpoints(state, loop);
+  int result = BuildPulseBreakpoints(state, loop);
   if (result == kOk) result = ScheduleResultStopTimes(state.run, loop, results);
   DigitalRun* digital = plan.replay == nullptr ? RunDigital(state) : nullptr;
   if (result == kOk && digital != nullptr) {
@@ -785,7 +804,7 @@ int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults
   }
   double celsius = kDefaultTemperatureTransientRun;
   loop.runs = 0;
-  for (bool first = true; result == kOk && temperatures.Next(celsius); first = false) {
+  for (bool first = true; result == kOk && temperatures.NextSweepValue(celsius); first = false) {
     result = series.BeginTemperature(state, celsius, first);
     for (int run = 0; result == kOk && run < series.RunsPerTemperature(); ++run) {
       ++loop.runs;

@@ -98,6 +98,9 @@ struct TransientLoop {
 // 15055 after reporting an unreadable field or an illegal time range.
 int ReadTransientLimits(RunContext& run, RunInputs& inputs, TransientSettings& settings);
 
+// Zeroes the integration states: the charges (or fluxes) and their currents.
+void ClearStateVectors(EngineState& state);
+
 // Puts the circuit into its starting state for a pass: the solution, the iteration vector and
 // (unless the state variables are left as they are) the integration states and the devices' run
 // values (ResetDeviceRunState, engine/device_kinds.h) are zeroed.
@@ -106,7 +109,7 @@ void ResetToInitialState(EngineState& state);
 // Empties the queue, sets its time base and seeds it with the start and stop ticks and every
 // device kind's breakpoints; the sources' corners are fed to it as the run goes on
 // (TimeEventQueue::FeedCorners), those near the start now. Returns 0 or an error.
-int ScheduleRunBreakpoints(EngineState& state, TransientLoop& loop);
+int BuildPulseBreakpoints(EngineState& state, TransientLoop& loop);
 
 // One pass of the time loop. In the transient analysis mode, the time points from the start
 // time to the stop time, each accepted point handed to `results`: 0, 15055 after a message (step

@@ -28,18 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   texts[kAcPoints] = points;
   texts[kAcMaxChange] = change;
   AcSettings settings;
-  if (ReadAcLimits(run, inputs, settings) == 0) {
+  if (ReadAcFrequencyRange(run, inputs, settings) == 0) {
     if (settings.method != kAcStepList && settings.high < settings.low) fuzz::Fail("a range read high below low");
     if (settings.points < 1) fuzz::Fail("a point count below 1");
     // The sequence is finite and ends on the high frequency (a list on its last entry).
     AcFrequencySteps steps;
-    steps.Start(settings);
+    steps.SetUpAcStepping(settings);
     double f = 0.0;
     double last = 0.0;
     long count = 0;
-    while (count < 200000 && steps.Next(f)) {
+    while (count < 200000 && steps.NextAcFrequency(f)) {
       if (std::isnan(f)) fuzz::Fail("a NaN frequency");
-      steps.Judge(false, 0.0, 0.0);
+      steps.AcceptAcPoint(false, 0.0, 0.0);
       last = f;
       ++count;
     }

@@ -153,7 +153,7 @@ int AnalysisRunDriver::BuildRunCircuit() {
 
   // The engine starts from its start state: DC operating point, nothing recorded.
   context_.engine = std::make_unique<EngineState>(context_);
-  acMemory.Reset();
+  acMemory.ResetAcRunState();
   EngineState& state = *context_.engine;
   state.analysisMode = kAnalysisDc;
   state.dcSubMode = kDcOperatingPoint;
@@ -245,7 +245,7 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
   const int sub_mode = state.dcSubMode;
   FinishSimulationRun(state);
   FinishSimulationRun(*build_, context_, circuit_);
-  acMemory.Reset();
+  acMemory.ResetAcRunState();
   // The analysis statements of a text circuit were read into the limits when the analysis
   // started; the runs go on with the limits as they are.
   AnalysisSettingsTarget* const settings = CircuitBuild(circuit_).analysisSettings;

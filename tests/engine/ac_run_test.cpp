@@ -20,12 +20,12 @@ namespace {
 
 std::vector<double> Frequencies(const AcSettings& settings) {
   AcFrequencySteps steps;
-  steps.Start(settings);
+  steps.SetUpAcStepping(settings);
   std::vector<double> out;
   double f = 0.0;
-  while (out.size() < 100000 && steps.Next(f)) {
+  while (out.size() < 100000 && steps.NextAcFrequency(f)) {
     out.push_back(f);
-    steps.Judge(false, 0.0, 0.0);
+    steps.AcceptAcPoint(false, 0.0, 0.0);
   }
   return out;
 }
@@ -73,26 +73,26 @@ TEST(AcFrequencyStepsTest, AutoDoublesOnAFlatResponseAndHalvesAtASharpTurn) {
   AcSettings s = Settings(kAcStepAuto, 1e6, 0.0, 1);
   s.maxChange = 0.01;
   AcFrequencySteps steps;
-  steps.Start(s);
+  steps.SetUpAcStepping(s);
   double f = 0.0;
-  ASSERT_TRUE(steps.Next(f));
+  ASSERT_TRUE(steps.NextAcFrequency(f));
   EXPECT_EQ(f, 0.0);
   const double first = steps.AutoStep();
   EXPECT_DOUBLE_EQ(first, 0.01 * 1e6);
-  EXPECT_TRUE(steps.Judge(false, 0.0, 0.0));
+  EXPECT_TRUE(steps.AcceptAcPoint(false, 0.0, 0.0));
   double previous = f;
   for (int i = 1; i <= 4; ++i) {
-    ASSERT_TRUE(steps.Next(f));
+    ASSERT_TRUE(steps.NextAcFrequency(f));
     EXPECT_DOUBLE_EQ(f - previous, first * std::pow(2.0, i - 1)) << i;
-    EXPECT_TRUE(steps.Judge(true, 0.1 * i, 0.5));
+    EXPECT_TRUE(steps.AcceptAcPoint(true, 0.1 * i, 0.5));
     previous = f;
   }
   // A jump of the whole plot height at a steep angle is computed again with half the step.
   const double step = steps.AutoStep();
-  ASSERT_TRUE(steps.Next(f));
-  EXPECT_FALSE(steps.Judge(true, 0.5, 0.5 + 0.9));
+  ASSERT_TRUE(steps.NextAcFrequency(f));
+  EXPECT_FALSE(steps.AcceptAcPoint(true, 0.5, 0.5 + 0.9));
   EXPECT_DOUBLE_EQ(steps.AutoStep(), 0.5 * step);
-  ASSERT_TRUE(steps.Next(f));
+  ASSERT_TRUE(steps.NextAcFrequency(f));
   EXPECT_DOUBLE_EQ(f, previous + 0.5 * step);
 }
 
@@ -100,16 +100,16 @@ TEST(AcFrequencyStepsTest, AutoHalvesAtMostTwentyTimesInARow) {
   AcSettings s = Settings(kAcStepAuto, 1e6, 1.0, 1);
   s.maxChange = 0.01;
   AcFrequencySteps steps;
-  steps.Start(s);
+  steps.SetUpAcStepping(s);
   double f = 0.0;
   double y = 0.0;
   // Two accepted points after the first before a turn may cut the step.
   for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(steps.Next(f));
-    ASSERT_TRUE(steps.Judge(true, 0.01 * i, y));
+    ASSERT_TRUE(steps.NextAcFrequency(f));
+    ASSERT_TRUE(steps.AcceptAcPoint(true, 0.01 * i, y));
   }
   int rejected = 0;
-  while (steps.Next(f) && !steps.Judge(true, 0.5, 1.0)) ++rejected;
+  while (steps.NextAcFrequency(f) && !steps.AcceptAcPoint(true, 0.5, 1.0)) ++rejected;
   EXPECT_EQ(rejected, 20);
 }
 
@@ -131,7 +131,7 @@ class AcLimitsTest : public ::testing::Test {
     inputs.options = method;
     inputs.limits[kAcFrequencyRange] = range;
     inputs.limits[kAcPoints] = points;
-    return ReadAcLimits(run, inputs, settings);
+    return ReadAcFrequencyRange(run, inputs, settings);
   }
   RecordingMessageSink sink;
   RecordingRunStatus status;

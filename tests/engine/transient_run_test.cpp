@@ -295,7 +295,7 @@ TEST_F(TransientRunTest, AFastPulseOverALongRunQueuesOnlyItsFirstCornerAtSetUp) 
   loop.settings.tmin = 0.0;
   loop.settings.tmax = 0.1;
   loop.settings.printStep = 1e-3;
-  ASSERT_EQ(ScheduleRunBreakpoints(state, loop), 0);
+  ASSERT_EQ(BuildPulseBreakpoints(state, loop), 0);
   // The start and the stop; the first corner (5 ns, tick 50) comes in once the run leaves the start.
   EXPECT_EQ(loop.queue.Count(), 2);
   loop.queue.PopTimeEvent();

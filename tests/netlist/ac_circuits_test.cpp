@@ -108,7 +108,7 @@ TEST_F(AcSchematicTest, ModelSourcesExciteTheirBranchWithOneVoltAtEveryFrequency
   for (const int code : {kSineSourceCode, kPulseSourceCode}) {
     ClearSchematic();
     prepared_ = false;
-    memory_.Reset();
+    memory_.ResetAcRunState();
     state_.DestroyMatrix();
     Part(code, "VS", {1, 0}, nullptr, code == kSineSourceCode ? "SX" : "PX");
     R("R1", 1, 2, "1K");
