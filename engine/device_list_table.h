@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "core/item_list.h"
 
@@ -56,8 +57,18 @@ inline void PrefetchDeviceRecord(const DeviceRecord* record, size_t bytes) {
   for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(start + offset);
 }
 
+// What a kind's load reads of every device at each iteration, gathered into one array in list
+// order (a kind declares its own, beside its record). On a large circuit a load pass that reads
+// the records waits on memory for whole records, most of which it does not read; an array of
+// a few fields per device is read in one short stream. The kind's set-up makes it and its load
+// fills it; adding, removing or clearing records drops it.
+struct DeviceLoadFields {
+  virtual ~DeviceLoadFields() = default;
+};
+
 struct DeviceList {
   ItemList<DeviceRecord> items;
+  std::unique_ptr<DeviceLoadFields> loadFields;  // null for a kind that reads its records
   size_t elementSize = sizeof(DeviceRecord);  // size of the kind's record
   DeviceRecordFactory makeRecord = &MakeDeviceRecord<DeviceRecord>;
   uint8_t flagA = 1;  // device-kind flag A: terminal currents wanted

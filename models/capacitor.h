@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
@@ -44,6 +45,27 @@ struct Capacitor : DeviceRecord {
   // The CAP model's value array (C, VC1, VC2, TC1, TC2, then the temperature rows), or null; the
   // temperature update reads it and sets the multiplier and the voltage coefficients from it.
   double* modelValues = nullptr;
+};
+
+// What the load reads of each capacitor, gathered in list order at the start of an operating
+// point, a DC sweep's point and a transient run (EngineState::LoadMayFollowValueChange); every
+// other load reads these instead of the records, but for the voltage coefficients of a nonlinear
+// capacitor and the initial voltage of the loads that use it. A capacitor with a value expression
+// is worked out from its record at every load.
+struct CapacitorLoad {
+  Capacitor* device = nullptr;
+  int plusNode = 0;
+  int minusNode = 0;
+  int stateIndex = 0;
+  bool valueByExpression = false;
+  bool nonlinear = false;
+  // The working value times the temperature factor and the model's multiplier; unused with a
+  // value expression.
+  double baseCapacitance = 0.0;
+};
+
+struct CapacitorLoadFields : DeviceLoadFields {
+  std::vector<CapacitorLoad> devices;
 };
 
 int SetupCapacitors(EngineState& state, DeviceList& list);
