@@ -10,17 +10,20 @@
 // the records and matrix values no longer stay in the caches between passes.
 //
 // The ladder's capacitors are loaded at the operating point, where they stamp their reserved
-// zeros; the load pass walks them all the same.
+// zeros; the load pass walks them all the same. The transient load has them integrate their
+// charges, as at a time point of a whole run.
 //
 // Run from an optimised build: build-rel/bench/engine_newton_bench
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "bench/bench_circuit.h"
 #include "engine/device_list_table.h"
 #include "engine/device_passes.h"
 #include "engine/engine_state.h"
+#include "engine/integration.h"
 #include "engine/run_context.h"
 #include "engine/newton_iteration.h"
 #include "engine/run_control.h"
@@ -133,6 +136,22 @@ void Load(benchmark::State& run, int (*build)(DeviceLists&)) {
   CountPerDevice(run, circuit);
 }
 
+// The load at a transient time point after the first: the capacitors integrate their charges
+// (trapezoidal, first order, 20 ns steps), as in a whole run of the ladder.
+void TransientLoad(benchmark::State& run, int (*build)(DeviceLists&)) {
+  ReadyCircuit circuit(build);
+  if (!circuit.ok) return run.SkipWithError("the circuit did not solve");
+  EngineState& state = circuit.state;
+  state.analysisMode = kAnalysisTransient;
+  state.integrationMethod = kMethodTrapezoid;
+  state.integrationOrder = 1;
+  if (!ComputeIntegrationCoefficients(kMethodTrapezoid, 1, std::vector<double>{20e-9}, state.ag)) {
+    return run.SkipWithError("no integration coefficients");
+  }
+  for (auto _ : run) benchmark::DoNotOptimize(LoadAllDevices(state));
+  CountPerDevice(run, circuit);
+}
+
 void Factor(benchmark::State& run, int (*build)(DeviceLists&)) {
   ReadyCircuit circuit(build);
   if (!circuit.ok) return run.SkipWithError("the circuit did not solve");
@@ -176,6 +195,9 @@ BENCHMARK_CAPTURE(Iteration, ResistorMesh10k, BuildMesh)->Unit(benchmark::kMicro
 BENCHMARK_CAPTURE(Load, RcLadder1k, BuildLadder<1000>)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Load, RcLadder10k, BuildLadder<10000>)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Load, RcLadder100k, BuildLadder<100000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TransientLoad, RcLadder1k, BuildLadder<1000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TransientLoad, RcLadder10k, BuildLadder<10000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TransientLoad, RcLadder100k, BuildLadder<100000>)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Factor, RcLadder10k, BuildLadder<10000>)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Solve, RcLadder10k, BuildLadder<10000>)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Iteration, RcLadder1k, BuildLadder<1000>)->Unit(benchmark::kMicrosecond);

@@ -80,15 +80,20 @@ DeviceRecord* ListAddNew(DeviceList& list, int32_t tag) {
   }
   node->tag = tag;
   list.items.Link(node);
+  list.loadFields.reset();
   return node;
 }
 
 void ListClear(DeviceList& list) {
+  list.loadFields.reset();
   list.items.FreeAll();
   list.acCurrentsRead = false;
 }
 
-DeviceRecord* ListRemove(DeviceList& list, DeviceRecord* node) { return list.items.Delete(node); }
+DeviceRecord* ListRemove(DeviceList& list, DeviceRecord* node) {
+  if (node != nullptr) list.loadFields.reset();
+  return list.items.Delete(node);
+}
 
 size_t ListElementSize(const DeviceList& list) { return list.elementSize; }
 

@@ -189,6 +189,15 @@ class EngineState {
   int operatingPointWanted = 1;
   int runningAnalysis = kRunningNone;
   LoadFlags flags;
+  // Whether the device values may have changed since the last load pass: true for a pass that
+  // starts an operating point or a DC sweep's point (whose values and temperatures were set just
+  // before) or a transient run; false for a plain iteration and for a transient's later time
+  // points, which load the values of the pass before. Kinds that gather their load fields
+  // (DeviceLoadFields) gather them again at such a pass.
+  bool LoadMayFollowValueChange() const {
+    if (loadMode == kLoadFloat) return false;
+    return loadMode != kLoadPredictor || analysisMode != kAnalysisTransient;
+  }
 
   // Counters and flags of the iteration.
   int nonConvergenceCount = 0;

@@ -1,6 +1,9 @@
 #include "models/capacitor.h"
 
+#include <bit>
+#include <cassert>
 #include <cmath>
+#include <cstdint>
 
 #include "core/error_codes.h"
 #include "engine/convergence.h"
@@ -17,10 +20,63 @@ namespace {
 constexpr double kVoltageFloor = 1e-50;
 constexpr double kCurrentCeiling = 1e50;
 
-double Charge(const Capacitor& c, double cbase, double v) {
-  if (!c.nonlinear) return cbase * v;
+double Charge(const CapacitorLoad& load, double cbase, double v) {
+  if (!load.nonlinear) return cbase * v;
+  const Capacitor& c = *load.device;
   return cbase * (v + 0.5 * c.vc1 * v * v + c.vc2 * v * v * v / 3.0);
 }
+
+// The base capacitance of a working value: times the temperature factor, and with a model times
+// its multiplier.
+double CapacitanceOfValue(const Capacitor& c, double value) {
+  const double cbase = value * c.temperatureFactor;
+  return c.hasModel ? cbase * c.modelCapacitance : cbase;
+}
+
+// The base capacitance a load works from. The working value (a value expression evaluated anew
+// unless a step entry sets the value) is kept off zero and written back.
+int WorkingCapacitance(Capacitor& c, double& cbase) {
+  if (c.valueExpression != nullptr && !c.valueIsStepTarget) {
+    Complex result;
+    if (const int error = EvaluateExpression(*c.valueExpression, &result); error != kOk) return error;
+    c.nominalValue = c.value = ClampTinyValue(result.re);
+  } else {
+    c.value = ClampTinyValue(c.value);
+  }
+  cbase = CapacitanceOfValue(c, c.value);
+  return kOk;
+}
+
+// Takes every capacitor's load fields from its record, in list order; a constant value's base
+// capacitance is worked out here, once for all the loads until the next gathering, and so is
+// the capacitance of a linear one.
+CapacitorLoadFields& GatherCapacitorLoads(DeviceList& list) {
+  if (list.loadFields == nullptr) list.loadFields = std::make_unique<CapacitorLoadFields>();
+  auto& fields = static_cast<CapacitorLoadFields&>(*list.loadFields);
+  fields.devices.clear();
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto& c = static_cast<Capacitor&>(*node);
+    CapacitorLoad load{&c, c.outputs.get(), c.plusNode, c.minusNode, c.stateIndex, c.valueExpression != nullptr,
+                       c.nonlinear, 0.0};
+    if (!load.valueByExpression) {
+      (void)WorkingCapacitance(c, load.baseCapacitance);  // no expression, no error
+      if (!load.nonlinear) c.capacitance = load.baseCapacitance;
+    }
+    fields.devices.push_back(load);
+  }
+  return fields;
+}
+
+#ifndef NDEBUG
+// Whether a gathered base capacitance and linearity are still the ones the record gives: a change
+// of values that no gathering load followed would leave stale ones.
+bool GatheredCapacitanceHolds(const CapacitorLoad& load) {
+  const Capacitor& c = *load.device;
+  const double cbase = CapacitanceOfValue(c, ClampTinyValue(c.value));
+  return c.nonlinear == load.nonlinear &&
+         std::bit_cast<uint64_t>(cbase) == std::bit_cast<uint64_t>(load.baseCapacitance);
+}
+#endif
 
 }  // namespace
 
@@ -54,88 +110,92 @@ int SetupCapacitors(EngineState& state, DeviceList& list) {
       return error;
     }
   }
+  // Room for the load fields, which the first load gathers.
+  auto fields = std::make_unique<CapacitorLoadFields>();
+  fields->devices.reserve(static_cast<size_t>(list.items.count));
+  list.loadFields = std::move(fields);
   return kOk;
 }
 
 int LoadCapacitors(EngineState& state, DeviceList& list) {
   const LoadFlags& flags = state.flags;
-  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* c = static_cast<Capacitor*>(node);
-    state.BeginDevice(c);
-    const bool expression = c->valueExpression != nullptr;
-    if (expression && !c->valueIsStepTarget) {
-      Complex result;
-      if (const int error = EvaluateExpression(*c->valueExpression, &result); error != kOk) {
-        return error;
-      }
-      c->nominalValue = c->value = ClampTinyValue(result.re);
+  auto* fields = static_cast<CapacitorLoadFields*>(list.loadFields.get());
+  if (fields == nullptr || fields->devices.size() != static_cast<size_t>(list.items.count) ||
+      state.LoadMayFollowValueChange()) {
+    fields = &GatherCapacitorLoads(list);
+  }
+  for (const CapacitorLoad& load : fields->devices) {
+    Capacitor& c = *load.device;
+    state.BeginDevice(&c);
+    double cbase = load.baseCapacitance;
+    if (load.valueByExpression) {
+      if (const int error = WorkingCapacitance(c, cbase); error != kOk) return error;
     } else {
-      c->value = ClampTinyValue(c->value);
+      assert(GatheredCapacitanceHolds(load));
     }
-    double cbase = c->value * c->temperatureFactor;
-    if (c->hasModel) cbase *= c->modelCapacitance;
+    const auto plus = static_cast<size_t>(load.plusNode);
+    const auto minus = static_cast<size_t>(load.minusNode);
 
-    double v = c->initialVoltage;
+    double v = 0.0;
     if (flags.useSolution) {
-      v = state.solution[static_cast<size_t>(c->plusNode)] -
-          state.solution[static_cast<size_t>(c->minusNode)];
+      v = state.solution[plus] - state.solution[minus];
       if (v != 0.0 && std::fabs(v) <= kVoltageFloor) v = std::copysign(kVoltageFloor, v);
+    } else {
+      v = c.initialVoltage;
     }
-    const double capacitance =
-        c->nonlinear ? cbase * (1.0 + c->vc1 * v + c->vc2 * v * v) : cbase;
-    c->capacitance = capacitance;
+    const double capacitance = load.nonlinear ? cbase * (1.0 + c.vc1 * v + c.vc2 * v * v) : cbase;
+    // A linear capacitor's capacitance is the base one, written when the fields were gathered.
+    if (load.valueByExpression || load.nonlinear) c.capacitance = capacitance;
 
-    double* q = &state.charges[static_cast<size_t>(c->stateIndex)];
-    double* current = &state.chargeCurrents[static_cast<size_t>(c->stateIndex)];
+    double* q = &state.charges[static_cast<size_t>(load.stateIndex)];
+    double* current = &state.chargeCurrents[static_cast<size_t>(load.stateIndex)];
     if (state.loadMode == kLoadPredictor) {
       q[0] = q[1];
     } else if (state.loadMode == kLoadTransientInit) {
       if (state.useInitialConditions != 0) {
         // Without IC= the capacitor starts from its nodes' initial voltages (.IC, or 0).
-        const double start = c->initialVoltageGiven ? c->initialVoltage
-                                                    : state.solution[static_cast<size_t>(c->plusNode)] -
-                                                          state.solution[static_cast<size_t>(c->minusNode)];
-        q[0] = Charge(*c, cbase, start);
-      } else if (c->nonlinear) {
-        q[0] = Charge(*c, cbase, v);
+        const double start = c.initialVoltageGiven ? c.initialVoltage : state.solution[plus] - state.solution[minus];
+        q[0] = Charge(load, cbase, start);
+      } else if (load.nonlinear) {
+        q[0] = Charge(load, cbase, v);
       }
       q[1] = q[0];
     } else {
-      q[0] = Charge(*c, cbase, v);
+      q[0] = Charge(load, cbase, v);
     }
 
     double geq = 0.0;
     double ceq = 0.0;
     if (flags.integrate) {
-      if (const int error = IntegrateChargeState(state, capacitance, c->stateIndex, geq, ceq);
+      if (const int error = IntegrateChargeState(state, capacitance, load.stateIndex, geq, ceq);
           error != kOk) {
         return error;
       }
-      if (c->nonlinear) ceq = ceq - geq * v + state.ag[0] * q[0];
+      if (load.nonlinear) ceq = ceq - geq * v + state.ag[0] * q[0];
     }
     if (state.loadMode == kLoadTransientInit) current[1] = current[0];
     if (ceq != 0.0) {
       if (std::fabs(ceq) >= kCurrentCeiling) ceq = std::copysign(kCurrentCeiling, ceq);
-      state.rightHandSide[static_cast<size_t>(c->plusNode)] -= ceq;
-      state.rightHandSide[static_cast<size_t>(c->minusNode)] += ceq;
+      state.rightHandSide[plus] -= ceq;
+      state.rightHandSide[minus] += ceq;
     }
 
-    if (expression) {
-      const double last = c->lastValue;
-      if (CheckValueChange(state, capacitance, c->lastValue) != 0) {
-        RecordNonConvergence(state, c, kNonConvergenceCapacitor, last);
+    if (load.valueByExpression) {
+      const double last = c.lastValue;
+      if (CheckValueChange(state, capacitance, c.lastValue) != 0) {
+        RecordNonConvergence(state, &c, kNonConvergenceCapacitor, last);
       }
     }
     // At an operating point nothing is integrated: the elements keep the zeros the load pass
     // cleared them to.
     if (geq != 0.0) {
-      StampConductance(state, c->plusNode, c->minusNode, geq);
+      StampConductance(state, load.plusNode, load.minusNode, geq);
     } else {
-      SkipConductance(state, c->plusNode, c->minusNode);
+      SkipConductance(state, load.plusNode, load.minusNode);
     }
     if (list.flagB != 0) {
-      c->power = current[0] * v;
-      state.powerStored += c->power;
+      load.outputs->power = current[0] * v;
+      state.powerStored += load.outputs->power;
     }
   }
   return kOk;

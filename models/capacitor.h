@@ -5,12 +5,22 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 #include "expr/expr_compiled.h"
 
 class EngineState;
+
+// What each load of a capacitor writes for the expressions, the reports and the run data to
+// read, in a block of its own beside the record: a load pass writes one dense run of them instead
+// of a line of every record.
+struct CapacitorOutputs {
+  double power = 0.0;
+  static void* operator new(size_t size) { return AllocateDeviceBlock(size); }
+  static void operator delete(void* memory, size_t size) noexcept { FreeDeviceBlock(memory, size); }
+};
 
 struct Capacitor : DeviceRecord {
   // The fields are ordered so that none leaves a gap (a large circuit holds many records): the
@@ -32,7 +42,7 @@ struct Capacitor : DeviceRecord {
   double initialVoltage = 0.0;
   double lastValue = 0.0;
   double capacitance = 0.0;
-  double power = 0.0;
+  std::unique_ptr<CapacitorOutputs> outputs = std::make_unique<CapacitorOutputs>();
   // AC: the capacitance of the last frequency point and the complex current (re, im).
   double acCapacitance = 0.0;
   double acCurrent[2] = {0.0, 0.0};
@@ -44,6 +54,28 @@ struct Capacitor : DeviceRecord {
   // The CAP model's value array (C, VC1, VC2, TC1, TC2, then the temperature rows), or null; the
   // temperature update reads it and sets the multiplier and the voltage coefficients from it.
   double* modelValues = nullptr;
+};
+
+// What the load reads of each capacitor, gathered in list order at the start of an operating
+// point, a DC sweep's point and a transient run (EngineState::LoadMayFollowValueChange); every
+// other load reads these instead of the records, but for the voltage coefficients of a nonlinear
+// capacitor and the initial voltage of the loads that use it. A capacitor with a value expression
+// is worked out from its record at every load.
+struct CapacitorLoad {
+  Capacitor* device = nullptr;
+  CapacitorOutputs* outputs = nullptr;  // the record's, which the load writes
+  int plusNode = 0;
+  int minusNode = 0;
+  int stateIndex = 0;
+  bool valueByExpression = false;
+  bool nonlinear = false;
+  // The working value times the temperature factor and the model's multiplier; unused with a
+  // value expression.
+  double baseCapacitance = 0.0;
+};
+
+struct CapacitorLoadFields : DeviceLoadFields {
+  std::vector<CapacitorLoad> devices;
 };
 
 int SetupCapacitors(EngineState& state, DeviceList& list);

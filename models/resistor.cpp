@@ -1,6 +1,9 @@
 #include "models/resistor.h"
 
+#include <bit>
+#include <cassert>
 #include <cmath>
+#include <cstdint>
 
 #include "core/error_codes.h"
 #include "engine/convergence.h"
@@ -11,6 +14,62 @@
 #include "models/model_temperature.h"
 #include "models/model_type_params.h"
 
+namespace {
+
+// The resistance of a working value: times the temperature factor, and with a model times its
+// multiplier, kept at least RMIN.
+double ResistanceOfValue(const EngineState& state, const Resistor& r, double value) {
+  const double resistance = r.temperatureFactor * value;
+  return r.hasModel ? ClampToRmin(state, resistance * r.modelMultiplier) : resistance;
+}
+
+// The resistance a load stamps. The working value (a value expression evaluated anew unless a
+// step entry sets the value) is kept at least RMIN and written back.
+int WorkingResistance(EngineState& state, Resistor& r, double& resistance) {
+  if (r.valueExpression != nullptr && !r.valueIsStepTarget) {
+    Complex result;
+    if (const int error = EvaluateExpression(*r.valueExpression, &result); error != kOk) return error;
+    r.nominalValue = r.value = ClampToRmin(state, result.re);
+  } else {
+    r.value = ClampToRmin(state, r.value);
+  }
+  resistance = ResistanceOfValue(state, r, r.value);
+  r.resistance = resistance;
+  return kOk;
+}
+
+// Takes every resistor's load fields from its record, in list order; a constant value's
+// conductance is worked out here, once for all the loads until the next gathering.
+ResistorLoadFields& GatherResistorLoads(EngineState& state, DeviceList& list) {
+  if (list.loadFields == nullptr) list.loadFields = std::make_unique<ResistorLoadFields>();
+  auto& fields = static_cast<ResistorLoadFields&>(*list.loadFields);
+  fields.devices.clear();
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto& r = static_cast<Resistor&>(*node);
+    ResistorLoad load{&r, r.outputs.get(), r.plusNode, r.minusNode, 0.0,
+                      r.valueExpression != nullptr || r.valueSetByInterface};
+    if (!load.fromRecord) {
+      double resistance = 0.0;
+      (void)WorkingResistance(state, r, resistance);  // no expression, no error
+      load.conductance = 1.0 / resistance;
+    }
+    fields.devices.push_back(load);
+  }
+  return fields;
+}
+
+#ifndef NDEBUG
+// Whether a gathered conductance is still the one the record gives: a change of values that no
+// gathering load followed would leave a stale one.
+bool GatheredConductanceHolds(const EngineState& state, const ResistorLoad& load) {
+  const Resistor& r = *load.device;
+  const double g = 1.0 / ResistanceOfValue(state, r, ClampToRmin(state, r.value));
+  return std::bit_cast<uint64_t>(g) == std::bit_cast<uint64_t>(load.conductance);
+}
+#endif
+
+}  // namespace
+
 int SetupResistors(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* r = static_cast<Resistor*>(node);
@@ -19,6 +78,10 @@ int SetupResistors(EngineState& state, DeviceList& list) {
       return error;
     }
   }
+  // Room for the load fields, which the first load gathers.
+  auto fields = std::make_unique<ResistorLoadFields>();
+  fields->devices.reserve(static_cast<size_t>(list.items.count));
+  list.loadFields = std::move(fields);
   return kOk;
 }
 
@@ -44,36 +107,37 @@ void UpdateResistorTemperature(Resistor& r, double t, double tnom, double tdev) 
 }
 
 int LoadResistors(EngineState& state, DeviceList& list) {
-  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* r = static_cast<Resistor*>(node);
-    state.BeginDevice(r);
-    const bool expression = r->valueExpression != nullptr;
-    if (expression && !r->valueIsStepTarget) {
-      Complex result;
-      if (const int error = EvaluateExpression(*r->valueExpression, &result); error != kOk) {
-        return error;
+  auto* fields = static_cast<ResistorLoadFields*>(list.loadFields.get());
+  if (fields == nullptr || fields->devices.size() != static_cast<size_t>(list.items.count) ||
+      state.LoadMayFollowValueChange()) {
+    fields = &GatherResistorLoads(state, list);
+  }
+  for (const ResistorLoad& load : fields->devices) {
+    Resistor& r = *load.device;
+    state.BeginDevice(&r);
+    double g = load.conductance;
+    if (load.fromRecord) {
+      double resistance = 0.0;
+      if (const int error = WorkingResistance(state, r, resistance); error != kOk) return error;
+      g = 1.0 / resistance;
+      StampConductance(state, load.plusNode, load.minusNode, g);
+      if (r.valueExpression != nullptr) {
+        const double last = r.lastValue;
+        if (CheckValueChange(state, resistance, r.lastValue) != 0) {
+          RecordNonConvergence(state, &r, kNonConvergenceResistor, last);
+        }
       }
-      r->nominalValue = r->value = ClampToRmin(state, result.re);
     } else {
-      r->value = ClampToRmin(state, r->value);
+      assert(GatheredConductanceHolds(state, load));
+      StampConductance(state, load.plusNode, load.minusNode, g);
     }
-    double resistance = r->temperatureFactor * r->value;
-    if (r->hasModel) resistance = ClampToRmin(state, resistance * r->modelMultiplier);
-    r->resistance = resistance;
-    const double g = 1.0 / resistance;
-    StampConductance(state, r->plusNode, r->minusNode, g);
-    if (expression) {
-      const double last = r->lastValue;
-      if (CheckValueChange(state, resistance, r->lastValue) != 0) {
-        RecordNonConvergence(state, r, kNonConvergenceResistor, last);
-      }
-    }
-    double v = std::fabs(state.solution[static_cast<size_t>(r->plusNode)] -
-                         state.solution[static_cast<size_t>(r->minusNode)]);
+    double v = std::fabs(state.solution[static_cast<size_t>(load.plusNode)] -
+                         state.solution[static_cast<size_t>(load.minusNode)]);
     if (v < 1e-50) v = 1e-50;
-    r->current = v * g;
-    r->power = v * r->current;
-    state.powerDissipated += r->power;
+    ResistorOutputs& out = *load.outputs;
+    out.current = v * g;
+    out.power = v * out.current;
+    state.powerDissipated += out.power;
   }
   return kOk;
 }

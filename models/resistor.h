@@ -4,11 +4,22 @@
 
 #include "engine/device_kinds.h"
 #include <memory>
+#include <vector>
 
 #include "engine/device_list_table.h"
 #include "expr/expr_compiled.h"
 
 class EngineState;
+
+// What each load of a resistor writes for the expressions, the reports and the run data to read,
+// in a block of its own beside the record: a load pass writes one dense run of them instead of a
+// line of every record.
+struct ResistorOutputs {
+  double current = 0.0;
+  double power = 0.0;
+  static void* operator new(size_t size) { return AllocateDeviceBlock(size); }
+  static void operator delete(void* memory, size_t size) noexcept { FreeDeviceBlock(memory, size); }
+};
 
 struct Resistor : DeviceRecord {
   // The fields are ordered so that none leaves a gap (a large circuit holds many records): the
@@ -22,13 +33,15 @@ struct Resistor : DeviceRecord {
   double modelMultiplier = 1.0;  // the model's resistance multiplier R
   double lastValue = 0.0;
   double resistance = 0.0;  // the resistance loaded last
-  double current = 0.0;
-  double power = 0.0;
+  std::unique_ptr<ResistorOutputs> outputs = std::make_unique<ResistorOutputs>();
   bool hasModel = false;
   bool valueIsStepTarget = false;  // a step entry of the running analysis sets the value
   // Set for the resistors of the circuit's own parts; the resistors the build adds (DC paths,
   // source resistances, coupling helpers) carry no noise.
   bool circuitPart = false;
+  // Set for the output resistors of a D/A interface, whose load sets their value at every
+  // iteration: the resistor's load reads it from the record each time.
+  bool valueSetByInterface = false;
   // The temperature coefficients of the part; a model's TC1 and TC2 fill those not given.
   int tc1Given = 0;
   int tc2Given = 0;
@@ -37,6 +50,23 @@ struct Resistor : DeviceRecord {
   // The RES model's value array (R, TC1, TC2, TCE, NM, then the temperature rows), or null; the
   // temperature update reads it and sets the multiplier from it.
   double* modelValues = nullptr;
+};
+
+// What the load reads of each resistor, gathered in list order at the start of an operating
+// point, a DC sweep's point and a transient run (EngineState::LoadMayFollowValueChange); every
+// other load reads these instead of the records. A resistor with a value expression or a value a
+// D/A interface sets is worked out from its record at every load.
+struct ResistorLoad {
+  Resistor* device = nullptr;
+  ResistorOutputs* outputs = nullptr;  // the record's, which the load writes
+  int plusNode = 0;
+  int minusNode = 0;
+  double conductance = 0.0;  // 1 / the resistance; unused when worked out from the record
+  bool fromRecord = false;
+};
+
+struct ResistorLoadFields : DeviceLoadFields {
+  std::vector<ResistorLoad> devices;
 };
 
 int SetupResistors(EngineState& state, DeviceList& list);

@@ -106,6 +106,8 @@ int BuildDtoAInterface(const BuilderCall& call) {
   d->low = AddResistorDevice(*call.build, 2.0, d->lowNode, d->analogNode);
   d->high = AddResistorDevice(*call.build, 1.0, d->highNode, d->analogNode);
   if (d->low == nullptr || d->high == nullptr) return kErrorReported;
+  d->low->valueSetByInterface = true;
+  d->high->valueSetByInterface = true;
   // Until a run resets them, the resistors hold the start state's values.
   int start = d->initialState;
   for (const char wanted : {'X', '0'}) {

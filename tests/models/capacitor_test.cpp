@@ -68,6 +68,39 @@ TEST_F(CapacitorTest, NonlinearChargeFollowsTheVoltageCoefficients) {
               1e-6 * (2.0 + 0.5 * 0.1 * 4.0 + 0.01 * 8.0 / 3.0), 1e-18);
 }
 
+// A capacitor's base capacitance is gathered from its record when a point starts: a value (or a
+// temperature factor) changed before a DC sweep's point or a transient run is the one its
+// charge and capacitance come from, at that load and at the plain iterations after it.
+TEST_F(CapacitorTest, AValueChangedBeforeAPointIsLoadedThroughoutThePoint) {
+  struct Case {
+    const char* point;
+    int analysis;
+    int firstLoad;
+    double farads;
+    double temperatureFactor;
+  };
+  Capacitor& c = AddCapacitor(1, 0, 1e-6);
+  AddResistor(1, 0, 1.0);
+  ASSERT_EQ(Build(1), kOk);
+  const auto charge = [&] { return state.charges[static_cast<size_t>(c.stateIndex)]; };
+  for (const Case& k : {Case{"DC sweep point", kAnalysisDc, kLoadPredictor, 2e-6, 1.0},
+                        Case{"operating point", kAnalysisDc, kLoadJunctionInit, 2e-6, 1.5},
+                        Case{"transient run", kAnalysisTransient, kLoadTransientInit, 3e-6, 1.0}}) {
+    SCOPED_TRACE(k.point);
+    c.value = k.farads;
+    c.temperatureFactor = k.temperatureFactor;
+    state.analysisMode = k.analysis;
+    state.loadMode = k.firstLoad;
+    state.solution[1] = 2.0;
+    ASSERT_EQ(LoadAllDevices(state), kOk);
+    EXPECT_DOUBLE_EQ(c.capacitance, k.farads * k.temperatureFactor);
+    state.analysisMode = kAnalysisDc;
+    state.loadMode = kLoadFloat;
+    ASSERT_EQ(LoadAllDevices(state), kOk);
+    EXPECT_DOUBLE_EQ(charge(), 2.0 * k.farads * k.temperatureFactor);
+  }
+}
+
 TEST_F(CapacitorTest, ATransientLoadIntegratesTheCharge) {
   // Backward Euler over 1 us from 1 V to 2 V on 1 uF: the current is C dV / h = 1 A, and the
   // companion source C / h * q_old / C = 1 A (on the right-hand side, into the plus node).

@@ -107,6 +107,52 @@ TEST_F(ResistorTest, TransientOperatingPointWithInitialConditionsLoadsOnce) {
   EXPECT_EQ(state.solveCount, 0);
 }
 
+// The load works from fields it gathers from the records when a point starts: a value changed
+// before an operating point, a DC sweep's point (its first load a predictor) or a transient run
+// is the value loaded there and at every iteration after.
+TEST_F(ResistorTest, AValueChangedBeforeAPointIsLoadedThroughoutThePoint) {
+  struct Case {
+    const char* point;
+    int analysis;
+    int firstLoad;
+    double ohms;
+  };
+  Resistor& r = AddResistor(1, 0, 1000.0);
+  AddCurrentSource(0, 1, 1e-3);
+  ASSERT_EQ(Build(1), kOk);
+  ASSERT_EQ(OperatingPoint(), kOk);
+  ASSERT_NEAR(V(1), 1.0, kTolerance);
+  for (const Case& c : {Case{"operating point", kAnalysisDc, kLoadJunctionInit, 2000.0},
+                        Case{"DC sweep point", kAnalysisDc, kLoadPredictor, 3000.0},
+                        Case{"transient run", kAnalysisTransient, kLoadTransientInit, 4000.0}}) {
+    SCOPED_TRACE(c.point);
+    r.value = c.ohms;
+    state.analysisMode = c.analysis;
+    state.loadMode = c.firstLoad;
+    ASSERT_EQ(NewtonIterate(state, nullptr, run.options.ITL1, run.expr.values.gmin), kOk);
+    EXPECT_EQ(r.resistance, c.ohms);
+    EXPECT_NEAR(V(1), 1e-3 * c.ohms, kTolerance);
+    // The current of the last load, from the converged voltage.
+    EXPECT_NEAR(r.outputs->current, 1e-3, 1e-12);
+  }
+}
+
+// A D/A interface's load sets the value of its output resistors at every iteration, before the
+// resistors load: a plain iteration loads the value it set.
+TEST_F(ResistorTest, AValueAnInterfaceSetsIsLoadedAtEveryIteration) {
+  Resistor& r = AddResistor(1, 0, 1000.0);
+  r.valueSetByInterface = true;
+  AddCurrentSource(0, 1, 1e-3);
+  ASSERT_EQ(Build(1), kOk);
+  ASSERT_EQ(OperatingPoint(), kOk);
+  ASSERT_NEAR(V(1), 1.0, kTolerance);
+  r.value = 5000.0;
+  state.loadMode = kLoadFloat;
+  ASSERT_EQ(NewtonIterate(state, nullptr, run.options.ITL1, run.expr.values.gmin), kOk);
+  EXPECT_EQ(r.resistance, 5000.0);
+  EXPECT_NEAR(V(1), 5.0, kTolerance);
+}
+
 TEST_F(ResistorTest, TwoCircuitsOneAfterTheOtherShareNothing) {
   AddVoltageSource(1, 0, 5.0);
   AddResistor(1, 2, 1000.0);
