@@ -40,12 +40,6 @@ struct DeviceRecord : ItemNode<DeviceRecord> {
   virtual void SetFirstBranchRow(int row) { (void)row; }
 };
 
-// Memory for a small block that lives as long as its device's record (the values a load writes),
-// from the same blocks as the records (engine/device_record_slabs.cpp): blocks made one after
-// another lie side by side, as their records do. Throws std::bad_alloc when memory runs out.
-void* AllocateDeviceBlock(size_t size);
-void FreeDeviceBlock(void* memory, size_t size) noexcept;
-
 // Makes a new value-initialised record of a kind; throws std::bad_alloc when memory runs out.
 using DeviceRecordFactory = DeviceRecord* (*)();
 
@@ -66,8 +60,7 @@ inline void PrefetchDeviceRecord(const DeviceRecord* record, size_t bytes) {
 // What a kind's load reads of every device at each iteration, gathered into one array in list
 // order (a kind declares its own, beside its record). On a large circuit a load pass that reads
 // the records waits on memory for whole records, most of which it does not read; an array of
-// a few fields per device is read in one short stream (and the values the load writes go to
-// small blocks beside the records, AllocateDeviceBlock). The kind's set-up makes it and its load
+// a few fields per device is read in one short stream. The kind's set-up makes it and its load
 // fills it; adding, removing or clearing records drops it.
 struct DeviceLoadFields {
   virtual ~DeviceLoadFields() = default;

@@ -77,7 +77,7 @@ RecordSizeClass& RecordClassOfSize(RecordSlabs& slabs, size_t size) {
 
 }  // namespace
 
-void* AllocateDeviceBlock(size_t size) {
+void* DeviceRecord::operator new(size_t size) {
   const size_t rounded = RoundedRecordSize(size == 0 ? 1 : size);
   RecordSlabs& slabs = RecordSlabsOfProgram();
   const std::lock_guard<std::mutex> lock(slabs.mutex);
@@ -105,14 +105,10 @@ void* AllocateDeviceBlock(size_t size) {
   return record;
 }
 
-void FreeDeviceBlock(void* memory, size_t size) noexcept {
+void DeviceRecord::operator delete(void* memory, size_t size) noexcept {
   if (memory == nullptr) return;
   RecordSlabs& slabs = RecordSlabsOfProgram();
   const std::lock_guard<std::mutex> lock(slabs.mutex);
   RecordSizeClass& c = RecordClassOfSize(slabs, RoundedRecordSize(size == 0 ? 1 : size));
   c.freed = ::new (memory) FreedRecord{c.freed};
 }
-
-void* DeviceRecord::operator new(size_t size) { return AllocateDeviceBlock(size); }
-
-void DeviceRecord::operator delete(void* memory, size_t size) noexcept { FreeDeviceBlock(memory, size); }

@@ -56,8 +56,7 @@ CapacitorLoadFields& GatherCapacitorLoads(DeviceList& list) {
   fields.devices.clear();
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto& c = static_cast<Capacitor&>(*node);
-    CapacitorLoad load{&c, c.outputs.get(), c.plusNode, c.minusNode, c.stateIndex, c.valueExpression != nullptr,
-                       c.nonlinear, 0.0};
+    CapacitorLoad load{&c, c.plusNode, c.minusNode, c.stateIndex, c.valueExpression != nullptr, c.nonlinear, 0.0};
     if (!load.valueByExpression) {
       (void)WorkingCapacitance(c, load.baseCapacitance);  // no expression, no error
       if (!load.nonlinear) c.capacitance = load.baseCapacitance;
@@ -194,8 +193,8 @@ int LoadCapacitors(EngineState& state, DeviceList& list) {
       SkipConductance(state, load.plusNode, load.minusNode);
     }
     if (list.flagB != 0) {
-      load.outputs->power = current[0] * v;
-      state.powerStored += load.outputs->power;
+      c.power = current[0] * v;
+      state.powerStored += c.power;
     }
   }
   return kOk;

@@ -13,15 +13,6 @@
 
 class EngineState;
 
-// What each load of a capacitor writes for the expressions, the reports and the run data to
-// read, in a block of its own beside the record: a load pass writes one dense run of them instead
-// of a line of every record.
-struct CapacitorOutputs {
-  double power = 0.0;
-  static void* operator new(size_t size) { return AllocateDeviceBlock(size); }
-  static void operator delete(void* memory, size_t size) noexcept { FreeDeviceBlock(memory, size); }
-};
-
 struct Capacitor : DeviceRecord {
   // The fields are ordered so that none leaves a gap (a large circuit holds many records): the
   // nodes, state and values the load reads first, the flags together, the coefficients last.
@@ -42,7 +33,7 @@ struct Capacitor : DeviceRecord {
   double initialVoltage = 0.0;
   double lastValue = 0.0;
   double capacitance = 0.0;
-  std::unique_ptr<CapacitorOutputs> outputs = std::make_unique<CapacitorOutputs>();
+  double power = 0.0;
   // AC: the capacitance of the last frequency point and the complex current (re, im).
   double acCapacitance = 0.0;
   double acCurrent[2] = {0.0, 0.0};
@@ -63,7 +54,6 @@ struct Capacitor : DeviceRecord {
 // is worked out from its record at every load.
 struct CapacitorLoad {
   Capacitor* device = nullptr;
-  CapacitorOutputs* outputs = nullptr;  // the record's, which the load writes
   int plusNode = 0;
   int minusNode = 0;
   int stateIndex = 0;

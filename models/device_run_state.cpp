@@ -27,7 +27,7 @@ void ClearCurrentPair(double& real, double& imaginary) { real = imaginary = 0.0;
 
 void ResetCapacitorRunState(DeviceList& list) {
   ClearEachDevice<Capacitor>(list, [](Capacitor& c) {
-    c.outputs->power = 0.0;
+    c.power = 0.0;
     c.acCurrent[0] = c.acCurrent[1] = 0.0;
   });
 }

@@ -476,8 +476,8 @@ const double* EngineSolutionView::DeviceValue(const BoundDevice& device, DeviceQ
     case kResistorKind: {
       const Resistor& r = As<Resistor>(device);
       if (quantity == Q::kResistance) return &r.resistance;
-      if (quantity == Q::kCurrent) return &r.outputs->current;
-      if (quantity == Q::kPowerDissipated) return &r.outputs->power;
+      if (quantity == Q::kCurrent) return &r.current;
+      if (quantity == Q::kPowerDissipated) return &r.power;
       return nullptr;
     }
     case kCapacitorKind: {
@@ -486,7 +486,7 @@ const double* EngineSolutionView::DeviceValue(const BoundDevice& device, DeviceQ
       if (quantity == Q::kCurrent && slot < state_.chargeCurrents.size()) return &state_.chargeCurrents[slot];
       if (quantity == Q::kCharge && slot < state_.charges.size()) return &state_.charges[slot];
       if (quantity == Q::kCapacitance) return &c.capacitance;
-      if (quantity == Q::kPowerStored) return &c.outputs->power;
+      if (quantity == Q::kPowerStored) return &c.power;
       return nullptr;
     }
     case kInductorKind: {

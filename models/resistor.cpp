@@ -46,8 +46,7 @@ ResistorLoadFields& GatherResistorLoads(EngineState& state, DeviceList& list) {
   fields.devices.clear();
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto& r = static_cast<Resistor&>(*node);
-    ResistorLoad load{&r, r.outputs.get(), r.plusNode, r.minusNode, 0.0,
-                      r.valueExpression != nullptr || r.valueSetByInterface};
+    ResistorLoad load{&r, r.plusNode, r.minusNode, 0.0, r.valueExpression != nullptr || r.valueSetByInterface};
     if (!load.fromRecord) {
       double resistance = 0.0;
       (void)WorkingResistance(state, r, resistance);  // no expression, no error
@@ -134,10 +133,9 @@ int LoadResistors(EngineState& state, DeviceList& list) {
     double v = std::fabs(state.solution[static_cast<size_t>(load.plusNode)] -
                          state.solution[static_cast<size_t>(load.minusNode)]);
     if (v < 1e-50) v = 1e-50;
-    ResistorOutputs& out = *load.outputs;
-    out.current = v * g;
-    out.power = v * out.current;
-    state.powerDissipated += out.power;
+    r.current = v * g;
+    r.power = v * r.current;
+    state.powerDissipated += r.power;
   }
   return kOk;
 }

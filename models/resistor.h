@@ -11,16 +11,6 @@
 
 class EngineState;
 
-// What each load of a resistor writes for the expressions, the reports and the run data to read,
-// in a block of its own beside the record: a load pass writes one dense run of them instead of a
-// line of every record.
-struct ResistorOutputs {
-  double current = 0.0;
-  double power = 0.0;
-  static void* operator new(size_t size) { return AllocateDeviceBlock(size); }
-  static void operator delete(void* memory, size_t size) noexcept { FreeDeviceBlock(memory, size); }
-};
-
 struct Resistor : DeviceRecord {
   // The fields are ordered so that none leaves a gap (a large circuit holds many records): the
   // nodes and the values the load reads first, the flags together, the coefficients last.
@@ -33,7 +23,8 @@ struct Resistor : DeviceRecord {
   double modelMultiplier = 1.0;  // the model's resistance multiplier R
   double lastValue = 0.0;
   double resistance = 0.0;  // the resistance loaded last
-  std::unique_ptr<ResistorOutputs> outputs = std::make_unique<ResistorOutputs>();
+  double current = 0.0;
+  double power = 0.0;
   bool hasModel = false;
   bool valueIsStepTarget = false;  // a step entry of the running analysis sets the value
   // Set for the resistors of the circuit's own parts; the resistors the build adds (DC paths,
@@ -58,7 +49,6 @@ struct Resistor : DeviceRecord {
 // D/A interface sets is worked out from its record at every load.
 struct ResistorLoad {
   Resistor* device = nullptr;
-  ResistorOutputs* outputs = nullptr;  // the record's, which the load writes
   int plusNode = 0;
   int minusNode = 0;
   double conductance = 0.0;  // 1 / the resistance; unused when worked out from the record

@@ -205,7 +205,7 @@ const OperatingPointFamily kResistors{
     kResistorList,
     {},
     false,
-    {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<Resistor>(d).outputs->power; }}},
+    {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<Resistor>(d).power; }}},
     {{"\nIr     ",
       [](const DeviceRecord& d, const EngineState& s) {
         const Resistor& r = AsOperatingPointFamilies<Resistor>(d);
@@ -233,7 +233,7 @@ const OperatingPointFamily kCapacitors{
     kCapacitorList,
     {},
     false,
-    {{"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<Capacitor>(d).outputs->power; }}},
+    {{"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<Capacitor>(d).power; }}},
     {{"\nIc     ",
       [](const DeviceRecord& d, const EngineState& s) {
         const size_t at = static_cast<size_t>(AsOperatingPointFamilies<Capacitor>(d).stateIndex);

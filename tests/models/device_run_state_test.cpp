@@ -37,7 +37,7 @@ const KindWithRunValues kKindsWithRunValues[] = {
     {kCapacitorList,
      [](DeviceRecord& d) -> std::vector<double*> {
        Capacitor& c = RunStateRecord<Capacitor>(d);
-       return {&c.outputs->power, &c.acCurrent[0], &c.acCurrent[1]};
+       return {&c.power, &c.acCurrent[0], &c.acCurrent[1]};
      }},
     {kLinearDependentSourceList,
      [](DeviceRecord& d) -> std::vector<double*> {

@@ -133,7 +133,7 @@ TEST_F(ResistorTest, AValueChangedBeforeAPointIsLoadedThroughoutThePoint) {
     EXPECT_EQ(r.resistance, c.ohms);
     EXPECT_NEAR(V(1), 1e-3 * c.ohms, kTolerance);
     // The current of the last load, from the converged voltage.
-    EXPECT_NEAR(r.outputs->current, 1e-3, 1e-12);
+    EXPECT_NEAR(r.current, 1e-3, 1e-12);
   }
 }
 
