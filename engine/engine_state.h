@@ -191,10 +191,13 @@ class EngineState {
   LoadFlags flags;
   // Whether the device values may have changed since the last load pass: true for a pass that
   // starts an operating point or a DC sweep's point (whose values and temperatures were set just
-  // before) or a transient run; false for a plain iteration and for a transient's later time
-  // points, which load the values of the pass before. Kinds that gather their load fields
-  // (DeviceLoadFields) gather them again at such a pass.
+  // before) or a transient run, and for every pass of a transient's operating point, which may
+  // start from saved values with a plain iteration after a series changed the values between
+  // runs; false for other plain iterations and for a transient's later time points, which load
+  // the values of the pass before. Kinds that gather their load fields (DeviceLoadFields) gather
+  // them again at such a pass.
   bool LoadMayFollowValueChange() const {
+    if (analysisMode == kAnalysisDc && dcSubMode == kDcTransientOperatingPoint) return true;
     if (loadMode == kLoadFloat) return false;
     return loadMode != kLoadPredictor || analysisMode != kAnalysisTransient;
   }

@@ -114,6 +114,7 @@ TEST_F(ResistorTest, AValueChangedBeforeAPointIsLoadedThroughoutThePoint) {
   struct Case {
     const char* point;
     int analysis;
+    int dcSubMode;
     int firstLoad;
     double ohms;
   };
@@ -122,12 +123,18 @@ TEST_F(ResistorTest, AValueChangedBeforeAPointIsLoadedThroughoutThePoint) {
   ASSERT_EQ(Build(1), kOk);
   ASSERT_EQ(OperatingPoint(), kOk);
   ASSERT_NEAR(V(1), 1.0, kTolerance);
-  for (const Case& c : {Case{"operating point", kAnalysisDc, kLoadJunctionInit, 2000.0},
-                        Case{"DC sweep point", kAnalysisDc, kLoadPredictor, 3000.0},
-                        Case{"transient run", kAnalysisTransient, kLoadTransientInit, 4000.0}}) {
+  // A transient that starts from saved values (.LOADOP, or going on from the last run's state)
+  // solves its operating point from a plain iteration: a series of runs changes values between
+  // them (a step, a temperature) without the junction set-up that gathers them.
+  for (const Case& c :
+       {Case{"operating point", kAnalysisDc, kDcOperatingPoint, kLoadJunctionInit, 2000.0},
+        Case{"DC sweep point", kAnalysisDc, kDcSweep, kLoadPredictor, 3000.0},
+        Case{"transient run", kAnalysisTransient, kDcTransientOperatingPoint, kLoadTransientInit, 4000.0},
+        Case{"transient from saved values", kAnalysisDc, kDcTransientOperatingPoint, kLoadFloat, 5000.0}}) {
     SCOPED_TRACE(c.point);
     r.value = c.ohms;
     state.analysisMode = c.analysis;
+    state.dcSubMode = c.dcSubMode;
     state.loadMode = c.firstLoad;
     ASSERT_EQ(NewtonIterate(state, nullptr, run.options.ITL1, run.expr.values.gmin), kOk);
     EXPECT_EQ(r.resistance, c.ohms);
