@@ -99,7 +99,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
   context_.control.fatalError = 0;
   const bool quiet = quietRun;
   if (probeRequested) probeRun = true;
-  SetRunningAnalysis(kind, quiet ? quietAnalysisValue : static_cast<double>(kind));
+  SetRunningAnalysis(context_, kind, quiet ? quietAnalysisValue : static_cast<double>(kind));
 
   int result = BuildRunCircuit();
   const int* build_only = CircuitBuild(circuit_).analysisDialogActive;
@@ -221,7 +221,7 @@ void AnalysisRunDriver::EndAnalysisInContext(bool final) {
     ClearAllDeviceLists(context_.deviceLists);
   }
   FinishSimulationRun(*build_, context_, circuit_);
-  SetRunningAnalysis(-1, -1.0);
+  SetRunningAnalysis(context_, -1, -1.0);
   if (!quietRun) probeRun = false;
 }
 
@@ -260,9 +260,9 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
     ShowRunCode(circuit_, result);
     return kErrorReported;
   }
-  if (RunningAnalysisKind() == kKindTransient || RunningAnalysisKind() == kKindDc) {
+  if (RunningAnalysisKind(context_) == kKindTransient || RunningAnalysisKind(context_) == kKindDc) {
     state.analysisMode = kAnalysisDc;
-    state.dcSubMode = RunningAnalysisKind() == kKindDc ? kDcSweep : kDcTransientOperatingPoint;
+    state.dcSubMode = RunningAnalysisKind(context_) == kKindDc ? kDcSweep : kDcTransientOperatingPoint;
     result = InitAnalysisNumerics(state, true);
   }
   state.runningAnalysis = running;
@@ -274,7 +274,7 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
 int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResults& results, TransientLoop& loop) {
   const ScopedRunContext in_context(context_);
   const ScopedNetlistBuild in_build(*build_);
-  if (context_.engine == nullptr || RunningAnalysisKind() < 0) return kErrorReported;
+  if (context_.engine == nullptr || RunningAnalysisKind(context_) < 0) return kErrorReported;
   const double start = NowSeconds();
   RunInputs inputs = given_inputs;
   inputs.quiet = quietRun;
@@ -290,15 +290,15 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
   context_.control.startTime = CurrentRunStatus().NowSeconds();
   int result = kOk;
   NetlistRunSeries series(*build_, circuit_, [this](EngineState& state) { return RebuildRunCircuit(state); }, probeRun);
-  if (RunningAnalysisKind() == kKindTransient) {
+  if (RunningAnalysisKind(context_) == kKindTransient) {
     result = RunTransientAnalysis(*context_.engine, inputs, results, loop, series);
-  } else if (RunningAnalysisKind() == kKindAc) {
+  } else if (RunningAnalysisKind(context_) == kKindAc) {
     const auto noise_nodes = [this](EngineState& state, const RunInputs& run_inputs, int& output_plus,
                                     int& output_minus, int& input_plus, int& input_minus) {
       return ResolveNoiseNodes(circuit_, state, run_inputs, output_plus, output_minus, input_plus, input_minus);
     };
     result = RunAcAnalysis(*context_.engine, inputs, results, acMemory, series, noise_nodes);
-  } else if (RunningAnalysisKind() == kKindDc) {
+  } else if (RunningAnalysisKind(context_) == kKindDc) {
     // The sweep's counts in the loop's: points solved, points left out, iterations.
     NetlistDcSweepTargets targets(*build_, context_, circuit_,
                                   [&series](EngineState& state) { return series.RebuildCircuit(state); });
