@@ -46,15 +46,19 @@ bool Skipped(const LibraryComponent* c, const LibraryComponent* excluded, bool s
   return c == excluded || (skip_short && c->definition == kDefinitionShort);
 }
 
+// Builds the placeholder that stands in for a component no library has: "Component Not Found",
+// of the Blank kind, drawn with the missing-shape placeholder.
+LibraryComponent InitNotFoundComponent() {
+  LibraryComponent c;
+  c.name = std::string(kNotFoundComponentName);
+  c.definition = kDefinitionBlank;
+  c.shape = &MissingShape();
+  c.shapeName = std::string(kMissingShapeName);
+  return c;
+}
+
 LibraryComponent& Placeholder() {
-  static LibraryComponent placeholder = [] {
-    LibraryComponent c;
-    c.name = std::string(kNotFoundComponentName);
-    c.definition = kDefinitionBlank;
-    c.shape = &MissingShape();
-    c.shapeName = std::string(kMissingShapeName);
-    return c;
-  }();
+  static LibraryComponent placeholder = InitNotFoundComponent();
   return placeholder;
 }
 

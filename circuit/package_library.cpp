@@ -71,7 +71,7 @@ bool ReadPinLine(PackageEntry& package, int k, std::string_view value) {
 }
 
 // Reads the packages of the file into `into`; 0 or the id of the message to show for `line`.
-int ReadPackages(IOKEYS& stream, ItemList<PackageEntry>& into, std::string& line) {
+int ReadPackages(IOKEYS& stream, CPackageHeader& into, std::string& line) {
   std::string key, value;
   PackageEntry* package = nullptr;
   LibraryComponent* last_component = nullptr;
@@ -150,7 +150,7 @@ bool SameKind(const LibraryComponent& a, const LibraryComponent& b) {
          a.firstCount == b.firstCount && a.secondCount == b.secondCount;
 }
 
-const PackageEntry* FindMaster(const ItemList<PackageEntry>& list, const LibraryComponent* c,
+const PackageEntry* FindMaster(const CPackageHeader& list, const LibraryComponent* c,
                                std::string_view master, bool ignore_case) {
   for (const PackageEntry* p = list.head; p != nullptr; p = p->next) {
     if (p->component != c) continue;
@@ -200,8 +200,8 @@ std::string PackageEntry::PackageDisplayName() const {
   return std::string(PackageComponentName()) + " " + (master.empty() ? std::string(kNoName) : master);
 }
 
-ItemList<PackageEntry>& PackageLibrary() {
-  static ItemList<PackageEntry> list;
+CPackageHeader& PackageLibrary() {
+  static CPackageHeader list;
   return list;
 }
 
@@ -217,7 +217,7 @@ std::string PackageLibraryFileName() {
   return ProgramFilePath(kDefaultPackageLibraryFile);
 }
 
-int ReadPackageLibrary(ItemList<PackageEntry>& list, const std::string& path) {
+int ReadPackageLibrary(CPackageHeader& list, const std::string& path) {
   if (!package_option) return 0;
   IOKEYS stream;
   if (const int error = stream.OpenRead(path); error != 0) {
@@ -225,7 +225,7 @@ int ReadPackageLibrary(ItemList<PackageEntry>& list, const std::string& path) {
     package_option = false;
     return kErrorReported;
   }
-  ItemList<PackageEntry> read;
+  CPackageHeader read;
   std::string line;
   const int problem = ReadPackages(stream, read, line);
   stream.Close();
@@ -246,7 +246,7 @@ int ReadPackageLibrary(ItemList<PackageEntry>& list, const std::string& path) {
   return 0;
 }
 
-int WritePackageLibrary(const ItemList<PackageEntry>& list, const std::string& path) {
+int WritePackageLibrary(const CPackageHeader& list, const std::string& path) {
   IOKEYS stream;
   if (const int error = stream.OpenWrite(path); error != 0) return error;
   stream.WriteSectionHeader("Main");
@@ -256,7 +256,7 @@ int WritePackageLibrary(const ItemList<PackageEntry>& list, const std::string& p
   return stream.Close();
 }
 
-const PackageEntry* FindPackageForPart(const ItemList<PackageEntry>& list,
+const PackageEntry* FindPackageForPart(const CPackageHeader& list,
                                        const SchematicItem& item) {
   const LibraryComponent* c = item.component;
   if (const std::string package = GetAttributeValue(&item, kAttrPackage); !package.empty()) {

@@ -50,8 +50,11 @@ struct PackageEntry : ItemNode<PackageEntry> {
   std::string PackageDisplayName() const;
 };
 
+// A list of packages, as the package library file holds them.
+using CPackageHeader = ItemList<PackageEntry>;
+
 // The program-wide package list.
-ItemList<PackageEntry>& PackageLibrary();
+CPackageHeader& PackageLibrary();
 // Empties the package list (the packages point at library components, so it goes before the
 // component libraries change).
 void ClearPackageList();
@@ -69,14 +72,14 @@ std::string PackageLibraryFileName();
 // switches the option off; a file of another kind or with impossible values (a pin count
 // beyond kMaxPackagePins, a pin number beyond 16 bits, a gate count outside 0 to 26, the letters
 // the gates are named by) is reported with the line and adds nothing. 0, or 15055 after a message.
-int ReadPackageLibrary(ItemList<PackageEntry>& list, const std::string& path);
+int ReadPackageLibrary(CPackageHeader& list, const std::string& path);
 
 // Writes the list to the file through a temporary file renamed over it; 0 or the stream's
 // error.
-int WritePackageLibrary(const ItemList<PackageEntry>& list, const std::string& path);
+int WritePackageLibrary(const CPackageHeader& list, const std::string& path);
 
 // The package of a placed part, or null: by its PACKAGE attribute (without regard to case)
 // among the packages of its component; by its MODEL attribute among packages whose component has the same definition and
 // counts and the model's name; by its NAME attribute; then by its component's name.
-const PackageEntry* FindPackageForPart(const ItemList<PackageEntry>& list,
+const PackageEntry* FindPackageForPart(const CPackageHeader& list,
                                        const SchematicItem& item);

@@ -113,6 +113,18 @@ ShapePoint OrientPoint(ShapePoint p, const ShapeRect& n, const ShapeRect& o, int
   }
 }
 
+// Maps `count` stored points (x and y int32 at `first`, then every `stride` bytes) of an object
+// turned from rectangle `o` to rectangle `n`.
+void OrientPoints(std::vector<uint8_t>& data, size_t first, size_t stride, int count, const ShapeRect& n,
+                  const ShapeRect& o, int change) {
+  for (int i = 0; i < count; ++i) {
+    const size_t at = first + stride * static_cast<size_t>(i);
+    const ShapePoint p = OrientPoint({ShapeDataInt32(data, at), ShapeDataInt32(data, at + 4)}, n, o, change);
+    SetShapeDataInt32(data, at, p.x);
+    SetShapeDataInt32(data, at + 4, p.y);
+  }
+}
+
 // A line's end points turned about their new centre; w and h keep their signs, so the line
 // keeps its direction.
 ShapeRect OrientLine(const ShapeRect& o, int change, double x, double y) {
@@ -262,7 +274,7 @@ std::vector<StoredShapeObject> StoredShapeObjects(std::span<const uint8_t> block
   return objects;
 }
 
-void AppendStoredShapeObject(std::vector<uint8_t>& block, int16_t kind, int16_t flags,
+void PackShapeObject(std::vector<uint8_t>& block, int16_t kind, int16_t flags,
                              std::span<const uint8_t> data) {
   const size_t at = block.size();
   block.resize(at + kStoredObjectHeaderSize);
@@ -393,7 +405,7 @@ void ShapeObjectsToData(Shape& shape, ShapeObjectList& list) {
         first = false;
         const std::vector<uint8_t> data = ShapeObjectData(*o);
         if (ShapeObjectDataSize(o->kind, nullptr, data) == 0) continue;
-        AppendStoredShapeObject(block, o->kind, o->flags, data);
+        PackShapeObject(block, o->kind, o->flags, data);
         if (o->kind >= 0) includes.push_back(o->includedShape);
       }
     } catch (const std::bad_alloc&) {
@@ -562,24 +574,13 @@ void OrientShapeObject(ShapeObject& object, int change, double x, double y, doub
   const ShapeRect n = OrientedRect(o, change, x, y);
   std::vector<uint8_t>& d = object.data;
   if (IsPolygon(object.kind)) {
-    const int points = PolyPointCount(d);
-    for (int i = 0; i < points; ++i) {
-      const size_t at = kPolyHeaderSize + 8 * static_cast<size_t>(i);
-      const ShapePoint p = OrientPoint({ShapeDataInt32(d, at), ShapeDataInt32(d, at + 4)}, n, o, change);
-      SetShapeDataInt32(d, at, p.x);
-      SetShapeDataInt32(d, at + 4, p.y);
-    }
+    OrientPoints(d, kPolyHeaderSize, 8, PolyPointCount(d), n, o, change);
     object.rect = n;
     WriteRect(d, 4, n);
   } else if (object.kind == kShapeBlock) {
     WriteRect(d, 4, n);
     const int pins = BlockPinCount(d);
-    for (int i = 0; i < pins; ++i) {
-      const size_t at = kBlockHeaderSize + kBlockPinSize * static_cast<size_t>(i) + 4;
-      const ShapePoint p = OrientPoint({ShapeDataInt32(d, at), ShapeDataInt32(d, at + 4)}, n, o, change);
-      SetShapeDataInt32(d, at, p.x);
-      SetShapeDataInt32(d, at + 4, p.y);
-    }
+    OrientPoints(d, kBlockHeaderSize + 4, kBlockPinSize, pins, n, o, change);
     object.rect = BlockObjectRect(d);
     ReorderBlockPins(d, change, n.Width() > n.Height(), pins);
   } else if (object.kind == kShapeArc) {
@@ -669,19 +670,25 @@ void OffsetPolyPoints(std::vector<uint8_t>& poly, int32_t dx, int32_t dy) {
   }
 }
 
-std::vector<uint8_t> BuildBlockPoints(const ShapeRect& rect, std::span<const uint8_t> old_data, int step,
-                                      int count) {
+void BlockPinStart(const ShapeRect& rect, ShapePoint& start1, ShapePoint& start2) {
   const bool horizontal = rect.Width() > rect.Height();
   const int32_t a = horizontal ? 12 : -12;
-  ShapePoint start1{rect.left - 1 + a, rect.top - 1 - a};
-  ShapePoint start2 = horizontal ? ShapePoint{rect.right + 4, rect.bottom + 12}
-                                 : ShapePoint{rect.right + 12, rect.bottom + 4};
+  start1 = {rect.left - 1 + a, rect.top - 1 - a};
+  start2 = horizontal ? ShapePoint{rect.right + 4, rect.bottom + 12} : ShapePoint{rect.right + 12, rect.bottom + 4};
   for (ShapePoint* p : {&start1, &start2}) {
     p->x = SnapShapeCoordinate(p->x);
     p->y = SnapShapeCoordinate(p->y);
     if (p->x == 8 && p->x <= rect.left) p->x = 0;
     if (p->y == 8 && p->y <= rect.top) p->y = 0;
   }
+}
+
+std::vector<uint8_t> BuildBlockPoints(const ShapeRect& rect, std::span<const uint8_t> old_data, int step,
+                                      int count) {
+  const bool horizontal = rect.Width() > rect.Height();
+  ShapePoint start1;
+  ShapePoint start2;
+  BlockPinStart(rect, start1, start2);
   if (step <= 0) return {};
   if (count < 0) count = horizontal ? (start2.x - start1.x) / step : (start2.y - start1.y) / step;
   if (count <= 0 || count > 0x3FFF) return {};

@@ -152,8 +152,7 @@ struct StoredShapeObject {
 std::vector<StoredShapeObject> StoredShapeObjects(std::span<const uint8_t> block, bool* complete = nullptr);
 
 // Appends one stored object to a data block under construction (its count is the caller's).
-void AppendStoredShapeObject(std::vector<uint8_t>& block, int16_t kind, int16_t flags,
-                             std::span<const uint8_t> data);
+void PackShapeObject(std::vector<uint8_t>& block, int16_t kind, int16_t flags, std::span<const uint8_t> data);
 
 // The names of the kinds; an included shape gives its shape's name, or "Shape not Found".
 std::string ShapeObjectKindName(const ShapeObject& object);
@@ -209,6 +208,9 @@ ShapeRect OrientedRect(const ShapeRect& rect, int change, double centre_x, doubl
 ShapeRect PolyPointsBounds(std::span<const uint8_t> poly);
 bool ScalePolyPoints(std::vector<uint8_t>& poly, const ShapeRect& rect);
 void OffsetPolyPoints(std::vector<uint8_t>& poly, int32_t dx, int32_t dy);
+// The first pin of each of a block's two rows (the rows lie above and below a block wider than
+// high, else left and right of it), snapped to the shape grid.
+void BlockPinStart(const ShapeRect& rect, ShapePoint& start1, ShapePoint& start2);
 // Two rows of pins for a block rectangle, `step` units apart, `count` pins a row (-1: as many as
 // fit); pin flags kept from the old data where it had as many pins. Empty when none fit.
 std::vector<uint8_t> BuildBlockPoints(const ShapeRect& rect, std::span<const uint8_t> old_data, int step,

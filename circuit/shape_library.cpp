@@ -32,7 +32,7 @@ Shape MakeMissingShape() {
   SetShapeDataInt32(rect, 12, 20);
   shape.data.assign(2, 0);
   SetShapeDataInt16(shape.data, 0, 1);
-  AppendStoredShapeObject(shape.data, kShapeRectangle, 0, rect);
+  PackShapeObject(shape.data, kShapeRectangle, 0, rect);
   return shape;
 }
 

@@ -121,7 +121,7 @@ bool FixStoredObject(const StoredShapeObject& stored, int version, bool numbered
       included_names.push_back(ShapeDataText(data, kIncludedNameOffset, kIncludedNameSize));
       break;
   }
-  AppendStoredShapeObject(block, kind, stored.flags, data);
+  PackShapeObject(block, kind, stored.flags, data);
   return true;
 }
 

@@ -315,7 +315,7 @@ int SaveCircuitVersion5(CircuitDocument& document, const std::string& path) {
   return WriteCircuitFile(document, path, kCircuitVersion520);
 }
 
-int LoadCircuitDocument(CircuitDocument& document, const std::string& path, int flags) {
+int LoadCircuitIntoWindow(CircuitDocument& document, const std::string& path, int flags) {
   const bool quiet = (flags & kOpenQuiet) != 0;
   CCirIO stream;
   int result = kOk;
@@ -361,7 +361,7 @@ int OpenCircuitDocument(const std::string& path, int flags, std::unique_ptr<Circ
     ShowMessage("E", kErrorOutOfMemory, path);
     return kErrorReported;
   }
-  const int result = LoadCircuitDocument(*opened, path, flags);
+  const int result = LoadCircuitIntoWindow(*opened, path, flags);
   if (result != kOk) return result;
   document = std::move(opened);
   return kOk;

@@ -52,6 +52,6 @@ int SaveCircuitVersion5(CircuitDocument& document, const std::string& path);
 // nodes are numbered unless kOpenNoRenumber. On success `document` holds the new document; on
 // failure it is left as it was. Returns 0, the error (quiet), or 15055 after the message.
 int OpenCircuitDocument(const std::string& path, int flags, std::unique_ptr<CircuitDocument>& document);
-// The same into an empty document that already exists (a schematic window's): on failure the
-// document is left partly read, for the caller to discard with its window.
-int LoadCircuitDocument(CircuitDocument& document, const std::string& path, int flags);
+// The same into the empty document of a window that already exists (a schematic window's): on
+// failure the document is left partly read, for the caller to discard with its window.
+int LoadCircuitIntoWindow(CircuitDocument& document, const std::string& path, int flags);

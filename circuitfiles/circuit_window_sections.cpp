@@ -59,6 +59,24 @@ int ReadRawBytes(CCirIO& stream, size_t count, std::string& bytes) {
   return stream.error();
 }
 
+// The text area's text of a Text Area section: exactly `length` bytes right after the Len line,
+// without line-end translation (none for a length of 0 or less). The stream's error.
+int TransferTextAreaText(CCirIO& stream, long length, std::string& text_area) {
+  std::string text;
+  if (length > 0) {
+    if (ReadRawBytes(stream, static_cast<size_t>(length), text) != kOk) return stream.error();
+  }
+  text_area = std::move(text);
+  return kOk;
+}
+
+// Skips the rest of the line that the raw text ends in (the line end written after it), so that
+// the key lines are read again from the next line.
+void ResyncTextStream(CCirIO& stream) {
+  std::string rest;
+  stream.ReadTextLine(rest);
+}
+
 // The value without line breaks (the line reader turns line-break marks into them): what a
 // value that is not a text can hold, so that it is written back on one line.
 std::string WithoutLineBreaks(std::string value) {
@@ -265,14 +283,8 @@ int TextAreaSection(CCirIO& stream) {
       window.textBackgroundColor = ParseColorIndex(value);
     } else if (key == "LEN") {
       const long length = std::strtol(value.c_str(), nullptr, 10);
-      std::string text;
-      if (length > 0) {
-        if (ReadRawBytes(stream, static_cast<size_t>(length), text) != kOk) return stream.error();
-      }
-      circuit.textArea = std::move(text);
-      // The line end written after the text.
-      std::string rest;
-      stream.ReadTextLine(rest);
+      if (TransferTextAreaText(stream, length, circuit.textArea) != kOk) return stream.error();
+      ResyncTextStream(stream);
     } else {
       stream.KeepLine();
     }

@@ -124,7 +124,8 @@ class OldRest {
   int MonteCarlo();
   int Dsp();
   int Stepping();
-  int PlotObjects();
+  // The analysis plot objects (the "analysis elements" of a 5.0x file), either way.
+  int OldAnalysisElements();
   int Version4PlotObjects();
   int Optimizer();
   int Placements();
@@ -451,7 +452,7 @@ int OldRest::Stepping() {
   return kOk;
 }
 
-int OldRest::PlotObjects() {
+int OldRest::OldAnalysisElements() {
   if (!v5_) return Version4PlotObjects();
   int result = s_.SectionMark("analysis elements");
   // Only kinds whose code has neither bit 0x400 nor 0x800 are written.
@@ -718,7 +719,7 @@ int OldRest::Run() {
   if (result == kOk) result = MonteCarlo();
   if (result == kOk) result = Dsp();
   if (result == kOk) result = Stepping();
-  if (result == kOk) result = PlotObjects();
+  if (result == kOk) result = OldAnalysisElements();
   if (result == kOk) result = Optimizer();
   if (v5_) {
     if (result == kOk) result = Placements();

@@ -63,6 +63,15 @@ bool ReadsLiveValue(const ExprOp& op) {
   }
 }
 
+// An argument key ("Arg %d", 0 to 2): the argument takes the value's number, unless it does
+// not read as a finite value. False for any other key.
+bool ReadPlotArg(PlotSpec& spec, std::string_view key, std::string_view value) {
+  if (key.size() != 5 || !StartsWithNoCase(key, "Arg ") || key[4] < '0' || key[4] > '2') return false;
+  const double parsed = ParseNumber(value);
+  if (std::isfinite(parsed)) spec.args[static_cast<size_t>(key[4] - '0')] = parsed;
+  return true;
+}
+
 }  // namespace
 
 void PlotSpec::Init(int curve, const RunGrid& grid) {
@@ -343,8 +352,8 @@ bool ReadPlotSpecKey(PlotSpec& spec, std::string_view key, std::string_view valu
   } else if (is("Boolean")) {
     // A blank condition reads as the default one (every run), as the writer leaves it out.
     spec.boolean = value.empty() ? PlotSpec{}.boolean : std::string(value.substr(0, kPlotSpecBooleanLength));
-  } else if (key.size() == 5 && StartsWithNoCase(key, "Arg ") && key[4] >= '0' && key[4] <= '2') {
-    number(spec.args[static_cast<size_t>(key[4] - '0')]);
+  } else if (ReadPlotArg(spec, key, value)) {
+    // An argument, read.
   } else if (is("Color")) {
     spec.style.lineColor = spec.style.textColor = integer();
   } else if (is("Line Color")) {

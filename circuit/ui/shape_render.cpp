@@ -231,23 +231,11 @@ void DrawCurrentArrow(PinPainter& painter, const ShapeRect& w, int flags) {
   DrawArrowHead(p, from, to, size * 2, true);
 }
 
-void DrawBlockPin(PinPainter& painter, const ShapeRect& block, std::span<const uint8_t> entry, bool first_row,
-                  bool horizontal, int32_t dx, int32_t dy, int orientation, bool zoom) {
-  const int16_t pin_flags = ShapeDataInt16(entry, 0);
-  if (pin_flags == 0) return;
-  QPainter& p = painter.context->Painter();
-  const int32_t px = ShapeDataInt32(entry, 4);
-  const int32_t py = ShapeDataInt32(entry, 8);
-  const int h = (pin_flags & kBlockPinInverted) != 0 ? 8 : 0;
-  int32_t ix = px;
-  int32_t iy = py;
-  if (horizontal) {
-    iy = first_row ? block.top - h : block.bottom + h;
-  } else {
-    ix = first_row ? block.left - h : block.right + h;
-  }
+// The marks of a block pin whose stub ends at (ix, iy) beside the block: the inversion circle
+// and the clock wedge its flags ask for.
+void DrawBlockPinMark(QPainter& p, const ShapeRect& block, int16_t pin_flags, bool first_row, bool horizontal,
+                      int32_t ix, int32_t iy, int32_t dx, int32_t dy, int orientation, bool zoom) {
   auto at = [&](int x, int y) { return ToQPoint(TransformDrawPoint(x, y, dx, dy, orientation, zoom)); };
-  p.drawLine(at(ix, iy), at(px, py));
   if ((pin_flags & kBlockPinInverted) != 0) {
     // The inversion circle fills the gap between the stub and the block edge.
     const int away = first_row ? 0 : 1;
@@ -277,6 +265,26 @@ void DrawBlockPin(PinPainter& painter, const ShapeRect& block, std::span<const u
       p.drawLine(at(edge, iy + 4), at(tip, iy));
     }
   }
+}
+
+void DrawBlockPin(PinPainter& painter, const ShapeRect& block, std::span<const uint8_t> entry, bool first_row,
+                  bool horizontal, int32_t dx, int32_t dy, int orientation, bool zoom) {
+  const int16_t pin_flags = ShapeDataInt16(entry, 0);
+  if (pin_flags == 0) return;
+  QPainter& p = painter.context->Painter();
+  const int32_t px = ShapeDataInt32(entry, 4);
+  const int32_t py = ShapeDataInt32(entry, 8);
+  const int h = (pin_flags & kBlockPinInverted) != 0 ? 8 : 0;
+  int32_t ix = px;
+  int32_t iy = py;
+  if (horizontal) {
+    iy = first_row ? block.top - h : block.bottom + h;
+  } else {
+    ix = first_row ? block.left - h : block.right + h;
+  }
+  p.drawLine(ToQPoint(TransformDrawPoint(ix, iy, dx, dy, orientation, zoom)),
+             ToQPoint(TransformDrawPoint(px, py, dx, dy, orientation, zoom)));
+  DrawBlockPinMark(p, block, pin_flags, first_row, horizontal, ix, iy, dx, dy, orientation, zoom);
 }
 
 void DrawBlock(PinPainter& painter, std::span<const uint8_t> data, int orientation, int32_t dx, int32_t dy,

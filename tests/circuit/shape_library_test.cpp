@@ -38,7 +38,7 @@ class ShapeLibraryTest : public ::testing::Test {
       s->data.assign(2, 0);
       SetShapeDataInt16(s->data, 0, 1);
       uint8_t rect[16] = {};
-      AppendStoredShapeObject(s->data, kShapeRectangle, 0, rect);
+      PackShapeObject(s->data, kShapeRectangle, 0, rect);
     }
     scratch.fileName = folder_.Path(file_name);
     EXPECT_EQ(WriteShapeFile(scratch), 0);

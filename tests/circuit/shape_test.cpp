@@ -33,7 +33,7 @@ Shape BoxShape(const ShapeRect& r) {
   s.rect = r;
   s.data.assign(2, 0);
   SetShapeDataInt16(s.data, 0, 1);
-  AppendStoredShapeObject(s.data, kShapeRectangle, 0, Ints({r.left, r.top, r.right, r.bottom}));
+  PackShapeObject(s.data, kShapeRectangle, 0, Ints({r.left, r.top, r.right, r.bottom}));
   return s;
 }
 
@@ -82,7 +82,7 @@ TEST(ShapeObjectsTest, TurnedIncludedShapeHasItsTopLeftAtTheStoredPosition) {
 TEST(ShapeObjectsTest, ShapeThatIncludesItselfIsNotExpanded) {
   Shape self = BoxShape({0, 0, 8, 8});
   SetShapeDataInt16(self.data, 0, 2);
-  AppendStoredShapeObject(self.data, kShapeIncluded, 0, IncludedRecord(0, 0, 0));
+  PackShapeObject(self.data, kShapeIncluded, 0, IncludedRecord(0, 0, 0));
   self.includes = {&self};
   ShapeObjectList list;
   ShapeDataToObjects(list, self, {0, 0}, 0);

@@ -51,7 +51,7 @@ class ShapeEditorFilesTest : public ::testing::Test {
       uint8_t rect[16] = {};
       SetShapeDataInt32(rect, 8, 8);
       SetShapeDataInt32(rect, 12, 8);
-      AppendStoredShapeObject(s->data, kShapeRectangle, 0, rect);
+      PackShapeObject(s->data, kShapeRectangle, 0, rect);
     }
     scratch.fileName = folder_.Path(name);
     EXPECT_EQ(WriteShapeFile(scratch), 0);

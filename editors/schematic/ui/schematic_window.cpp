@@ -687,6 +687,18 @@ CCirFrame* NewSchematicWindow(const std::string* file_name) {
   return frame;
 }
 
+void FinishOpenedWindow(CCirFrame& frame, int flags) {
+  auto* view = dynamic_cast<CCirDraw*>(frame.view);
+  view->activePane = view->GetActivePane();
+  if ((flags & (kOpenMaximized | kOpenMaximizedWhenNew)) != 0) {
+    frame.ShowMaximized();
+  } else {
+    ShowDocumentFrame(frame, kShowNormal);
+  }
+  view->SetMode(kModeSelect);
+  view->setFocus();
+}
+
 CCirFrame* OpenCircuitFile(const std::string& path, int flags, int* error) {
   int failure = 0;
   if (error != nullptr) *error = 0;
@@ -708,7 +720,7 @@ CCirFrame* OpenCircuitFile(const std::string& path, int flags, int* error) {
   }
   auto* view = dynamic_cast<CCirDraw*>(frame->view);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  failure = LoadCircuitDocument(view->Document(), path, flags);
+  failure = LoadCircuitIntoWindow(view->Document(), path, flags);
   QApplication::restoreOverrideCursor();
   if (failure != kOk) {
     // A load that fails leaves no window.
@@ -725,13 +737,6 @@ CCirFrame* OpenCircuitFile(const std::string& path, int flags, int* error) {
   RebuildPartNumberTable(view->circuit);
   view->netlistStale = 0;
   view->ApplyDocumentWindowData();
-  view->activePane = view->GetActivePane();
-  if ((flags & (kOpenMaximized | kOpenMaximizedWhenNew)) != 0) {
-    frame->ShowMaximized();
-  } else {
-    ShowDocumentFrame(*frame, kShowNormal);
-  }
-  view->SetMode(kModeSelect);
-  view->setFocus();
+  FinishOpenedWindow(*frame, flags);
   return frame;
 }

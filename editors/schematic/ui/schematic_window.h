@@ -472,3 +472,6 @@ CCirFrame* NewSchematicWindow(const std::string* file_name);
 // brought forward instead. Flags of the circuit reader (kOpen*). The frame, or null after a
 // failure that was reported.
 CCirFrame* OpenCircuitFile(const std::string& path, int flags, int* error = nullptr);
+// The last steps of opening a file in a new window: the active pane chosen, the frame shown
+// (maximised with kOpenMaximized or kOpenMaximizedWhenNew), Select mode and the focus.
+void FinishOpenedWindow(CCirFrame& frame, int flags);

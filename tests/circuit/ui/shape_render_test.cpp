@@ -144,7 +144,7 @@ TEST_F(ShapeRenderTest, APlacedComponentIsDrawnFromItsShapeAtItsGridPositionAndT
   const std::vector<uint8_t> line = Ints({0, 0, 48, 0});
   shape.data.resize(2);
   SetShapeDataInt16(shape.data, 0, 1);
-  AppendStoredShapeObject(shape.data, kShapeLine, 0, line);
+  PackShapeObject(shape.data, kShapeLine, 0, line);
   shape.rect = {0, 0, 48, 0};
   LibraryComponent component;
   component.shape = &shape;
