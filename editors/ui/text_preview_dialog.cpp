@@ -74,8 +74,7 @@ std::string EncodeLineBreaks(const std::string& text) {
 }  // namespace
 
 CTextPreviewDlg::CTextPreviewDlg(CCTDraw& view, QWidget* parent)
-    : CDialog2(kTextPreviewTemplate, nullptr, parent), view_(view) {
-  setWindowTitle("Printer Preview");
+    : CPreviewDlg(kTextPreviewTemplate, parent), view_(view) {
   buttons_ = new QWidget(this);
   auto* band = new QVBoxLayout(buttons_);
   band->setContentsMargins(4, 4, 4, 4);

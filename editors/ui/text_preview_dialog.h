@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/ui/dialog_base.h"
+#include "framework/ui/print_job.h"
 
 class CCTDraw;
 class QLabel;
@@ -17,7 +18,7 @@ constexpr int kIdPreviewClose = 23;
 constexpr int kIdPreviewPageNumber = 100;
 constexpr int kIdPreviewPage = 159;
 
-class CTextPreviewDlg : public CDialog2 {
+class CTextPreviewDlg : public CPreviewDlg {
  public:
   CTextPreviewDlg(CCTDraw& view, QWidget* parent);
 

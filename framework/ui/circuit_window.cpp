@@ -546,14 +546,18 @@ void CCTDraw::UpdateEditCommand(CommandState& state) {
   state.Enable(enabled);
 }
 
-void CCTDraw::SaveViewForUndo() {
+void CCTDraw::SaveViewForUndo() { SaveTextForUndo(); }
+
+void CCTDraw::SwapSavedView() { SwapTextUndo(); }
+
+void CCTDraw::SaveTextForUndo() {
   if (UndoRecordingSuspended) return;
   CIODraw::SaveViewForUndo();
   savedText = textArea->GetText();
   savedFontSpec = textFontSpec;
 }
 
-void CCTDraw::SwapSavedView() {
+void CCTDraw::SwapTextUndo() {
   if (AnalysisActive()) return;
   std::string current = textArea->GetText();
   SetTextFont(&savedFontSpec, true);

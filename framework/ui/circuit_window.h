@@ -241,8 +241,12 @@ class CCTDraw : public CIODraw {
   void EditClear() override;
   void EditSelectAll() override;
   void UpdateEditCommand(CommandState& state) override;
+  // Undo of the whole view: the text area's text and font with the view (SaveTextForUndo), and
+  // their exchange with the current ones (SwapTextUndo).
   void SaveViewForUndo() override;
   void SwapSavedView() override;
+  void SaveTextForUndo();
+  void SwapTextUndo();
   void ClearObjectMarks() override;
   bool UndoBlocked() const override;
   bool ObjectUndoAllowed() const override;

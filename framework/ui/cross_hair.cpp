@@ -50,7 +50,7 @@ void OnViewImage(CDraw& view, Draw draw) {
 
 // The circuit window on top of the others, or null.
 CDraw* FindActiveCircuitView() {
-  QMdiArea* area = DocumentClientArea();
+  QMdiArea* area = MainDocumentArea();
   if (area == nullptr) return nullptr;
   const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
   for (auto it = stack.rbegin(); it != stack.rend(); ++it) {

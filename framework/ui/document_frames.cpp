@@ -31,14 +31,14 @@ void RestoreIfMinimized(CMDIFrame& frame) {
 
 }  // namespace
 
-QMdiArea* DocumentClientArea() {
+QMdiArea* MainDocumentArea() {
   const UiApplication* application = UiApplication::Current();
   MdiMainFrame* main = application != nullptr ? application->MainWindow() : nullptr;
   return main != nullptr ? &main->MdiClient() : nullptr;
 }
 
 CMDIFrame* GetTopDocumentFrame() {
-  QMdiArea* area = DocumentClientArea();
+  QMdiArea* area = MainDocumentArea();
   if (area == nullptr) return nullptr;
   if (ProbeShowing()) return dynamic_cast<CMDIFrame*>(area->activeSubWindow());
   const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
@@ -56,7 +56,7 @@ CDraw* GetTopDocumentView() {
 }
 
 CMDIFrame* FindFrameByWindow(const QWidget* window) {
-  QMdiArea* area = DocumentClientArea();
+  QMdiArea* area = MainDocumentArea();
   if (area == nullptr || window == nullptr) return nullptr;
   for (QMdiSubWindow* sub_window : area->subWindowList()) {
     auto* frame = dynamic_cast<CMDIFrame*>(sub_window);

@@ -17,7 +17,7 @@ constexpr int kShowMinimized = 2;
 constexpr int kShowMaximized = 3;
 
 // The client area that holds the document frames (the application's main window's), or null.
-QMdiArea* DocumentClientArea();
+QMdiArea* MainDocumentArea();
 
 // The topmost document frame (one with a view) in the client area; while an analysis probes its
 // circuit, the active one. Null when there is none.

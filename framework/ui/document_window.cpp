@@ -112,9 +112,11 @@ CDraw::CDraw() {
 }
 
 CDraw::~CDraw() {
-  WindowList::Remove(this);
+  RemoveFromWindowList();
   ForgetCrossHair(*this);
 }
+
+void CDraw::RemoveFromWindowList() { WindowList::Remove(this); }
 
 int CDraw::PaneFromPoint(const QPoint& point, QRect* pane) const {
   if (!rect().contains(point)) return -1;

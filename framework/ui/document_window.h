@@ -76,17 +76,19 @@ constexpr int kCommandBringToFront = 17597;
 constexpr int kCommandSendToBack = 17598;
 
 // The last action of a view, which Undo takes back (lastAction).
-constexpr int kUndoNothing = 0;
-constexpr int kUndoObjectsAdded = 1;    // the new objects carry the new mark
-constexpr int kUndoObjectsDeleted = 2;  // they wait in the undo lists
-constexpr int kUndoObjectsCut = 5;      // they wait in the clipboard lists
-constexpr int kUndoObjectsPasted = 6;   // the clipboard lists were pasted at pasteOffset
-constexpr int kUndoObjectEdited = 7;    // undoObject's former state is kept
-constexpr int kUndoTextFont = 10;       // the text font changed
-constexpr int kUndoTextTyped = 11;      // the text area's own undo
-constexpr int kUndoViewSaved = 12;      // the whole view state was saved
-constexpr int kUndoPlotScales = 13;     // the plots' scales changed
-constexpr int kUndoValueLabel = 14;     // a value label was dragged; its former offset is kept
+enum UndoAction : int {
+  kUndoNothing = 0,
+  kUndoObjectsAdded = 1,    // the new objects carry the new mark
+  kUndoObjectsDeleted = 2,  // they wait in the undo lists
+  kUndoObjectsCut = 5,      // they wait in the clipboard lists
+  kUndoObjectsPasted = 6,   // the clipboard lists were pasted at pasteOffset
+  kUndoObjectEdited = 7,    // undoObject's former state is kept
+  kUndoTextFont = 10,       // the text font changed
+  kUndoTextTyped = 11,      // the text area's own undo
+  kUndoViewSaved = 12,      // the whole view state was saved
+  kUndoPlotScales = 13,     // the plots' scales changed
+  kUndoValueLabel = 14,     // a value label was dragged; its former offset is kept
+};
 
 // Set by code that makes bulk changes: no undo state is recorded meanwhile.
 extern bool UndoRecordingSuspended;
@@ -252,6 +254,8 @@ class CDraw : public ViewWidget {
 
   // The next view of the program-wide window list (framework/ui/window_list.h).
   CDraw* nextView = nullptr;
+  // Takes the view out of the window list (a view leaves it when it is destroyed).
+  void RemoveFromWindowList();
 
   int lastAction = kUndoNothing;
   void* undoObject = nullptr;

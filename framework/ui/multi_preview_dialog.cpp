@@ -85,8 +85,7 @@ CircuitWindowData* CurrentWindowData() {
 }  // namespace
 
 CMultPreviewDlg::CMultPreviewDlg(int kind, QWidget* parent)
-    : CDialog2(kMultiPreviewTemplate, nullptr, parent), kind_(std::clamp(kind, 0, 2)) {
-  setWindowTitle("Printer Preview");
+    : CPreviewDlg(kMultiPreviewTemplate, parent), kind_(std::clamp(kind, 0, 2)) {
   buttons_ = new QWidget(this);
   auto* band = new QVBoxLayout(buttons_);
   band->setContentsMargins(4, 4, 4, 4);

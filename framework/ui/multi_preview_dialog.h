@@ -10,6 +10,7 @@
 #include <QPoint>
 
 #include "framework/ui/dialog_base.h"
+#include "framework/ui/print_job.h"
 #include "framework/ui/tiled_print.h"
 
 class QListWidget;
@@ -24,7 +25,7 @@ constexpr int kIdTilePrintBackground = 19709;
 constexpr int kIdTileTile = 57651;
 constexpr int kIdTileClose = 23;
 
-class CMultPreviewDlg : public CDialog2 {
+class CMultPreviewDlg : public CPreviewDlg {
  public:
   CMultPreviewDlg(int kind, QWidget* parent);
 

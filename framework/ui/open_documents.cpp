@@ -16,7 +16,7 @@ namespace {
 
 // The schematic or text circuit window whose file is `path` (compared without regard to case).
 CMDIFrame* FindCircuitWindowForFile(const std::string& path) {
-  QMdiArea* area = DocumentClientArea();
+  QMdiArea* area = MainDocumentArea();
   if (area == nullptr) return nullptr;
   for (QMdiSubWindow* sub_window : area->subWindowList()) {
     auto* frame = dynamic_cast<CMDIFrame*>(sub_window);
@@ -54,7 +54,7 @@ CMDIFrame* FindOpenDocument(std::string& path, const std::string& name, int flag
   std::string shown = path;
   NormalisePath(shown, kBaseDataDirectory);
   SetLastErrorText(PathFileTitle(shown) + PathExtension(shown));
-  QMdiArea* area = DocumentClientArea();
+  QMdiArea* area = MainDocumentArea();
   QWidget* main = area != nullptr ? area->window() : nullptr;
   if ((flags & kFindSilent) == 0) {
     if (auto* owner = dynamic_cast<MessageWindow*>(main)) {

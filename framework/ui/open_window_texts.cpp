@@ -43,7 +43,7 @@ OpenWindowTexts::OpenWindowTexts() = default;
 OpenWindowTexts::~OpenWindowTexts() = default;
 
 OpenTextSource* OpenWindowTexts::FindOpenTextSource(const std::string& file_name) {
-  QMdiArea* area = DocumentClientArea();
+  QMdiArea* area = MainDocumentArea();
   if (area == nullptr || file_name.empty()) return nullptr;
   for (QMdiSubWindow* sub_window : area->subWindowList()) {
     auto* frame = dynamic_cast<CMDIFrame*>(sub_window);

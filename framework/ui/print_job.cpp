@@ -75,6 +75,10 @@ PrintJobState& PrintJob() {
 
 // ---- The "Printing" box.
 
+CPreviewDlg::CPreviewDlg(int template_id, QWidget* parent) : CDialog2(template_id, nullptr, parent) {
+  setWindowTitle("Printer Preview");
+}
+
 CPrintWaitDlg::CPrintWaitDlg(QWidget* owner) : CDialog2(kPrintWaitTemplate, nullptr, owner) {
   setWindowTitle("Printing");
   setModal(false);

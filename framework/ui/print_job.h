@@ -37,6 +37,13 @@ class CPrintWaitDlg : public CDialog2 {
   void OnOK() override { OnCancel(); }
 };
 
+// The base of the print previews (a text window's pages, several windows on one page): a dialog
+// of the preview's template, titled "Printer Preview".
+class CPreviewDlg : public CDialog2 {
+ public:
+  CPreviewDlg(int template_id, QWidget* parent);
+};
+
 // The state of the one print job.
 struct PrintJobState {
   bool jobActive = false;  // set up; the job's end ends or aborts the document

@@ -98,7 +98,7 @@ void UpdateDocumentWindows(CMDIFrame* window, int flags) {
 void HideOtherDocumentWindows(CMDIFrame* window) { UpdateDocumentWindows(window, kUpdateHideOthers); }
 
 CMDIFrame* FindActiveCircuitWindow() {
-  QMdiArea* area = DocumentClientArea();
+  QMdiArea* area = MainDocumentArea();
   if (area == nullptr) return nullptr;
   const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
   for (auto it = stack.rbegin(); it != stack.rend(); ++it) {

@@ -36,7 +36,7 @@ constexpr int kStyleYesNoQuestionRestore = 0x24;
 
 template <class Visit>
 void ForEachSchematicView(Visit visit) {
-  QMdiArea* area = DocumentClientArea();
+  QMdiArea* area = MainDocumentArea();
   if (area == nullptr) return;
   for (QMdiSubWindow* window : area->subWindowList()) {
     auto* frame = dynamic_cast<CMDIFrame*>(window);

@@ -88,14 +88,14 @@ int CCirDraw::ActivePage() const {
 
 void CCirDraw::SaveViewForUndo() {
   if (UndoRecordingSuspended) return;
-  CCTDraw::SaveViewForUndo();
+  SaveTextForUndo();
   SaveUndoState(Lists());
 }
 
 void CCirDraw::SwapSavedView() {
   if (UndoBlocked()) return;
   SwapUndoState(Lists());
-  CCTDraw::SwapSavedView();
+  SwapTextUndo();
   FinishEdit();
   setFocus();
 }
