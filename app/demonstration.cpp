@@ -17,7 +17,7 @@ int& InputDepth() {
 
 }  // namespace
 
-bool DemonstrationIsPlaying() { return PlayingFlag(); }
+bool DemoPlaying() { return PlayingFlag(); }
 
 void SetDemonstrationPlaying(bool playing) {
   PlayingFlag() = playing;

@@ -2,7 +2,7 @@
 #pragma once
 
 // Whether a demonstration is playing (many commands are disabled then).
-bool DemonstrationIsPlaying();
+bool DemoPlaying();
 // Set by the player when a demonstration starts and when it stops.
 void SetDemonstrationPlaying(bool playing);
 

@@ -170,7 +170,7 @@ void PlaybackTick() {
 
 void ShowNarration() {
   QtDemoWindows& windows = State().windows;
-  if (!DemonstrationIsPlaying()) return;
+  if (!DemoPlaying()) return;
   windows.narration_open = true;
   ShowMessage("ASBOF", kStyleNarration, std::string(kNarrationCaption), windows.narration_x, windows.narration_y,
               windows.narration_text);
@@ -224,7 +224,7 @@ int StartPlayback() {
 void StartDemonstration(int command) {
   if (TheMainFrame == nullptr) return;
   PlayerState& state = State();
-  const bool was_playing = DemonstrationIsPlaying();
+  const bool was_playing = DemoPlaying();
   if (was_playing) StopPlayback(false);
 
   // The script is read before anything of the user's changes: a script that cannot be read, or

@@ -168,7 +168,7 @@ void OpenUserDefinitions() {
 
 CMainFrame::CMainFrame() {
   MapCommand(kExitCommandId, [this](int) { close(); });
-  MapUpdate(kExitCommandId, [](CommandState& state) { state.Enable(!DemonstrationIsPlaying()); });
+  MapUpdate(kExitCommandId, [](CommandState& state) { state.Enable(!DemoPlaying()); });
 
   MapCommand(kCommandClose, [this](int) {
     if (MdiChildFrame* frame = ActiveChildFrame()) frame->close();
@@ -178,7 +178,7 @@ CMainFrame::CMainFrame() {
     // the schematic windows, and until then no analysis can be set up.
     const MdiChildFrame* frame = ActiveChildFrame();
     state.Enable(frame != nullptr && frame->View() != nullptr && !AnalysisIsActive() &&
-                 !DemonstrationIsPlaying());
+                 !DemoPlaying());
   });
 
   // File Open and File Delete; Save, Save As and Revert belong to the file windows' views.
@@ -192,17 +192,17 @@ CMainFrame::CMainFrame() {
   MapCommand(kCommandPrintWindowImage, [](int) { PrintWindowImage(); });
   MapUpdate(kCommandPrintSetup, [](CommandState& state) { state.Enable(true); });
   MapUpdate(kCommandNew, [](CommandState& state) {
-    state.Enable(!AnalysisIsActive() && (!DemonstrationIsPlaying() || DemonstrationInputActive()));
+    state.Enable(!AnalysisIsActive() && (!DemoPlaying() || DemonstrationInputActive()));
   });
   MapCommand(kCommandDelete, [this](int) { DeleteFileCommand(this, {}); });
-  MapUpdate(kCommandDelete, [](CommandState& state) { state.Enable(!DemonstrationIsPlaying()); });
+  MapUpdate(kCommandDelete, [](CommandState& state) { state.Enable(!DemoPlaying()); });
   MapCommand(kCommandGlobalSettings, [this](int) { OnGlobalSettings(); });
   MapCommand(kCommandPreferences, [this](int) { RunPreferencesSheet(*this); });
   MapCommand(kCommandDefaultProperties, [this](int) { RunDefaultPropertiesSheet(this); });
   MapCommand(kCommandShowStatistics, [this](int) { OnShowStatistics(); });
   MapCommand(kCommandUserDefinitions, [](int) { OpenUserDefinitions(); });
   MapUpdate(kCommandUserDefinitions,
-            [](CommandState& state) { state.Enable(!DemonstrationIsPlaying() && !AnalysisIsActive()); });
+            [](CommandState& state) { state.Enable(!DemoPlaying() && !AnalysisIsActive()); });
   MapShellDialogCommands(*this);
   MapDemonstrationCommands(*this);
   // The library editors wait while an analysis is open.
@@ -231,7 +231,7 @@ CMainFrame::CMainFrame() {
                    const int component = ButtonCommand(state.id);
                    state.Enable(component >= kFirstComponentCommand &&
                                 component < kFirstComponentCommand + TotalComponents() && !AnalysisIsActive() &&
-                                (!DemonstrationIsPlaying() || DemonstrationInputActive()));
+                                (!DemoPlaying() || DemonstrationInputActive()));
                  });
   MapUpdate(kPackageEditorCommand, [](CommandState& state) { state.Enable(OpenAnalysisKind() == -1); });
   // The filter designers wait while an analysis is open or the path-delay view is.
@@ -562,7 +562,7 @@ void CMainFrame::BuildComponentMenu() {
 
 void CMainFrame::OnClose() {
   // A close while a demonstration plays stops the demonstration instead.
-  if (DemonstrationIsPlaying()) {
+  if (DemoPlaying()) {
     StopPlaybackInput();
     return;
   }

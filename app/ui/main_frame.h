@@ -106,7 +106,7 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   // each bar by its setting and whether it has a visible button.
   void UpdateToolBarButtons(bool relayout);
   // The component buttons' glyphs and tooltips again, after their names or glyphs changed.
-  void RefreshComponentButtons();
+  void RebuildToolBarBitmaps();
   // Docks the main bars in one row at the top.
   void DockMainBars();
   // Ctrl+0: hides every main bar when one is visible, else shows them.

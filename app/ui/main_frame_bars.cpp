@@ -363,7 +363,7 @@ void CMainFrame::UpdateToolBarButtons(bool relayout) {
   }
 }
 
-void CMainFrame::RefreshComponentButtons() {
+void CMainFrame::RebuildToolBarBitmaps() {
   const QColor ink = palette().color(QPalette::WindowText);
   for (QToolBar* bar : main_bars_) {
     if (bar == nullptr) continue;

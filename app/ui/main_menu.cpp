@@ -233,7 +233,8 @@ constexpr const char* kLibraryProperty = "component_library";
 // Marks the menu bar's Component popup, which an analysis takes out of the bar while it is set up.
 constexpr const char* kMainComponentProperty = "main_component_popup";
 
-const ComponentGroup* GroupOfPopup(const QMenu& popup) {
+// The component group whose popup this is (the popup carries it); null for other popups.
+const ComponentGroup* FindMenuItemOwner(const QMenu& popup) {
   return reinterpret_cast<const ComponentGroup*>(popup.property(kGroupProperty).value<quintptr>());
 }
 
@@ -350,7 +351,7 @@ bool UpdateComponentMenuState(MdiMainFrame& frame, QMenu& popup, bool analysis_r
     ApplyComponentItemStates(popup, analysis_running);
     return true;
   }
-  const ComponentGroup* group = GroupOfPopup(popup);
+  const ComponentGroup* group = FindMenuItemOwner(popup);
   const ComponentLibrary* library = LibraryOfPopup(popup);
   if (group == nullptr || library == nullptr) return false;
   RebuildComponentSubmenu(popup);

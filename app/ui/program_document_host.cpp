@@ -28,7 +28,7 @@ bool ProgramDocumentHost::FileWarningOn() const { return (OperationalOptions() &
 
 bool ProgramDocumentHost::BatchRunning() const { return BatchRunActive(); }
 
-bool ProgramDocumentHost::DemonstrationPlaying() const { return DemonstrationIsPlaying(); }
+bool ProgramDocumentHost::DemonstrationPlaying() const { return DemoPlaying(); }
 
 bool ProgramDocumentHost::PathDelayViewOpen() const { return DigitalTraceDialog() != nullptr; }
 

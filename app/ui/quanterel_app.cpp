@@ -115,6 +115,9 @@ MessageWindow* ActiveMessageWindow() {
   return TheMainFrame;
 }
 
+// The help file that the message boxes' Help shows: "help.qx6" in the program's folder.
+void SetHelpFilePath() { SetMessageHelpFile(ProgramFilePath("help.qx6")); }
+
 // A command line whose rest (`rest`) is no switch or file the program knows ends the start-up
 // with "Error in command line '%s'.".
 void RejectCommandLineSwitch(CQuanterelApp& app, const std::string& rest) {
@@ -129,7 +132,7 @@ CQuanterelApp::CQuanterelApp(std::vector<std::string> arguments) : arguments_(st
 }
 
 void CQuanterelApp::OnUpdateRecentFile(CommandState& state) {
-  state.Enable(OpenAnalysisKind() == -1 && !DemonstrationIsPlaying());
+  state.Enable(OpenAnalysisKind() == -1 && !DemoPlaying());
 }
 
 
@@ -281,7 +284,7 @@ bool CQuanterelApp::LoadAcceleratorTables(const std::string& command_line) {
 bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
   ClearMathError();
   InitProgramDirectory();
-  SetMessageHelpFile(ProgramFilePath("help.qx6"));
+  SetHelpFilePath();
 
   CommandLineRequest request;
   if (ParseCommandLine(command_line, request) != 0) {

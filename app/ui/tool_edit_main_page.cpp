@@ -209,7 +209,7 @@ void CToolEditMainPage::ApplyToBars(const std::array<std::string, kComponentButt
   ComponentButtonState().glyphs = glyphs;
   ResolvePaletteComponents(LoadedComponentNames());
   for (int bar = 0; bar < kMainBarCount; ++bar) frame_.BarVisibleSetting(bar) = bars[static_cast<size_t>(bar)];
-  frame_.RefreshComponentButtons();
+  frame_.RebuildToolBarBitmaps();
   frame_.UpdateToolBarButtons(true);
 }
 

@@ -79,7 +79,7 @@ class DemonstrationTest : public ::testing::Test {
     SetDemonstrationPace(kTestPace);
   }
   void TearDown() override {
-    if (DemonstrationIsPlaying()) StopPlayback(true);
+    if (DemoPlaying()) StopPlayback(true);
     SetDemonstrationPace(100);
     EndProgramForTest(app_, home_);
   }
@@ -149,10 +149,10 @@ class DemonstrationTest : public ::testing::Test {
       if (watch) watch();
       // A dialog the demonstration left open when it stopped is noted and closed, so that its
       // loop gives the session back; so is one still open when the time is up.
-      if (clock.elapsed() > limit_ms && DemonstrationIsPlaying() && QApplication::activeModalWidget() != nullptr) {
+      if (clock.elapsed() > limit_ms && DemoPlaying() && QApplication::activeModalWidget() != nullptr) {
         StopPlayback(true);
       }
-      if (!DemonstrationIsPlaying()) {
+      if (!DemoPlaying()) {
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
           left_open_.push_back(dialog->windowTitle().toStdString());
           EXPECT_TRUE(SaveScreenshot(*dialog, "demo_left_open_" + std::to_string(left_open_.size())));
@@ -161,9 +161,9 @@ class DemonstrationTest : public ::testing::Test {
       }
     });
     timer.start();
-    while (DemonstrationIsPlaying() && clock.elapsed() < limit_ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (DemoPlaying() && clock.elapsed() < limit_ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
     timer.stop();
-    return !DemonstrationIsPlaying();
+    return !DemoPlaying();
   }
 
   static std::vector<CMDIFrame*> DocumentWindows() {
@@ -198,7 +198,7 @@ TEST_F(DemonstrationTest, GeneralDemoPlaysToItsEndAndTheUsersSettingsLayoutAndWi
   const std::string before = UserEnvironment();
 
   ChooseFromHelpMenu(kFirstDemoCommand);
-  ASSERT_TRUE(DemonstrationIsPlaying());
+  ASSERT_TRUE(DemoPlaying());
   // The user's window was closed for the demonstration, which plays on the default bars.
   EXPECT_TRUE(DocumentWindows().empty());
   EXPECT_TRUE(TheMainFrame->MainBar(2)->isVisible());
@@ -249,7 +249,7 @@ TEST_F(DemonstrationTest, EscStopsTheDemonstrationMidwayAndRestoresTheUser) {
   TheMainFrame->SaveBarState();
   const std::string before = UserEnvironment();
   ChooseFromHelpMenu(kFirstDemoCommand + 1);  // Schematic Editing Demo
-  ASSERT_TRUE(DemonstrationIsPlaying());
+  ASSERT_TRUE(DemoPlaying());
   bool pressed = false;
   const bool stopped = PlayUntilStopped(120000, [&] {
     // Once the schematic holds a part, the user presses Esc.
@@ -384,7 +384,7 @@ TEST_P(DemonstrationPlayTest, PlaysToItsEndAndLeavesTheUsersSettingsAndBarLayout
   ASSERT_NE(std::find(markers.begin(), markers.end(), demo.command), markers.end()) << demo.name << " is not in the script";
 
   ChooseFromHelpMenu(demo.command);
-  ASSERT_TRUE(DemonstrationIsPlaying());
+  ASSERT_TRUE(DemoPlaying());
   SeenWhilePlaying seen;
   bool last_shot = false;
   const std::string shot = std::string("demo_") + std::to_string(demo.command);
