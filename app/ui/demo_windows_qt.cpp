@@ -94,8 +94,9 @@ QWidget* ControlOf(DemoWindow window, int id) {
   return nullptr;
 }
 
-// The chain of menu items from the menu bar to the command: the title, submenus, the item.
-std::vector<QAction*> MenuPath(int command) {
+// The chain of menu items from the menu bar to the command: the title, submenus, the item (the
+// popup that holds the command is the last submenu's). Empty when no menu holds it.
+std::vector<QAction*> FindMenuOfCommand(int command) {
   std::vector<QAction*> path;
   if (TheMainFrame == nullptr) return path;
   QAction* item = TheMainFrame->FindMenuItem(command);
@@ -326,11 +327,11 @@ bool QtDemoWindows::ToolButtonCentre(DemoWindow window, int command, DemoWindow&
   return false;
 }
 
-bool QtDemoWindows::MenuHoldsCommand(int command) { return !MenuPath(command).empty(); }
+bool QtDemoWindows::MenuHoldsCommand(int command) { return !FindMenuOfCommand(command).empty(); }
 
 DemoWindows::MenuStep QtDemoWindows::NextMenuPoint(int command, DemoWindow& window, GlidePoint& screen,
                                                    bool& down_first) {
-  const std::vector<QAction*> path = MenuPath(command);
+  const std::vector<QAction*> path = FindMenuOfCommand(command);
   if (path.empty() || TheMainFrame == nullptr) return MenuStep::kFailed;
   // The deepest open menu on the way: its next item is clicked (a submenu opens, the item runs).
   for (size_t k = path.size() - 1; k > 0; --k) {

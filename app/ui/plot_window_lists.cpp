@@ -84,7 +84,7 @@ std::string WindowName(const MeasuringPlotView& window) {
 
 }  // namespace
 
-std::vector<MeasuringPlotView*> PlotWindowList(const CG2DDraw& plot, int family) {
+CHead PlotWindowList(const CG2DDraw& plot, int family) {
   std::vector<MeasuringPlotView*> windows;
   const int kind = Family(family).windowKind;
   for (DependentPlot* dependent : plot.dependentPlots) {

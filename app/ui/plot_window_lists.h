@@ -20,8 +20,11 @@ constexpr int kPlotListMonteCarlo = 2;
 // A list holds at most this many windows: its Add command is off at ten.
 constexpr int kMostPlotListWindows = 10;
 
+// The list of one family's windows that measure a plot view, in list order.
+using CHead = std::vector<MeasuringPlotView*>;
+
 // The family's windows that measure the plot view, in list order.
-std::vector<MeasuringPlotView*> PlotWindowList(const CG2DDraw& plot, int family);
+CHead PlotWindowList(const CG2DDraw& plot, int family);
 // Whether the window shows (it was not closed from the list).
 bool PlotWindowShown(const MeasuringPlotView& window);
 // The window at a list position: a showing window is closed with its place kept; a closed one

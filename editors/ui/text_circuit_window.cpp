@@ -223,7 +223,7 @@ CTxtFrame* CreateTextCircuitWindow(const std::string& path) {
     return nullptr;
   }
   frame->SetTitle(path);
-  main->AddChildFrame(frame);
+  main->CreateDocumentFrame(frame);
   frame->resize(main->MdiClient().viewport()->size() * 3 / 4);
   frame->show();
   frame->TextView().textArea->setFocus();

@@ -160,7 +160,7 @@ std::vector<MdiChildFrame*> MdiMainFrame::ChildFrames() const {
   return frames;
 }
 
-void MdiMainFrame::AddChildFrame(MdiChildFrame* frame) { mdi_area_->addSubWindow(frame); }
+void MdiMainFrame::CreateDocumentFrame(MdiChildFrame* frame) { mdi_area_->addSubWindow(frame); }
 
 bool MdiMainFrame::OnCommand(int id) { return ExecuteCommand(*this, id); }
 

@@ -49,7 +49,8 @@ class MdiMainFrame : public QMainWindow, public CommandTarget, public KeyPreTran
   QMdiArea& MdiClient() const { return *mdi_area_; }
   MdiChildFrame* ActiveChildFrame() const;
   std::vector<MdiChildFrame*> ChildFrames() const;  // in creation order
-  void AddChildFrame(MdiChildFrame* frame);
+  // Makes the frame a document window of the client area.
+  void CreateDocumentFrame(MdiChildFrame* frame);
 
   // A menu or accelerator command. The default runs it when its state is enabled (see
   // QueryCommandState) and returns whether it ran.

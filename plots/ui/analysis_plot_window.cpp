@@ -851,7 +851,7 @@ void CG2DFrame::SetAnalysisDisplay(int kind_of_analysis) {
   view_.analysisKind = kind_of_analysis;
   SetTitle(kAnalysisTitles[kind_of_analysis]);
   if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
-    if (mdiArea() == nullptr) main->AddChildFrame(this);
+    if (mdiArea() == nullptr) main->CreateDocumentFrame(this);
     // Beside the circuit window: the plot takes the right part of the client area.
     const QSize area = main->MdiClient().viewport()->size();
     setGeometry(area.width() / 3, 0, area.width() - area.width() / 3, area.height());

@@ -74,7 +74,7 @@ Frame* NewMeasuringFrame(CG2DDraw& plot) {
     frame->close();
   });
   if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
-    main->AddChildFrame(frame);
+    main->CreateDocumentFrame(frame);
   }
   return frame;
 }

@@ -666,7 +666,7 @@ CCirFrame* CreateSchematicWindow(const std::string& file_name) {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  if (main != nullptr) main->AddChildFrame(frame);
+  if (main != nullptr) main->CreateDocumentFrame(frame);
   frame->SetTitle(file_name);
   frame->ApplyNewCircuitDefaults();
   return frame;

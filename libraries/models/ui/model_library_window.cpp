@@ -742,7 +742,7 @@ CLBRFrame* CreateLibraryWindow(const std::string& name) {
   if (main == nullptr) return nullptr;
   auto* frame = new CLBRFrame;
   frame->SetTitle(name);
-  main->AddChildFrame(frame);
+  main->CreateDocumentFrame(frame);
   frame->resize(main->MdiClient().viewport()->size() * 3 / 4);
   frame->show();
   frame->LibraryView().LayoutParamGrid();

@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, StartsWithItsMenusRoutesCommandsAndClosesSavingTheSetting
   child->setWindowTitle("circuit1.cir");
   view->setAutoFillBackground(true);
   view->setPalette(QPalette(Qt::white));
-  frame.AddChildFrame(child);
+  frame.CreateDocumentFrame(child);
   child->resize(480, 320);
   child->show();
   view->MapCommand(17200, [&](int) { calls.push_back("view undo"); });

@@ -98,7 +98,7 @@ TEST_F(StatisticsDialogTest, WithoutWindowsOnlyTheProgramAndMemoryShow) {
 TEST_F(StatisticsDialogTest, TheTopSchematicsPartsAreCounted) {
   auto* frame = new SchematicFrame;
   frame->SetTitle("/tmp/amp.cir");
-  main_.AddChildFrame(frame);
+  main_.CreateDocumentFrame(frame);
   frame->showMaximized();
   // Two resistors and a ground: the ground only joins wires; a wire is no part.
   LibraryComponent resistor;

@@ -75,7 +75,7 @@ class CircuitWindowTest : public ::testing::Test {
   CircuitFrame& OpenWindow(int kind, const std::string& title) {
     auto* frame = new CircuitFrame(kind);
     frame->SetTitle(title);
-    main_.AddChildFrame(frame);
+    main_.CreateDocumentFrame(frame);
     frame->showMaximized();
     return *frame;
   }
@@ -370,7 +370,7 @@ TEST_F(CircuitWindowTest, AnalysisFileNamesTakeTheKindsLetterAndTheTail) {
 TEST_F(CircuitWindowTest, F3ClosesTheAnalysisWindowWhileAnAnalysisIsSetUp) {
   CircuitFrame& frame = OpenWindow(kWindowSchematic, "/tmp/amp.cir");
   auto* analysis = new CMDIFrame;
-  main_.AddChildFrame(analysis);
+  main_.CreateDocumentFrame(analysis);
   analysis->show();
   frame.circuit_view.plotFrame = analysis;
   frame.circuit_view.MakeCurrent();

@@ -66,7 +66,7 @@ class DocumentFramesTest : public ::testing::Test {
 
   BoxFrame& Open(int slot, const QRect& rect) {
     auto* frame = new BoxFrame(slot);
-    main_.AddChildFrame(frame);
+    main_.CreateDocumentFrame(frame);
     frame->setGeometry(rect);
     frame->show();
     QApplication::processEvents();

@@ -88,7 +88,7 @@ TEST_F(DocumentWindowTest, AFrameStaysOpenWhileThePathDelayViewIsOpen) {
   MdiMainFrame main;
   main.show();
   auto* frame = new ModeFrame;
-  main.AddChildFrame(frame);
+  main.CreateDocumentFrame(frame);
   frame->show();
   host_.path_view = true;
   EXPECT_FALSE(frame->close());

@@ -235,7 +235,7 @@ TEST_F(FileDialogsTest, TheLoadDialogPreviewsEachSelectedSchematicAndClosesThePr
   main.show();
   for (const char* file : {"a.cir", "b.cir", "c.ckt", "d.cir"}) folder_.Write(file, "");
   auto* open_already = new NameFrame(folder_.Path("d.cir"));
-  main.AddChildFrame(open_already);
+  main.CreateDocumentFrame(open_already);
   open_already->show();
 
   // The document host opens the previews.
@@ -249,7 +249,7 @@ TEST_F(FileDialogsTest, TheLoadDialogPreviewsEachSelectedSchematicAndClosesThePr
     opened.push_back(path);
     if (path == folder_.Path("b.cir")) return nullptr;  // cannot be opened: no preview
     auto* frame = new NameFrame(path);
-    main.AddChildFrame(frame);
+    main.CreateDocumentFrame(frame);
     previews.emplace_back(frame);
     return frame;
   };

@@ -104,7 +104,7 @@ class FileDocumentTest : public ::testing::Test {
   TextFrame& OpenWindow(const std::string& title) {
     auto* frame = new TextFrame;
     frame->SetTitle(folder_.Path(title));
-    main_.AddChildFrame(frame);
+    main_.CreateDocumentFrame(frame);
     frame->showMaximized();
     return *frame;
   }

@@ -60,7 +60,7 @@ class OpenDocumentsTest : public ::testing::Test {
   FileFrame& Open(int window_kind, const std::string& name) {
     auto* frame = new FileFrame(window_kind);
     frame->SetTitle(folder_.Path(name));
-    main_.AddChildFrame(frame);
+    main_.CreateDocumentFrame(frame);
     frame->show();
     return *frame;
   }
