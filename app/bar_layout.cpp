@@ -121,10 +121,10 @@ std::vector<std::string> EntryLines(const BarLayoutEntry& entry) {
 
 std::string BarLayoutProfilePath() { return UserConfigDirectory() + "/toolbars.ini"; }
 
-BarLayout ParseBarLayout(const std::string& text) {
+CDockState2 ParseBarLayout(const std::string& text) {
   const std::vector<IniSection> sections = ParseSections(text);
   const IniSection* summary = FindSection(sections, kSummarySection);
-  BarLayout layout;
+  CDockState2 layout;
   layout.screen_width = ReadInt(summary, "ScreenCX", 0);
   layout.screen_height = ReadInt(summary, "ScreenCY", 0);
   // Each bar is kept once, from the section of its own group; an entry whose bar id is 0 or
@@ -151,7 +151,7 @@ BarLayout ParseBarLayout(const std::string& text) {
   return layout;
 }
 
-BarLayout LoadBarLayout(const std::string& path) {
+CDockState2 CDockState2::LoadState(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return {};
   std::ostringstream text;
@@ -159,7 +159,7 @@ BarLayout LoadBarLayout(const std::string& path) {
   return ParseBarLayout(text.str());
 }
 
-std::string FormatBarLayout(const BarLayout& layout, const std::string& old_text) {
+std::string FormatBarLayout(const CDockState2& layout, const std::string& old_text) {
   std::string out;
   for (const IniSection& section : ParseSections(old_text)) {
     if (!IsLayoutSection(section.name)) WriteSection(out, section.name, section.lines);
@@ -192,14 +192,14 @@ std::string FormatBarLayout(const BarLayout& layout, const std::string& old_text
   return out;
 }
 
-int SaveBarLayout(const std::string& path, const BarLayout& layout) {
+int CDockState2::SaveState(const std::string& path) const {
   std::string old_text;
   if (std::ifstream file(path, std::ios::binary); file) {
     std::ostringstream text;
     text << file.rdbuf();
     old_text = text.str();
   }
-  const std::string text = FormatBarLayout(layout, old_text);
+  const std::string text = FormatBarLayout(*this, old_text);
   AtomicFile file;
   if (const int error = file.Open(path); error != 0) return error;
   if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) return -1;

@@ -29,23 +29,25 @@ struct BarLayoutEntry {
   int order = 0;  // its place in that row
 };
 
-struct BarLayout {
+// The layout of all the bars, as the profile keeps it.
+struct CDockState2 {
   int screen_width = 0;
   int screen_height = 0;
   std::vector<BarLayoutEntry> bars;  // general bars, then main bars, then palettes
+
+  // Reads the layout. A missing file or section gives an empty layout; counts above 6 main bars
+  // or 9 palettes are cut and entries whose bar id is 0 are dropped. Values that are no numbers
+  // read as 0.
+  static CDockState2 LoadState(const std::string& path);
+  // Writes the layout through a temporary file; the sections of the file that are not the
+  // layout's stay. Returns 0 or the error of the failed save (the file then stays as it was).
+  int SaveState(const std::string& path) const;
 };
 
 // The profile's path: "toolbars.ini" in the user's config folder.
 std::string BarLayoutProfilePath();
 
-// Reads the layout. A missing file or section gives an empty layout; counts above 6 main bars or
-// 9 palettes are cut and entries whose bar id is 0 are dropped. Values that are no numbers read
-// as 0.
-BarLayout LoadBarLayout(const std::string& path);
-BarLayout ParseBarLayout(const std::string& text);
-
-// Writes the layout through a temporary file; the sections of the file that are not the
-// layout's stay. Returns 0 or the error of the failed save (the file then stays as it was).
-int SaveBarLayout(const std::string& path, const BarLayout& layout);
+// The layout in a profile's text (as LoadState reads it).
+CDockState2 ParseBarLayout(const std::string& text);
 // The file's new text for the layout, with the other sections of `old_text` kept.
-std::string FormatBarLayout(const BarLayout& layout, const std::string& old_text);
+std::string FormatBarLayout(const CDockState2& layout, const std::string& old_text);

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(input.Rest());
 
   if (mode & 1) {
-    const BarLayout layout = ParseBarLayout(bytes);
+    const CDockState2 layout = ParseBarLayout(bytes);
     int main_bars = 0, palettes = 0;
     for (const BarLayoutEntry& entry : layout.bars) {
       if (entry.bar_id == 0) fuzz::Fail("no entry without a bar id");
@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (main_bars > kMaxSavedMainBars || palettes > kMaxSavedPalettes) fuzz::Fail("the counts are cut");
     // What was read, written and read again, is the same layout (a bar saved twice keeps its first
     // entry).
-    const BarLayout again = ParseBarLayout(FormatBarLayout(layout, bytes));
-    const BarLayout twice = ParseBarLayout(FormatBarLayout(again, {}));
+    const CDockState2 again = ParseBarLayout(FormatBarLayout(layout, bytes));
+    const CDockState2 twice = ParseBarLayout(FormatBarLayout(again, {}));
     if (again.bars.size() != twice.bars.size()) fuzz::Fail("the layout reads back");
     for (size_t i = 0; i < again.bars.size(); ++i) {
       if (!SameEntry(again.bars[i], twice.bars[i])) fuzz::Fail("the layout reads back");

@@ -294,7 +294,7 @@ void RestoreUserEnvironment() {
   if (const int error = LoadStartupSettings(); error != 0) ShowMessage("E", error, SettingsFilePath());
   TheMainFrame->FillPalettes();
   // Which main bars the user shows is kept in the bar-layout profile with their places.
-  for (const BarLayoutEntry& entry : LoadBarLayout(BarLayoutProfilePath()).bars) {
+  for (const BarLayoutEntry& entry : CDockState2::LoadState(BarLayoutProfilePath()).bars) {
     const int bar = entry.bar_id - kFirstMainBarId;
     if (bar >= 0 && bar < kMainBarCount) TheMainFrame->BarVisibleSetting(bar) = entry.visible;
   }

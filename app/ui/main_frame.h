@@ -122,6 +122,8 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   // area when it first shows (FirstPalettePlace).
   void PlacePalettes();
   QPoint FirstPalettePlace(int index) const;
+  // Floats a palette with its top-left corner at a screen point.
+  void FloatPaletteBar(CComponentToolBar& palette, const QPoint& point);
   // Fills every palette again after the libraries or the palettes changed.
   void FillPalettes();
   // Ctrl+1 to Ctrl+9: shows or hides palette `index`.

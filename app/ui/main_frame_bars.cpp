@@ -309,7 +309,7 @@ bool CMainFrame::CreateToolBars() {
   // The saved layout may hide a bar; its entry's visible value is the user's choice. A palette
   // without a saved entry is placed when it first shows.
   std::array<bool, kPaletteCount> palette_saved{};
-  for (const BarLayoutEntry& entry : LoadBarLayout(BarLayoutProfilePath()).bars) {
+  for (const BarLayoutEntry& entry : CDockState2::LoadState(BarLayoutProfilePath()).bars) {
     const int bar = entry.bar_id - kFirstMainBarId;
     if (bar >= 0 && bar < kMainBarCount) bar_visible_[static_cast<size_t>(bar)] = entry.visible;
     const int palette = entry.bar_id - kFirstPaletteBarId;
@@ -404,7 +404,7 @@ void CMainFrame::ToggleMainToolBars() {
 void CMainFrame::SaveBarState() {
   // Without main bars (a batch run, a start that failed) the saved layout stays as it is.
   if (FatalStartupFlag != 0 || main_bars_[0] == nullptr) return;
-  BarLayout layout;
+  CDockState2 layout;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     layout.screen_width = screen->size().width();
     layout.screen_height = screen->size().height();
@@ -435,11 +435,11 @@ void CMainFrame::SaveBarState() {
     entry.y = palette->y();
     layout.bars.push_back(entry);
   }
-  SaveBarLayout(BarLayoutProfilePath(), layout);
+  layout.SaveState(BarLayoutProfilePath());
 }
 
 void CMainFrame::LoadBarState() {
-  BarLayout layout = LoadBarLayout(BarLayoutProfilePath());
+  CDockState2 layout = CDockState2::LoadState(BarLayoutProfilePath());
   // Bars of one side go back in the order of their saved places: rows from the edge inward
   // (a new row where the place along the edge's normal changes), left to right within a row.
   const auto place = [](const BarLayoutEntry& entry) {
@@ -454,8 +454,7 @@ void CMainFrame::LoadBarState() {
     if (palette_index >= 0 && palette_index < kPaletteCount && Palette(palette_index) != nullptr) {
       CComponentToolBar* palette = Palette(palette_index);
       if (entry.floating != 0) {
-        palette->setFloating(true);
-        palette->move(entry.x, entry.y);
+        FloatPaletteBar(*palette, QPoint(entry.x, entry.y));
       } else {
         removeDockWidget(palette);
         addDockWidget(DockAreaOfSide(entry.side), palette);
@@ -541,6 +540,11 @@ QPoint CMainFrame::FirstPalettePlace(int index) const {
   return {x, area.top()};
 }
 
+void CMainFrame::FloatPaletteBar(CComponentToolBar& palette, const QPoint& point) {
+  palette.setFloating(true);
+  palette.move(point);
+}
+
 void CMainFrame::FillPalettes() {
   for (CComponentToolBar* palette : palettes_) {
     if (palette != nullptr) palette->FillList();
@@ -554,8 +558,7 @@ void CMainFrame::TogglePalette(int index) {
   if (palette->visible_setting != 0 && palette_unplaced_[static_cast<size_t>(index)]) {
     // A palette without a saved place floats over the document area on its first showing.
     palette_unplaced_[static_cast<size_t>(index)] = false;
-    palette->setFloating(true);
-    palette->move(FirstPalettePlace(index));
+    FloatPaletteBar(*palette, FirstPalettePlace(index));
     palette->FollowDockPlace();
   }
   ShowPaletteBar(*palette, palette->visible_setting != 0);

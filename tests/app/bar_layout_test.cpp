@@ -14,14 +14,14 @@ TEST(BarLayoutTest, SavedLayoutReadsBackWithItsSectionsAndKeepsOtherSections) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("qntr_bar_layout_" + std::to_string(::getpid()) + ".ini");
   std::ofstream(path, std::ios::binary) << "[Mine]\nKey=1\n[Tool-Bar4]\nBarID=14904\n";
-  BarLayout layout;
+  CDockState2 layout;
   layout.screen_width = 1280;
   layout.screen_height = 1024;
   layout.bars.push_back({.bar_id = 14902, .visible = 0, .x = 300, .y = 0});
   layout.bars.push_back({.bar_id = 14900, .visible = 1, .floating = 1, .x = 40, .y = 50, .side = DockSide::left});
   layout.bars.push_back({.bar_id = 14951, .visible = 1});
   layout.bars.push_back({.bar_id = 777, .visible = 1});
-  ASSERT_EQ(SaveBarLayout(path.string(), layout), 0);
+  ASSERT_EQ(layout.SaveState(path.string()), 0);
 
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -35,7 +35,7 @@ TEST(BarLayoutTest, SavedLayoutReadsBackWithItsSectionsAndKeepsOtherSections) {
   // The old main-bar section is the layout's: it goes with the save.
   EXPECT_EQ(saved.find("[Tool-Bar4]"), std::string::npos);
 
-  const BarLayout read = LoadBarLayout(path.string());
+  const CDockState2 read = CDockState2::LoadState(path.string());
   EXPECT_EQ(read.screen_width, 1280);
   ASSERT_EQ(read.bars.size(), 4u);
   EXPECT_EQ(read.bars[0].bar_id, 777);  // general bars first, then main bars by number, then palettes
@@ -66,7 +66,7 @@ TEST(BarLayoutTest, CountsAreCutAndEntriesWithoutBarIdDropped) {
       {"[General-Summary]\nToolBars=1\n[Tool-Bar0]\nBarID=14900\nDocking=9\nVisible=junk\n", 1},
   };
   for (const Case& c : cases) {
-    const BarLayout layout = ParseBarLayout(c.text);
+    const CDockState2 layout = ParseBarLayout(c.text);
     EXPECT_EQ(layout.bars.size(), c.bars) << c.text;
     for (const BarLayoutEntry& entry : layout.bars) {
       EXPECT_NE(entry.bar_id, 0);
