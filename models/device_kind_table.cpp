@@ -269,7 +269,7 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .Expression(0xC000, ExpressionCurrent::kBranch, ExpressionVoltage::kFirstTwoNodes),
     PendingKind(kPlaDataList),
     // The ADCs load nothing: they hand their readings to the digital engine.
-    KindWithRecord<AdcConverter>(kAdcList).DigitalExchange(AdcReadingsToDigital, nullptr),
+    KindWithRecord<AdcConverter>(kAdcList).DigitalExchange(EvaluateAdcDevices, nullptr),
     KindWithRecord<DacConverter>(kDacList).SetUp(SetupDacConverters, 26).Load(LoadDacConverters, 29, kChecked)
         .Ac(LoadDacConvertersAc, 28).Waveforms(ResetDacDevices, nullptr).History(AcceptDacConverters, nullptr)
         .DigitalExchange(nullptr, DacOperatingPointCodes).DcPaths(DacConverterDcPaths).Branches(14),
