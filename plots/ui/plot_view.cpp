@@ -116,7 +116,7 @@ CANDraw::CANDraw() {
       *this, [this] { return Image().copy(); },
       [this] { return kind == kWindowPlot2D || kind == kWindowMonteCarlo || kind == kWindowPlot3D || kind == kWindowPerformance; });
   for (int id = kCommandDataPoints; id <= kCommandBaseline; ++id) {
-    const uint32_t bit = PlotOptionBit(id);
+    const uint32_t bit = OptionBitOfCommand(id);
     MapCommand(id, [this, bit](int) { ToggleDisplayOption(bit); });
     MapUpdate(id, [this, bit](CommandState& state) {
       state.Enable(true);

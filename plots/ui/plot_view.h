@@ -53,11 +53,11 @@ constexpr int kCommandMinorLogGrids = 18405;
 constexpr int kCommandBaseline = 18406;
 
 // The display-option bit a View option command toggles.
-constexpr uint32_t PlotOptionBit(int id) {
+constexpr uint32_t OptionBitOfCommand(int id) {
   return id == kCommandBaseline ? kDisplayBaseline : uint32_t{1} << (id - kCommandDataPoints);
 }
-static_assert(PlotOptionBit(kCommandRuler) == kDisplayRuler &&
-              PlotOptionBit(kCommandMinorLogGrids) == kDisplayMinorLogGrids);
+static_assert(OptionBitOfCommand(kCommandRuler) == kDisplayRuler &&
+              OptionBitOfCommand(kCommandMinorLogGrids) == kDisplayMinorLogGrids);
 
 constexpr int kCommandAutoScale = 17167;  // "&Auto Scale\tF6"
 constexpr int kCommandPreviousGraph = 768;  // Shift+Tab
