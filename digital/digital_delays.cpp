@@ -101,6 +101,30 @@ int ScheduleWorstCase(DigitalEngine& engine, int64_t tick, int low, int high, in
   }
 }
 
+// A PINDLY output's delay: the triplet the path's rule gave at this evaluation (0 when none).
+int32_t DigitalDelayTable(DigitalEngine& engine, int32_t device, int32_t node, int column) {
+  const DelayTriplet* triplet = PinDelayPathDelay(engine, device, node);
+  if (triplet == nullptr) return 0;
+  return column == 0 ? triplet->minimum : column == 1 ? triplet->typical : triplet->maximum;
+}
+
+// The delay of a gate, a tri-state gate, a delay line, a PLD or a device without a timing
+// model: a delay line's DLY of the column; otherwise the table delay of the transition from the
+// output's previous value to the new one.
+int32_t DigitalDelay(DigitalEngine& engine, int64_t tick, int low, int high, int32_t node, int32_t device,
+                     DigitalState value, int mode, int column) {
+  const DigitalDevice& d = engine.Device(device);
+  if (d.modelType == kModelDelayLineTiming) return TickAt(d, static_cast<size_t>(column));
+  // A change still queued is where the output will be when this one starts: without inertial
+  // cancellation a pulse shorter than the delay is timed from that level, so its second edge
+  // gets the falling (rising) delay and the output comes back instead of staying put.
+  DigitalState previous = OutputLastEventTick(engine, device, node) > tick ? OutputScheduledValue(engine, device, node)
+                                                                          : OutputPresentValue(engine, device, node);
+  if (engine.pathQuery) previous = static_cast<DigitalState>(DigitalInvertLevel[static_cast<size_t>(StateLevel(value))]);
+  if (mode == kDelayWorstCase) previous = engine.Node(node).present;
+  return DelayLookup(d, previous, value, low, high, column);
+}
+
 }  // namespace
 
 //                                                                  0  R  F  1  X  Z  6  7
@@ -141,24 +165,11 @@ int ScheduleDelayedChange(DigitalEngine& engine, int64_t tick, int low, int high
   const int present_level = StateLevel(engine.Node(node).present);
   // The delay of a column for this change.
   auto delay_of = [&](int column) -> int32_t {
-    if (d.code == kPrimitivePinDelay) {
-      // The triplet the path's rule gave at this evaluation.
-      const DelayTriplet* triplet = PinDelayPathDelay(engine, device, node);
-      if (triplet == nullptr) return 0;
-      return column == 0 ? triplet->minimum : column == 1 ? triplet->typical : triplet->maximum;
-    }
-    if (type == kModelDelayLineTiming) return TickAt(d, static_cast<size_t>(column));
+    if (d.code == kPrimitivePinDelay) return DigitalDelayTable(engine, device, node, column);
     if (type == kModelEdgeFlipFlopTiming || type == kModelGatedFlipFlopTiming) {
       return TickAt(d, static_cast<size_t>(FlipFlopTriplet(d, variant, StateLevel(value), present_level) + column));
     }
-    // A change still queued is where the output will be when this one starts: without inertial
-    // cancellation a pulse shorter than the delay is timed from that level, so its second edge
-    // gets the falling (rising) delay and the output comes back instead of staying put.
-    DigitalState previous = OutputLastEventTick(engine, device, node) > tick ? OutputScheduledValue(engine, device, node)
-                                                                            : OutputPresentValue(engine, device, node);
-    if (engine.pathQuery) previous = static_cast<DigitalState>(DigitalInvertLevel[static_cast<size_t>(StateLevel(value))]);
-    if (mode == kDelayWorstCase) previous = engine.Node(node).present;
-    return DelayLookup(d, previous, value, low, high, column);
+    return DigitalDelay(engine, tick, low, high, node, device, value, mode, column);
   };
   if (mode == kDelayWorstCase) {
     return ScheduleWorstCase(engine, tick, low, high, node, device, value, delay_of(0), delay_of(2));

@@ -394,6 +394,14 @@ int ReplayAcPoints(AcRun& run) {
   }
 }
 
+// After a failed run the matrix and the operating point are not trusted: the matrix goes, and
+// the next run computes the operating point and the matrix again (the noise input nodes too).
+void AbortAcRun(AcRun& run) {
+  run.state.DestroyMatrix();
+  run.memory.operatingPointValid = run.memory.matrixValid = false;
+  run.memory.noiseInputPlus = run.memory.noiseInputMinus = -2;
+}
+
 // One run at a temperature: operating point, matrix, and the frequency points.
 int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
   EngineState& state = run.state;
@@ -401,7 +409,7 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
   state.run.expr.values.temp = celsius;
   // A new temperature moves the models; the operating point is then computed again.
   bool rebuilt = false;
-  if (const int result = series.BeginRun(state, celsius, run_index, rebuilt); result != kOk) return result;
+  if (const int result = series.PrepareNextRun(state, celsius, run_index, rebuilt); result != kOk) return result;
   if (rebuilt || series.RunsPerTemperature() > 1) {
     // Each run of a series changes values the operating point and the matrix depend on.
     run.memory.operatingPointValid = run.memory.matrixValid = false;
@@ -473,12 +481,7 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
     }
     ac.keepFixedStamps = false;
   }
-  if (result != kOk && result != kErrorStoppedByUser) {
-    // The matrix and the operating point are not trusted after a failed run.
-    state.DestroyMatrix();
-    run.memory.operatingPointValid = run.memory.matrixValid = false;
-    run.memory.noiseInputPlus = run.memory.noiseInputMinus = -2;
-  }
+  if (result != kOk && result != kErrorStoppedByUser) AbortAcRun(run);
   if (result != kOk && result != kErrorStoppedByUser && state.run.control.fatalError != 0) result = kErrorReported;
   results.EndRun(result);
   return result;

@@ -70,7 +70,7 @@ int ResolveVariable(RunContext& run, DcSweepVariable& v, const LimitsFieldTexts&
     if (targets == nullptr) {
       error = parsed.kind == kSweepVariableSource ? kErrorSourceNotFound : kErrorFormat;
     } else {
-      error = targets->Resolve(parsed, v);
+      error = targets->ResolveSweepVariable(parsed, v);
     }
   }
   return error == kOk ? kOk : ReportField(run, field, text, error);
@@ -132,7 +132,7 @@ int ReadDcLimits(RunContext& run, RunInputs& inputs, DcSweep& sweep, DcSweepTarg
 
 // The models and devices at the current values; a refusal is shown here.
 int WriteSweepTargets(EngineState& state, DcSweep& sweep, DcSweepTargets& targets, double celsius) {
-  const int error = targets.Apply(state, sweep.first, sweep.second, celsius);
+  const int error = targets.ApplySweepValues(state, sweep.first, sweep.second, celsius);
   if (error == kOk || error == kErrorReported) return error;
   ShowMessage("E", LastErrorId() == error && !LastErrorText().empty() ? kErrorPendingText : error);
   state.run.control.fatalError = 1;
@@ -383,7 +383,7 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
       // The models and devices at the run's temperature (a swept one is applied at each point).
       if (series != nullptr) {
         bool rebuilt = false;
-        result = ShowRunStartFailure(state, series->BeginRun(state, celsius, run, rebuilt));
+        result = ShowRunStartFailure(state, series->PrepareNextRun(state, celsius, run, rebuilt));
         if (rebuilt) {
           // The records the sweep wrote into are gone.
           sweep.first.target = sweep.second.target = nullptr;
@@ -421,7 +421,8 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   if (sweep.nonSource && targets != nullptr) {
     DcSweepVariable none;
     DcSweepVariable none_second;
-    if (const int restored = targets->Apply(state, none, none_second, kDefaultTemperatureDcSweepRun); result == kOk) {
+    if (const int restored = targets->ApplySweepValues(state, none, none_second, kDefaultTemperatureDcSweepRun);
+        result == kOk) {
       result = restored;
     }
   }

@@ -16,12 +16,12 @@ class DcSweepTargets {
   // becomes its value field; a model parameter keeps its model type, name and parameter row.
   // Returns 0, or the id of the message that refuses it (not shown; the pending error text may
   // hold particulars).
-  virtual int Resolve(const SweepVariableText& text, DcSweepVariable& variable) = 0;
+  virtual int ResolveSweepVariable(const SweepVariableText& text, DcSweepVariable& variable) = 0;
 
   // The models back to their values as parsed, the model-parameter variables' current values
   // written into every model of their type and name, then the models and devices brought to
   // `celsius`. A PARAM variable's value needs the circuit built again: the source variables
   // then get the new circuit's value fields as their targets, with their current values written.
   // Returns 0 or an error whose particulars are pending.
-  virtual int Apply(EngineState& state, DcSweepVariable& first, DcSweepVariable& second, double celsius) = 0;
+  virtual int ApplySweepValues(EngineState& state, DcSweepVariable& first, DcSweepVariable& second, double celsius) = 0;
 };

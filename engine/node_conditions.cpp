@@ -76,7 +76,7 @@ int LoadNodeConditions(EngineState& state) {
   return kOk;
 }
 
-void ApplyInitialNodeVoltages(EngineState& state) {
+void ApplyInitialConditions(EngineState& state) {
   for (const NodeCondition& entry : state.nodeConditions) {
     if (entry.kind != 'V' || entry.secondNode != 0 || entry.node <= 0) continue;
     const auto node = static_cast<size_t>(entry.node);

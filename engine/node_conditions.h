@@ -20,7 +20,7 @@ int LoadNodeConditions(EngineState& state);
 
 // A run without operating point starts from the initial conditions: each .IC voltage against
 // ground is written into the solution and the vectors of the previous iteration and time points.
-void ApplyInitialNodeVoltages(EngineState& state);
+void ApplyInitialConditions(EngineState& state);
 // The 'D' entries (initial conditions and node sets alike), in table order: the initial states
 // a transient run starts its digital part from.
 std::vector<DigitalInitialState> DigitalInitialStates(const EngineState& state);

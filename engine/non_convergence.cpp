@@ -103,7 +103,7 @@ void RecordNodeNonConvergence(EngineState& state, int node, double previous_valu
   state.failureTime = state.time;
 }
 
-std::vector<std::string> NonConvergenceReport(const EngineState& state, NonConvergenceNames& names,
+std::vector<std::string> ReportNonConvergence(const EngineState& state, NonConvergenceNames& names,
                                               bool time_line) {
   std::vector<std::string> lines;
   if (state.nonConvergenceEntries == 0) return lines;

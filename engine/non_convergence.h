@@ -46,5 +46,5 @@ void RecordNodeNonConvergence(EngineState& state, int node, double previous_valu
 // The report's lines, without line ends: with `time_line` (the numeric output file) first
 // "At Time= ... the following devices failed to converge.", then one line per entry. Nothing
 // when the list is empty; codes outside 1 to 32 give no line.
-std::vector<std::string> NonConvergenceReport(const EngineState& state, NonConvergenceNames& names,
+std::vector<std::string> ReportNonConvergence(const EngineState& state, NonConvergenceNames& names,
                                               bool time_line);

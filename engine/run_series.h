@@ -33,7 +33,7 @@ class RunSeries {
   // the models and devices at `celsius`. `rebuilt` is set when the simulator's circuit was built
   // again: every device record, vector and matrix of the engine state is new. 0, or an error
   // whose message is shown or pending (as the temperature update's).
-  virtual int BeginRun(EngineState& state, double celsius, int run, bool& rebuilt) = 0;
+  virtual int PrepareNextRun(EngineState& state, double celsius, int run, bool& rebuilt) = 0;
   // The values of the ten stepping entries in the run just begun (0 for an entry that is off).
   virtual std::array<double, kStepEntryCount> StepValues() const = 0;
   // After the last run of a temperature.
@@ -55,7 +55,7 @@ class TemperatureRunSeries : public RunSeries {
   int BeginAnalysis(EngineState&, RunInputs&, RunResults&, int) override { return 0; }
   int RunsPerTemperature() const override { return 1; }
   int BeginTemperature(EngineState&, double, bool) override { return 0; }
-  int BeginRun(EngineState& state, double celsius, int, bool& rebuilt) override {
+  int PrepareNextRun(EngineState& state, double celsius, int, bool& rebuilt) override {
     rebuilt = false;
     return update_ != nullptr ? update_(state, celsius) : 0;
   }

@@ -406,7 +406,7 @@ int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
   state.ag.fill(0.0);
   // Saved state variables are a solution to start from; without them, a run without operating
   // point starts from the initial conditions.
-  if (loop.useInitialConditions && !loop.continuesSavedState) ApplyInitialNodeVoltages(state);
+  if (loop.useInitialConditions && !loop.continuesSavedState) ApplyInitialConditions(state);
   state.loadMode = loop.continuesSavedState || loop.settings.loadOperatingPoint ? kLoadFloat : kLoadJunctionInit;
   int result = NewtonIterate(state, nullptr, state.run.options.ITL1, state.run.expr.values.gmin);
   loop.totalIterations = state.iterationCount;
@@ -707,7 +707,7 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
   TransientSettings& settings = loop.settings;
   state.run.expr.values.temp = celsius;
   bool rebuilt = false;
-  if (const int result = series.BeginRun(state, celsius, run, rebuilt); result != kOk) return result;
+  if (const int result = series.PrepareNextRun(state, celsius, run, rebuilt); result != kOk) return result;
   results.BeginRun({.analysisKind = kKindTransient, .temperature = celsius, .stepValues = series.StepValues()});
   loop.operatingPointRetried = false;
   // The Laplace and frequency-table sources make their impulse responses anew for each run.

@@ -48,6 +48,12 @@ bool HasCircuitList(int type, int response) { return type != kFilterDelay || !Re
 class FltReader {
  public:
   FltReader(CFilter& filter, FilterSheetKind kind) : f_(filter), kind_(kind) {}
+  // One key line of a section: [Main], [Data] or one of the mode sections.
+  void ReadFltSections(const std::string& section, const std::string& key, const std::string& value);
+  // A new section begins.
+  void BeginSection() { mainMatches_ = true; }
+  // [Main]: whether the FileType key names this sheet's file.
+  void FindFltFileType(const std::string& key, const std::string& value);
   void ReadFltData(const std::string& key, const std::string& value);
   void Mode1(const std::string& section, const std::string& key, const std::string& value);
   void Mode2(const std::string& section, const std::string& key, const std::string& value);
@@ -60,8 +66,24 @@ class FltReader {
 
   CFilter& f_;
   FilterSheetKind kind_;
+  bool mainMatches_ = true;
   std::array<int, kLegendCount> legend_{-1, -1, -1, -1, -1, -1, -1, -1};
 };
+
+void FltReader::ReadFltSections(const std::string& section, const std::string& key, const std::string& value) {
+  if (EqualsNoCase(section, "[Main]")) {
+    FindFltFileType(key, value);
+  } else if (EqualsNoCase(section, "[Data]")) {
+    ReadFltData(key, value);
+  } else {
+    Mode1(section, key, value);
+    Mode2(section, key, value);
+  }
+}
+
+void FltReader::FindFltFileType(const std::string& key, const std::string& value) {
+  if (mainMatches_ && key == "FILETYPE") mainMatches_ = EqualsNoCase(value, FltFileName(kind_));
+}
 
 bool FltReader::ArrayKey(const std::string& key, const char* prefix, std::array<double, kFilterStageSlots>& entries,
                          const std::string& value) {
@@ -270,6 +292,33 @@ void WriteBand(IOKEYS& out, const char* section, const BandMode1Spec& g) {
   out.WriteKeyDouble("Stopband", g.Stopband);
 }
 
+// The keys of [Data] that only some sheet kinds have (ReadExtraKey reads them back): each type's
+// mode, and the active sheet's circuit legend and circuit lists or the passive sheet's circuit.
+void WriteExtraKeys(IOKEYS& out, const FilterSpec& s, FilterSheetKind kind) {
+  const bool active = kind == FilterSheetKind::Active;
+  const bool passive = kind == FilterSheetKind::Passive;
+  const int modeTypes = active ? kFilterTypeCount : kFilterDelay;
+  for (int type = 0; type < modeTypes; ++type) {
+    out.WriteKeyInt(StrSprintf("%s mode", TypeName(type)), s.Mode[static_cast<size_t>(type)]);
+  }
+  if (active) {
+    for (int c = 0; c < kLegendCount; ++c) out.WriteKeyInt(kFilterNames[static_cast<size_t>(kFilterNameFirstCircuit + c)], c);
+    for (int type = 0; type < kFilterTypeCount; ++type) {
+      for (int response = 0; response < kFilterResponseCount; ++response) {
+        if (!HasCircuitList(type, response)) continue;
+        std::string list;
+        for (int slot = 0; slot < kCircuitListSlots; ++slot) {
+          if (slot > 0) list += ",";
+          list += std::to_string(s.StageCircuit[static_cast<size_t>(type)][static_cast<size_t>(response)][static_cast<size_t>(slot)]);
+        }
+        out.WriteKeyText(StrSprintf("%s %s Circuits", TypeName(type), ResponseName(response)), list);
+      }
+    }
+  } else if (passive) {
+    out.WriteKeyText("Circuit", kFilterNames[static_cast<size_t>(s.PassiveCircuit == kPassiveDual ? 10 : 9)]);
+  }
+}
+
 }  // namespace
 
 const char* FltFileName(FilterSheetKind kind) {
@@ -293,23 +342,15 @@ int LoadFltFile(CFilter& filter, FilterSheetKind kind, const std::string& path) 
   std::string line;
   std::string key;
   std::string value;
-  bool mainMatches = true;
   for (;;) {
     if (in.NextKeyLine(line) == 0) {
       if (line.empty()) break;
       section = line;
-      mainMatches = true;
+      reader.BeginSection();
       continue;
     }
     SplitKeyValue(line, key, value);
-    if (EqualsNoCase(section, "[Main]")) {
-      if (mainMatches && key == "FILETYPE") mainMatches = EqualsNoCase(value, FltFileName(kind));
-    } else if (EqualsNoCase(section, "[Data]")) {
-      reader.ReadFltData(key, value);
-    } else {
-      reader.Mode1(section, key, value);
-      reader.Mode2(section, key, value);
-    }
+    reader.ReadFltSections(section, key, value);
   }
   const int result = in.Close();
   ClearLastError();
@@ -366,26 +407,7 @@ int WriteFltFile(const CFilter& filter, FilterSheetKind kind, const std::string&
   for (int i = 0; i < kFilterStageSlots; ++i) out.WriteKeyDouble(StrSprintf("F0 %d", i), filter.F0[static_cast<size_t>(i)]);
   for (int i = 0; i < kFilterStageSlots; ++i) out.WriteKeyDouble(StrSprintf("Q0 %d", i), filter.Q0[static_cast<size_t>(i)]);
   for (int i = 0; i < kFilterStageSlots; ++i) out.WriteKeyDouble(StrSprintf("FN %d", i), filter.FN[static_cast<size_t>(i)]);
-  const int modeTypes = active ? kFilterTypeCount : kFilterDelay;
-  for (int type = 0; type < modeTypes; ++type) {
-    out.WriteKeyInt(StrSprintf("%s mode", TypeName(type)), s.Mode[static_cast<size_t>(type)]);
-  }
-  if (active) {
-    for (int c = 0; c < kLegendCount; ++c) out.WriteKeyInt(kFilterNames[static_cast<size_t>(kFilterNameFirstCircuit + c)], c);
-    for (int type = 0; type < kFilterTypeCount; ++type) {
-      for (int response = 0; response < kFilterResponseCount; ++response) {
-        if (!HasCircuitList(type, response)) continue;
-        std::string list;
-        for (int slot = 0; slot < kCircuitListSlots; ++slot) {
-          if (slot > 0) list += ",";
-          list += std::to_string(s.StageCircuit[static_cast<size_t>(type)][static_cast<size_t>(response)][static_cast<size_t>(slot)]);
-        }
-        out.WriteKeyText(StrSprintf("%s %s Circuits", TypeName(type), ResponseName(response)), list);
-      }
-    }
-  } else if (passive) {
-    out.WriteKeyText("Circuit", kFilterNames[static_cast<size_t>(s.PassiveCircuit == kPassiveDual ? 10 : 9)]);
-  }
+  WriteExtraKeys(out, s, kind);
   WritePassStop(out, "Low Pass Mode 1", s.LowPassMode1);
   WritePassStop(out, "High Pass Mode 1", s.HighPassMode1);
   WriteBand(out, "Band Pass Mode 1", s.BandPassMode1);

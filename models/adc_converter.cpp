@@ -25,7 +25,7 @@ AdcConverter* FindAdcConverter(DeviceLists& lists, const void* component) {
 
 AdcConverter* FindAdcConverter(const void* component) { return FindAdcConverter(RunDeviceLists(), component); }
 
-int AdcReadingsToDigital(EngineState& state, DeviceList& list) {
+int EvaluateAdcDevices(EngineState& state, DeviceList& list) {
   DigitalRun* digital = state.run.digital.get();
   if (digital == nullptr) return kOk;
   std::vector<AdcReading> readings;

@@ -23,5 +23,6 @@ struct AdcConverter : DeviceRecord {
 AdcConverter* FindAdcConverter(DeviceLists& lists, const void* component);
 AdcConverter* FindAdcConverter(const void* component);
 
-// The ADCs' readings to the digital engine (the toDigital exchange column).
-int AdcReadingsToDigital(EngineState& state, DeviceList& list);
+// Evaluates the ADCs: their readings go to the digital engine, which converts those whose convert
+// pin rose and schedules their outputs (the toDigital exchange column).
+int EvaluateAdcDevices(EngineState& state, DeviceList& list);

@@ -16,7 +16,7 @@ int DependentSourceType(char letter) {
 
 int SetupDependentSources(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* s = static_cast<DependentSource*>(node);
+    auto* s = static_cast<LinearControlledSource*>(node);
     state.BeginDevice(s);
     if (const int error = ReserveControlledSourceElements(state, s->type, s->branchRow,
                                                           s->controlPlus, s->controlMinus,
@@ -31,7 +31,7 @@ int SetupDependentSources(EngineState& state, DeviceList& list) {
 int LoadDependentSources(EngineState& state, DeviceList& list) {
   const std::vector<double>& x = state.solution;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* s = static_cast<DependentSource*>(node);
+    auto* s = static_cast<LinearControlledSource*>(node);
     state.BeginDevice(s);
     StampControlledSource(state, s->type, s->branchRow, s->controlPlus, s->controlMinus,
                           s->outputPlus, s->outputMinus, s->gain);
@@ -56,7 +56,7 @@ int LoadDependentSources(EngineState& state, DeviceList& list) {
 // The output, and for F and H the branch between the control nodes through which they sense
 // their control current.
 void DependentSourceDcPaths(const DeviceRecord& device, DcPathSink& sink) {
-  const auto& s = static_cast<const DependentSource&>(device);
+  const auto& s = static_cast<const LinearControlledSource&>(device);
   sink.Join(s.outputPlus, s.outputMinus);
   if (s.type == 1 || s.type == 3) sink.Join(s.controlPlus, s.controlMinus);
 }

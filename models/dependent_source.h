@@ -9,7 +9,7 @@
 
 class EngineState;
 
-struct DependentSource : DeviceRecord {
+struct LinearControlledSource : DeviceRecord {
   int type = 0;  // 0 G, 1 F, 2 E, 3 H
   int controlPlus = 0;
   int controlMinus = 0;

@@ -9,7 +9,7 @@
 
 int LoadDependentSourcesAc(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* s = static_cast<DependentSource*>(node);
+    auto* s = static_cast<LinearControlledSource*>(node);
     const double g = s->gain;
     const int branch = s->branchRow;
     int result = kOk;
@@ -42,7 +42,7 @@ int LoadDependentSourcesAc(EngineState& state, DeviceList& list) {
 
 int ComputeDependentSourceAcCurrents(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* s = static_cast<DependentSource*>(node);
+    auto* s = static_cast<LinearControlledSource*>(node);
     AcValue current;
     switch (s->type) {
       case 0: current = AcSolutionDifference(state, s->controlPlus, s->controlMinus); break;

@@ -200,7 +200,7 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     KindWithRecord<PulseSource>(kPulseSourceList).SetUp(SetupPulseSources, 17).Load(LoadPulseSources, 17, kUnchecked)
         .Ac(LoadPulseSourcesAc, 16).Waveforms(QueuePulseSourceBreakpoints, nullptr).DcPaths(PulseSourceDcPaths).NoiseInput(ModelSourceNoiseInput).Branches(2)
         .Expression(0x8100, ExpressionCurrent::kBranch),
-    KindWithRecord<DependentSource>(kLinearDependentSourceList).SetUp(SetupDependentSources, 3)
+    KindWithRecord<LinearControlledSource>(kLinearDependentSourceList).SetUp(SetupDependentSources, 3)
         .Load(LoadDependentSources, 3, kUnchecked).Ac(LoadDependentSourcesAc, 14)
         .AcCurrents(ComputeDependentSourceAcCurrents, 7).DcPaths(DependentSourceDcPaths).Branches(5).RunState(ResetDependentSourceRunState)
         .Expression(0x4000, ExpressionCurrent::kOutput, ExpressionVoltage::kControlledNodes),
@@ -219,7 +219,7 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .Load(LoadFreqTableSources, 6, kChecked).Ac(LoadFreqTableSourcesAc, 24)
         .AcCurrents(ComputeConvolutionSourceAcCurrents, 12).DcPaths(ConvolutionSourceDcPaths).Branches(11).RunState(ResetConvolutionSourceRunState)
         .Expression(0x4000, ExpressionCurrent::kOutput, ExpressionVoltage::kControlledNodes),
-    KindWithRecord<SchematicSwitch>(kSwitchList).SetUp(SetupSwitches, 23).Load(LoadSwitches, 24, kUnchecked)
+    KindWithRecord<SwitchDevice>(kSwitchList).SetUp(SetupSwitches, 23).Load(LoadSwitches, 24, kUnchecked)
         .Ac(LoadSwitchesAc, 6).Noise(AddSchematicSwitchNoise, 2).DcPaths(SchematicSwitchDcPaths),
     KindWithRecord<IdealLine>(kIdealTransmissionLineList).SetUp(SetupIdealLines, 15).Load(LoadIdealLines, 15, kUnchecked)
         .Ac(LoadIdealLinesAc, 21).Waveforms(nullptr, LimitStepIdealLines).History(AcceptIdealLines, nullptr)
@@ -269,7 +269,7 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .Expression(0xC000, ExpressionCurrent::kBranch, ExpressionVoltage::kFirstTwoNodes),
     PendingKind(kPlaDataList),
     // The ADCs load nothing: they hand their readings to the digital engine.
-    KindWithRecord<AdcConverter>(kAdcList).DigitalExchange(AdcReadingsToDigital, nullptr),
+    KindWithRecord<AdcConverter>(kAdcList).DigitalExchange(EvaluateAdcDevices, nullptr),
     KindWithRecord<DacConverter>(kDacList).SetUp(SetupDacConverters, 26).Load(LoadDacConverters, 29, kChecked)
         .Ac(LoadDacConvertersAc, 28).Waveforms(ResetDacDevices, nullptr).History(AcceptDacConverters, nullptr)
         .DigitalExchange(nullptr, DacOperatingPointCodes).DcPaths(DacConverterDcPaths).Branches(14),

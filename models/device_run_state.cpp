@@ -33,7 +33,7 @@ void ResetCapacitorRunState(DeviceList& list) {
 }
 
 void ResetDependentSourceRunState(DeviceList& list) {
-  ClearEachDevice<DependentSource>(list, [](DependentSource& s) {
+  ClearEachDevice<LinearControlledSource>(list, [](LinearControlledSource& s) {
     s.current = 0.0;
     s.power = 0.0;
     s.acCurrent[0] = s.acCurrent[1] = 0.0;

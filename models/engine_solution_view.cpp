@@ -88,7 +88,7 @@ int KindOf(DeviceListRow list, const DeviceRecord& record) {
     case kGaAsFetList: return kGaAsFetKind;
     case kIndependentSourceList:
       return static_cast<const IndependentSource&>(record).isVoltage ? kVSpiceKind : kISpiceKind;
-    case kLinearDependentSourceList: return kIofVKind + static_cast<const DependentSource&>(record).type;
+    case kLinearDependentSourceList: return kIofVKind + static_cast<const LinearControlledSource&>(record).type;
     case kOpampList: return kOpampKind;
     case kSineSourceList: return kSineSourceKind;
     case kPulseSourceList: return kPulseSourceKind;
@@ -147,8 +147,8 @@ bool TwoNodes(const BoundDevice& d, int& plus, int& minus) {
       minus = As<UserSource>(d).minusNode;
       return true;
     case kSwitchKind:
-      plus = As<SchematicSwitch>(d).plusNode;
-      minus = As<SchematicSwitch>(d).minusNode;
+      plus = As<SwitchDevice>(d).plusNode;
+      minus = As<SwitchDevice>(d).minusNode;
       return true;
     case kVoltageSwitchKind:
     case kCurrentSwitchKind:
@@ -157,8 +157,8 @@ bool TwoNodes(const BoundDevice& d, int& plus, int& minus) {
       return true;
     default:
       if (!IsDependentSource(d.kind)) return false;
-      plus = As<DependentSource>(d).outputPlus;
-      minus = As<DependentSource>(d).outputMinus;
+      plus = As<LinearControlledSource>(d).outputPlus;
+      minus = As<LinearControlledSource>(d).outputMinus;
       return true;
   }
 }
@@ -279,7 +279,7 @@ int EngineSolutionView::TerminalNode(const BoundDevice& device, char letter) con
 
 int EngineSolutionView::BranchIndex(const BoundDevice& device, char port) const {
   // An H source's output is the unknown after its controlling branch; E's is its one branch.
-  if (port == kOutputBranch && device.kind == kIofVKind + 3) return As<DependentSource>(device).branchRow + 1;
+  if (port == kOutputBranch && device.kind == kIofVKind + 3) return As<LinearControlledSource>(device).branchRow + 1;
   switch (device.kind) {
     case kVSpiceKind: return As<IndependentSource>(device).branchRow;
     case kPulseSourceKind:
@@ -288,7 +288,7 @@ int EngineSolutionView::BranchIndex(const BoundDevice& device, char port) const 
     case kInductorKind: return As<InductorInstance>(device).BranchRow(state_.nodeCount);
     case kIofVKind + 2:  // E
     case kIofVKind + 3:  // H
-      return As<DependentSource>(device).branchRow;
+      return As<LinearControlledSource>(device).branchRow;
     default: return -1;
   }
 }
@@ -383,7 +383,7 @@ const double* ComplexDeviceValue(std::array<DeviceList, kDeviceListCount>& lists
     case kDiodeKind: return &As<DiodeDevice>(device).id;
     case kVSpiceKind:
     case kISpiceKind: return As<IndependentSource>(device).acCurrent;
-    default: return IsDependentSource(device.kind) ? As<DependentSource>(device).acCurrent : nullptr;
+    default: return IsDependentSource(device.kind) ? As<LinearControlledSource>(device).acCurrent : nullptr;
   }
 }
 
@@ -505,7 +505,7 @@ const double* EngineSolutionView::DeviceValue(const BoundDevice& device, DeviceQ
       return nullptr;
     }
     case kSwitchKind: {
-      const SchematicSwitch& s = As<SchematicSwitch>(device);
+      const SwitchDevice& s = As<SwitchDevice>(device);
       if (quantity == Q::kResistance) return &s.resistance;
       if (quantity == Q::kCurrent) return &s.current;
       if (quantity == Q::kPowerDissipated) return &s.power;
@@ -530,8 +530,8 @@ const double* EngineSolutionView::DeviceValue(const BoundDevice& device, DeviceQ
       return SemiconductorValue(device, quantity, first, second);
     default:
       if (!IsDependentSource(device.kind)) return nullptr;
-      if (quantity == Q::kCurrent) return &As<DependentSource>(device).current;
-      if (quantity == Q::kPowerGenerated) return &As<DependentSource>(device).power;
+      if (quantity == Q::kCurrent) return &As<LinearControlledSource>(device).current;
+      if (quantity == Q::kPowerGenerated) return &As<LinearControlledSource>(device).power;
       return nullptr;
   }
 }

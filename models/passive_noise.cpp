@@ -56,7 +56,7 @@ int AddResistorNoise(EngineState& state, DeviceList& list) {
 int AddSchematicSwitchNoise(EngineState& state, DeviceList& list) {
   const double kelvin = state.run.expr.values.temp + kKelvinOffset;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    const auto* sw = static_cast<const SchematicSwitch*>(node);
+    const auto* sw = static_cast<const SwitchDevice*>(node);
     AddResistanceNoise(state, sw->plusNode, sw->minusNode, kelvin, sw->resistance, 1.0);
   }
   return kOk;

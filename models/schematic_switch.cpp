@@ -16,7 +16,7 @@ bool SchematicSwitchOn(double first, double second, double x) {
 
 int SetupSwitches(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* sw = static_cast<SchematicSwitch*>(node);
+    auto* sw = static_cast<SwitchDevice*>(node);
     state.BeginDevice(sw);
     if (const int error = ReserveVsourceElements(state, sw->plusNode, sw->minusNode);
         error != kOk) {
@@ -29,7 +29,7 @@ int SetupSwitches(EngineState& state, DeviceList& list) {
 int LoadSwitches(EngineState& state, DeviceList& list) {
   const std::vector<double>& x = state.solution;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* sw = static_cast<SchematicSwitch*>(node);
+    auto* sw = static_cast<SwitchDevice*>(node);
     state.BeginDevice(sw);
     double control = state.time;
     if (sw->controlKind == kSwitchByVoltage) {
@@ -57,6 +57,6 @@ int LoadSwitches(EngineState& state, DeviceList& list) {
 }
 
 void SchematicSwitchDcPaths(const DeviceRecord& device, DcPathSink& sink) {
-  const auto& s = static_cast<const SchematicSwitch&>(device);
+  const auto& s = static_cast<const SwitchDevice&>(device);
   sink.Join(s.plusNode, s.minusNode);
 }

@@ -11,7 +11,7 @@ constexpr int kSwitchByTime = 1;
 constexpr int kSwitchByVoltage = 2;
 constexpr int kSwitchByCurrent = 3;
 
-struct SchematicSwitch : DeviceRecord {
+struct SwitchDevice : DeviceRecord {
   int plusNode = 0;
   int minusNode = 0;
   int controlKind = kSwitchByTime;

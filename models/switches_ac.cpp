@@ -23,7 +23,7 @@ int LoadSwitchConductances(EngineState& state, DeviceList& list) {
 
 }  // namespace
 
-int LoadSwitchesAc(EngineState& state, DeviceList& list) { return LoadSwitchConductances<SchematicSwitch>(state, list); }
+int LoadSwitchesAc(EngineState& state, DeviceList& list) { return LoadSwitchConductances<SwitchDevice>(state, list); }
 
 int LoadControlledSwitchesAc(EngineState& state, DeviceList& list) {
   return LoadSwitchConductances<ControlledSwitch>(state, list);

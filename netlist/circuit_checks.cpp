@@ -114,7 +114,7 @@ std::vector<VoltageBranch> VoltageBranches(RunContext& run, bool skip_inductors)
     branches.push_back({v.plusNode, v.minusNode, PartOf(run, r)});
   }
   for (DeviceRecord* r = lists[kLinearDependentSourceList].items.head; r != nullptr; r = r->next) {
-    const auto& s = AsCircuitChecks<DependentSource>(r);
+    const auto& s = AsCircuitChecks<LinearControlledSource>(r);
     if (s.type == 2 || s.type == 3) branches.push_back({s.outputPlus, s.outputMinus, PartOf(run, r)});
   }
   // The voltage outputs (E and H forms) of the Laplace, frequency-table, function and table

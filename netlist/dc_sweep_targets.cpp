@@ -61,7 +61,7 @@ bool ModelNamed(const SimModel& model, std::string_view name) {
          EqualsNoCase(std::string_view(q).substr(q.size() - name.size()), name);
 }
 
-void WriteModelParameter(const DcSweepVariable& v) {
+void SetSweepModelParameter(const DcSweepVariable& v) {
   if (v.kind != kSweepVariableModelParameter || !IsModelType(v.modelType) || v.modelParameter < 0) return;
   for (SimModel* model = ModelObjectList(v.modelType).head; model != nullptr; model = model->next) {
     if (model->TextMode() || !ModelNamed(*model, v.modelName)) continue;
@@ -73,7 +73,7 @@ void WriteModelParameter(const DcSweepVariable& v) {
 
 }  // namespace
 
-int NetlistDcSweepTargets::Resolve(const SweepVariableText& text, DcSweepVariable& v) {
+int NetlistDcSweepTargets::ResolveSweepVariable(const SweepVariableText& text, DcSweepVariable& v) {
   switch (text.kind) {
     case kSweepVariableSource: {
       for (const DeviceRecord* d = run_.deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
@@ -148,7 +148,7 @@ int NetlistDcSweepTargets::RebuildWithParam(EngineState& state, const DcSweepVar
   return kOk;
 }
 
-int NetlistDcSweepTargets::Apply(EngineState& state, DcSweepVariable& first, DcSweepVariable& second,
+int NetlistDcSweepTargets::ApplySweepValues(EngineState& state, DcSweepVariable& first, DcSweepVariable& second,
                                  double celsius) {
   const DcSweepVariable* param = first.kind == kSweepVariableParam    ? &first
                                  : second.kind == kSweepVariableParam ? &second
@@ -163,7 +163,7 @@ int NetlistDcSweepTargets::Apply(EngineState& state, DcSweepVariable& first, DcS
   RestoreNominalModelValues();
   // The values of a stepped analysis's run stay under the sweep's.
   if (SteppingRun* run = build_.activeStepping; run != nullptr) RewriteSteppedModelValues(*run);
-  WriteModelParameter(first);
-  WriteModelParameter(second);
+  SetSweepModelParameter(first);
+  SetSweepModelParameter(second);
   return UpdateRunTemperatures(state, celsius);
 }

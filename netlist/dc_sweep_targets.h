@@ -21,8 +21,8 @@ class NetlistDcSweepTargets : public DcSweepTargets {
       : build_(build), run_(run), circuit_(circuit), rebuild_(std::move(rebuild)) {}
   ~NetlistDcSweepTargets() override;
 
-  int Resolve(const SweepVariableText& text, DcSweepVariable& variable) override;
-  int Apply(EngineState& state, DcSweepVariable& first, DcSweepVariable& second, double celsius) override;
+  int ResolveSweepVariable(const SweepVariableText& text, DcSweepVariable& variable) override;
+  int ApplySweepValues(EngineState& state, DcSweepVariable& first, DcSweepVariable& second, double celsius) override;
 
  private:
   // Builds the circuit with the PARAM's value and binds the source variables to the new

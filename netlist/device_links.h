@@ -8,7 +8,7 @@ class RunContext;
 struct NetlistBuildState;
 
 // The transfer-function run's input source, when its dialog asks for one.
-void AddTransferFunctionInput(NetlistBuildState& build, Circuit& circuit);
+void PrepareTfOutputImpedance(NetlistBuildState& build, Circuit& circuit);
 // The couplings of the K parts the build's part walk found.
 int BuildCouplings(NetlistBuildState& build, Circuit& circuit);
 // The stages below work on the devices of `run`; the resolvers look the sources up by name in

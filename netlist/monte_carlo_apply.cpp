@@ -147,7 +147,7 @@ class ModelRandomizer {
 };
 
 // The toleranced defines' random values into the save area; false when there is none.
-bool DrawDefineValues(NetlistBuildState& build, double sd_option, NetlistDefinitions& defs) {
+bool SaveDefinesForMonteCarlo(NetlistBuildState& build, double sd_option, NetlistDefinitions& defs) {
   std::vector<MonteCarloSavedDefine> drawn;
   for (int scope = 0; scope < defs.defines.RowCount(); ++scope) {
     for (const DefineEntry& entry : defs.defines.Row(scope)) {
@@ -181,7 +181,7 @@ int InitMonteCarloRandom(NetlistBuildState& build, const RunContext& run, Netlis
   FreeMonteCarloDefineCopy(area);
   FreeMonteCarloListCopies(area);
 
-  const bool defines_changed = DrawDefineValues(build, run.options.SD, defs);
+  const bool defines_changed = SaveDefinesForMonteCarlo(build, run.options.SD, defs);
 
   ModelRandomizer randomizer(state, run.options.SD);
   for (ItemList<SimModel>& list : build.modelObjects) {

@@ -269,7 +269,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
 
   if (!BuildFailed(build)) BuildDevicesFromComponents(build, run, circuit);
   if (circuit.items.count > 1000) status.SetStatusText(std::string());
-  if (CircuitBuild(circuit).transferFunctionRequested) AddTransferFunctionInput(build, circuit);
+  if (CircuitBuild(circuit).transferFunctionRequested) PrepareTfOutputImpedance(build, circuit);
   if (!BuildFailed(build)) RunStage(build, BuildCouplings, build, circuit);
   MatchSwitchInductors(run, circuit);
   if (!BuildFailed(build) && !build.groundSeen && CircuitBuild(circuit).analogNodeCount != 0) ReportMissingGround(build, circuit);

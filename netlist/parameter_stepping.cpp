@@ -72,7 +72,7 @@ int ResolveModelParameter(int type, const std::string& param, int& row) {
 bool IsMosType(int type) { return type == kModelNmos || type == kModelPmos; }
 
 // A MOSFET part's steppable device field.
-double* MosfetField(MosfetDevice& d, std::string_view param, int*& given) {
+double* ResolveMosfetValueParameter(MosfetDevice& d, std::string_view param, int*& given) {
   given = nullptr;
   struct Field {
     const char* name;
@@ -95,7 +95,7 @@ double* MosfetField(MosfetDevice& d, std::string_view param, int*& given) {
 
 // A SPICE source's steppable field: any source's DC and AC values, and the parameters of its
 // waveform's function. A current source names the level parameters with an i for the v.
-double* SourceField(IndependentSource& source, std::string_view param) {
+double* ResolveSourceParameter(IndependentSource& source, std::string_view param) {
   SourceWaveform& wave = source.wave;
   if (EqualsNoCase(param, "DC.VALUE")) return &wave.dcValue;
   if (EqualsNoCase(param, "AC.MAGVAL")) return &wave.acMagnitude;
@@ -140,32 +140,37 @@ int Report(RunContext* report, int id, const std::string& arg) {
   return id;
 }
 
+// A List entry's values: the Value text split at its top-level commas, each item a number or a
+// constant expression; blank items are skipped. From and To become the first and last values.
+int ParseStepList(StepEntry& entry, std::string_view text, RunContext* report) {
+  int error = 0;
+  entry.list.clear();
+  std::string_view rest = text;
+  while (!rest.empty() || entry.list.empty()) {
+    const TopLevelSplit split = SplitTopLevelComma(rest);
+    std::string item(split.item);
+    const size_t first = item.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+      if (split.rest.empty()) break;
+      rest = split.rest;
+      continue;
+    }
+    const double value = ParseValueEx(item, &error);
+    if (error != 0) return Report(report, kStepMissingList);
+    entry.list.push_back(value);
+    rest = split.rest;
+  }
+  if (entry.list.empty()) return Report(report, kStepMissingList);
+  entry.from = entry.list.front();
+  entry.to = entry.list.back();
+  return kOk;
+}
+
 }  // namespace
 
 int ParseStepEntryValues(StepEntry& entry, const StepEntryTexts& texts, RunContext* report) {
+  if (entry.method == kStepList) return ParseStepList(entry, texts.value, report);
   int error = 0;
-  if (entry.method == kStepList) {
-    entry.list.clear();
-    std::string_view rest = texts.value;
-    while (!rest.empty() || entry.list.empty()) {
-      const TopLevelSplit split = SplitTopLevelComma(rest);
-      std::string item(split.item);
-      const size_t first = item.find_first_not_of(" \t");
-      if (first == std::string::npos) {
-        if (split.rest.empty()) break;
-        rest = split.rest;
-        continue;
-      }
-      const double value = ParseValueEx(item, &error);
-      if (error != 0) return Report(report, kStepMissingList);
-      entry.list.push_back(value);
-      rest = split.rest;
-    }
-    if (entry.list.empty()) return Report(report, kStepMissingList);
-    entry.from = entry.list.front();
-    entry.to = entry.list.back();
-    return kOk;
-  }
   entry.from = ParseValueEx(texts.from, &error);
   if (error != 0) return Report(report, kStepIllegalFrom);
   entry.to = ParseValueEx(texts.to, &error);
@@ -206,23 +211,9 @@ void WriteModelValue(SimModel& model, int row, double value) {
   if (row >= 0 && static_cast<size_t>(row) < model.values.size()) model.values[static_cast<size_t>(row)] = value;
 }
 
-// Writes a model entry's value: into its target model, or into every model of its type and
-// name and, recursively, every AKO child of those that does not give the parameter itself. A
-// value the model type does not allow (a LEVEL it has no model for) is shown, sets the run's
-// stepping error and is written nowhere.
-void SetSteppedModelParameter(SteppingRun& run, const StepEntry& entry, double value) {
-  // The message names the stepped parameter as the Stepping dialog does.
-  const NetlistDefinitions* build = CurrentNetlistDefinitions();
-  const std::string stepped = FormatStepEntryName(entry, true);
-  const ModelCheckReport report{build != nullptr ? build->window : nullptr, -1, stepped};
-  if (ValidateModelLevel(&report, entry.modelType, entry.parameterIndex, value) != kOk) {
-    run.error = kErrorReported;
-    return;
-  }
-  if (entry.targetModel != nullptr) {
-    WriteModelValue(*entry.targetModel, entry.parameterIndex, value);
-    return;
-  }
+// Writes a value into every model of the entry's type and name and, recursively, every AKO child
+// of those that does not give the parameter itself.
+void ApplyStepToNamedModels(const StepEntry& entry, double value) {
   if (!IsModelType(entry.modelType)) return;
   std::set<const SimModel*> written;
   ItemList<SimModel>& list = ModelObjectList(entry.modelType);
@@ -250,7 +241,29 @@ void SetSteppedModelParameter(SteppingRun& run, const StepEntry& entry, double v
   }
 }
 
-void WriteEntryValue(SteppingRun& run, const StepEntry& entry, double value) {
+// Writes a model entry's value: into its target model, or into every model of its type and
+// name and, recursively, every AKO child of those that does not give the parameter itself. A
+// value the model type does not allow (a LEVEL it has no model for) is shown, sets the run's
+// stepping error and is written nowhere.
+void SetSteppedModelParameter(SteppingRun& run, const StepEntry& entry, double value) {
+  // The message names the stepped parameter as the Stepping dialog does.
+  const NetlistDefinitions* build = CurrentNetlistDefinitions();
+  const std::string stepped = FormatStepEntryName(entry, true);
+  const ModelCheckReport report{build != nullptr ? build->window : nullptr, -1, stepped};
+  if (ValidateModelLevel(&report, entry.modelType, entry.parameterIndex, value) != kOk) {
+    run.error = kErrorReported;
+    return;
+  }
+  if (entry.targetModel != nullptr) {
+    WriteModelValue(*entry.targetModel, entry.parameterIndex, value);
+    return;
+  }
+  ApplyStepToNamedModels(entry, value);
+}
+
+// Writes an entry's value: a part-value entry into its field (marking the field given), a model
+// entry through SetSteppedModelParameter.
+void ApplyStepValue(SteppingRun& run, const StepEntry& entry, double value) {
   if (entry.partValue) {
     if (entry.target != nullptr) *entry.target = value;
     if (entry.givenFlag != nullptr) *entry.givenFlag = 1;
@@ -363,14 +376,15 @@ int ResolveStepEntry(RunContext& context, StepEntry& entry, const StepEntryTexts
         entry.resolved = true;
       } else if (part->model != nullptr && IsMosType(part->model->modelType) && entry.param.starts_with("VALUE.")) {
         entry.modelType = part->model->modelType;
-        entry.target = MosfetField(*static_cast<MosfetDevice*>(part->device), entry.param, entry.givenFlag);
+        entry.target =
+            ResolveMosfetValueParameter(*static_cast<MosfetDevice*>(part->device), entry.param, entry.givenFlag);
         // An unknown field ends the run without a message of its own.
         if (entry.target == nullptr) return kErrorReported;
         entry.partValue = entry.resolved = true;
       } else if (part->kind == kVoltageSourceCode || part->kind == kCurrentSourceCode) {
         auto* source = static_cast<IndependentSource*>(part->device);
         entry.target = entry.param.empty() || entry.param == "VALUE" ? &source->wave.dcValue
-                                                                      : SourceField(*source, entry.param);
+                                                                     : ResolveSourceParameter(*source, entry.param);
         if (entry.target == nullptr) return Report(report, kStepSpiceSourceError);
         entry.partValue = entry.resolved = true;
       } else if (part->valueReference != nullptr && !entry.param.starts_with("VALUE.")) {
@@ -524,7 +538,7 @@ int ApplyStepEntry(SteppingRun& run, StepEntry& entry, int operation, bool advan
   switch (operation) {
     case kStepOpFirst:
       entry.saved = ReadEntryValue(entry);
-      WriteEntryValue(run, entry, entry.from);
+      ApplyStepValue(run, entry, entry.from);
       entry.current = entry.last = entry.from;
       if (NeedsRebuild(entry, entry.saved, entry.from)) entry.structureChanged = true;
       break;
@@ -534,7 +548,7 @@ int ApplyStepEntry(SteppingRun& run, StepEntry& entry, int operation, bool advan
       } else if (advance) {
         entry.current = NextValue(entry);
       }
-      WriteEntryValue(run, entry, entry.current);
+      ApplyStepValue(run, entry, entry.current);
       if (NeedsRebuild(entry, entry.last, entry.current)) entry.structureChanged = true;
       entry.last = entry.current;
       break;
@@ -547,7 +561,7 @@ int ApplyStepEntry(SteppingRun& run, StepEntry& entry, int operation, bool advan
       }
       break;
     case kStepOpRewrite:
-      WriteEntryValue(run, entry, entry.current);
+      ApplyStepValue(run, entry, entry.current);
       break;
     default:
       break;
@@ -608,7 +622,7 @@ void RestoreSteppedValues(SteppingRun& run) {
 
 void RewriteSteppedModelValues(SteppingRun& run) {
   for (StepEntry& entry : run.entries) {
-    if (entry.resolved && !entry.partValue && !entry.defineStepped) WriteEntryValue(run, entry, entry.current);
+    if (entry.resolved && !entry.partValue && !entry.defineStepped) ApplyStepValue(run, entry, entry.current);
   }
 }
 

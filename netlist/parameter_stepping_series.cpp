@@ -86,7 +86,7 @@ int NetlistRunSeries::PrepareAnalysisRun(EngineState& state) {
   return result;
 }
 
-int NetlistRunSeries::BeginRun(EngineState& state, double celsius, int run, bool& rebuilt) {
+int NetlistRunSeries::PrepareNextRun(EngineState& state, double celsius, int run, bool& rebuilt) {
   rebuilt = false;
   last_celsius_ = celsius;
   RestoreNominalModelValues();

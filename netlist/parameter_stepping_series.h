@@ -29,7 +29,7 @@ class NetlistRunSeries : public RunSeries {
   int BeginAnalysis(EngineState& state, RunInputs& inputs, RunResults& results, int analysis_kind) override;
   int RunsPerTemperature() const override { return runs_; }
   int BeginTemperature(EngineState& state, double celsius, bool first_temperature) override;
-  int BeginRun(EngineState& state, double celsius, int run, bool& rebuilt) override;
+  int PrepareNextRun(EngineState& state, double celsius, int run, bool& rebuilt) override;
   std::array<double, kStepEntryCount> StepValues() const override { return CurrentStepValues(stepping_); }
   void EndTemperature(EngineState& state) override;
   int EndAnalysis(EngineState& state, int result) override;

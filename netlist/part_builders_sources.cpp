@@ -281,7 +281,8 @@ int BuildLinearControlledSource(const BuilderCall& call) {
     ShowMessage("dNtE", defs ? defs->window : nullptr, PartSubject(part), text, error);
     return kErrorReported;
   }
-  auto* source = static_cast<DependentSource*>(ListAddNew(call.run->deviceLists[kLinearDependentSourceList], kDependentSourceTag));
+  auto* source = static_cast<LinearControlledSource*>(
+      ListAddNew(call.run->deviceLists[kLinearDependentSourceList], kDependentSourceTag));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;

@@ -66,7 +66,7 @@ int BuildSwitch(const BuilderCall& call) {
   const double roff = ParsedValues[3] == 0.0 ? 1e9 : ParsedValues[3];
   if (text.size() < 3 || text.find(',', 2) == std::string::npos) n2 = 1e30;
   if (n1 == n2) return ReportPartError(part, kIllegalSwitchValueId, text);
-  auto* sw = AppendSwitch<SchematicSwitch>(*call.run, kSwitchList);
+  auto* sw = AppendSwitch<SwitchDevice>(*call.run, kSwitchList);
   if (sw == nullptr) return kErrorReported;
   part.builtDevice = sw;
   sw->plusNode = call.nodes[0];
@@ -118,7 +118,7 @@ int BuildCurrentSwitch(const BuilderCall& call) {
 void MatchSwitchInductors(RunContext& run, Circuit& circuit) {
   const int node_count = CircuitBuild(circuit).analogNodeCount;
   for (DeviceRecord* node = run.deviceLists[kSwitchList].items.head; node != nullptr; node = node->next) {
-    auto* sw = static_cast<SchematicSwitch*>(node);
+    auto* sw = static_cast<SwitchDevice*>(node);
     if (sw->controlKind != kSwitchByCurrent) continue;
     const InductorInstance* found = nullptr;
     for (DeviceRecord* l = run.deviceLists[kInductorList].items.head; l != nullptr && found == nullptr; l = l->next) {

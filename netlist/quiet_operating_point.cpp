@@ -70,7 +70,7 @@ QuietOperatingPoint::QuietOperatingPoint(Circuit& circuit) : driver_(circuit) { 
 
 QuietOperatingPoint::~QuietOperatingPoint() { driver_.EndAnalysis(true); }
 
-int QuietOperatingPoint::Build() {
+int QuietOperatingPoint::BeginServiceRun() {
   if (built_) {
     driver_.EndAnalysis(true);
     built_ = false;

@@ -21,8 +21,9 @@ class QuietOperatingPoint {
   QuietOperatingPoint(const QuietOperatingPoint&) = delete;
   QuietOperatingPoint& operator=(const QuietOperatingPoint&) = delete;
 
-  // Builds the simulator's circuit. 0, or the build's error (shown by the build).
-  int Build();
+  // Starts the quiet analysis: builds the simulator's circuit. 0, or the build's error (shown by
+  // the build).
+  int BeginServiceRun();
   // Solves the operating point (with the one run the stepping gives, when given) and evaluates
   // each expression at it. 0, or the run's or the first expression's error; 15055 when nothing
   // is built.

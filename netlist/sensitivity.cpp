@@ -97,7 +97,7 @@ int ComputeSensitivities(Circuit& circuit, const std::vector<std::string>& given
   }
   std::optional<QuietOperatingPoint> point;
   point.emplace(circuit);
-  if (const int error = point->Build(); error != kOk) return error;
+  if (const int error = point->BeginServiceRun(); error != kOk) return error;
 
   // The nominal values; an output that does not evaluate is "error" in every row.
   std::vector<double> nominal(outputs.size(), 0.0);
@@ -125,7 +125,7 @@ int ComputeSensitivities(Circuit& circuit, const std::vector<std::string>& given
     if (rebuild) {
       point.reset();
       point.emplace(circuit);
-      if (const int error = point->Build(); error != kOk) return error;
+      if (const int error = point->BeginServiceRun(); error != kOk) return error;
       rebuild = false;
     }
     StepEntryTexts texts;
@@ -186,7 +186,7 @@ int ComputeSensitivities(Circuit& circuit, const std::vector<std::string>& given
 std::vector<SensitivityVariable> DefaultSensitivityVariables(Circuit& circuit, bool defines) {
   std::vector<SensitivityVariable> variables;
   QuietOperatingPoint point(circuit);
-  if (point.Build() != kOk) return variables;
+  if (point.BeginServiceRun() != kOk) return variables;
   const SteppableNames names = CollectSteppableNames(point.Driver().Context(), circuit, true);
   const auto add = [&](const std::vector<SteppableName>& list, int type) {
     for (const SteppableName& name : list) {

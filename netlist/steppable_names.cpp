@@ -35,9 +35,17 @@ void AddModelParameters(std::vector<std::string>& parameters, int type) {
   }
 }
 
+// The MOSFET part's own fields that can be stepped (its value.* names).
+void ListPartValueParameters(std::vector<std::string>& parameters) {
+  for (const char* param : {"value.m", "value.l", "value.w", "value.ad", "value.as", "value.pd", "value.ps",
+                            "value.nrd", "value.nrs", "value.nrb", "value.nrg"}) {
+    parameters.emplace_back(param);
+  }
+}
+
 // A SPICE source's parameters: its DC and AC values and those of its waveform's function (a
 // current source names its levels with an i for the v).
-void AddSourceParameters(std::vector<std::string>& parameters, const IndependentSource& source) {
+void ListSourceParameters(std::vector<std::string>& parameters, const IndependentSource& source) {
   for (const char* param : {"dc.value", "ac.magval", "ac.phaseval"}) parameters.emplace_back(param);
   struct Function {
     int kind;
@@ -59,6 +67,15 @@ void AddSourceParameters(std::vector<std::string>& parameters, const Independent
   }
 }
 
+// The parts a sensitivity analysis does not offer: inductors, capacitors, K couplings and every
+// kind that is not purely analog (the digital and mixed kinds).
+bool IsExcludedFromSensitivity(const DeviceInstance& instance) {
+  const ComponentDefinition* row = FindComponentDefinition(instance.kind);
+  if (row == nullptr || row->domain != kDomainAnalog) return true;
+  return instance.kind == kStepInductorCode || instance.kind == kStepCapacitorCode ||
+         instance.kind == kStepCouplingCode;
+}
+
 }  // namespace
 
 SteppableNames CollectSteppableNames(const RunContext& run, Circuit& circuit, bool restricted) {
@@ -66,13 +83,7 @@ SteppableNames CollectSteppableNames(const RunContext& run, Circuit& circuit, bo
   for (const DeviceRecord* d = run.deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
     if (instance.device == nullptr && instance.valueReference == nullptr) continue;
-    const ComponentDefinition* row = FindComponentDefinition(instance.kind);
-    if (restricted) {
-      if (row == nullptr || row->domain != kDomainAnalog) continue;
-      if (instance.kind == kStepInductorCode || instance.kind == kStepCapacitorCode || instance.kind == kStepCouplingCode) {
-        continue;
-      }
-    }
+    if (restricted && IsExcludedFromSensitivity(instance)) continue;
     SteppableName entry;
     entry.name = instance.qualifiedName;
     const int kind = instance.kind;
@@ -81,14 +92,9 @@ SteppableNames CollectSteppableNames(const RunContext& run, Circuit& circuit, bo
          kind == kStepTransmissionLineCode || kind == kStepCouplingCode)) {
       entry.parameters.emplace_back("Value");
     }
-    if (kind == kStepNmosCode || kind == kStepPmosCode) {
-      for (const char* param : {"value.m", "value.l", "value.w", "value.ad", "value.as", "value.pd", "value.ps",
-                                "value.nrd", "value.nrs", "value.nrb", "value.nrg"}) {
-        entry.parameters.emplace_back(param);
-      }
-    }
+    if (kind == kStepNmosCode || kind == kStepPmosCode) ListPartValueParameters(entry.parameters);
     if ((kind == kStepVoltageSourceCode || kind == kStepCurrentSourceCode) && instance.device != nullptr) {
-      AddSourceParameters(entry.parameters, *static_cast<const IndependentSource*>(instance.device));
+      ListSourceParameters(entry.parameters, *static_cast<const IndependentSource*>(instance.device));
     }
     if (instance.model != nullptr && IsModelType(instance.model->modelType) &&
         (!restricted || ModelTypeOf(instance.model->modelType).domain == kModelDomainAnalog)) {

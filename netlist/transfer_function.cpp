@@ -1,6 +1,7 @@
 #include "netlist/transfer_function.h"
 
 #include <cctype>
+#include <optional>
 #include <vector>
 
 #include "circuit/circuit.h"
@@ -35,7 +36,7 @@ constexpr int kVoltageFunctionSource = 37;
 bool IsCurrentInput(int kind) { return kind == kSpiceCurrentSource || kind == kCurrentFunctionSource; }
 
 // The built part of that name, among the whole netlist.
-const DeviceInstance* FindTransferPart(const RunContext& run, std::string_view name) {
+const DeviceInstance* FindTfSourcePart(const RunContext& run, std::string_view name) {
   for (const DeviceRecord* d = run.deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
     if (EqualsNoCase(instance.qualifiedName, name)) return &instance;
@@ -102,11 +103,11 @@ class RaisedSource {
 };
 
 // The input source, when the name is a part of one of the seven kinds that can be raised.
-const DeviceInstance* FindInputSource(const RunContext& run, const std::string& name) {
+const DeviceInstance* FindTfSource(const RunContext& run, const std::string& name) {
   std::string wanted = name;
   Trim(wanted);
   if (wanted.empty()) return nullptr;
-  const DeviceInstance* part = FindTransferPart(run, wanted);
+  const DeviceInstance* part = FindTfSourcePart(run, wanted);
   if (part == nullptr) return nullptr;
   return RaisedSource::CanRaise(*part) ? part : nullptr;
 }
@@ -138,6 +139,21 @@ bool InputQuantityFromSolution(const DeviceInstance& part, const EngineState* en
   const auto at = [&](int index) { return index > 0 && static_cast<size_t>(index) < x.size() ? x[static_cast<size_t>(index)] : 0.0; };
   *value = branch > 0 ? at(branch) : at(plus) - at(minus);
   return true;
+}
+
+// One operating point with the input source as it stands or, with `perturb`, raised for this
+// solve only: the values of the expressions, and then the input quantity when the source gives
+// it from its own unknowns (the expressions ask for it otherwise).
+int RunTfPoint(QuietOperatingPoint& point, const std::vector<std::string>& expressions, const DeviceInstance* source,
+               bool perturb, std::vector<double>& values) {
+  std::optional<RaisedSource> raise;
+  if (perturb) raise.emplace(source);
+  const int result = point.Solve(expressions, values);
+  if (result == kOk && source != nullptr && expressions.size() == 1) {
+    values.push_back(0.0);
+    InputQuantityFromSolution(*source, point.Engine(), &values.back());
+  }
+  return result;
 }
 
 // The text of a difference quotient: "%g", or "inf" when the difference is 0.
@@ -196,11 +212,11 @@ void MeasureOutputImpedance(Circuit& circuit, const std::string& output, double 
   if (form.kind == OutputForm::kSourceCurrent) {
     // The output's own voltage source is raised; the output is its current.
     QuietOperatingPoint point(circuit);
-    if (const int error = point.Build(); error != kOk) {
+    if (const int error = point.BeginServiceRun(); error != kOk) {
       result.outputImpedanceText = TransferErrorText(error);
       return;
     }
-    const DeviceInstance* source = FindTransferPart(point.Driver().Context(), form.first);
+    const DeviceInstance* source = FindTfSourcePart(point.Driver().Context(), form.first);
     if (source == nullptr || IsCurrentInput(source->kind) || !RaisedSource::CanRaise(*source)) {
       result.outputImpedanceText = "N/A";
       return;
@@ -233,7 +249,7 @@ void MeasureOutputImpedance(Circuit& circuit, const std::string& output, double 
   build.transferFunctionRequested = true;
   build.transferTestSource = &test;
   QuietOperatingPoint point(circuit);
-  const int built = point.Build();
+  const int built = point.BeginServiceRun();
   build.transferFunctionRequested = false;
   build.transferTestSource = nullptr;
   if (test.heldByVoltageSource) {
@@ -268,7 +284,7 @@ void MeasureOutputImpedance(Circuit& circuit, const std::string& output, double 
 
 }  // namespace
 
-void AddTransferFunctionInput(NetlistBuildState& build, Circuit& circuit) {
+void PrepareTfOutputImpedance(NetlistBuildState& build, Circuit& circuit) {
   TransferTestSource* test = CircuitBuild(circuit).transferTestSource;
   if (test == nullptr) return;
   test->made = nullptr;
@@ -302,8 +318,8 @@ int ComputeTransferFunction(Circuit& circuit, const std::string& output, const s
   int kind = 0;
   {
     QuietOperatingPoint point(circuit);
-    int error = point.Build();
-    const DeviceInstance* source = error == kOk ? FindInputSource(point.Driver().Context(), inputSource) : nullptr;
+    int error = point.BeginServiceRun();
+    const DeviceInstance* source = error == kOk ? FindTfSource(point.Driver().Context(), inputSource) : nullptr;
     if (error == kOk && source == nullptr) {
       result.transferText = "Bad source.";
       return kOk;
@@ -317,19 +333,8 @@ int ComputeTransferFunction(Circuit& circuit, const std::string& output, const s
         expressions.push_back(StrSprintf(IsCurrentInput(kind) ? "V(%s)" : "I(%s)", source->qualifiedName.c_str()));
       }
     }
-    const auto solve = [&](std::vector<double>& values) {
-      int result = point.Solve(expressions, values);
-      if (result == kOk && source != nullptr && expressions.size() == 1) {
-        values.push_back(0.0);
-        InputQuantityFromSolution(*source, point.Engine(), &values.back());
-      }
-      return result;
-    };
-    if (error == kOk) error = solve(nominal);
-    if (error == kOk) {
-      const RaisedSource raise(source);
-      error = solve(raised);
-    }
+    if (error == kOk) error = RunTfPoint(point, expressions, source, false, nominal);
+    if (error == kOk) error = RunTfPoint(point, expressions, source, true, raised);
     if (error != kOk) {
       result.error = error;
       result.transferText = TransferErrorText(error);

@@ -248,9 +248,9 @@ OperatingPointFamily SwitchFamily(const char* title, int list, bool schematic) {
             list,
             {},
             false,
-            {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<SchematicSwitch>(d).power; }}},
-            {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<SchematicSwitch>(d).current; }}},
-            [](const DeviceRecord& d) { return AsOperatingPointFamilies<SchematicSwitch>(d).state; }};
+            {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<SwitchDevice>(d).power; }}},
+            {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<SwitchDevice>(d).current; }}},
+            [](const DeviceRecord& d) { return AsOperatingPointFamilies<SwitchDevice>(d).state; }};
   }
   return {title,
           list,
@@ -271,7 +271,7 @@ const OperatingPointFamily kOpamps{
 // G and F sources have no output branch of their own and report their stored output; E reports
 // its branch, H the second of its two.
 double DependentSourceCurrent(const DeviceRecord& d, const EngineState& s) {
-  const DependentSource& source = AsOperatingPointFamilies<DependentSource>(d);
+  const LinearControlledSource& source = AsOperatingPointFamilies<LinearControlledSource>(d);
   if (source.type == 0 || source.type == 1) return source.current;
   const size_t row = static_cast<size_t>(source.branchRow + (source.type == 3 ? 1 : 0));
   return row < s.solution.size() ? s.solution[row] : 0.0;
@@ -282,7 +282,7 @@ const OperatingPointFamily kDependentSources{
     kLinearDependentSourceList,
     {},
     false,
-    {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<DependentSource>(d).power; }}},
+    {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<LinearControlledSource>(d).power; }}},
     {{"\nISource", DependentSourceCurrent}},
     nullptr,
 };

@@ -12,8 +12,12 @@ SensitivityReportLog::SensitivityReportLog(const std::vector<SensitivityVariable
 SensitivityReportLog::~SensitivityReportLog() { ProgramMessageRoutes().sensitivity_report = previous_; }
 
 void SensitivityReportLog::WriteMessage(const MessageSpec& message) {
+  ParseSensitivityFileRefs(message.caption, message.text);
+}
+
+void SensitivityReportLog::ParseSensitivityFileRefs(const std::string& caption, const std::string& message) {
   std::string text;
-  std::istringstream lines(message.text);
+  std::istringstream lines(message);
   std::string line;
   while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -25,7 +29,7 @@ void SensitivityReportLog::WriteMessage(const MessageSpec& message) {
   if (current_ < variables_.size()) {
     entry = variables_[current_].name + "." + variables_[current_].param + ": ";
   }
-  entry += message.caption + ", " + text;
+  entry += caption + ", " + text;
   entries_.push_back({current_, entry});
 }
 

@@ -23,6 +23,9 @@ class SensitivityReportLog : public MessageLog {
   void BeginVariable(size_t variable) { current_ = variable; }
   void WriteMessage(const MessageSpec& message) override;
   void WriteLine(const std::string& line) override;
+  // One message's report line: its text without the "File:" lines, after the caption and the
+  // names of the variable being computed.
+  void ParseSensitivityFileRefs(const std::string& caption, const std::string& message);
 
   // The report of the rows with the messages before their variables' lines.
   std::string Report(const std::vector<std::string>& outputs, const std::vector<SensitivityRow>& rows) const;

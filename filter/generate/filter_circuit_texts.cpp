@@ -237,16 +237,21 @@ std::string DefinedName(std::string_view text) {
   return std::string(text.substr(at, end - at));
 }
 
+// Comments out the circuit's grid texts that define the name a ".define" text defines.
+void CommentOutDefinition(Circuit& circuit, const std::string& define) {
+  const std::string name = DefinedName(define);
+  if (name.empty()) return;
+  for (GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
+    if (text->live == 1 && EqualsNoCase(DefinedName(text->text), name)) text->text.insert(0, 1, '*');
+  }
+}
+
 }  // namespace
 
 void CommentOutGridTextDefinitions(const CFilter& filter, Circuit& circuit) {
   if (!filter.SavePolynomialText) return;
   for (const std::string* define : {&filter.UDefineText, &filter.LowPassDefineText, &filter.TransformDefineText}) {
-    const std::string name = DefinedName(*define);
-    if (name.empty()) continue;
-    for (GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
-      if (text->live == 1 && EqualsNoCase(DefinedName(text->text), name)) text->text.insert(0, 1, '*');
-    }
+    CommentOutDefinition(circuit, *define);
   }
 }
 

@@ -71,8 +71,12 @@ void CFilterImplementationPage::ShowValueFile(ComponentValueFile& file, int exac
   filter_controls::SetCheckedControl(*this, exactId, file.Exact != 0);
 }
 
-void CFilterImplementationPage::OnExactClicked(ComponentValueFile& file, int exactId, int labelId) {
+void CFilterImplementationPage::ReadExactCheck(ComponentValueFile& file, int exactId) {
   file.Exact = Checked(*this, exactId) ? 1 : 0;
+}
+
+void CFilterImplementationPage::OnExactClicked(ComponentValueFile& file, int exactId, int labelId) {
+  ReadExactCheck(file, exactId);
   if (file.Exact == 0) {
     if (!file.FileName.empty()) {
       LoadValueFile(file);

@@ -46,6 +46,8 @@ class CFilterImplementationPage : public CPropertyPage2 {
 
   // The value-file controls of a file: its "Exact" box, its label and "Browse...".
   void ShowValueFile(ComponentValueFile& file, int exactId, int labelId);
+  // The file's Exact flag from its check box.
+  void ReadExactCheck(ComponentValueFile& file, int exactId);
   void OnExactClicked(ComponentValueFile& file, int exactId, int labelId);
   void BrowseValueFile(ComponentValueFile& file, int exactId, int labelId);
   // The impedance scale factor and the resistor and capacitor files.

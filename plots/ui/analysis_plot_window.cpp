@@ -319,7 +319,7 @@ CG2DDraw::CG2DDraw() {
   analysis.sameYScales = NewPlotViewDefaults().sameYScales;
   MapPlotPrintCommands(*this);
   MapProbeCommands();
-  MapCommand(kCommandAnimateOptions, [this](int) { ShowAnimateOptions(); });
+  MapCommand(kCommandAnimateOptions, [this](int) { OnAnimateOptions(); });
   MapUpdate(kCommandAnimateOptions, [this](CommandState& state) {
     state.Enable(AnalysisSetUp() && circuitView != nullptr && circuitView->circuit.IsSchematic() && !runActive_);
   });

@@ -158,7 +158,7 @@ class CG2DDraw : public CAPDraw {
   // The wait after an accepted point; Esc during it stops the run at its next poll.
   void AnimationWait();
   // Animate Options...: the wait mode and delay, in a modal dialog.
-  void ShowAnimateOptions();
+  void OnAnimateOptions();
   bool AnimationWaiting() const { return animationWaiting_; }
   // A click on a DIGITAL SWITCH during a run: the switch's node goes high (or low) one maximum
   // step after the present point. False when no run of a circuit with that switch is going on.

@@ -87,7 +87,7 @@ class CAnimateDlg : public CDialog2 {
 
 }  // namespace
 
-void CG2DDraw::ShowAnimateOptions() {
+void CG2DDraw::OnAnimateOptions() {
   if (!AnalysisSetUp()) return;
   // The dialog's drawing leaves the floating-point flags the next run reads as they were.
   const KeepFloatingPointFlags keep;

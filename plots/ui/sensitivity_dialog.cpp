@@ -148,7 +148,7 @@ bool CSensitivityAnalysisDlg::OnInitDialog() {
   int built = kOk;
   {
     QuietOperatingPoint point(view_.circuit);
-    built = point.Build();
+    built = point.BeginServiceRun();
     if (built == kOk) names_ = CollectSteppableNames(point.Driver().Context(), view_.circuit, true);
   }
   ValidateSensitivityParams();

@@ -140,7 +140,7 @@ void CTransferFunctionDlg::FillSourceCombo() {
   std::vector<std::string> names;
   {
     QuietOperatingPoint point(view_.circuit);
-    if (point.Build() == kOk) names = SweepSourceNames(point.Driver().Context(), true);
+    if (point.BeginServiceRun() == kOk) names = SweepSourceNames(point.Driver().Context(), true);
   }
   for (const std::string& name : names) source_->addItem(QString::fromStdString(name));
   if (!current.empty()) {

@@ -52,7 +52,7 @@ void NewtonIterationTest::BuildEveryKind() {
   ControlledSwitch& sw = t.Add<ControlledSwitch>(kVoltageSwitchList);
   sw.plusNode = 7;
   sw.controlPlus = 1;
-  SchematicSwitch& ssw = t.Add<SchematicSwitch>(kSwitchList);
+  SwitchDevice& ssw = t.Add<SwitchDevice>(kSwitchList);
   ssw.plusNode = 7;
   ssw.controlKind = kSwitchByVoltage;
   ssw.control2 = 1;

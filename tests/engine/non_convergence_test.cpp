@@ -42,7 +42,7 @@ TEST(NonConvergenceTest, ReportNamesTheDevicesAndNodes) {
   RecordNonConvergence(state, &r, kNonConvergenceResistor, 1000.0);
   RecordNonConvergence(state, &d, 7, 1.25e-3);
   RecordNonConvergence(state, nullptr, 33, 0.0);  // no line
-  const std::vector<std::string> lines = NonConvergenceReport(state, names, true);
+  const std::vector<std::string> lines = ReportNonConvergence(state, names, true);
   const std::vector<std::string> expected = {
       "At Time= 1.5e-06 the following devices failed to converge.",
       "SWITCH S1",
@@ -52,7 +52,7 @@ TEST(NonConvergenceTest, ReportNamesTheDevicesAndNodes) {
   };
   EXPECT_EQ(lines, expected);
   // The batch log has no time line.
-  EXPECT_EQ(NonConvergenceReport(state, names, false).size(), 4u);
+  EXPECT_EQ(ReportNonConvergence(state, names, false).size(), 4u);
 }
 
 TEST(NonConvergenceTest, KeepsTheFirstTwentyOfAnIteration) {
@@ -63,7 +63,7 @@ TEST(NonConvergenceTest, KeepsTheFirstTwentyOfAnIteration) {
   EXPECT_EQ(state.nonConvergenceEntries, 20);
   EXPECT_EQ(state.nonConvergence[19].node, 20);
   ClearNonConvergence(state);
-  EXPECT_TRUE(NonConvergenceReport(state, names, true).empty());
+  EXPECT_TRUE(ReportNonConvergence(state, names, true).empty());
 }
 
 TEST(NonConvergenceTest, DeviceWithoutPartHasAnEmptyName) {
@@ -71,7 +71,7 @@ TEST(NonConvergenceTest, DeviceWithoutPartHasAnEmptyName) {
   EngineState state(run);
   TestNames names;
   RecordNonConvergence(state, nullptr, kNonConvergenceCapacitor, 1e-9);
-  EXPECT_EQ(NonConvergenceReport(state, names, false),
+  EXPECT_EQ(ReportNonConvergence(state, names, false),
             std::vector<std::string>{"Capacitor  Value=1.000000e-09"});
 }
 

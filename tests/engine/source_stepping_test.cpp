@@ -130,7 +130,7 @@ TEST_F(SourceSteppingTest, NodeThatKeepsMovingIsReported) {
     std::string DeviceName(const DeviceRecord*) override { return {}; }
     std::string NodeName(int node) override { return node == 2 ? "ANODE" : "?"; }
   } names;
-  const std::vector<std::string> lines = NonConvergenceReport(state, names, false);
+  const std::vector<std::string> lines = ReportNonConvergence(state, names, false);
   ASSERT_EQ(lines.size(), 1u);
   char expected[64];
   std::snprintf(expected, sizeof expected, "Failed On node ANODE %3.6e", entry.value);

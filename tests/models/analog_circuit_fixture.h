@@ -105,8 +105,8 @@ class AnalogCircuitTest : public ::testing::Test {
     i.isVoltage = false;
     return i;
   }
-  DependentSource& AddDependentSource(char letter, int cp, int cm, int op, int om, double gain) {
-    DependentSource& s = Add<DependentSource>(kLinearDependentSourceList);
+  LinearControlledSource& AddDependentSource(char letter, int cp, int cm, int op, int om, double gain) {
+    LinearControlledSource& s = Add<LinearControlledSource>(kLinearDependentSourceList);
     s.type = DependentSourceType(letter);
     s.controlPlus = cp;
     s.controlMinus = cm;

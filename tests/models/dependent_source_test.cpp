@@ -37,7 +37,7 @@ TEST_P(EachControlledSource, OperatingPointInThreeLoads) {
   AddResistor(3, 0, 1000.0);
   const bool senses_current = c.letter == 'F' || c.letter == 'H';
   if (!senses_current) AddResistor(2, 0, 1000.0);
-  DependentSource& s = senses_current ? AddDependentSource(c.letter, 2, 0, 3, 0, c.gain)
+  LinearControlledSource& s = senses_current ? AddDependentSource(c.letter, 2, 0, 3, 0, c.gain)
                                       : AddDependentSource(c.letter, 1, 0, 3, 0, c.gain);
   ASSERT_EQ(Build(3), kOk);
   ASSERT_EQ(OperatingPoint(), kOk);

@@ -41,7 +41,7 @@ const KindWithRunValues kKindsWithRunValues[] = {
      }},
     {kLinearDependentSourceList,
      [](DeviceRecord& d) -> std::vector<double*> {
-       DependentSource& s = RunStateRecord<DependentSource>(d);
+       LinearControlledSource& s = RunStateRecord<LinearControlledSource>(d);
        return {&s.current, &s.power, &s.acCurrent[0], &s.acCurrent[1]};
      }},
     {kFunctionSourceList,

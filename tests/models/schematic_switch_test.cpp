@@ -30,7 +30,7 @@ using SchematicSwitchTest = AnalogCircuitTest;
 
 TEST_F(SchematicSwitchTest, TimeSwitchUsesThePresentTime) {
   AddVoltageSource(1, 0, 1.0);
-  SchematicSwitch& sw = Add<SchematicSwitch>(kSwitchList);
+  SwitchDevice& sw = Add<SwitchDevice>(kSwitchList);
   sw.plusNode = 1;
   sw.controlKind = kSwitchByTime;
   sw.firstLimit = 1e-3;

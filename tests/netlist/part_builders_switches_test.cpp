@@ -27,8 +27,8 @@ class SwitchBuildersTest : public SchematicCircuitTest {
     Part(12, "S1", {1, 0, 2, 3}, value);
     return Build();
   }
-  const SchematicSwitch& Switch() const {
-    return *static_cast<const SchematicSwitch*>(run_.deviceLists[kSwitchList].items.head);
+  const SwitchDevice& Switch() const {
+    return *static_cast<const SwitchDevice*>(run_.deviceLists[kSwitchList].items.head);
   }
   std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
 };

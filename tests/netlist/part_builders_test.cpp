@@ -376,7 +376,7 @@ TEST_F(PartBuildersTest, ControlledSources) {
   Part(26, "G1", {0, 3, 1, 0}, "1M");  // G: 1 mA per volt into node 3
   R("R3", 3, 0, "2K");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const DependentSource& e = FirstPartBuilders<DependentSource>(run_, kLinearDependentSourceList);
+  const LinearControlledSource& e = FirstPartBuilders<LinearControlledSource>(run_, kLinearDependentSourceList);
   EXPECT_EQ(e.type, 2);
   EXPECT_EQ(e.gain, 3.0);
   EXPECT_EQ(e.outputPlus, Node(2));
