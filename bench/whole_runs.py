@@ -113,7 +113,9 @@ DECKS = {
 # ---- Large circuits' peak memory, and mixed circuits by their number of A/D interfaces ----------
 # The peak decks print the peak resident memory of each program (the largest of the paired runs'
 # medians) beside the times. The 300 x 300 mesh takes ngspice many minutes (its ordering fills the
-# mesh in), so it gets one paired run after no warm-up unless --runs asks for more explicitly.
+# mesh in), and the inverter chain of 100,000 stages (a DC sweep of 1,001 points, as the chains of
+# 1,000 and 10,000 stages beside it, whose times show how the cost grows) about four, so they get
+# one paired run after no warm-up unless --runs asks for more explicitly.
 # The mixed decks drive one A/D interface from a sine and hold the others on a DC node, so that
 # only one switches: the program's time should stay flat from 10 to 300 interfaces. ngspice gets
 # the same circuit with XSPICE bridges (adc_bridge into d_buffer).
@@ -159,9 +161,12 @@ def mixed_interfaces_ngspice(count):
 PEAK_DECKS = {
     'ladder_100k': (lambda: rc_ladder(100000), '/T'),
     'mesh_300': (lambda: resistor_mesh(300), '/T'),
+    'chain_1k': (lambda: inverter_chain(1000), '/D'),
+    'chain_10k': (lambda: inverter_chain(10000), '/D'),
+    'chain_100k': (lambda: inverter_chain(100000), '/D'),
 }
 # Decks that get one paired run after no warm-up unless --runs is given.
-SINGLE_RUN_DECKS = ('mesh_300',)
+SINGLE_RUN_DECKS = ('mesh_300', 'chain_100k')
 MIXED_DECKS = {f'mixed_{count}': (lambda count=count: mixed_interfaces(count), '/T') for count in (10, 100, 300)}
 # name: the deck ngspice runs instead of the program's
 # name: what makes ngspice's deck of the program's text (the decks not named run as they stand)

@@ -69,10 +69,11 @@ struct MergedStamp {
   // first, 0 for none.
   uint8_t fixedPlan = 0;
   // The values' positions grouped by the element they reach, the ground ones left out: group k
-  // ends before end[k] and adds to group[k].element.
+  // ends before end[k] and adds to group[k].element. The groups come first: a load through a
+  // fixed plan, or one adding the kept sums again, reads the first few of them and nothing after.
+  std::array<Group, kCount> group{};
   std::array<uint8_t, kCount> order{};
   std::array<uint8_t, kCount> end{};
-  std::array<Group, kCount> group{};
   // What the plan is made from: each position's group (kGround for none) and the positions that
   // a load may leave out when they are zero.
   std::array<uint8_t, kCount> slot{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #ifdef __SSE2__
@@ -74,6 +75,19 @@ constexpr FixedStampPlan<32> kMosfetFourTerminalPlan =
     FixedPlanOfPositions(MosfetElementPositions(1, 2, 3, 4, 1, 2, 3, 4), kMosfetResistanceValues);
 constexpr std::array<FixedStampPlan<32>, 3> kMosfetFixedPlans = {kMosfetGroundedSourcePlan, kMosfetTiedSourcePlan,
                                                                  kMosfetFourTerminalPlan};
+
+#ifndef NDEBUG
+// Whether the model rows the temperature update kept in the device are still its model's: a
+// change of a model value that no temperature update followed would leave stale ones.
+bool MosfetModelRowsKept(const MosfetDevice& d) {
+  const double* v = d.model;
+  const Mos123InstanceData& mos = d.mos;
+  const auto same = [](double kept, double row) { return std::bit_cast<uint64_t>(kept) == std::bit_cast<uint64_t>(row); };
+  return same(mos.gamma, v[mos_slot::kGamma]) && same(mos.lambda, v[mos_slot::kLambda]) &&
+         same(mos.rds, v[mos_slot::kRds]) && same(mos.pb, v[mos_slot::kPb]) && same(mos.mj, v[mos_slot::kMj]) &&
+         same(mos.mjsw, v[mos_slot::kMjsw]) && same(mos.tt, v[mos_slot::kTt]);
+}
+#endif
 
 // A magnitude above 1e10 becomes 1e10, one below 1e-10 becomes 1e-10, each with its sign (an
 // exact 0 becomes +1e-10).
@@ -235,10 +249,9 @@ void AddMosfetPowers(EngineState& state, const MosfetDevice& d) {
 // The level-1 channel and the Meyer capacitances, written into the load (it calls them at every
 // evaluation) and behind Mos1DrainCurrent and MeyerCapacitances for the other callers.
 [[gnu::always_inline]] inline MosChannel Level1Channel(const MosfetDevice& d, double vgs, double vds, double vbs) {
-  const double* v = d.model;
   const Mos123InstanceData& mos = d.mos;
-  const double gamma = v[mos_slot::kGamma];
-  const double lambda = v[mos_slot::kLambda];
+  const double gamma = mos.gamma;
+  const double lambda = mos.lambda;
   double sarg = 0.0;
   if (vbs <= 0.0) {
     sarg = GuardedSqrt(mos.tPhi - vbs);
@@ -372,6 +385,13 @@ void UpdateMosfetTemperature(MosfetDevice& d, const SimulationOptionValues& o) {
   d.overlapGb = v[mos_slot::kCgbo] * d.leff;
   mos.oxideCap = v[mos_slot::kTox] * d.weff * d.leff;
   mos.beta = v[mos_slot::kKp] * d.weff / d.leff;
+  mos.gamma = gamma;
+  mos.lambda = v[mos_slot::kLambda];
+  mos.rds = v[mos_slot::kRds];
+  mos.pb = pb;
+  mos.mj = v[mos_slot::kMj];
+  mos.mjsw = v[mos_slot::kMjsw];
+  mos.tt = v[mos_slot::kTt];
   d.mode = 1.0;
   d.reversalCount = 0;
 }
@@ -517,18 +537,19 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
   const bool keeps_loads = transient || (state.analysisMode == kAnalysisDc && state.dcSubMode == kDcSweep);
   const double tol_b = 0.001 * state.reltol;
   const PassIntegration integration(state);
-  // The record after next is fetched ahead as far as the load reads it (its cold values stay
+  // The record after next is fetched ahead as far as the load reads it (its other values stay
   // out): the next one's link, fetched by the device before, has arrived by now, and a record
   // fetched one device ahead arrived only while the load already waited for it on a circuit too
   // large for the caches.
-  const size_t load_bytes = list.items.head != nullptr ? static_cast<MosfetDevice*>(list.items.head)->LoadBytes() : 0;
+  const size_t load_bytes =
+      list.items.head != nullptr ? static_cast<MosfetDevice*>(list.items.head)->LoadBytes() : 0;
   PrefetchDeviceRecord(list.items.head != nullptr ? list.items.head->next : nullptr, load_bytes);
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<MosfetDevice*>(node);
     if (node->next != nullptr) PrefetchDeviceRecord(node->next->next, load_bytes);
     if (d->level >= 4) continue;
     state.BeginDevice(d);
-    const double* mv = d->model;
+    assert(MosfetModelRowsKept(*d));
     const Mos123InstanceData& mos = d->mos;
     const double t = d->typeSign;
     const int dp = d->drainPrimeNode, gp = d->gatePrimeNode, sp = d->sourcePrimeNode, bp = d->bulkPrimeNode;
@@ -714,7 +735,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       // 8. Bulk junction charges.
       if (charges_wanted) {
         double capbs = 0.0, capbd = 0.0;
-        const double pb = mv[mos_slot::kPb], mj = mv[mos_slot::kMj], mjsw = mv[mos_slot::kMjsw], tt = mv[mos_slot::kTt];
+        const double pb = mos.pb, mj = mos.mj, mjsw = mos.mjsw, tt = mos.tt;
         BulkCharge(vbs, d->czbs, d->czbssw, pb, mj, mjsw, mos.tDepCap, mos.f2s, mos.f3s, mos.f4s, tt, cbs,
                    gbs, q[kMosQbs], capbs);
         BulkCharge(vbd, d->czbd, d->czbdsw, pb, mj, mjsw, mos.tDepCap, mos.f2d, mos.f3d, mos.f4d, tt, cbd,
@@ -848,7 +869,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
     // 13. Matrix.
     const double xnrm = normal ? 1.0 : 0.0;
     const double xrev = normal ? 0.0 : 1.0;
-    const double grds = mv[mos_slot::kRds];
+    const double grds = mos.rds;
     const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance,
                  gB = d->bulkConductance;
     // Made where the stamp adds them: a fixed plan reads only some, and only those are formed.

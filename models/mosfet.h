@@ -51,14 +51,23 @@ struct MosfetRightHandSideParts {
 
 // The per-device values of levels 1 to 3 that the temperature update leaves for the load.
 struct Mos123InstanceData {
-  double f2d = 0.0, f3d = 0.0, f4d = 0.0;  // drain junction charge above the depletion threshold
-  double f2s = 0.0, f3s = 0.0, f4s = 0.0;  // the same for the source junction
-  double tDepCap = 0.0;                    // forward-bias depletion threshold FC x PB(T)
+  // What every evaluation reads:
   double tVbi = 0.0;                       // built-in voltage at the device temperature
   double tPhi = 0.0;                       // surface potential at the device temperature
   double sqrtPhi = 0.001;                  // GuardedSqrt(tPhi), kept with it
-  double oxideCap = 0.0;                   // COX x Weff x Leff
   double beta = 0.0;                       // KP(T) x Weff / Leff
+  // The model rows the load reads, kept here by the temperature update (every change of a model
+  // value is followed by one): with PRIVATEANALOG on, as it is by default, each device has a
+  // model object of its own at its own heap address, and a load pass over a large circuit
+  // waited for those lines of every device's model.
+  double gamma = 0.0, lambda = 0.0;  // level 1's GAMMA and LAMBDA
+  double rds = 0.0;                  // the drain-source shunt's conductance (the RDS row)
+  // and what the charges and levels 2 and 3 read:
+  double oxideCap = 0.0;                   // COX x Weff x Leff
+  double tDepCap = 0.0;                    // forward-bias depletion threshold FC x PB(T)
+  double f2d = 0.0, f3d = 0.0, f4d = 0.0;  // drain junction charge above the depletion threshold
+  double f2s = 0.0, f3s = 0.0, f4s = 0.0;  // the same for the source junction
+  double pb = 0.0, mj = 0.0, mjsw = 0.0, tt = 0.0;  // the model's PB, MJ, MJSW and TT rows
 };
 
 // The exponential of a bulk junction's last load and its argument: a junction whose voltage
@@ -71,9 +80,11 @@ struct JunctionExponential {
 };
 
 struct MosfetDevice : DeviceRecord {
-  // What a level 1 to 3 load reads or writes comes first, up to the stamp, so that a load pass
-  // touches the first lines of each record only (LoadBytes); the instance values as written,
-  // the working geometry, the initial conditions and the BSIM sets follow.
+  // What a level 1 to 3 load reads or writes comes first, up to the stamp's groups, so that a
+  // load pass touches the first lines of each record only (LoadBytes): what every load reads,
+  // then what only a load that forms charges reads (a transient's, its operating point's, the
+  // small-signal one), then the stamp. The instance values as written, the working geometry,
+  // the initial conditions and the BSIM sets follow.
   const double* model = nullptr;  // the model's value array (fet_temperature.h's mos_slot)
   int level = 1;
   int gatePrimeNode = 0, drainPrimeNode = 0, sourcePrimeNode = 0, bulkPrimeNode = 0;
@@ -92,23 +103,12 @@ struct MosfetDevice : DeviceRecord {
   double typeSign = 1.0;  // +1 N channel, -1 P channel
   double mode = 1.0;      // +1 normal, -1 inverse
   double vbs = 0.0, vgs = 0.0, vds = 0.0, vbd = 0.0;
-  // The voltages as stored at the last accepted time point and at the one before it: the
-  // predictor of a new time point extrapolates them, and the gate charges step from the first.
-  double lastVbs = 0.0, lastVgs = 0.0, lastVds = 0.0;
-  double earlierVbs = 0.0, earlierVgs = 0.0, earlierVds = 0.0;
   double cd = 0.0, cbs = 0.0, cbd = 0.0;
   double gm = 0.0, gds = 0.0, gmbs = 0.0, gbd = 0.0, gbs = 0.0;
   double vdsat = 0.0, von = 0.0;  // of the last evaluation, times the channel type
   double vt = 0.0;  // N kT/q of the junctions
   double sourceVcrit = 0.0, drainVcrit = 0.0;
   double sourceSatCur = 0.0, drainSatCur = 0.0;
-  double czbd = 0.0, czbs = 0.0, czbdsw = 0.0, czbssw = 0.0;
-  JunctionExponential sourceJunctionExp, drainJunctionExp;
-  Mos123InstanceData mos;
-  double leff = 0.0, weff = 0.0, m = 1.0;
-  double capgb = 0.0, capgd = 0.0, capgs = 0.0;  // total gate capacitances of the last charge step
-  double overlapGs = 0.0, overlapGd = 0.0, overlapGb = 0.0;
-  double capbd = 0.0, capbs = 0.0;
   // Series conductances (0 = no resistance).
   double drainConductance = 0.0, sourceConductance = 0.0, gateConductance = 0.0,
          bulkConductance = 0.0;
@@ -116,6 +116,20 @@ struct MosfetDevice : DeviceRecord {
   double powerDissipated = 0.0, powerStored = 0.0;
   // The right-hand side's parts of the last load, kept with the stamp's sums.
   MosfetRightHandSideParts keptRhs;
+  JunctionExponential sourceJunctionExp, drainJunctionExp;
+  // The values every load reads come first in it, the charges' after them.
+  Mos123InstanceData mos;
+
+  // The voltages as stored at the last accepted time point and at the one before it: the
+  // predictor of a new time point extrapolates them, and the gate charges step from the first.
+  double lastVbs = 0.0, lastVgs = 0.0, lastVds = 0.0;
+  double earlierVbs = 0.0, earlierVgs = 0.0, earlierVds = 0.0;
+  double czbd = 0.0, czbs = 0.0, czbdsw = 0.0, czbssw = 0.0;
+  double capgb = 0.0, capgd = 0.0, capgs = 0.0;  // total gate capacitances of the last charge step
+  double overlapGs = 0.0, overlapGd = 0.0, overlapGb = 0.0;
+  double capbd = 0.0, capbs = 0.0;
+  double leff = 0.0, weff = 0.0, m = 1.0;  // levels 2 and 3 read them at every evaluation
+
   // Its 32 matrix elements merged, made by the set-up pass (levels 1 to 3).
   MergedStamp<32> stamp;
 
@@ -139,10 +153,10 @@ struct MosfetDevice : DeviceRecord {
   std::shared_ptr<Bsim2InstanceData> bsim2;
 
   // The bytes from the record's start that a level 1 to 3 load reads: the fields up to the
-  // stamp, the stamp's plan and its first twelve groups (a device meets at most 28 distinct
+  // stamp, the stamp's plan and its first nine groups (a device meets at most 28 distinct
   // elements; one whose source and bulk are tied meets at most 9, one with them grounded 4).
   size_t LoadBytes() const {
-    return static_cast<size_t>(reinterpret_cast<const char*>(stamp.group.data() + 12) -
+    return static_cast<size_t>(reinterpret_cast<const char*>(stamp.group.data() + 9) -
                                reinterpret_cast<const char*>(this));
   }
 };

@@ -302,6 +302,35 @@ TEST_F(DcSweepRunTest, ModelParametersAndTheTemperatureCanBeSwept) {
   EXPECT_NEAR(Curve(0, "1")[0], by_is[0], 1e-9);
 }
 
+// A MOSFET's load reads a few of its model's values from the device, where the temperature update
+// keeps them: a swept model parameter still reaches every point's load. The drain, fed from 5 V
+// through 1k, sits where the resistor's current is the saturated channel's (1 mA at LAMBDA = 0,
+// times 1 + LAMBDA vds) plus the drain-source shunt's.
+TEST_F(DcSweepRunTest, ASweptMosfetModelParameterReachesEveryPointsLoad) {
+  TightTolerances();
+  const std::string circuit = "nmos\nVDD 3 0 DC 5\nRD 3 1 1K\nVG 2 0 DC 3\nM1 1 2 0 0 NM W=10U L=1U\n"
+                              ".MODEL NM NMOS (LEVEL=1 VTO=1 KP=50U)\n";
+  struct Case {
+    const char* parameter;
+    const char* values;
+  };
+  for (const Case& c : {Case{"LAMBDA", "0 0.05 0.1"}, Case{"RDS", "1E4 1E5"}}) {
+    SCOPED_TRACE(c.parameter);
+    ASSERT_EQ(Run(circuit + ".DC NMOS NM(" + c.parameter + ") LIST " + c.values + "\n.PRINT DC V(1)\n.END\n"), kOk)
+        << testing::PrintToString(MessageTexts());
+    const std::vector<double> x = X(0);
+    const std::vector<double> v = Curve(0, "1");
+    ASSERT_EQ(x.size(), std::string(c.parameter) == "LAMBDA" ? 3u : 2u);
+    for (size_t i = 0; i < x.size(); ++i) {
+      const double lambda = std::string(c.parameter) == "LAMBDA" ? x[i] : 0.0;
+      const double shunt = std::string(c.parameter) == "RDS" ? v[i] / x[i] : 0.0;
+      const double channel = 0.5 * (50e-6 * 10.0) * 2.0 * 2.0 * (1.0 + lambda * v[i]);
+      EXPECT_NEAR((5.0 - v[i]) / 1e3, channel + shunt, 1e-9) << c.parameter << " = " << x[i];
+    }
+    EXPECT_GT(std::fabs(v.front() - v.back()), 0.1) << "each value moves the drain";
+  }
+}
+
 TEST_F(DcSweepRunTest, AnAutomaticSweepTakesSmallStepsWhereTheCurveMoves) {
   const std::string text = "diode and resistor\nV1 1 0 DC 0\nR1 1 2 100\nD1 2 0 DX\n.MODEL DX D(IS=1E-14)\n"
                            ".DC V1 0 2 0.1\n.PRINT DC V(2)\n.END\n";

@@ -1,0 +1,187 @@
+// The level-1 MOSFET load of a DC sweep point on CMOS inverter chains of 1,000, 10,000 and
+// 100,000 stages (bench/whole_runs.py's inverter_chain: 2,000 to 200,000 MOSFETs), built in the
+// device lists and solved once at an input of 0 V. A sweep point of the chain takes two loads
+// of every device: the predictor load, which evaluates each device, and an iteration's load,
+// where the bypass holds nearly all of them (only the first stages follow the input). The
+// benchmarks time these two loads (`SweepPointLoads`) and the two with the factorization and
+// solution after each (`SweepPointIterations`), and report the time per MOSFET load
+// ("ns_per_device"): a pass whose cost grows linearly with the circuit keeps it the same from 1k
+// to 100k stages, where the records and matrix values no longer stay in the caches.
+//
+// Run from an optimised build: build-rel/bench/mosfet_chain_bench
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "bench/bench_circuit.h"
+#include "engine/current_run.h"
+#include "engine/device_list_table.h"
+#include "engine/device_passes.h"
+#include "engine/engine_state.h"
+#include "engine/newton_iteration.h"
+#include "engine/recording_run_results.h"
+#include "engine/run_context.h"
+#include "engine/run_control.h"
+#include "engine/run_inputs.h"
+#include "engine/simulation_options.h"
+#include "engine/state_variable_numbering.h"
+#include "expr/expr_engine_values.h"
+#include "models/fet_temperature.h"
+#include "models/independent_source.h"
+#include "models/model_type_params.h"
+#include "models/mosfet.h"
+
+namespace {
+
+// The chain's models (bench/whole_runs.py's MODELS), prepared at 27 degrees.
+std::vector<double> ChainModel(double channel, double vto, double kp, double gamma, double lambda) {
+  std::vector<double> v(mos_slot::kCount, 0.0);
+  for (size_t row = 0; row < kMosfetParams.size(); ++row) v[row] = kMosfetParams[row].defaultValue;
+  v[mos_slot::kLevel] = 1.0;
+  v[mos_slot::kVto] = vto;
+  v[mos_slot::kKp] = kp;
+  v[mos_slot::kGamma] = gamma;
+  v[mos_slot::kPhi] = 0.65;
+  v[mos_slot::kLambda] = lambda;
+  v[mos_slot::kTox] = 20e-9;
+  ModelPrepOptions options;
+  PrepareMosModel(v, 27.0, channel, options, false);
+  UpdateMosModelTemperature(v, 27.0, options);
+  return v;
+}
+
+const std::vector<double>& ChainNmos() {
+  static const std::vector<double> model = ChainModel(1.0, 0.8, 100e-6, 0.4, 0.02);
+  return model;
+}
+
+const std::vector<double>& ChainPmos() {
+  static const std::vector<double> model = ChainModel(-1.0, -0.8, 40e-6, 0.5, 0.03);
+  return model;
+}
+
+// Each device's own copy of its model's values, as the program gives every analog device one
+// (PRIVATEANALOG is on by default): the load reads a few rows of it. Made anew by each chain.
+std::vector<std::unique_ptr<std::vector<double>>>& PrivateModels() {
+  static std::vector<std::unique_ptr<std::vector<double>>> models;
+  return models;
+}
+
+void AddChainMosfet(DeviceLists& lists, const std::vector<double>& model, double type, int d, int g, int s,
+                    double w) {
+  MosfetDevice& m = AddBenchDevice<MosfetDevice>(lists, kMosfetList);
+  PrivateModels().push_back(std::make_unique<std::vector<double>>(model));
+  m.model = PrivateModels().back()->data();
+  m.typeSign = type;
+  m.drainNode = m.drainPrimeNode = d;
+  m.gateNode = m.gatePrimeNode = g;
+  m.sourceNode = m.sourcePrimeNode = s;
+  m.bulkNode = m.bulkPrimeNode = s;
+  m.l = 1e-6;
+  m.w = w;
+  m.lGiven = m.wGiven = 1;
+  m.deviceIndex = lists[kMosfetList].items.count;
+}
+
+// Node k (0 .. stages) is the output of stage k, node 0 the input driven at 0 V (numbered
+// stages + 1), node stages + 2 the supply. Returns the node count.
+template <int kStages>
+int BuildChain(DeviceLists& lists) {
+  const int input = kStages + 1, vdd = kStages + 2;
+  PrivateModels().clear();
+  IndependentSource& supply = AddBenchDevice<IndependentSource>(lists, kIndependentSourceList);
+  supply.plusNode = vdd;
+  supply.wave.dcValue = 5.0;
+  IndependentSource& in = AddBenchDevice<IndependentSource>(lists, kIndependentSourceList);
+  in.plusNode = input;
+  for (int k = 1; k <= kStages; ++k) {
+    const int gate = k == 1 ? input : k - 1;
+    AddChainMosfet(lists, ChainPmos(), -1.0, k, gate, vdd, 5e-6);
+    AddChainMosfet(lists, ChainNmos(), 1.0, k, gate, 0, 2e-6);
+  }
+  return vdd;
+}
+
+// A chain solved at 0 V in a run of its own, then set up as a DC sweep's point.
+class ReadyChain {
+ public:
+  explicit ReadyChain(int (*build)(DeviceLists&)) {
+    DeviceLists& lists = run_.context.deviceLists;
+    const int nodes = build(lists);
+    const int unknowns = NumberStateVariables(lists, nodes);
+    state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates(lists));
+    state.analysisMode = kAnalysisDc;
+    ok = UpdateMos123InstanceTemps(state, lists[kMosfetList]) == 0;
+    ok = ok && InitAnalysisNumerics(state, true) == 0;
+    state.loadMode = kLoadJunctionInit;
+    ok = ok && NewtonIterate(state, nullptr, 500, Gmin()) == 0;
+    state.dcSubMode = kDcSweep;
+    state.newerTimePoint = state.olderTimePoint = state.solution;
+  }
+  ~ReadyChain() { FinishSimulationRun(state); }
+
+  double Gmin() const { return run_.context.expr.values.gmin; }
+  int Mosfets() const { return run_.context.deviceLists[kMosfetList].items.count; }
+
+ private:
+  const bool settings_ready_ = ReadyBenchSettings();
+  BenchRun run_;
+
+ public:
+  EngineState state{run_.context};
+  bool ok = false;
+
+ private:
+  RunInputs inputs_ = [] {
+    RunInputs inputs;
+    inputs.quiet = true;
+    return inputs;
+  }();
+  RecordingRunResults results_;
+  CurrentRunScope current_{run_.context, inputs_, results_};
+};
+
+// The time per MOSFET load: two loads of every MOSFET per benchmark iteration.
+void CountPerMosfetLoad(benchmark::State& run, const ReadyChain& chain) {
+  run.counters["ns_per_device"] = benchmark::Counter(2.0 * chain.Mosfets() * 1e-9,
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+void SweepPointLoads(benchmark::State& run, int (*build)(DeviceLists&)) {
+  ReadyChain chain(build);
+  if (!chain.ok) return run.SkipWithError("the chain did not solve");
+  EngineState& state = chain.state;
+  for (auto _ : run) {
+    state.loadMode = kLoadPredictor;
+    benchmark::DoNotOptimize(LoadAllDevices(state));
+    state.loadMode = kLoadFloat;
+    benchmark::DoNotOptimize(LoadAllDevices(state));
+  }
+  CountPerMosfetLoad(run, chain);
+}
+
+void SweepPointIterations(benchmark::State& run, int (*build)(DeviceLists&)) {
+  ReadyChain chain(build);
+  if (!chain.ok) return run.SkipWithError("the chain did not solve");
+  EngineState& state = chain.state;
+  for (auto _ : run) {
+    state.loadMode = kLoadPredictor;
+    benchmark::DoNotOptimize(LoadAllDevices(state));
+    benchmark::DoNotOptimize(FactorAndSolve(state, chain.Gmin()));
+    state.loadMode = kLoadFloat;
+    benchmark::DoNotOptimize(LoadAllDevices(state));
+    benchmark::DoNotOptimize(FactorAndSolve(state, chain.Gmin()));
+  }
+  CountPerMosfetLoad(run, chain);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(SweepPointLoads, Chain1k, BuildChain<1000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SweepPointLoads, Chain10k, BuildChain<10000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SweepPointLoads, Chain100k, BuildChain<100000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SweepPointIterations, Chain1k, BuildChain<1000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SweepPointIterations, Chain10k, BuildChain<10000>)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SweepPointIterations, Chain100k, BuildChain<100000>)->Unit(benchmark::kMicrosecond);
