@@ -105,7 +105,7 @@ void WalkCircuitLinesForModels(NetlistDefinitions& defs) {
       continue;
     }
     Trim(name);
-    RegisterLibraryFile(defs, name);
+    FindLibraryFileIndex(defs, name);
   }
 }
 
@@ -187,8 +187,8 @@ int BeginNetlistDefinitions(NetlistBuildState& build, NetlistDefinitions& defs, 
   if (!skipIncludeFile) {
     if (const int error = ReadGlobalIncludeFile(defs, include_path); error != kOk) return error;
   }
-  RegisterLibraryFile(defs, defs.scopes[kCircuitScope].secondText);
-  if (defs.isSchematic) RegisterLibraryFile(defs, kDefaultLibraryName);
+  FindLibraryFileIndex(defs, defs.scopes[kCircuitScope].secondText);
+  if (defs.isSchematic) FindLibraryFileIndex(defs, kDefaultLibraryName);
   // The run's option values come from the settings' texts, which the build only reads; no
   // .OPTIONS MAXTIMESTEP of this circuit has been read yet.
   if (!defs.buildError) {
@@ -211,7 +211,7 @@ int ScanCircuitTextDefinitions(NetlistDefinitions& defs) {
   return defs.buildError ? kErrorReported : kOk;
 }
 
-void RegisterLibraryFile(NetlistDefinitions& defs, const std::string& name) {
+void FindLibraryFileIndex(NetlistDefinitions& defs, const std::string& name) {
   for (const std::string& known : defs.libraryFiles) {
     if (EqualsNoCase(known, name)) return;
   }

@@ -26,7 +26,7 @@ class Circuit;
 class MessageWindow;
 struct Capacitor;
 struct DeviceInstance;
-struct IndependentSource;
+struct TimeSource;
 struct InductorInstance;
 struct LibraryIndexCache;
 struct NetlistBuildState;
@@ -195,7 +195,7 @@ int ReadGlobalIncludeFile(NetlistDefinitions& defs);
 int ReadGlobalIncludeFile(NetlistDefinitions& defs, const std::string& path);
 
 // Registers a library file of the circuit (compared without case; registered once).
-void RegisterLibraryFile(NetlistDefinitions& defs, const std::string& name);
+void FindLibraryFileIndex(NetlistDefinitions& defs, const std::string& name);
 
 // The one out-of-memory exit of a netlist build: releases the build's data, shows "Insufficient
 // memory." once and fails the build. Returns the build in progress (null when none).
@@ -213,7 +213,7 @@ Capacitor* AddCapacitorDevice(NetlistBuildState& build, double value, int node_b
 // A DC source of its own (no part): kind 30 a voltage source from `plus` to `minus`, 11 a current
 // source whose value flows from `plus` through it into `minus`. Null after memory ran out
 // (reported).
-IndependentSource* AddSourceDevice(NetlistBuildState& build, int plus, int minus, int kind, double value);
+TimeSource* AddSourceDevice(NetlistBuildState& build, int plus, int minus, int kind, double value);
 
 // The Inductor part of a scope whose PART name is `name` (without case); null when none.
 SchematicItem* FindInductorPart(Circuit& circuit, std::string_view name, int scope);

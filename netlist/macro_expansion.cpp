@@ -111,7 +111,7 @@ class MacroCall {
   }
   // "Parameters required" and "Parameters supplied" with the message.
   template <class... Args>
-  int FailCounts(int id, const Args&... args) {
+  int ReportParameterCountMismatch(int id, const Args&... args) {
     ShowMessage("dNMME", defs_.window, static_cast<const MessageComponent*>(&part_), "Parameters required",
                 formalText_.empty() ? std::string("None") : formalText_, "Parameters supplied",
                 actualText_.empty() ? std::string("None") : actualText_, id, args...);
@@ -120,11 +120,11 @@ class MacroCall {
   }
   SubcircuitScope& Row() { return defs_.scopes[static_cast<size_t>(scope_)]; }
   std::string CallerFile() const;
-  int ParseCall(const std::string& call);
-  bool FindMacroStatement(std::string& rest) const;
+  int BindSubcircuitParameters(const std::string& call);
+  bool FindSubcircuitLine(std::string& rest) const;
   int FindLibraryMacroStatement(std::string& rest, std::string& library) const;
   int Open(Circuit*& macro);
-  int CheckRecursion();
+  int CheckRecursiveMacro();
   int ReadStatements(const Circuit& macro);
   int MapPins(const Circuit& macro, std::vector<int>& slots);
   int DefineParameters();
@@ -156,7 +156,7 @@ std::string MacroCall::CallerFile() const {
 
 // The call text: the macro's name and, in parentheses, the values, which are expanded for the
 // definitions of the caller's scope.
-int MacroCall::ParseCall(const std::string& call) {
+int MacroCall::BindSubcircuitParameters(const std::string& call) {
   const size_t paren = call.find('(');
   name_ = call.substr(0, paren);
   Trim(name_);
@@ -176,7 +176,7 @@ int MacroCall::ParseCall(const std::string& call) {
 
 // A ".MACRO name file(values)" statement of the caller's scope that names the macro: the text
 // after the name.
-bool MacroCall::FindMacroStatement(std::string& rest) const {
+bool MacroCall::FindSubcircuitLine(std::string& rest) const {
   const std::string wanted = UpperCased(name_);
   for (const NetlistTextLine* line = defs_.textLines.head; line != nullptr; line = line->next) {
     if (line->skip || line->scope != part_.scopeIndex) continue;
@@ -239,15 +239,15 @@ int MacroCall::Open(Circuit*& macro) {
     // A call without values may name a .MACRO statement of its scope or of the circuit's
     // libraries, which names the file (a library's beside the library).
     std::string rest;
-    if (attempt == 0 && !hasValues_ && FindMacroStatement(rest)) {
-      if (ParseCall(rest) != kOk) return kErrorReported;
+    if (attempt == 0 && !hasValues_ && FindSubcircuitLine(rest)) {
+      if (BindSubcircuitParameters(rest) != kOk) return kErrorReported;
       continue;
     }
     if (attempt == 0 && !hasValues_) {
       const int found = FindLibraryMacroStatement(rest, base);
       if (found == kErrorReported) return found;
       if (found == kOk) {
-        if (ParseCall(rest) != kOk) return kErrorReported;
+        if (BindSubcircuitParameters(rest) != kOk) return kErrorReported;
         continue;
       }
     }
@@ -258,7 +258,7 @@ int MacroCall::Open(Circuit*& macro) {
 
 // A macro whose file is already being expanded further up the chain of calls (or is the
 // circuit itself) would expand without end.
-int MacroCall::CheckRecursion() {
+int MacroCall::CheckRecursiveMacro() {
   std::vector<std::string> chain{PathFileTitle(path_)};
   bool recursive = false;
   for (int scope = part_.scopeIndex; scope >= kCircuitScope && scope < static_cast<int>(defs_.scopes.size());) {
@@ -419,7 +419,7 @@ int MacroCall::DefineParameters() {
       value = fallback;
       ++defaults_used;
     } else {
-      return FailCounts(kMacroMissingValueId, formal);
+      return ReportParameterCountMismatch(kMacroMissingValueId, formal);
     }
     const std::string name = UpperCased(formal);
     Row().callParameterNames.push_back(name);
@@ -431,7 +431,7 @@ int MacroCall::DefineParameters() {
   // Every value given and every default used stands for one formal parameter.
   int given = 0;
   for (const std::string& actual : actuals_) given += actual.empty() ? 0 : 1;
-  if (given + defaults_used != static_cast<int>(formals_.size())) return FailCounts(kCountMismatchId);
+  if (given + defaults_used != static_cast<int>(formals_.size())) return ReportParameterCountMismatch(kCountMismatchId);
   return kOk;
 }
 
@@ -471,7 +471,7 @@ int MacroCall::Run() {
   std::string call = GetAttributeValue(&part_, kAttrValue);
   Trim(call);
   if (call.empty() || call[0] == '(') return Fail(kBadParametersId, call);
-  if (ParseCall(call) != kOk) return kErrorReported;
+  if (BindSubcircuitParameters(call) != kOk) return kErrorReported;
 
   // The new scope: its names carry the prefix of the caller's scope and the part's name.
   const int caller = part_.scopeIndex;
@@ -496,7 +496,7 @@ int MacroCall::Run() {
   if (Open(macro) != kOk) return kErrorReported;
   Row().fileText = path_;
   Row().subcircuitName = UpperCased(PathFileTitle(path_));
-  if (CheckRecursion() != kOk) return kErrorReported;
+  if (CheckRecursiveMacro() != kOk) return kErrorReported;
 
   // The macro's node labels must not take the names of the expression variables.
   for (const GridTextItem* text = macro->gridTexts.head; text != nullptr; text = text->next) {

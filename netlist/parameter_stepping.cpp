@@ -95,7 +95,7 @@ double* MosfetField(MosfetDevice& d, std::string_view param, int*& given) {
 
 // A SPICE source's steppable field: any source's DC and AC values, and the parameters of its
 // waveform's function. A current source names the level parameters with an i for the v.
-double* SourceField(IndependentSource& source, std::string_view param) {
+double* SourceField(TimeSource& source, std::string_view param) {
   SourceWaveform& wave = source.wave;
   if (EqualsNoCase(param, "DC.VALUE")) return &wave.dcValue;
   if (EqualsNoCase(param, "AC.MAGVAL")) return &wave.acMagnitude;
@@ -368,7 +368,7 @@ int ResolveStepEntry(RunContext& context, StepEntry& entry, const StepEntryTexts
         if (entry.target == nullptr) return kErrorReported;
         entry.partValue = entry.resolved = true;
       } else if (part->kind == kVoltageSourceCode || part->kind == kCurrentSourceCode) {
-        auto* source = static_cast<IndependentSource*>(part->device);
+        auto* source = static_cast<TimeSource*>(part->device);
         entry.target = entry.param.empty() || entry.param == "VALUE" ? &source->wave.dcValue
                                                                       : SourceField(*source, entry.param);
         if (entry.target == nullptr) return Report(report, kStepSpiceSourceError);

@@ -110,7 +110,7 @@ int BuildFunctionSource(const BuilderCall& call) {
   s->owner = PartSubject(part);
   const std::string text = MainText(call);
   if (text.empty()) return ReportPartError(part, kErrorExpecting, "<value>");
-  if (!AddDeviceExpression(*call.build, part, text, &s->expression, nullptr)) return kErrorReported;
+  if (!AddExpressionText(*call.build, part, text, &s->expression, nullptr)) return kErrorReported;
   // An AC run also takes the small-signal form (FREQ) and the noise density (NOISE_EXPRESSION)
   // the part gives.
   if (call.run->expr.values.runningAnalysisKind == kKindAc) {
@@ -118,7 +118,7 @@ int BuildFunctionSource(const BuilderCall& call) {
                                             std::pair{kAttrFreq, &s->acExpression}}) {
       std::string form;
       if (!ExpandPartAttribute(part, attribute, form)) return kErrorReported;
-      if (!form.empty() && !AddDeviceExpression(*call.build, part, form, target, nullptr)) return kErrorReported;
+      if (!form.empty() && !AddExpressionText(*call.build, part, form, target, nullptr)) return kErrorReported;
     }
   }
   return AddModelDeviceInstance(*call.build, s, call.code, nullptr, nullptr, part) ? kOk : kErrorReported;
@@ -166,7 +166,7 @@ int BuildLaplaceSource(const BuilderCall& call) {
   if (call.zDomain) text = ConvertLaplaceExpression(part, text);
   if (BuildFailed(*call.build)) return kErrorReported;
   if (text.empty()) return ReportPartError(part, kErrorExpecting, "<value>");
-  if (!AddDeviceExpression(*call.build, part, text, &s->transfer, nullptr, DeviceExpressionUse::kLaplace)) return kErrorReported;
+  if (!AddExpressionText(*call.build, part, text, &s->transfer, nullptr, DeviceExpressionUse::kLaplace)) return kErrorReported;
   return AddModelDeviceInstance(*call.build, s, call.code, nullptr, nullptr, part) ? kOk : kErrorReported;
 }
 
@@ -241,7 +241,7 @@ int BuildSampleAndHold(const BuilderCall& call) {
   if (input.empty()) return ReportPartError(part, kErrorExpecting, "<value>");
   // The input stays an expression even when it is a constant: the held value starts at 0 with
   // every run and takes the input only when it samples.
-  if (!AddDeviceExpression(*call.build, part, input, &s->sampleExpression, nullptr)) return kErrorReported;
-  if (!trigger.empty() && !AddDeviceExpression(*call.build, part, trigger, &s->triggerExpression, nullptr)) return kErrorReported;
+  if (!AddExpressionText(*call.build, part, input, &s->sampleExpression, nullptr)) return kErrorReported;
+  if (!trigger.empty() && !AddExpressionText(*call.build, part, trigger, &s->triggerExpression, nullptr)) return kErrorReported;
   return AddModelDeviceInstance(*call.build, s, 135, nullptr, nullptr, part) ? kOk : kErrorReported;
 }

@@ -37,7 +37,7 @@ void AddModelParameters(std::vector<std::string>& parameters, int type) {
 
 // A SPICE source's parameters: its DC and AC values and those of its waveform's function (a
 // current source names its levels with an i for the v).
-void AddSourceParameters(std::vector<std::string>& parameters, const IndependentSource& source) {
+void AddSourceParameters(std::vector<std::string>& parameters, const TimeSource& source) {
   for (const char* param : {"dc.value", "ac.magval", "ac.phaseval"}) parameters.emplace_back(param);
   struct Function {
     int kind;
@@ -88,7 +88,7 @@ SteppableNames CollectSteppableNames(const RunContext& run, Circuit& circuit, bo
       }
     }
     if ((kind == kStepVoltageSourceCode || kind == kStepCurrentSourceCode) && instance.device != nullptr) {
-      AddSourceParameters(entry.parameters, *static_cast<const IndependentSource*>(instance.device));
+      AddSourceParameters(entry.parameters, *static_cast<const TimeSource*>(instance.device));
     }
     if (instance.model != nullptr && IsModelType(instance.model->modelType) &&
         (!restricted || ModelTypeOf(instance.model->modelType).domain == kModelDomainAnalog)) {
