@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "circuit/schematic_item.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
 #include "core/program_state.h"
@@ -225,6 +226,21 @@ NetlistDefinitions* AbortNetlistOnMemoryError() {
   ShowMessage("dE", defs->window, kErrorOutOfMemory);
   defs->buildError = true;
   return defs;
+}
+
+int AddSubcircuitScope(NetlistDefinitions& defs) {
+  const int scope = static_cast<int>(defs.scopes.size());
+  defs.scopes.emplace_back();
+  defs.defines.EnsureRows(scope + 1);
+  return scope;
+}
+
+void SetScopeNames(NetlistDefinitions& defs, int scope, const SchematicItem& part) {
+  const int caller = part.scopeIndex;
+  const std::string part_name = UpperCased(part.PartName().value_or(std::string()));
+  const std::string prefix =
+      caller > kCircuitScope && caller < scope ? defs.scopes[static_cast<size_t>(caller)].scopeName : std::string();
+  defs.scopes[static_cast<size_t>(scope)].scopeName = prefix.empty() ? part_name : prefix + "." + part_name;
 }
 
 std::string QualifyScopedName(const NetlistDefinitions& defs, std::string_view name, int scope) {

@@ -140,8 +140,8 @@ struct NetlistDefinitions {
 
   // The part-name and node-name tries (netlist/part_names.h) and the model warnings
   // (netlist/model_statement.h) of the build.
-  NameTrie<const DeviceInstance*> partTrie{nullptr};
-  NameTrie<int32_t> nodeTrie{-1};
+  NameTrie<const DeviceInstance*> PartNameTrie{nullptr};
+  NameTrie<int32_t> NodeNameTrie{-1};
   std::vector<ModelWarning> modelWarnings;
   // The node names of a text circuit's build (netlist/spice_node_names.h).
   SpiceNodeNames nodeNames;
@@ -200,6 +200,12 @@ void FindLibraryFileIndex(NetlistDefinitions& defs, const std::string& name);
 // The one out-of-memory exit of a netlist build: releases the build's data, shows "Insufficient
 // memory." once and fails the build. Returns the build in progress (null when none).
 NetlistDefinitions* AbortNetlistOnMemoryError();
+
+// Appends a scope row to the table, with its row of definitions; the new scope's number.
+int AddSubcircuitScope(NetlistDefinitions& defs);
+// The scope's prefix for the part that calls it: the prefix of the part's own scope (none at the
+// circuit's level), a point, and the part's upper-cased PART name.
+void SetScopeNames(NetlistDefinitions& defs, int scope, const SchematicItem& part);
 
 // The netlist name of something defined in a scope, upper-cased: the scope's prefix, a point
 // and the name; names of the circuit (1) and of no scope stay plain.

@@ -475,21 +475,15 @@ int MacroCall::Run() {
 
   // The new scope: its names carry the prefix of the caller's scope and the part's name.
   const int caller = part_.scopeIndex;
-  scope_ = static_cast<int>(defs_.scopes.size());
-  defs_.scopes.emplace_back();
-  defs_.defines.EnsureRows(scope_ + 1);
+  scope_ = AddSubcircuitScope(defs_);
   {
     SubcircuitScope& row = Row();
     row.kind = kScopeKindMacro;
     row.parentScope = caller;
     row.callingPart = &part_;
     row.owner = defs_.window;
-    const std::string part_name = UpperCased(part_.PartName().value_or(std::string()));
-    const std::string prefix = caller > kCircuitScope && caller < scope_
-                                   ? defs_.scopes[static_cast<size_t>(caller)].scopeName
-                                   : std::string();
-    row.scopeName = prefix.empty() ? part_name : prefix + "." + part_name;
   }
+  SetScopeNames(defs_, scope_, part_);
   MarkExpandedCall(build_, part_);
 
   Circuit* macro = nullptr;

@@ -22,6 +22,7 @@
 #include "models/table_source.h"
 #include "netlist/device_expressions.h"
 #include "netlist/device_instance.h"
+#include "netlist/element_line.h"
 #include "netlist/netlist_build_dispatch.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/part_builders.h"
@@ -183,7 +184,7 @@ int BuildLaplaceTableSource(const BuilderCall& call) {
     const size_t end = std::min(keywords.find_first_of(" \t,", start), keywords.size());
     const std::string word = keywords.substr(start, end - start);
     pos = end;
-    const int code = word == "MAG" ? 0 : word == "DB" ? 1 : word == "DEG" ? 2 : word == "RAD" ? 3 : word == "R_I" ? 4 : -1;
+    const int code = FindFreqKeyword(word);
     if (code < 0) return ReportPartError(part, kUnknownKeywordId, word);
     if (code == 2 || code == 3) {
       if (phase >= 0) return ReportPartError(part, kTwoPhaseKeywordsId);

@@ -139,8 +139,8 @@ int BuildMosfet(const BuilderCall& call) {
   }
   // A non-quasi-static BSIM3 device carries its channel charge deficit on a node of its own.
   if (bsim3 && Bsim3ModelNqsMod(model->values.data()) == 1) {
-    d->bsim3->chargeNode = MakeInternalNode(*call.build, part, 1.0, "_charge", 0);
-    if (d->bsim3->chargeNode < 0) return kErrorReported;
+    d->bsim3->nqsNode = MakeInternalNode(*call.build, part, 1.0, "_charge", 0);
+    if (d->bsim3->nqsNode < 0) return kErrorReported;
   }
   d->mode = 1.0;
   d->gateNode = gate;

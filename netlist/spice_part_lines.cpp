@@ -75,7 +75,7 @@ bool IsSignedNumber(const std::string& text) {
   return i == text.size();
 }
 
-std::string SpiceName(const SchematicItem& part) {
+std::string GetSpicePartName(const SchematicItem& part) {
   std::string name = GetAttributeValue(&part, kAttrSpiceName);
   return name.empty() ? GetAttributeValue(&part, kAttrPart) : name;
 }
@@ -514,7 +514,7 @@ int WriteDigitalPartLine(SpiceWriter& w, SchematicItem& part, int group, std::st
 
 void WriteUnsupportedPartBlock(SpiceWriter& w, SchematicItem& part, int group, std::string& text) {
   const ComponentDefinition& definition = *FindComponentDefinition(part.Definition());
-  PartLineText line{w, part, group, part.Definition(), definition, {}, SpiceName(part), {}, text};
+  PartLineText line{w, part, group, part.Definition(), definition, {}, GetSpicePartName(part), {}, text};
   for (size_t pin = 0; pin < part.pinNodes.size(); ++pin) {
     const bool digital = IsDigitalPin(&part, static_cast<int>(pin)) == 1;
     line.nodes.push_back(SpiceNodeName(w, part.pinNodes[pin], group, digital));
@@ -538,7 +538,7 @@ int WritePartLines(SpiceWriter& w, int group) {
     if (definition->domain == kDomainDigital) {
       result = WriteDigitalPartLine(w, *part, group, text);
     } else {
-      PartLineText line{w, *part, group, code, *definition, {}, SpiceName(*part), ExpandedValue(w.circuit, *part, definition->attributes[0]), text};
+      PartLineText line{w, *part, group, code, *definition, {}, GetSpicePartName(*part), ExpandedValue(w.circuit, *part, definition->attributes[0]), text};
       for (int32_t node : part->pinNodes) line.nodes.push_back(SpiceNodeName(w, node, group));
       result = WriteAnalogPartLine(line);
     }

@@ -308,7 +308,7 @@ TEST_F(TransientRunTest, PwlCornersAreLandedExactly) {
   TimeSource& v = AddVoltageSource(1, 0, 0.0);
   v.wave.waveKind = kWavePwl;
   for (const auto& [t, value] : {std::pair{0.0, "0"}, {1e-3, "1"}, {1.3e-3, "1"}, {2e-3, "-1"}}) {
-    v.wave.pwl.entries.push_back({.kind = kPwlPoint, .time = t, .valueText = value, .repeatCount = 0});
+    v.wave.pwl.pwlEntries.push_back({.kind = kPwlPoint, .time = t, .valueText = value, .repeatCount = 0});
   }
   AddResistor(1, 2, 1000.0);
   AddCapacitor(2, 0, 1e-9);
