@@ -274,7 +274,7 @@ int HandleDotTran(NetlistBuildState& build, Circuit& circuit, const std::string&
 
 int HandleDotOptions(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   if (!AtTopLevel(circuit)) return kOk;
-  return AddStatementAsTextLine(build, circuit, line) != nullptr ? kOk : kErrorReported;
+  return AddStatementAsGridText(build, circuit, line) != nullptr ? kOk : kErrorReported;
 }
 
 int HandleDotSkipLLoop(NetlistBuildState&, Circuit& circuit, const std::string&) {
@@ -392,7 +392,7 @@ const DotCommandRow DotCommandTable[kDotCommandCount] = {
     {"TEMP",        7013, 2, &HandleDotTemp},
     {"END",         7010, 2, &HandleDotEnd},
     // The text pass keeps the subcircuit depth: it skips the bodies and reports an unmatched
-    // .ENDS (ReportUnmatchedEnds) before a statement reaches the dispatcher.
+    // .ENDS (ReportStatementError) before a statement reaches the dispatcher.
     {"SUBCKT",      7011, 3, nullptr},
     {"ENDS",        7012, 3, nullptr},
     {"MACRO",       7017, 1, nullptr},
@@ -527,7 +527,7 @@ int ParseDcSweepStatement(const CTokenArray& t, int pos, std::string& name, std:
   return AdvanceTokens(t, pos, 3);
 }
 
-NetlistTextLine* AddStatementAsTextLine(const NetlistBuildState& build, Circuit& circuit, const std::string& line) {
+NetlistTextLine* AddStatementAsGridText(const NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   NetlistDefinitions& defs = Definitions(circuit);
   const SpiceStatementPosition position = StatementPosition(build);
   try {
@@ -544,7 +544,7 @@ NetlistTextLine* AddStatementAsTextLine(const NetlistBuildState& build, Circuit&
   }
 }
 
-int ReportUnmatchedEnds(const NetlistBuildState& build, Circuit& circuit, const std::string& line) {
+int ReportStatementError(const NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   const SpiceStatementPosition position = StatementPosition(build);
   ShowMessage("dEMMM", circuit.window, kEndsOutsideSubcircuitId, "File:", position.fileName.c_str(), "Text:",
               line.c_str(), "Line:", std::to_string(position.line + 1).c_str());

@@ -126,6 +126,7 @@ class MacroCall {
   int Open(Circuit*& macro);
   int CheckRecursiveMacro();
   int ReadStatements(const Circuit& macro);
+  NetlistTextLine& NewTextLineNode(const std::string& text, int lineNumber);
   int MapPins(const Circuit& macro, std::vector<int>& slots);
   int DefineParameters();
   void CopyParts(const Circuit& macro, const std::vector<int>& slots);
@@ -342,14 +343,7 @@ int MacroCall::ReadStatements(const Circuit& macro) {
       }
     } else if (HasMacroKeyword(text, ".PARAM") || HasMacroKeyword(text, ".FUNC")) {
       NetlistTextLine* line = statement.textLine;
-      if (line == nullptr) {
-        line = defs_.textLines.NewItem(0);
-        if (line == nullptr) throw std::bad_alloc();
-        line->text = text;
-        line->scope = scope_;
-        line->fileName = path_;
-        line->lineNumber = statement.line;
-      }
+      if (line == nullptr) line = &NewTextLineNode(text, statement.line);
       if (DefineFunction(defs_, *line, -1) != kOk) {
         SetBuildError(build_);
         return kErrorReported;
@@ -363,6 +357,17 @@ int MacroCall::ReadStatements(const Circuit& macro) {
     }
   }
   return kOk;
+}
+
+// A statement of the macro's file appended to the circuit's text lines, in the macro's scope.
+NetlistTextLine& MacroCall::NewTextLineNode(const std::string& text, int lineNumber) {
+  NetlistTextLine* line = defs_.textLines.NewItem(0);
+  if (line == nullptr) throw std::bad_alloc();
+  line->text = text;
+  line->scope = scope_;
+  line->fileName = path_;
+  line->lineNumber = lineNumber;
+  return *line;
 }
 
 // Each pin of the call is the macro's node that a node label of the pin's name marks: that node
