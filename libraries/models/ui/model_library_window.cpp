@@ -634,7 +634,7 @@ void CLBRDraw::OnDeleteModel() {
   if (m == nullptr) return;
   if (ShowMessage("SE", kDeleteModelStyle, kDeleteModelQuestion, m->name) != kButtonOk) return;
   const int row = currentModel;
-  library.entries.Delete(m);
+  library.DeleteModelEntry(m);
   library.modified = true;
   SetModified(true);
   FillModelList();
