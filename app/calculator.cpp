@@ -81,7 +81,7 @@ CLastUsed& CalculatorHistory() {
 
 void ApplyDefaultCalculatorHistory() { CalculatorHistory().Init(kCalculatorHistoryCapacity, kHistoryKeyPrefix, ""); }
 
-int CalculatorHistorySection(IOKEYS& stream) { return CalculatorHistory().Section(stream); }
+int CalculatorExpressionsSection(IOKEYS& stream) { return CalculatorHistory().Section(stream); }
 
 std::string& LastCalculatorExpression() {
   static std::string expression;

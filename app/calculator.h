@@ -25,7 +25,7 @@ constexpr size_t kCalculatorMessageLength = 199;
 // data file's section "Last Used Calculator Expressions".
 CLastUsed& CalculatorHistory();
 void ApplyDefaultCalculatorHistory();
-int CalculatorHistorySection(IOKEYS& stream);
+int CalculatorExpressionsSection(IOKEYS& stream);
 
 // The last typed expression, normalised; kept while the program runs.
 std::string& LastCalculatorExpression();

@@ -22,7 +22,7 @@ const FontSpec& Element(int index) {
 int ColorOf(int index) { return Element(index).colorSlot; }
 uint8_t ColorByteOf(int index) { return Element(index).colorSlot; }
 
-WaveformStyle StyleOf(const LineColorSet& colors) {
+WaveformStyle StyleOf(const LineTextColorSet& colors) {
   WaveformStyle style;
   style.textColor = colors.textColor;
   style.lineColor = colors.lineColor;

@@ -307,7 +307,7 @@ void InitDefaultPalettes() {
   p.scale_formats.fill(Code("2"));
   p.value_formats.fill(Code("3"));
   for (int i = 0; i < kWaveformColorSets; ++i) {
-    LineColorSet colors;
+    LineTextColorSet colors;
     colors.lineColor = colors.textColor = kWaveformColors[i];
     p.waveforms_2d[static_cast<size_t>(i)] = p.waveforms_performance[static_cast<size_t>(i)] = colors;
   }

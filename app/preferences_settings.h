@@ -59,8 +59,8 @@ struct ProgramPreferences {
   std::array<FormatCode, kPlotFormatCount> value_formats;
   int32_t patch_color = 1;
   std::array<int32_t, kCustomColorCount> custom_colors{};
-  std::array<LineColorSet, kWaveformColorSets> waveforms_2d{};
-  std::array<LineColorSet, kWaveformColorSets> waveforms_performance{};
+  std::array<LineTextColorSet, kWaveformColorSets> waveforms_2d{};
+  std::array<LineTextColorSet, kWaveformColorSets> waveforms_performance{};
   std::array<FontSpec, kDefaultElementCount> default_elements{};
 };
 

@@ -73,7 +73,7 @@ constexpr SectionHandler kSectionTable[] = {
     {"Tool Bitmaps", [](CIODat& stream) { return ReadWriteToolBitmaps(stream, SettingsFileVersionRead()); }},
     {"Last Loaded Files", RecentFilesSection},
     {"Last Used Components", [](CIODat& stream) { return RecentComponentsSection(stream); }},
-    {"Last Used Calculator Expressions", [](CIODat& stream) { return CalculatorHistorySection(stream); }},
+    {"Last Used Calculator Expressions", [](CIODat& stream) { return CalculatorExpressionsSection(stream); }},
     {"Last Used Schematic Search Text", [](CIODat& stream) { return SchematicSearchTextSection(stream); }},
     {"Last Used Text Area Search Text", [](CIODat& stream) { return TextSearchSection(stream); }},
     {"Last Used Text Area Replace Text", [](CIODat& stream) { return TextReplaceSection(stream); }},

@@ -53,7 +53,7 @@ inline void AddBenchResistor(DeviceLists& lists, int a, int b, double ohms) {
 // node count.
 inline int BuildBenchPulseLadder(DeviceLists& lists, int sections) {
   const int source_node = sections + 1;
-  IndependentSource& v = AddBenchDevice<IndependentSource>(lists, kIndependentSourceList);
+  TimeSource& v = AddBenchDevice<TimeSource>(lists, kIndependentSourceList);
   v.plusNode = source_node;
   v.wave.waveKind = kWavePulse;
   v.wave.params = {0.0, 1.0, 0.0, 1e-9, 1e-9, 1.0, 2.0};

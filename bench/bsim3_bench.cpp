@@ -145,10 +145,10 @@ void Load1000(benchmark::State& run) {
     EngineState state(context);
     int states = 0;
     // Node 1 the supply, node 2 the gate bias, node k + 2 the drain of device k.
-    IndependentSource& vdd = AddBenchDevice<IndependentSource>(lists, kIndependentSourceList);
+    TimeSource& vdd = AddBenchDevice<TimeSource>(lists, kIndependentSourceList);
     vdd.plusNode = 1;
     vdd.wave.dcValue = 3.3;
-    IndependentSource& vg = AddBenchDevice<IndependentSource>(lists, kIndependentSourceList);
+    TimeSource& vg = AddBenchDevice<TimeSource>(lists, kIndependentSourceList);
     vg.plusNode = 2;
     vg.wave.dcValue = 1.2;
     bool ok = true;

@@ -42,7 +42,7 @@ namespace {
 constexpr int kMeshSide = 100;
 
 void AddSource(DeviceLists& lists, int plus, double volts) {
-  IndependentSource& v = AddBenchDevice<IndependentSource>(lists, kIndependentSourceList);
+  TimeSource& v = AddBenchDevice<TimeSource>(lists, kIndependentSourceList);
   v.plusNode = plus;
   v.wave.dcValue = volts;
 }

@@ -59,7 +59,7 @@ std::vector<double>& BipolarModel() {
     v[bjt_slot::kRc] = 1.0;
     v[bjt_slot::kRe] = 0.5;
     PrepareBipolarModel(v, {}, false);
-    UpdateBipolarModelTemperature(v, 27.0, {});
+    UpdateBipolarModelTemps(v, 27.0, {});
     return v;
   }();
   return values;
@@ -67,7 +67,7 @@ std::vector<double>& BipolarModel() {
 
 // Node 1 is the supply; diode k has its anode at node 2k and its internal anode at 2k + 1.
 int BuildDiodes(DeviceLists& lists, int& states) {
-  IndependentSource& v = AddBenchDevice<IndependentSource>(lists, kIndependentSourceList);
+  TimeSource& v = AddBenchDevice<TimeSource>(lists, kIndependentSourceList);
   v.plusNode = 1;
   v.wave.dcValue = 5.0;
   for (int k = 1; k <= kCount; ++k) {
@@ -84,7 +84,7 @@ int BuildDiodes(DeviceLists& lists, int& states) {
 // Node 1 is the supply; stage k uses nodes 6k - 4 .. 6k + 1 (base, collector, emitter and the
 // three internal nodes).
 int BuildStages(DeviceLists& lists, int& states) {
-  IndependentSource& v = AddBenchDevice<IndependentSource>(lists, kIndependentSourceList);
+  TimeSource& v = AddBenchDevice<TimeSource>(lists, kIndependentSourceList);
   v.plusNode = 1;
   v.wave.dcValue = 12.0;
   for (int k = 1; k <= kCount; ++k) {

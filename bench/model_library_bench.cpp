@@ -73,14 +73,14 @@ void BM_FindModelThroughIndex(benchmark::State& state) {
   {
     NetlistDefinitions defs;
     NewDefinitions(defs);
-    RegisterLibraryFile(defs, library.path);
+    FindLibraryFileIndex(defs, library.path);
     FindLibraryModel(defs, kModelNpn, kSought);  // makes the index once
     SetCurrentNetlistDefinitions(nullptr);
   }
   for (auto _ : state) {
     NetlistDefinitions defs;
     NewDefinitions(defs);
-    RegisterLibraryFile(defs, library.path);
+    FindLibraryFileIndex(defs, library.path);
     const int row = FindLibraryModel(defs, kModelNpn, kSought);
     if (row < 0) state.SkipWithError("the model was not found");
     benchmark::DoNotOptimize(row);

@@ -90,10 +90,10 @@ template <int kStages>
 int BuildChain(DeviceLists& lists) {
   const int input = kStages + 1, vdd = kStages + 2;
   PrivateModels().clear();
-  IndependentSource& supply = AddBenchDevice<IndependentSource>(lists, kIndependentSourceList);
+  TimeSource& supply = AddBenchDevice<TimeSource>(lists, kIndependentSourceList);
   supply.plusNode = vdd;
   supply.wave.dcValue = 5.0;
-  IndependentSource& in = AddBenchDevice<IndependentSource>(lists, kIndependentSourceList);
+  TimeSource& in = AddBenchDevice<TimeSource>(lists, kIndependentSourceList);
   in.plusNode = input;
   for (int k = 1; k <= kStages; ++k) {
     const int gate = k == 1 ? input : k - 1;

@@ -80,10 +80,10 @@ void AddMosfet(DeviceLists& lists, const std::vector<double>& model, double type
 // Nodes 1 .. stages are the stage inputs, node stages + 1 the supply. Returns the node count.
 int BuildRing(DeviceLists& lists, int stages, const std::vector<double>& nmos, const std::vector<double>& pmos) {
   const int vdd = stages + 1;
-  IndependentSource& supply = Add<IndependentSource>(lists, kIndependentSourceList);
+  TimeSource& supply = Add<TimeSource>(lists, kIndependentSourceList);
   supply.plusNode = vdd;
   supply.wave.dcValue = 5.0;
-  IndependentSource& kick = Add<IndependentSource>(lists, kIndependentSourceList);
+  TimeSource& kick = Add<TimeSource>(lists, kIndependentSourceList);
   kick.isVoltage = false;
   kick.plusNode = 0;
   kick.minusNode = 1;

@@ -36,7 +36,7 @@ bool KeyRowIsConsistent(const CIOList& row) {
     case KeyType::kFont:
       return ValueOf<FontSpec>(row) != nullptr;
     case KeyType::kLineColors:
-      return ValueOf<LineColorSet>(row) != nullptr;
+      return ValueOf<LineTextColorSet>(row) != nullptr;
     case KeyType::kTextBuffer:
     case KeyType::kHeapText:
       return ValueOf<std::string>(row) != nullptr;
@@ -73,7 +73,7 @@ std::string KeyRowValueText(const CIOList& row) {
     case KeyType::kFont:
       return FontText(*ValueOf<FontSpec>(row));
     case KeyType::kLineColors:
-      return LineColorsText(*ValueOf<LineColorSet>(row));
+      return LineColorsText(*ValueOf<LineTextColorSet>(row));
     case KeyType::kTextBuffer:
     case KeyType::kHeapText:
       return *ValueOf<std::string>(row);
@@ -129,7 +129,7 @@ int ReadKeyTable(std::span<const CIOList> table, std::string_view key, std::stri
         ParseFont(value, *ValueOf<FontSpec>(row));
         break;
       case KeyType::kLineColors:
-        ParseLineColors(value, *ValueOf<LineColorSet>(row));
+        ParseLineColors(value, *ValueOf<LineTextColorSet>(row));
         break;
       case KeyType::kTextBuffer:
       case KeyType::kHeapText:

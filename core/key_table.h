@@ -25,7 +25,7 @@ enum class KeyType : int32_t {
   kInt = 8,          // int32: decimal
   kComment = 9,      // no value: the key is a comment, written as ";" and the key, never read
   kFont = 10,        // FontSpec: Height=..,FStyle=..,Color=..,Name=..
-  kLineColors = 11,  // LineColorSet: Line=..,Text=.. and the optional parts
+  kLineColors = 11,  // LineTextColorSet: Line=..,Text=.. and the optional parts
   kTextBuffer = 12,  // std::string: the text
   kHeapText = 13,    // std::string: the text
   kTrueFalse = 14,   // int32 flag: True or False
@@ -33,7 +33,7 @@ enum class KeyType : int32_t {
 };
 
 using KeyValuePointer = std::variant<std::monostate, int32_t*, uint8_t*, WindowPlacement*,
-                                     FormatCode*, double*, FontSpec*, LineColorSet*, std::string*>;
+                                     FormatCode*, double*, FontSpec*, LineTextColorSet*, std::string*>;
 
 // One row of a typed key table.
 struct CIOList {

@@ -127,7 +127,7 @@ void ParseFont(std::string_view text, FontSpec& font) {
   if (FindListItem(text, "Name", value)) font.faceIndex = FontFaceIndex(value);
 }
 
-void ParseLineColors(std::string_view text, LineColorSet& colors) {
+void ParseLineColors(std::string_view text, LineTextColorSet& colors) {
   std::string value;
   if (FindListItem(text, "Line", value)) colors.lineColor = ParseColorIndex(value);
   if (FindListItem(text, "Text", value)) colors.textColor = ParseColorIndex(value);
@@ -162,7 +162,7 @@ std::string FontText(const FontSpec& font) {
                     font.colorSlot, FaceName(font.faceIndex).c_str());
 }
 
-std::string LineColorsText(const LineColorSet& colors) {
+std::string LineColorsText(const LineTextColorSet& colors) {
   std::string text = StrSprintf("Line=%d,Text=%d", colors.lineColor, colors.textColor);
   if (colors.lineWidth >= 2) text += StrSprintf(",LineWidth=%d", colors.lineWidth);
   if (const char* pattern = LinePatternName(colors.linePattern)) {

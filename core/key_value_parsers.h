@@ -18,7 +18,7 @@ constexpr int32_t kNoColor = 74;
 constexpr int32_t kColorSlotCount = 64;
 
 // The line and text colours of a waveform or plot, as type-11 keys store them.
-struct LineColorSet {
+struct LineTextColorSet {
   int32_t textColor = 0;
   int32_t lineColor = 0;
   int32_t lineWidth = 1;
@@ -73,7 +73,7 @@ void ParseFont(std::string_view text, FontSpec& font);
 
 // Sets each part of the colour set whose item is present: Line, Text (colour indices),
 // LineWidth, LinePattern and Rainbow (Yes or No).
-void ParseLineColors(std::string_view text, LineColorSet& colors);
+void ParseLineColors(std::string_view text, LineTextColorSet& colors);
 
 // 0, 1 or 2 for Normal, dB/Octave and dB/Decade without regard to case; 0 for anything else.
 int SlopeUnitFromText(std::string_view text);
@@ -87,7 +87,7 @@ int AnalysisKindFromText(std::string_view text);
 // ",Rainbow=Yes" when set).
 std::string PlacementText(const WindowPlacement& placement);
 std::string FontText(const FontSpec& font);
-std::string LineColorsText(const LineColorSet& colors);
+std::string LineColorsText(const LineTextColorSet& colors);
 
 // A version text as a version number: without a point, the number shifted 16 bits up; with a
 // point, the major (kept to 16 bits) and a minor of at most the two characters after the point,

@@ -178,6 +178,7 @@ class Compiler {
   int NameArgument(bool& handled);
   int Number(bool negate);
   int Comma();
+  int EmitVoltageDifference();
   // Compiles the argument from here to its end as a new sub-expression and emits its number.
   int SubExpressionArgument(bool overPlottedWaveforms);
   int OpenParenthesis();
@@ -404,6 +405,15 @@ int Compiler::Literal() {
   return kOk;
 }
 
+// V(A,B) reads V(A) - V(B): at the comma the first argument, which must be a node, is followed by
+// a subtraction.
+int Compiler::EmitVoltageDifference() {
+  const ParseLevel& level = Level();
+  if (level.argNode[0] < 0) return Report(kExprErrorIllegalNodeName, {level.argText[0], request_.text});
+  Emit(kOpSubtract, 10);
+  return kOk;
+}
+
 int Compiler::Comma() {
   ParseLevel& level = Level();
   const int opcode = level.opcode;
@@ -412,12 +422,7 @@ int Compiler::Comma() {
   if (level.argCount > level.row->maxArgs) return Report(kExprErrorTooManyParameters, {FunctionName()});
   operandExpected_ = true;
 
-  if (level.row->argClasses & kExprClassDeviceQuantity) {
-    // V(A,B) reads V(A) - V(B); the first argument must be a node.
-    if (level.argNode[0] < 0) return Report(kExprErrorIllegalNodeName, {level.argText[0], request_.text});
-    Emit(kOpSubtract, 10);
-    return kOk;
-  }
+  if (level.row->argClasses & kExprClassDeviceQuantity) return EmitVoltageDifference();
   const bool odd = level.argCount % 2 == 1;
   if (opcode == kOpCase) {
     if (odd) {

@@ -688,7 +688,7 @@ int EvaluateExpression(CRPNHeader& expr, Complex* result, ExprVectorContext* vec
       vector->recordedPointCount = 1;
     }
     pointIndex = vector->replay ? vector->replayPointIndex : vector->recordedPointCount;
-    const int grown = vector->EnsureBlocks(pointIndex);
+    const int grown = vector->EnsureComplexBlocks(pointIndex);
     if (grown != kOk) context.abortFlag = grown;
     vector->pushCount = 0;
     vector->dspOpcode = 0;

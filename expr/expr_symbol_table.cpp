@@ -319,7 +319,7 @@ namespace {
 
 // For each character, the first row whose name begins with it; the scan for a name runs from
 // there to the end of the table.
-constexpr std::array<int16_t, 256> BuildFirstIndex() {
+constexpr std::array<int16_t, 256> BuildExprFirstIndex() {
   std::array<int16_t, 256> index{};
   index.fill(kExprSymbolCount);
   for (int row = kExprSymbolCount - 1; row >= 0; --row) {
@@ -339,7 +339,7 @@ constexpr std::array<bool, 256> BuildReservedCharacters() {
   return set;
 }
 
-constexpr std::array<int16_t, 256> kFirstIndex = BuildFirstIndex();
+constexpr std::array<int16_t, 256> kFirstIndex = BuildExprFirstIndex();
 constexpr std::array<bool, 256> kReservedCharacters = BuildReservedCharacters();
 
 }  // namespace

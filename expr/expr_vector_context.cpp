@@ -5,7 +5,7 @@
 
 #include "core/error_codes.h"
 
-int ExprVectorContext::EnsureBlocks(int pointIndex) {
+int ExprVectorContext::EnsureComplexBlocks(int pointIndex) {
   const size_t blocks = static_cast<size_t>(pointIndex) / kVectorBlockSize + 1;
   try {
     for (auto& array : arrays) {

@@ -23,7 +23,7 @@ struct ExprVectorContext {
   std::vector<std::vector<ComplexBlock>> arrays;
 
   // Makes every array hold the point; returns 0 or 15002.
-  int EnsureBlocks(int pointIndex);
+  int EnsureComplexBlocks(int pointIndex);
   // The stored value of array `array` at the point (arrays and blocks must exist).
   Complex& At(int array, int pointIndex) {
     return arrays[array][pointIndex / kVectorBlockSize][pointIndex % kVectorBlockSize];

@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 4: {
-      LineColorSet colors;
+      LineTextColorSet colors;
       ParseLineColors(text, colors);
-      LineColorSet again;
+      LineTextColorSet again;
       ParseLineColors(LineColorsText(colors), again);
       if (LineColorsText(again) != LineColorsText(colors)) fuzz::Fail("line colours read back as written");
       break;

@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     defs.scopes.assign(2, SubcircuitScope());
     defs.scopes[0].scopeName = kGlobalIncludeScopeName;
     SetCurrentNetlistDefinitions(&defs);
-    RegisterLibraryFile(defs, name);
-    RegisterLibraryFile(defs, library.string());
+    FindLibraryFileIndex(defs, name);
+    FindLibraryFileIndex(defs, library.string());
     SearchEveryWay(defs);
     FreeLibraryFileList(defs);
     SetCurrentNetlistDefinitions(nullptr);

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::istringstream lines(std::string(reinterpret_cast<const char*>(data + pos), size - pos));
   std::string line;
-  while (std::getline(lines, line) && source.pwl.entries.size() < 256) {
+  while (std::getline(lines, line) && source.pwl.pwlEntries.size() < 256) {
     std::istringstream words(line);
     std::string first;
     if (!(words >> first)) continue;
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       entry.time = std::strtod(first.c_str(), nullptr);
       words >> entry.valueText;
     }
-    source.pwl.entries.push_back(entry);
+    source.pwl.pwlEntries.push_back(entry);
   }
   const double stopTime = source.params[6];
   if (ExpandPwlRepeats(source.pwl, stopTime, nullptr) != 0) source.pwl.pointTimes.clear();

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The build hands the builders upper-cased texts.
   const std::string text = UpperCased(input.Rest());
   SchematicItem part;
-  IndependentSource source;
+  TimeSource source;
   if (ParseStimulus(source, text, part) == 0 && source.wave.waveKind == kWavePwl) {
     (void)ExpandPwlRepeats(source.wave.pwl, 1e-3, nullptr);
   }

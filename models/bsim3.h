@@ -76,7 +76,7 @@ struct Bsim3InstanceData {
   // relaxation conductance gtau and its charge-dependent parts gt*, and the share of the channel
   // charge the drain takes (the source takes the rest) with its derivatives, all as the terminals
   // of the circuit see them.
-  int chargeNode = 0;
+  int nqsNode = 0;
   double qdef = 0, qcheq = 0;
   double cqgb = 0, cqdb = 0, cqsb = 0, cqbb = 0, gtau = 0;
   double gtg = 0, gtd = 0, gts = 0, gtb = 0;

@@ -21,9 +21,9 @@ enum : int { kB3Drain, kB3Gate, kB3Source, kB3Bulk, kB3Dp, kB3Gp, kB3Sp, kB3Bp, 
 
 AcDeviceStamp Bsim3Stamp(const EngineState& state, const MosfetDevice& d) {
   const Bsim3InstanceData& p = *d.bsim3;
-  const bool nqs = p.chargeNode > 0;
+  const bool nqs = p.nqsNode > 0;
   AcDeviceStamp s({d.drainNode, d.gateNode, d.sourceNode, d.bulkNode, d.drainPrimeNode, d.gatePrimeNode,
-                   d.sourcePrimeNode, d.bulkPrimeNode, p.chargeNode});
+                   d.sourcePrimeNode, d.bulkPrimeNode, p.nqsNode});
   const double omega = state.ac.omega;
   const double m = d.m;
   double Gm, Gmbs, FwdSum, RevSum, gbbdp, gbbsp, gbdpg, gbdpb, gbdpdp, gbdpsp, gbspdp, gbspg, gbspb, gbspsp;

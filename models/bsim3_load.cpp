@@ -173,8 +173,8 @@ int SetupBsim3Matrix(EngineState& state, DeviceList& list) {
     for (const auto& [row, column] : B3Elements(*d)) {
       if (const int error = ReserveMatrixElement(state, row, column); error != kOk) return error;
     }
-    if (d->bsim3 == nullptr || d->bsim3->chargeNode <= 0) continue;
-    for (const auto& [row, column] : B3ChargeElements(*d, d->bsim3->chargeNode)) {
+    if (d->bsim3 == nullptr || d->bsim3->nqsNode <= 0) continue;
+    for (const auto& [row, column] : B3ChargeElements(*d, d->bsim3->nqsNode)) {
       if (const int error = ReserveMatrixElement(state, row, column); error != kOk) return error;
     }
   }
@@ -197,7 +197,7 @@ int LoadBsim3Devices(EngineState& state, DeviceList& list) {
     const size_t si = static_cast<size_t>(d->stateIndex);
     double* q = &state.charges[si];
     double* iq = &state.chargeCurrents[si];
-    const int qn = p.chargeNode;
+    const int qn = p.nqsNode;
     const bool nqs = qn > 0;
     const size_t qi = static_cast<size_t>(qn);
 

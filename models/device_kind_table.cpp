@@ -239,8 +239,8 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     KindWithRecord<PolySource>(kPolynomialSourceList).SetUp(SetupPolySources, 4).Load(LoadPolySources, 4, kUnchecked)
         .Ac(LoadPolySourcesAc, 19).AcCurrents(ComputePolySourceAcCurrents, 8).DcPaths(PolySourceDcPaths).Branches(6).RunState(ResetPolySourceRunState)
         .Expression(0xC000, ExpressionCurrent::kOutput, ExpressionVoltage::kFirstTwoNodes),
-    KindWithRecord<IndependentSource>(kIndependentSourceList).SetUp(SetupSources, 18)
-        .Load(LoadIndependentSources, 18, kUnchecked).Ac(LoadIndependentSourcesAc, 18)
+    KindWithRecord<TimeSource>(kIndependentSourceList).SetUp(SetupSources, 18)
+        .Load(LoadSources, 18, kUnchecked).Ac(LoadIndependentSourcesAc, 18)
         .AcCurrents(ComputeIndependentSourceAcCurrents, 10)
         .Waveforms(QueueIndependentSourceBreakpoints, IndependentSourceStepLimit).DcPaths(IndependentSourceDcPaths)
         .NoiseInput(IndependentSourceNoiseInput).Branches(4).Expression(0x8800, ExpressionCurrent::kOutput),

@@ -87,7 +87,7 @@ int KindOf(DeviceListRow list, const DeviceRecord& record) {
     case kJfetList: return static_cast<const JfetDevice&>(record).typeSign > 0.0 ? kNjfetKind : kPjfetKind;
     case kGaAsFetList: return kGaAsFetKind;
     case kIndependentSourceList:
-      return static_cast<const IndependentSource&>(record).isVoltage ? kVSpiceKind : kISpiceKind;
+      return static_cast<const TimeSource&>(record).isVoltage ? kVSpiceKind : kISpiceKind;
     case kLinearDependentSourceList: return kIofVKind + static_cast<const LinearControlledSource&>(record).type;
     case kOpampList: return kOpampKind;
     case kSineSourceList: return kSineSourceKind;
@@ -134,8 +134,8 @@ bool TwoNodes(const BoundDevice& d, int& plus, int& minus) {
       return true;
     case kVSpiceKind:
     case kISpiceKind:
-      plus = As<IndependentSource>(d).plusNode;
-      minus = As<IndependentSource>(d).minusNode;
+      plus = As<TimeSource>(d).plusNode;
+      minus = As<TimeSource>(d).minusNode;
       return true;
     case kPulseSourceKind:
     case kSineSourceKind:
@@ -235,9 +235,9 @@ int EngineSolutionView::TerminalNode(const BoundDevice& device, char letter) con
     case kOpampKind: {
       const Opamp& opamp = As<Opamp>(device);
       switch (letter) {
-        case 'P': return opamp.inputPlus;
-        case 'M': return opamp.inputMinus;
-        case 'O': return opamp.output;
+        case 'P': return opamp.plusInput;
+        case 'M': return opamp.minusInput;
+        case 'O': return opamp.outputNode;
         default: return 0;  // the supply terminals are not modelled
       }
     }
@@ -281,7 +281,7 @@ int EngineSolutionView::BranchIndex(const BoundDevice& device, char port) const 
   // An H source's output is the unknown after its controlling branch; E's is its one branch.
   if (port == kOutputBranch && device.kind == kIofVKind + 3) return As<LinearControlledSource>(device).branchRow + 1;
   switch (device.kind) {
-    case kVSpiceKind: return As<IndependentSource>(device).branchRow;
+    case kVSpiceKind: return As<TimeSource>(device).branchRow;
     case kPulseSourceKind:
     case kSineSourceKind: return As<ModelSourceRecord>(device).branchRow;
     case kUserSourceKind: return As<UserSource>(device).branchRow;
@@ -382,7 +382,7 @@ const double* ComplexDeviceValue(std::array<DeviceList, kDeviceListCount>& lists
       return As<Capacitor>(device).acCurrent;
     case kDiodeKind: return &As<DiodeDevice>(device).id;
     case kVSpiceKind:
-    case kISpiceKind: return As<IndependentSource>(device).acCurrent;
+    case kISpiceKind: return As<TimeSource>(device).acCurrent;
     default: return IsDependentSource(device.kind) ? As<LinearControlledSource>(device).acCurrent : nullptr;
   }
 }
@@ -499,7 +499,7 @@ const double* EngineSolutionView::DeviceValue(const BoundDevice& device, DeviceQ
     }
     case kVSpiceKind:
     case kISpiceKind: {
-      const IndependentSource& s = As<IndependentSource>(device);
+      const TimeSource& s = As<TimeSource>(device);
       if (quantity == Q::kCurrent) return &s.current;
       if (quantity == Q::kPowerGenerated) return &s.power;
       return nullptr;

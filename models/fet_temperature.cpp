@@ -67,7 +67,7 @@ void PrepareJfetModel(std::span<double> values, const ModelPrepOptions& options,
   SetJunctionConstants(values, kFc, kPb, kS1);
 }
 
-void UpdateJfetModelTemperature(std::span<double> values, double t,
+void UpdateJfetModelTemps(std::span<double> values, double t,
                                 const ModelPrepOptions& options) {
   using namespace jfet_slot;
   const double tdev = ModelDeviceTemperature(values, kTMeasured, t, options.tnom);

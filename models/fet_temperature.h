@@ -67,7 +67,7 @@ constexpr int kMosNsubMessage = 13661;
 // The model update of one JFET model: clamps, conductances, junction constants of (FC, PB, 0.5).
 void PrepareJfetModel(std::span<double> values, const ModelPrepOptions& options, bool preparing);
 // The instance update of one JFET model at run temperature t.
-void UpdateJfetModelTemperature(std::span<double> values, double t,
+void UpdateJfetModelTemps(std::span<double> values, double t,
                                 const ModelPrepOptions& options);
 
 void PrepareGasfetModel(std::span<double> values, const ModelPrepOptions& options, bool preparing);

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <utility>
 
-int PrepareSourceWaveform(IndependentSource& source, double stopTime) {
+int PrepareSourceWaveform(TimeSource& source, double stopTime) {
   if (source.wave.waveKind != kWavePwl) return kOk;
   return ExpandPwlRepeats(source.wave.pwl, stopTime, source.wave.owner);
 }
@@ -22,7 +22,7 @@ int QueueWaveformCorners(const TransientTimes& times, TimeEventQueue& queue, std
 int QueueIndependentSourceBreakpoints(EngineState&, DeviceList& list, const TransientTimes& times,
                                       TimeEventQueue& queue) {
   for (DeviceRecord* record = list.items.head; record != nullptr; record = record->next) {
-    IndependentSource& source = *static_cast<IndependentSource*>(record);
+    TimeSource& source = *static_cast<TimeSource*>(record);
     FillWaveformDefaults(source.wave, times.tmax, times.printStep);
     if (const int error = PrepareSourceWaveform(source, times.tmax); error != kOk) return error;
     const auto next = [&source](double t) { return NextWaveformBreakpoint(source.wave, t); };
@@ -34,18 +34,18 @@ int QueueIndependentSourceBreakpoints(EngineState&, DeviceList& list, const Tran
 double IndependentSourceStepLimit(EngineState&, DeviceList& list) {
   double limit = kNoSourceStepLimit;
   for (DeviceRecord* record = list.items.head; record != nullptr; record = record->next) {
-    limit = std::min(limit, WaveformStepLimit(static_cast<IndependentSource*>(record)->wave));
+    limit = std::min(limit, WaveformStepLimit(static_cast<TimeSource*>(record)->wave));
   }
   return limit;
 }
 
-int SourceWaveformValue(const IndependentSource& source, const EngineState& state, double& value) {
+int SourceWaveformValue(const TimeSource& source, const EngineState& state, double& value) {
   return WaveformValue(source.wave, state.time, state.runningAnalysis != kRunningTransient, value);
 }
 
 int SetupSources(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* source = static_cast<IndependentSource*>(node);
+    auto* source = static_cast<TimeSource*>(node);
     state.BeginDevice(source);
     if (!source->isVoltage) continue;
     if (const int error =
@@ -57,10 +57,10 @@ int SetupSources(EngineState& state, DeviceList& list) {
   return kOk;
 }
 
-int LoadIndependentSources(EngineState& state, DeviceList& list) {
+int LoadSources(EngineState& state, DeviceList& list) {
   const std::vector<double>& x = state.solution;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* source = static_cast<IndependentSource*>(node);
+    auto* source = static_cast<TimeSource*>(node);
     state.BeginDevice(source);
     if (const int error = SourceWaveformValue(*source, state, source->value); error != kOk) {
       return error;
@@ -85,11 +85,11 @@ int LoadIndependentSources(EngineState& state, DeviceList& list) {
 }
 
 NoiseInputTerminals IndependentSourceNoiseInput(const DeviceRecord& device) {
-  const auto& v = static_cast<const IndependentSource&>(device);
+  const auto& v = static_cast<const TimeSource&>(device);
   return {v.plusNode, v.minusNode, false};
 }
 
 void IndependentSourceDcPaths(const DeviceRecord& device, DcPathSink& sink) {
-  const auto& v = static_cast<const IndependentSource&>(device);
+  const auto& v = static_cast<const TimeSource&>(device);
   sink.Join(v.plusNode, v.minusNode);
 }

@@ -15,7 +15,7 @@ class EngineState;
 class TimeEventQueue;
 struct TransientTimes;
 
-struct IndependentSource : DeviceRecord {
+struct TimeSource : DeviceRecord {
   bool isVoltage = true;
   int plusNode = 0;
   int minusNode = 0;
@@ -32,11 +32,11 @@ struct IndependentSource : DeviceRecord {
 
 // Readies a built source's waveform for a run that ends at `stopTime`: a PWL's entries are
 // expanded into its points. Returns 0 or the expansion's error (reported).
-int PrepareSourceWaveform(IndependentSource& source, double stopTime);
+int PrepareSourceWaveform(TimeSource& source, double stopTime);
 
 // The source's value at the time. Outside a transient run the waveform starts from the DC value
 // (PULSE V1, SIN and SFFM VO, EXP V1). Returns 0 or an error.
-int SourceWaveformValue(const IndependentSource& source, const EngineState& state, double& value);
+int SourceWaveformValue(const TimeSource& source, const EngineState& state, double& value);
 
 // For a transient run: readies every source's waveform (defaults from the run's times, PWL
 // points expanded) and queues its corners between the start and the stop time. Returns 0 or an
@@ -53,7 +53,7 @@ int QueueWaveformCorners(const TransientTimes& times, TimeEventQueue& queue, std
 double IndependentSourceStepLimit(EngineState& state, DeviceList& list);
 
 int SetupSources(EngineState& state, DeviceList& list);
-int LoadIndependentSources(EngineState& state, DeviceList& list);
+int LoadSources(EngineState& state, DeviceList& list);
 // The small-signal stamps and the complex currents (models/independent_source_ac.cpp).
 int LoadIndependentSourcesAc(EngineState& state, DeviceList& list);
 int ComputeIndependentSourceAcCurrents(EngineState& state, DeviceList& list);

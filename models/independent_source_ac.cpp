@@ -54,7 +54,7 @@ int LoadUnitVoltageSources(EngineState& state, DeviceList& list, int Source::*pl
 
 int LoadIndependentSourcesAc(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* source = static_cast<IndependentSource*>(node);
+    auto* source = static_cast<TimeSource*>(node);
     const AcValue phasor = Phasor(source->wave);
     if (source->isVoltage) {
       if (const int error = StampVoltageBranch(state, source->branchRow, source->plusNode, source->minusNode, phasor);
@@ -72,7 +72,7 @@ int LoadIndependentSourcesAc(EngineState& state, DeviceList& list) {
 
 int ComputeIndependentSourceAcCurrents(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* source = static_cast<IndependentSource*>(node);
+    auto* source = static_cast<TimeSource*>(node);
     const AcValue value = source->isVoltage ? AcSolutionValue(state, source->branchRow) : Phasor(source->wave);
     source->acCurrent[0] = value.real;
     source->acCurrent[1] = value.imaginary;

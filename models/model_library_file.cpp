@@ -386,7 +386,7 @@ ModelEntry* ModelLibrary::NewModelEntry(int type) {
     try {
       entry->values.assign(static_cast<size_t>(ModelTypeOf(type).libraryCount), 0.0);
     } catch (const std::bad_alloc&) {
-      entries.Delete(entry);
+      DeleteModelEntry(entry);
       entry = nullptr;
     }
   }
@@ -405,6 +405,8 @@ ModelEntry* ModelLibrary::FindModelEntry(int type, int n) const {
   }
   return nullptr;
 }
+
+void ModelLibrary::DeleteModelEntry(ModelEntry* entry) { entries.Delete(entry); }
 
 int ModelLibrary::CountModelsOfKind(int type) const {
   int count = 0;

@@ -39,6 +39,8 @@ struct ModelLibrary {
   // The n-th entry (from 0) of the type in list order, or null.
   ModelEntry* FindModelEntry(int type, int n) const;
   int CountModelsOfKind(int type) const;
+  // Unlinks and frees one entry of the library.
+  void DeleteModelEntry(ModelEntry* entry);
 };
 
 // Reads a model library file of any version and appends its models; the file is only read.

@@ -161,8 +161,10 @@ void UpdateDiodeModelTemperature(std::span<double> values, double t,
       options.rmin);
 }
 
+double MaxConductance(double rmin) { return rmin > 0.0 ? 1.0 / rmin : 1e50; }
+
 double CapConductance(double g, double rmin) {
-  const double max_conductance = rmin > 0.0 ? 1.0 / rmin : 1e50;
+  const double max_conductance = MaxConductance(rmin);
   return g != 0.0 && g >= max_conductance ? max_conductance : g;
 }
 
@@ -204,7 +206,7 @@ void PrepareBipolarModel(std::span<double> values, const ModelPrepOptions& optio
   SlotModelTemperature(values, kBcS3) = bc.s3;
 }
 
-void UpdateBipolarModelTemperature(std::span<double> values, double t,
+void UpdateBipolarModelTemps(std::span<double> values, double t,
                                    const ModelPrepOptions& options) {
   using namespace bjt_slot;
   const double tdev = ModelDeviceTemperature(values, kTMeasured, t, options.tnom);

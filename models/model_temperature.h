@@ -52,7 +52,9 @@ struct JunctionTemperature {
 JunctionTemperature AdjustJunctionForTemperature(double tm, double tdev, std::span<double> values,
                                                  int capacitance_row, int potential_row,
                                                  double m);
-// A conductance not below 1/RMIN (1e50 when RMIN is not above 0) becomes that cap; 0 stays 0.
+// The cap of every series conductance: 1/RMIN, or 1e50 when RMIN is not above 0.
+double MaxConductance(double rmin);
+// A conductance not below MaxConductance becomes that cap; 0 stays 0.
 double CapConductance(double g, double rmin);
 
 // The factor of a saturation current between the two temperatures of `ratio`.
@@ -127,5 +129,5 @@ constexpr int kCount = 67;
 void PrepareBipolarModel(std::span<double> values, const ModelPrepOptions& options,
                          bool preparing);
 // The instance update of one bipolar model at run temperature t.
-void UpdateBipolarModelTemperature(std::span<double> values, double t,
+void UpdateBipolarModelTemps(std::span<double> values, double t,
                                    const ModelPrepOptions& options);

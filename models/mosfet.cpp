@@ -945,5 +945,5 @@ void MosfetDcPaths(const DeviceRecord& device, DcPathSink& sink) {
   sink.Join(m.drainPrimeNode, m.bulkPrimeNode);
   sink.Join(m.sourcePrimeNode, m.bulkPrimeNode);
   // A non-quasi-static BSIM3 device's charge node relaxes to zero through its gtau at DC.
-  if (m.bsim3 != nullptr && m.bsim3->chargeNode > 0) sink.Join(m.bsim3->chargeNode, 0);
+  if (m.bsim3 != nullptr && m.bsim3->nqsNode > 0) sink.Join(m.bsim3->nqsNode, 0);
 }

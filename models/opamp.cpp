@@ -49,7 +49,7 @@ void SetCapacitor(DeviceRecord* element, double farads) {
 
 void SetSource(DeviceRecord* element, double value) {
   if (element == nullptr) return;
-  static_cast<IndependentSource*>(element)->wave.dcValue = value;
+  static_cast<TimeSource*>(element)->wave.dcValue = value;
 }
 
 // The coefficients of a POLY source's inputs (its constant term stays 0).
@@ -75,7 +75,7 @@ int SetupOpampForRun(Opamp& op, double celsius, double tnom, double gmin,
   auto& e = op.elements;
   switch (static_cast<int>(std::trunc(model[kLevel]))) {
     case 1:
-      op.stageConductance = a / r;
+      op.stageGm = a / r;
       return kOk;
     case 2: {
       const double gbw = model[kGbw];
@@ -84,7 +84,7 @@ int SetupOpampForRun(Opamp& op, double celsius, double tnom, double gmin,
       SetCapacitor(e[kOpampC1], a / (2.0 * std::numbers::pi * gbw * r));
       SetCapacitor(e[kOpampCe], c2);
       for (const int slot : {kOpampRc1, kOpampRc2, kOpampRe1}) SetResistor(e[slot], r);
-      op.stageConductance = std::pow(a, 0.3333333333333) / r;
+      op.stageGm = std::pow(a, 0.3333333333333) / r;
       return c2 > 0.0 ? kOk : SetLastErrorFromId(kOpampNegativeC2Message, op.partName);
     }
     case 3:
@@ -125,12 +125,12 @@ int SetupOpamps(EngineState& state, DeviceList& list) {
     int error = kOk;
     switch (LevelOpamp(*op)) {
       case 1:
-        error = ReserveStage(state, op->inputPlus, op->inputMinus, op->output);
+        error = ReserveStage(state, op->plusInput, op->minusInput, op->outputNode);
         break;
       case 2:
-        error = ReserveStage(state, op->inputPlus, op->inputMinus, op->internal1);
-        if (error == kOk) error = ReserveStage(state, op->internal1, 0, op->internal2);
-        if (error == kOk) error = ReserveStage(state, op->internal2, 0, op->output);
+        error = ReserveStage(state, op->plusInput, op->minusInput, op->stageNode1);
+        if (error == kOk) error = ReserveStage(state, op->stageNode1, 0, op->stageNode2);
+        if (error == kOk) error = ReserveStage(state, op->stageNode2, 0, op->outputNode);
         break;
       default:
         break;
@@ -145,16 +145,16 @@ int LoadOpamps(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* op = static_cast<Opamp*>(node);
     state.BeginDevice(op);
-    const double g = op->stageConductance;
+    const double g = op->stageGm;
     const int level = LevelOpamp(*op);
     if (level != 3) op->stateWord = 6;
     if (level == 1) {
-      StampStage(state, op->inputPlus, op->inputMinus, op->output, g);
+      StampStage(state, op->plusInput, op->minusInput, op->outputNode, g);
     } else if (level == 2) {
       double first = g;
       if (state.operatingPointWanted == 0 && op->compensation != nullptr) {
-        const double current = g * (x[static_cast<size_t>(op->inputPlus)] -
-                                    x[static_cast<size_t>(op->inputMinus)]);
+        const double current = g * (x[static_cast<size_t>(op->plusInput)] -
+                                    x[static_cast<size_t>(op->minusInput)]);
         const double bound = op->compensation->value / std::pow(op->openLoopGain, 2.0 / 3.0);
         double limited = 0.0;
         if (current > bound * op->slewRatePlus) {
@@ -164,12 +164,12 @@ int LoadOpamps(EngineState& state, DeviceList& list) {
         }
         if (limited != 0.0) {
           first = kCutOffConductance;
-          state.rightHandSide[static_cast<size_t>(op->internal1)] += limited;
+          state.rightHandSide[static_cast<size_t>(op->stageNode1)] += limited;
         }
       }
-      StampStage(state, op->inputPlus, op->inputMinus, op->internal1, first);
-      StampStage(state, op->internal1, 0, op->internal2, g);
-      StampStage(state, op->internal2, 0, op->output, g);
+      StampStage(state, op->plusInput, op->minusInput, op->stageNode1, first);
+      StampStage(state, op->stageNode1, 0, op->stageNode2, g);
+      StampStage(state, op->stageNode2, 0, op->outputNode, g);
     } else if (level == 3 && list.flagB != 0) {
       const double* a = op->linkedOutputs[0];
       const double* b = op->linkedOutputs[1];

@@ -30,12 +30,12 @@ struct Opamp : DeviceRecord {
   double* model = nullptr;
   std::string partName;  // names the opamp in the messages of its model check
   std::array<DeviceRecord*, kOpampElementCount> elements{};
-  int inputPlus = 0;
-  int inputMinus = 0;
-  int output = 0;
-  int internal1 = 0;  // level 2: the nodes between the stages
-  int internal2 = 0;
-  double stageConductance = 0.0;  // G of each stage, computed when the opamp is built
+  int plusInput = 0;
+  int minusInput = 0;
+  int outputNode = 0;
+  int stageNode1 = 0;  // level 2: the nodes between the stages
+  int stageNode2 = 0;
+  double stageGm = 0.0;  // G of each stage, computed when the opamp is built
   double openLoopGain = 200000.0;  // the model's A
   double slewRatePlus = 0.0;       // SRP
   double slewRateMinus = 0.0;      // SRN

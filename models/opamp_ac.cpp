@@ -12,15 +12,15 @@
 int LoadOpampsAc(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* op = static_cast<Opamp*>(node);
-    const double g = -op->stageConductance;
+    const double g = -op->stageGm;
     const int level = static_cast<int>(std::lround(op->level));
     int result = kOk;
     if (level == 1) {
-      result = AddAcTransconductance(state, op->output, 0, op->inputPlus, op->inputMinus, g, 0.0);
+      result = AddAcTransconductance(state, op->outputNode, 0, op->plusInput, op->minusInput, g, 0.0);
     } else if (level == 2) {
-      result = AddAcTransconductance(state, op->internal1, 0, op->inputPlus, op->inputMinus, g, 0.0);
-      if (result == kOk) result = AddAcTransconductance(state, op->internal2, 0, op->internal1, 0, g, 0.0);
-      if (result == kOk) result = AddAcTransconductance(state, op->output, 0, op->internal2, 0, g, 0.0);
+      result = AddAcTransconductance(state, op->stageNode1, 0, op->plusInput, op->minusInput, g, 0.0);
+      if (result == kOk) result = AddAcTransconductance(state, op->stageNode2, 0, op->stageNode1, 0, g, 0.0);
+      if (result == kOk) result = AddAcTransconductance(state, op->outputNode, 0, op->stageNode2, 0, g, 0.0);
     }
     if (result != kOk) return result;
   }

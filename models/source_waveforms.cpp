@@ -156,7 +156,7 @@ class PwlExpansion {
       : pwl_(pwl), stopTime_(stopTime), owner_(owner) {}
 
   int Run(std::vector<double>& times, std::vector<double>& values) {
-    const std::vector<PwlEntry>& entries = pwl_.entries;
+    const std::vector<PwlEntry>& entries = pwl_.pwlEntries;
     size_t index = 0;
     long long steps = 0;
     while (index < entries.size()) {

@@ -54,7 +54,7 @@ struct PwlEntry {
 struct PwlWaveform {
   double timeScale = 1.0;   // TIME_SCALE_FACTOR
   double valueScale = 1.0;  // VALUE_SCALE_FACTOR
-  std::vector<PwlEntry> entries;
+  std::vector<PwlEntry> pwlEntries;
   std::vector<double> pointTimes;   // filled by ExpandPwlRepeats
   std::vector<double> pointValues;
 };

@@ -106,7 +106,7 @@ std::vector<VoltageBranch> VoltageBranches(RunContext& run, bool skip_inductors)
     branches.push_back({v.plusNode, v.minusNode, PartOf(run, r)});
   }
   for (DeviceRecord* r = lists[kIndependentSourceList].items.head; r != nullptr; r = r->next) {
-    const auto& v = AsCircuitChecks<IndependentSource>(r);
+    const auto& v = AsCircuitChecks<TimeSource>(r);
     if (v.isVoltage) branches.push_back({v.plusNode, v.minusNode, PartOf(run, r)});
   }
   for (DeviceRecord* r = lists[kUserSourceList].items.head; r != nullptr; r = r->next) {
@@ -307,7 +307,7 @@ void WarnZeroAcSources(RunContext& run, Circuit& circuit) {
     if (lists[row].items.head != nullptr) return;
   }
   for (DeviceRecord* r = lists[kIndependentSourceList].items.head; r != nullptr; r = r->next) {
-    if (AsCircuitChecks<IndependentSource>(r).wave.acMagnitude != 0.0) return;
+    if (AsCircuitChecks<TimeSource>(r).wave.acMagnitude != 0.0) return;
   }
   ShowMessage("dE", circuit.window, kZeroAcSourcesId);
 }

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "circuit/schematic_item.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
 #include "core/program_state.h"
@@ -105,7 +106,7 @@ void WalkCircuitLinesForModels(NetlistDefinitions& defs) {
       continue;
     }
     Trim(name);
-    RegisterLibraryFile(defs, name);
+    FindLibraryFileIndex(defs, name);
   }
 }
 
@@ -187,8 +188,8 @@ int BeginNetlistDefinitions(NetlistBuildState& build, NetlistDefinitions& defs, 
   if (!skipIncludeFile) {
     if (const int error = ReadGlobalIncludeFile(defs, include_path); error != kOk) return error;
   }
-  RegisterLibraryFile(defs, defs.scopes[kCircuitScope].secondText);
-  if (defs.isSchematic) RegisterLibraryFile(defs, kDefaultLibraryName);
+  FindLibraryFileIndex(defs, defs.scopes[kCircuitScope].secondText);
+  if (defs.isSchematic) FindLibraryFileIndex(defs, kDefaultLibraryName);
   // The run's option values come from the settings' texts, which the build only reads; no
   // .OPTIONS MAXTIMESTEP of this circuit has been read yet.
   if (!defs.buildError) {
@@ -211,7 +212,7 @@ int ScanCircuitTextDefinitions(NetlistDefinitions& defs) {
   return defs.buildError ? kErrorReported : kOk;
 }
 
-void RegisterLibraryFile(NetlistDefinitions& defs, const std::string& name) {
+void FindLibraryFileIndex(NetlistDefinitions& defs, const std::string& name) {
   for (const std::string& known : defs.libraryFiles) {
     if (EqualsNoCase(known, name)) return;
   }
@@ -225,6 +226,21 @@ NetlistDefinitions* AbortNetlistOnMemoryError() {
   ShowMessage("dE", defs->window, kErrorOutOfMemory);
   defs->buildError = true;
   return defs;
+}
+
+int AddSubcircuitScope(NetlistDefinitions& defs) {
+  const int scope = static_cast<int>(defs.scopes.size());
+  defs.scopes.emplace_back();
+  defs.defines.EnsureRows(scope + 1);
+  return scope;
+}
+
+void SetScopeNames(NetlistDefinitions& defs, int scope, const SchematicItem& part) {
+  const int caller = part.scopeIndex;
+  const std::string part_name = UpperCased(part.PartName().value_or(std::string()));
+  const std::string prefix =
+      caller > kCircuitScope && caller < scope ? defs.scopes[static_cast<size_t>(caller)].scopeName : std::string();
+  defs.scopes[static_cast<size_t>(scope)].scopeName = prefix.empty() ? part_name : prefix + "." + part_name;
 }
 
 std::string QualifyScopedName(const NetlistDefinitions& defs, std::string_view name, int scope) {

@@ -26,7 +26,7 @@ class Circuit;
 class MessageWindow;
 struct Capacitor;
 struct DeviceInstance;
-struct IndependentSource;
+struct TimeSource;
 struct InductorInstance;
 struct LibraryIndexCache;
 struct NetlistBuildState;
@@ -140,8 +140,8 @@ struct NetlistDefinitions {
 
   // The part-name and node-name tries (netlist/part_names.h) and the model warnings
   // (netlist/model_statement.h) of the build.
-  NameTrie<const DeviceInstance*> partTrie{nullptr};
-  NameTrie<int32_t> nodeTrie{-1};
+  NameTrie<const DeviceInstance*> PartNameTrie{nullptr};
+  NameTrie<int32_t> NodeNameTrie{-1};
   std::vector<ModelWarning> modelWarnings;
   // The node names of a text circuit's build (netlist/spice_node_names.h).
   SpiceNodeNames nodeNames;
@@ -195,11 +195,17 @@ int ReadGlobalIncludeFile(NetlistDefinitions& defs);
 int ReadGlobalIncludeFile(NetlistDefinitions& defs, const std::string& path);
 
 // Registers a library file of the circuit (compared without case; registered once).
-void RegisterLibraryFile(NetlistDefinitions& defs, const std::string& name);
+void FindLibraryFileIndex(NetlistDefinitions& defs, const std::string& name);
 
 // The one out-of-memory exit of a netlist build: releases the build's data, shows "Insufficient
 // memory." once and fails the build. Returns the build in progress (null when none).
 NetlistDefinitions* AbortNetlistOnMemoryError();
+
+// Appends a scope row to the table, with its row of definitions; the new scope's number.
+int AddSubcircuitScope(NetlistDefinitions& defs);
+// The scope's prefix for the part that calls it: the prefix of the part's own scope (none at the
+// circuit's level), a point, and the part's upper-cased PART name.
+void SetScopeNames(NetlistDefinitions& defs, int scope, const SchematicItem& part);
 
 // The netlist name of something defined in a scope, upper-cased: the scope's prefix, a point
 // and the name; names of the circuit (1) and of no scope stay plain.
@@ -213,7 +219,7 @@ Capacitor* AddCapacitorDevice(NetlistBuildState& build, double value, int node_b
 // A DC source of its own (no part): kind 30 a voltage source from `plus` to `minus`, 11 a current
 // source whose value flows from `plus` through it into `minus`. Null after memory ran out
 // (reported).
-IndependentSource* AddSourceDevice(NetlistBuildState& build, int plus, int minus, int kind, double value);
+TimeSource* AddSourceDevice(NetlistBuildState& build, int plus, int minus, int kind, double value);
 
 // The Inductor part of a scope whose PART name is `name` (without case); null when none.
 SchematicItem* FindInductorPart(Circuit& circuit, std::string_view name, int scope);

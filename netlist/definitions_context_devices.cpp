@@ -49,8 +49,8 @@ Capacitor* AddCapacitorDevice(NetlistBuildState& build, double value, int node_b
   return c;
 }
 
-IndependentSource* AddSourceDevice(NetlistBuildState& build, int plus, int minus, int kind, double value) {
-  auto* source = static_cast<IndependentSource*>(ListAddNew(build.run->deviceLists[kIndependentSourceList], kSourceTag));
+TimeSource* AddSourceDevice(NetlistBuildState& build, int plus, int minus, int kind, double value) {
+  auto* source = static_cast<TimeSource*>(ListAddNew(build.run->deviceLists[kIndependentSourceList], kSourceTag));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;

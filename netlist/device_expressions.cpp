@@ -95,7 +95,7 @@ std::string Unbraced(std::string text) {
   return text;
 }
 
-int CompileOne(const RunContext& run, PendingDeviceExpression& pending, Circuit& circuit) {
+int CompileDeviceExpression(const RunContext& run, PendingDeviceExpression& pending, Circuit& circuit) {
   auto compiled = std::make_unique<CRPNHeader>();
   std::string text = Unbraced(pending.text);
   CollapseSigns(text);
@@ -122,7 +122,7 @@ int CompileOne(const RunContext& run, PendingDeviceExpression& pending, Circuit&
 
 }  // namespace
 
-bool AddDeviceExpression(NetlistBuildState& build, const SchematicItem& part, std::string text, std::unique_ptr<CRPNHeader>* target,
+bool AddExpressionText(NetlistBuildState& build, const SchematicItem& part, std::string text, std::unique_ptr<CRPNHeader>* target,
                          double* constant, DeviceExpressionUse use) {
   try {
     build.pendingExpressions.push_back({&part, std::move(text), target, constant, use});
@@ -156,7 +156,7 @@ void CompileDeviceExpressions(NetlistBuildState& build, RunContext& run, Circuit
   for (PendingDeviceExpression& entry : pending) {
     int error = kOk;
     try {
-      error = CompileOne(run, entry, circuit);
+      error = CompileDeviceExpression(run, entry, circuit);
     } catch (const std::bad_alloc&) {
       error = kErrorOutOfMemory;
     }

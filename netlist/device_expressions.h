@@ -35,5 +35,5 @@ struct PendingDeviceExpression {
 
 // Records a text for compilation into `target` by the build; false after memory ran out (the
 // build's out-of-memory exit has run).
-bool AddDeviceExpression(NetlistBuildState& build, const SchematicItem& part, std::string text, std::unique_ptr<CRPNHeader>* target,
+bool AddExpressionText(NetlistBuildState& build, const SchematicItem& part, std::string text, std::unique_ptr<CRPNHeader>* target,
                          double* constant, DeviceExpressionUse use = DeviceExpressionUse::kValue);

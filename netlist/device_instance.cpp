@@ -148,22 +148,27 @@ int MakeInternalNode(NetlistBuildState& netlist_build, SchematicItem& part, doub
   if (circuit == nullptr || defs == nullptr) return node;
   CircuitBuildState& build = CircuitBuild(*circuit);
   const int number = ++build.analogNodeCount;
-  // The node is named after the part, qualified by its scope; a name already in use gets
-  // "_1", "_2"... until it is new.
   try {
-    const std::string base = part.PartName().value_or(std::string()) + std::string(suffix);
-    std::string name = QualifyScopedName(*defs, base, part.scopeIndex);
-    for (int n = 1; FindNodeNameIndex(*defs, name) != -1; ++n) {
-      name = QualifyScopedName(*defs, base + "_" + std::to_string(n), part.scopeIndex);
-    }
-    AddNodeNameToTrie(*defs, name, number);
-    build.analogNodeNames.resize(static_cast<size_t>(number) + 1);
-    build.analogNodeNames[static_cast<size_t>(number)] = name;
+    NameInternalNode(*defs, build, part, suffix, number);
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
     return -1;
   }
   return number;
+}
+
+void NameInternalNode(NetlistDefinitions& defs, CircuitBuildState& build, const SchematicItem& part, std::string_view suffix,
+                      int number) {
+  // The node is named after the part, qualified by its scope; a name already in use gets
+  // "_1", "_2"... until it is new.
+  const std::string base = part.PartName().value_or(std::string()) + std::string(suffix);
+  std::string name = QualifyScopedName(defs, base, part.scopeIndex);
+  for (int n = 1; FindNodeNameIndex(defs, name) != -1; ++n) {
+    name = QualifyScopedName(defs, base + "_" + std::to_string(n), part.scopeIndex);
+  }
+  AddNodeNameToTrie(defs, name, number);
+  build.analogNodeNames.resize(static_cast<size_t>(number) + 1);
+  build.analogNodeNames[static_cast<size_t>(number)] = name;
 }
 
 int NextStateIndex(NetlistBuildState& build, int count) {
@@ -207,5 +212,5 @@ bool SetValueOrExpression(NetlistBuildState& build, SchematicItem& part, std::st
     value = constant;
     return true;
   }
-  return AddDeviceExpression(build, part, std::string(text), expression, &value);
+  return AddExpressionText(build, part, std::string(text), expression, &value);
 }

@@ -14,6 +14,7 @@
 #include "netlist/definitions_context.h"
 
 class Circuit;
+struct CircuitBuildState;
 class RunContext;
 struct NetlistBuildState;
 struct SchematicItem;
@@ -83,6 +84,10 @@ int ReportPartError(const SchematicItem& part, int id, const Args&... args) {
 // `node` when the series resistance is 0; else a new analog node named after the part and the
 // suffix ("_base", "_Pside"...). -1 after memory ran out (reported).
 int MakeInternalNode(NetlistBuildState& build, SchematicItem& part, double resistance, std::string_view suffix, int node);
+// Names the internal node `number` after the part's name and the suffix, qualified by the part's
+// scope, and enters the name for the number. Throws std::bad_alloc when memory runs out.
+void NameInternalNode(NetlistDefinitions& defs, CircuitBuildState& build, const SchematicItem& part, std::string_view suffix,
+                      int number);
 
 // The first of `count` integrated states of a new device (four doubles each).
 int NextStateIndex(NetlistBuildState& build, int count);

@@ -37,9 +37,11 @@ int HandleDotModel(NetlistBuildState& build, Circuit& circuit, const std::string
 int HandleDotDc(NetlistBuildState& build, Circuit& circuit, const std::string& line);
 int HandleDotOp(NetlistBuildState& build, Circuit& circuit, const std::string& line);
 int HandleDotTf(NetlistBuildState&, Circuit& circuit, const std::string& line);
-int HandleDotNodeValues(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotNodeset(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotIc(NetlistBuildState& build, Circuit& circuit, const std::string& line);
 int HandleDotSens(NetlistBuildState&, Circuit& circuit, const std::string& line);
 int IgnoreDotCommand(NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int HandleDotEnd(NetlistBuildState& build, Circuit& circuit, const std::string& line);
 int HandleDotInclude(NetlistBuildState& build, Circuit& circuit, const std::string& line);
 int HandleDotLib(NetlistBuildState& build, Circuit& circuit, const std::string& line);
 int HandleDotAc(NetlistBuildState& build, Circuit& circuit, const std::string& line);
@@ -128,7 +130,12 @@ int HandleDotTf(NetlistBuildState&, Circuit& circuit, const std::string& line) {
   return kOk;
 }
 
-int HandleDotNodeValues(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
+int HandleDotNodeset(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
+  return ParseNodeValueStatement(build, line, kNodeValuesAppend, CurrentScope(circuit));
+}
+
+// .IC lines are kept like .NODESET lines: the statement's own keyword tells them apart.
+int HandleDotIc(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   return ParseNodeValueStatement(build, line, kNodeValuesAppend, CurrentScope(circuit));
 }
 
@@ -155,6 +162,9 @@ int HandleDotSens(NetlistBuildState&, Circuit& circuit, const std::string& line)
 
 int IgnoreDotCommand(NetlistBuildState&, Circuit&, const std::string&) { return kOk; }
 
+// .END: the text pass ends at the end of the text, so the statement has nothing to do.
+int HandleDotEnd(NetlistBuildState&, Circuit&, const std::string&) { return kOk; }
+
 int HandleDotInclude(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   std::string name;
   if (ParseFileNameArgument(name, line) != kOk) {
@@ -172,7 +182,7 @@ int HandleDotLib(NetlistBuildState& build, Circuit& circuit, const std::string& 
     return kErrorReported;
   }
   // A .LIB without a name asks for the default model library.
-  RegisterLibraryFile(Definitions(circuit), name.empty() ? std::string(kDefaultLibraryNameDotCommands) : name);
+  FindLibraryFileIndex(Definitions(circuit), name.empty() ? std::string(kDefaultLibraryNameDotCommands) : name);
   return kOk;
 }
 
@@ -264,7 +274,7 @@ int HandleDotTran(NetlistBuildState& build, Circuit& circuit, const std::string&
 
 int HandleDotOptions(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   if (!AtTopLevel(circuit)) return kOk;
-  return AddStatementAsTextLine(build, circuit, line) != nullptr ? kOk : kErrorReported;
+  return AddStatementAsGridText(build, circuit, line) != nullptr ? kOk : kErrorReported;
 }
 
 int HandleDotSkipLLoop(NetlistBuildState&, Circuit& circuit, const std::string&) {
@@ -361,7 +371,7 @@ const DotCommandRow DotCommandTable[kDotCommandCount] = {
     {"DC",          7001, 2, &HandleDotDc},
     {"OP",          7002, 2, &HandleDotOp},
     {"TF",          7023, 2, &HandleDotTf},
-    {"NODESET",     7003, 7, &HandleDotNodeValues},
+    {"NODESET",     7003, 7, &HandleDotNodeset},
     {"SENS",        7027, 2, &HandleDotSens},
     {"PROBE",       0,    2, &IgnoreDotCommand},
     {"INC",         7016, 7, &HandleDotInclude},
@@ -372,7 +382,7 @@ const DotCommandRow DotCommandTable[kDotCommandCount] = {
     {"NOISE",       7005, 2, &HandleDotNoise},
     {"DISTO",       0,    2, &IgnoreDotCommand},
     {"TRAN",        7006, 2, &HandleDotTran},
-    {"IC",          7007, 7, &HandleDotNodeValues},
+    {"IC",          7007, 7, &HandleDotIc},
     {"FOUR",        0,    2, &IgnoreDotCommand},
     {"PRINT",       7008, 2, &HandleDotPrintPlot},
     {"WIDTH",       0,    2, &IgnoreDotCommand},
@@ -380,9 +390,9 @@ const DotCommandRow DotCommandTable[kDotCommandCount] = {
     {"OPTIONS",     7009, 3, &HandleDotOptions},
     {"SKIP_L_LOOP", 0,    1, &HandleDotSkipLLoop},
     {"TEMP",        7013, 2, &HandleDotTemp},
-    {"END",         7010, 2, &IgnoreDotCommand},
+    {"END",         7010, 2, &HandleDotEnd},
     // The text pass keeps the subcircuit depth: it skips the bodies and reports an unmatched
-    // .ENDS (ReportUnmatchedEnds) before a statement reaches the dispatcher.
+    // .ENDS (ReportStatementError) before a statement reaches the dispatcher.
     {"SUBCKT",      7011, 3, nullptr},
     {"ENDS",        7012, 3, nullptr},
     {"MACRO",       7017, 1, nullptr},
@@ -517,7 +527,7 @@ int ParseDcSweepStatement(const CTokenArray& t, int pos, std::string& name, std:
   return AdvanceTokens(t, pos, 3);
 }
 
-NetlistTextLine* AddStatementAsTextLine(const NetlistBuildState& build, Circuit& circuit, const std::string& line) {
+NetlistTextLine* AddStatementAsGridText(const NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   NetlistDefinitions& defs = Definitions(circuit);
   const SpiceStatementPosition position = StatementPosition(build);
   try {
@@ -534,7 +544,7 @@ NetlistTextLine* AddStatementAsTextLine(const NetlistBuildState& build, Circuit&
   }
 }
 
-int ReportUnmatchedEnds(const NetlistBuildState& build, Circuit& circuit, const std::string& line) {
+int ReportStatementError(const NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   const SpiceStatementPosition position = StatementPosition(build);
   ShowMessage("dEMMM", circuit.window, kEndsOutsideSubcircuitId, "File:", position.fileName.c_str(), "Text:",
               line.c_str(), "Line:", std::to_string(position.line + 1).c_str());

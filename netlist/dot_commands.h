@@ -43,7 +43,7 @@ struct TextPassRequests {
 
 // The report of an .ENDS that closes no .SUBCKT, naming the file and line of the statement the
 // build is reading; 15055.
-int ReportUnmatchedEnds(const NetlistBuildState& build, Circuit& circuit, const std::string& line);
+int ReportStatementError(const NetlistBuildState& build, Circuit& circuit, const std::string& line);
 
 // Forgets what the dot commands kept from the last build: the .PRINT/.PLOT bookkeeping (the
 // next row of each analysis kind, the statement counter), the text pass requests and the

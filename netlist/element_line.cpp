@@ -378,7 +378,7 @@ int ParseControlledSource(Line& line, const std::array<int, 5>& codes) {
     std::string keywords;
     while (!line.Ended()) {
       const std::string& token = line.tokens[line.pos];
-      if (token != "MAG" && token != "DB" && token != "DEG" && token != "RAD" && token != "R_I") break;
+      if (FindFreqKeyword(token) < 0) break;
       keywords += token + " ";
       ++line.pos;
     }
@@ -486,7 +486,7 @@ LibraryComponent* CallComponent(int pins) {
 }
 
 // The tokens from `pos` up to the next PARAMS: or TEXT:, each followed by one blank.
-std::string CollectSectionTokens(const Line& line, size_t& pos) {
+std::string CollectAttributeTokens(const Line& line, size_t& pos) {
   std::string text;
   for (; pos < line.tokens.size(); ++pos) {
     const std::string& token = line.tokens[pos];
@@ -498,7 +498,7 @@ std::string CollectSectionTokens(const Line& line, size_t& pos) {
 
 // X: a subcircuit call. The last token before PARAMS: or TEXT: names the subcircuit, the ones
 // before it are the call's nodes; the sections after it are the call's parameters.
-int ParseXLine(Line& line) {
+int ParseSubcircuitCallLine(Line& line) {
   size_t end = 1;
   while (end < line.tokens.size() && line.tokens[end] != "PARAMS:" && line.tokens[end] != "TEXT:") ++end;
   if (end < 2) return Fail(line, kMissingNodesId);
@@ -511,7 +511,7 @@ int ParseXLine(Line& line) {
   for (size_t pos = end; pos < line.tokens.size();) {
     const bool params = line.tokens[pos] == "PARAMS:";
     ++pos;
-    const std::string text = CollectSectionTokens(line, pos);
+    const std::string text = CollectAttributeTokens(line, pos);
     SetPartAttribute(line, params ? kAttrParams : kAttrTextParams, text);
   }
   line.pos = 1;
@@ -529,7 +529,7 @@ int UnknownCommand(Line& line) {
 using LetterHandler = int (*)(Line&);
 
 // The handler of each letter A to Z; null: "Unknown command.".
-constexpr std::array<LetterHandler, 26> kElementLetterTable = {
+constexpr std::array<LetterHandler, 26> ElementLetterTable = {
     /* A */ nullptr,
     /* B */ &ParseBLine,
     /* C */ [](Line& line) { return ParsePassiveElement(line, kCodeCapacitor); },
@@ -553,7 +553,7 @@ constexpr std::array<LetterHandler, 26> kElementLetterTable = {
     /* U */ &ParseULine,
     /* V */ [](Line& line) { return ParseTwoNodeElement(line, kCodeVSpice); },
     /* W */ &ParseWLine,
-    /* X */ &ParseXLine,
+    /* X */ &ParseSubcircuitCallLine,
     /* Y */ nullptr,
     /* Z */ [](Line& line) { return ParseSimpleElement(line, kCodeGaAsFet, 3); },
 };
@@ -640,6 +640,14 @@ std::string JoinValueTokens(const std::vector<std::string>& tokens, size_t& pos)
   return out;
 }
 
+int FindFreqKeyword(std::string_view word) {
+  static constexpr std::array<std::string_view, 5> kKeywords = {"MAG", "DB", "DEG", "RAD", "R_I"};
+  for (size_t k = 0; k < kKeywords.size(); ++k) {
+    if (word == kKeywords[k]) return static_cast<int>(k);
+  }
+  return -1;
+}
+
 SchematicItem* NewStatementPart(NetlistBuildState& build, Circuit& circuit, int scope, std::string_view part_name) {
   SchematicItem* part = circuit.NewComponentObject();
   if (part == nullptr) return nullptr;
@@ -682,7 +690,7 @@ int ParseSpiceLine(NetlistBuildState& build, Circuit& circuit, const std::string
     for (int32_t i = 0; *tokens.Token(i) != '\0'; ++i) line.tokens.emplace_back(tokens.Token(i));
     const char letter = *first;
     LetterHandler handler = nullptr;
-    if (letter >= 'A' && letter <= 'Z') handler = kElementLetterTable[static_cast<size_t>(letter - 'A')];
+    if (letter >= 'A' && letter <= 'Z') handler = ElementLetterTable[static_cast<size_t>(letter - 'A')];
     if (handler == nullptr) return UnknownCommand(line);
     return handler(line);
   } catch (const std::bad_alloc&) {

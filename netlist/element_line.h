@@ -28,6 +28,10 @@ DotCommandDispatch& DotCommandDispatcher();
 // The first component of the loaded component libraries (in library order) whose definition
 // code is `code`, through a cache of the ten most recently found; null when none. Code 0
 // clears the cache, and so does any library component being destroyed since it was filled.
+// The keyword of a frequency-table source's KEYWORD text: MAG 0, DB 1, DEG 2, RAD 3, R_I 4; -1
+// for any other word.
+int FindFreqKeyword(std::string_view word);
+
 LibraryComponent* FindLibraryComponent(int code);
 void ClearComponentCache();
 

@@ -111,7 +111,7 @@ class MacroCall {
   }
   // "Parameters required" and "Parameters supplied" with the message.
   template <class... Args>
-  int FailCounts(int id, const Args&... args) {
+  int ReportParameterCountMismatch(int id, const Args&... args) {
     ShowMessage("dNMME", defs_.window, static_cast<const MessageComponent*>(&part_), "Parameters required",
                 formalText_.empty() ? std::string("None") : formalText_, "Parameters supplied",
                 actualText_.empty() ? std::string("None") : actualText_, id, args...);
@@ -120,12 +120,13 @@ class MacroCall {
   }
   SubcircuitScope& Row() { return defs_.scopes[static_cast<size_t>(scope_)]; }
   std::string CallerFile() const;
-  int ParseCall(const std::string& call);
-  bool FindMacroStatement(std::string& rest) const;
+  int BindSubcircuitParameters(const std::string& call);
+  bool FindSubcircuitLine(std::string& rest) const;
   int FindLibraryMacroStatement(std::string& rest, std::string& library) const;
   int Open(Circuit*& macro);
-  int CheckRecursion();
+  int CheckRecursiveMacro();
   int ReadStatements(const Circuit& macro);
+  NetlistTextLine& NewTextLineNode(const std::string& text, int lineNumber);
   int MapPins(const Circuit& macro, std::vector<int>& slots);
   int DefineParameters();
   void CopyParts(const Circuit& macro, const std::vector<int>& slots);
@@ -156,7 +157,7 @@ std::string MacroCall::CallerFile() const {
 
 // The call text: the macro's name and, in parentheses, the values, which are expanded for the
 // definitions of the caller's scope.
-int MacroCall::ParseCall(const std::string& call) {
+int MacroCall::BindSubcircuitParameters(const std::string& call) {
   const size_t paren = call.find('(');
   name_ = call.substr(0, paren);
   Trim(name_);
@@ -176,7 +177,7 @@ int MacroCall::ParseCall(const std::string& call) {
 
 // A ".MACRO name file(values)" statement of the caller's scope that names the macro: the text
 // after the name.
-bool MacroCall::FindMacroStatement(std::string& rest) const {
+bool MacroCall::FindSubcircuitLine(std::string& rest) const {
   const std::string wanted = UpperCased(name_);
   for (const NetlistTextLine* line = defs_.textLines.head; line != nullptr; line = line->next) {
     if (line->skip || line->scope != part_.scopeIndex) continue;
@@ -239,15 +240,15 @@ int MacroCall::Open(Circuit*& macro) {
     // A call without values may name a .MACRO statement of its scope or of the circuit's
     // libraries, which names the file (a library's beside the library).
     std::string rest;
-    if (attempt == 0 && !hasValues_ && FindMacroStatement(rest)) {
-      if (ParseCall(rest) != kOk) return kErrorReported;
+    if (attempt == 0 && !hasValues_ && FindSubcircuitLine(rest)) {
+      if (BindSubcircuitParameters(rest) != kOk) return kErrorReported;
       continue;
     }
     if (attempt == 0 && !hasValues_) {
       const int found = FindLibraryMacroStatement(rest, base);
       if (found == kErrorReported) return found;
       if (found == kOk) {
-        if (ParseCall(rest) != kOk) return kErrorReported;
+        if (BindSubcircuitParameters(rest) != kOk) return kErrorReported;
         continue;
       }
     }
@@ -258,7 +259,7 @@ int MacroCall::Open(Circuit*& macro) {
 
 // A macro whose file is already being expanded further up the chain of calls (or is the
 // circuit itself) would expand without end.
-int MacroCall::CheckRecursion() {
+int MacroCall::CheckRecursiveMacro() {
   std::vector<std::string> chain{PathFileTitle(path_)};
   bool recursive = false;
   for (int scope = part_.scopeIndex; scope >= kCircuitScope && scope < static_cast<int>(defs_.scopes.size());) {
@@ -342,14 +343,7 @@ int MacroCall::ReadStatements(const Circuit& macro) {
       }
     } else if (HasMacroKeyword(text, ".PARAM") || HasMacroKeyword(text, ".FUNC")) {
       NetlistTextLine* line = statement.textLine;
-      if (line == nullptr) {
-        line = defs_.textLines.NewItem(0);
-        if (line == nullptr) throw std::bad_alloc();
-        line->text = text;
-        line->scope = scope_;
-        line->fileName = path_;
-        line->lineNumber = statement.line;
-      }
+      if (line == nullptr) line = &NewTextLineNode(text, statement.line);
       if (DefineFunction(defs_, *line, -1) != kOk) {
         SetBuildError(build_);
         return kErrorReported;
@@ -363,6 +357,17 @@ int MacroCall::ReadStatements(const Circuit& macro) {
     }
   }
   return kOk;
+}
+
+// A statement of the macro's file appended to the circuit's text lines, in the macro's scope.
+NetlistTextLine& MacroCall::NewTextLineNode(const std::string& text, int lineNumber) {
+  NetlistTextLine* line = defs_.textLines.NewItem(0);
+  if (line == nullptr) throw std::bad_alloc();
+  line->text = text;
+  line->scope = scope_;
+  line->fileName = path_;
+  line->lineNumber = lineNumber;
+  return *line;
 }
 
 // Each pin of the call is the macro's node that a node label of the pin's name marks: that node
@@ -419,7 +424,7 @@ int MacroCall::DefineParameters() {
       value = fallback;
       ++defaults_used;
     } else {
-      return FailCounts(kMacroMissingValueId, formal);
+      return ReportParameterCountMismatch(kMacroMissingValueId, formal);
     }
     const std::string name = UpperCased(formal);
     Row().callParameterNames.push_back(name);
@@ -431,7 +436,7 @@ int MacroCall::DefineParameters() {
   // Every value given and every default used stands for one formal parameter.
   int given = 0;
   for (const std::string& actual : actuals_) given += actual.empty() ? 0 : 1;
-  if (given + defaults_used != static_cast<int>(formals_.size())) return FailCounts(kCountMismatchId);
+  if (given + defaults_used != static_cast<int>(formals_.size())) return ReportParameterCountMismatch(kCountMismatchId);
   return kOk;
 }
 
@@ -471,32 +476,26 @@ int MacroCall::Run() {
   std::string call = GetAttributeValue(&part_, kAttrValue);
   Trim(call);
   if (call.empty() || call[0] == '(') return Fail(kBadParametersId, call);
-  if (ParseCall(call) != kOk) return kErrorReported;
+  if (BindSubcircuitParameters(call) != kOk) return kErrorReported;
 
   // The new scope: its names carry the prefix of the caller's scope and the part's name.
   const int caller = part_.scopeIndex;
-  scope_ = static_cast<int>(defs_.scopes.size());
-  defs_.scopes.emplace_back();
-  defs_.defines.EnsureRows(scope_ + 1);
+  scope_ = AddSubcircuitScope(defs_);
   {
     SubcircuitScope& row = Row();
     row.kind = kScopeKindMacro;
     row.parentScope = caller;
     row.callingPart = &part_;
     row.owner = defs_.window;
-    const std::string part_name = UpperCased(part_.PartName().value_or(std::string()));
-    const std::string prefix = caller > kCircuitScope && caller < scope_
-                                   ? defs_.scopes[static_cast<size_t>(caller)].scopeName
-                                   : std::string();
-    row.scopeName = prefix.empty() ? part_name : prefix + "." + part_name;
   }
+  SetScopeNames(defs_, scope_, part_);
   MarkExpandedCall(build_, part_);
 
   Circuit* macro = nullptr;
   if (Open(macro) != kOk) return kErrorReported;
   Row().fileText = path_;
   Row().subcircuitName = UpperCased(PathFileTitle(path_));
-  if (CheckRecursion() != kOk) return kErrorReported;
+  if (CheckRecursiveMacro() != kOk) return kErrorReported;
 
   // The macro's node labels must not take the names of the expression variables.
   for (const GridTextItem* text = macro->gridTexts.head; text != nullptr; text = text->next) {

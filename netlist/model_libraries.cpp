@@ -247,7 +247,7 @@ int IndexOneFile(NetlistDefinitions& defs, const std::string& path, std::vector<
     std::string full = CleanLibraryName(include);
     if (!fs::path(full).is_absolute()) {
       const std::string beside = FileBeside(path, full);
-      full = beside.empty() ? ResolveLibraryPath(defs, full) : beside;
+      full = beside.empty() ? NormalizeLibraryName(defs, full) : beside;
     }
     bool listed = false;
     for (const std::string& known : work) listed = listed || known == full;
@@ -263,7 +263,7 @@ bool LoadLibraryIndex(const std::string& index_path, std::vector<LibraryIndexRec
 
 // Loads (or makes) the index of a registered library. 0 or 15055 (reported).
 int LoadIndex(NetlistDefinitions& defs, LibraryIndexCache::Entry& entry, bool force) {
-  const std::string index_path = LibraryIndexPath(entry.path);
+  const std::string index_path = MakeLibraryIndexName(entry.path);
   if (!force && IsFile(index_path)) {
     std::vector<LibraryIndexRecord> records;
     std::error_code a;
@@ -438,7 +438,7 @@ LibraryIndexCache& CacheOf(NetlistDefinitions& defs) {
   for (size_t i = cache.entries.size(); i < defs.libraryFiles.size(); ++i) {
     LibraryIndexCache::Entry entry;
     const std::string& name = defs.libraryFiles[i];
-    if (!IsCircuitOwnFile(defs, name)) entry.path = ResolveLibraryPath(defs, name);
+    if (!IsCircuitOwnFile(defs, name)) entry.path = NormalizeLibraryName(defs, name);
     // The default library is optional: an installation without it searches the others.
     if (EqualsNoCase(CleanLibraryName(name), kDefaultLibraryNameModelLibraries) && !IsFile(entry.path)) entry.path.clear();
     cache.entries.push_back(std::move(entry));
@@ -513,7 +513,7 @@ bool ModelTypeMatches(int searched, int record) {
   return false;
 }
 
-std::string ResolveLibraryPath(const NetlistDefinitions& defs, std::string_view name) {
+std::string NormalizeLibraryName(const NetlistDefinitions& defs, std::string_view name) {
   // A text circuit's statements are upper-cased when read: a name is found on disk whatever its
   // case.
   std::string clean = CleanLibraryName(name);
@@ -531,7 +531,7 @@ std::string ResolveLibraryPath(const NetlistDefinitions& defs, std::string_view 
   return data;
 }
 
-std::string LibraryIndexPath(const std::string& library_path) {
+std::string MakeLibraryIndexName(const std::string& library_path) {
   // FNV-1a of the full path names the index; the file's own name follows for the reader's sake.
   uint64_t hash = 1469598103934665603ULL;
   for (const char c : library_path) {
@@ -558,7 +558,7 @@ int CheckLibraryFileSaved(NetlistDefinitions& defs, const std::string& library_p
 int GenerateLibraryIndex(NetlistDefinitions& defs, const std::string& library_path,
                          std::vector<LibraryIndexRecord>& records) {
   records.clear();
-  const std::string index_path = LibraryIndexPath(library_path);
+  const std::string index_path = MakeLibraryIndexName(library_path);
   if (!IsFile(library_path)) {
     DeleteIndexFile(index_path);
     SetLastErrorText(library_path);  // the message shows the pending text
@@ -603,7 +603,7 @@ int SearchModelLibraries(NetlistDefinitions& defs, LibrarySearch& search) {
     // The circuit's own text is read already; a scope whose file is no file on disk (a text
     // held only in a window) has no library definitions.
     if (IsCircuitOwnFile(defs, search.file) || EqualsNoCase(search.file, defs.windowTitle)) return -1;
-    const std::string path = ResolveLibraryPath(defs, search.file);
+    const std::string path = NormalizeLibraryName(defs, search.file);
     if (!IsFile(path)) return -1;
     LibraryIndexCache::Entry* entry = nullptr;
     for (LibraryIndexCache::Entry& e : cache.entries) {

@@ -54,11 +54,11 @@ bool ModelTypeMatches(int searched, int record);
 // name standing for NOM.LIB; a relative name is looked for beside the circuit's file, in the data
 // directory and in the program's data folder, in this order (the data directory's path when none
 // holds it).
-std::string ResolveLibraryPath(const NetlistDefinitions& defs, std::string_view name);
+std::string NormalizeLibraryName(const NetlistDefinitions& defs, std::string_view name);
 
 // Where the index of the library with this full path lives: the user's cache folder, named by
 // the path, with the extension INX (IXC for .CIR, IXL for .LBR, IXK for .CKT).
-std::string LibraryIndexPath(const std::string& library_path);
+std::string MakeLibraryIndexName(const std::string& library_path);
 
 // Whether a library file may be indexed as it is on disk: 0 when it is the circuit's own file,
 // when no window has it open, or when its window holds no unsaved edits. Otherwise the user is

@@ -58,9 +58,9 @@ struct InputStage {
 
 InputStage InputStageOf(int type, const OpampMacroPins& pins) {
   switch (type) {
-    case 1: return {pins.vee, pins.vcc, kModelNpn, kNpnCode};
-    case 2: return {pins.vcc, pins.vee, kModelPnp, kPnpCode};
-    default: return {pins.vcc, pins.vee, kModelPjf, 0};
+    case 1: return {pins.veeNode, pins.vccNode, kModelNpn, kNpnCode};
+    case 2: return {pins.vccNode, pins.veeNode, kModelPnp, kPnpCode};
+    default: return {pins.vccNode, pins.veeNode, kModelPjf, 0};
   }
 }
 
@@ -151,12 +151,12 @@ int BuildOpampMacro(NetlistBuildState& build, Circuit& circuit, const OpampMacro
 
   // The sources, the first of them F1's controlling sources in its input order.
   e[kOpampTailSource] = AddSourceDevice(build, n[5], stage.tailRail, kCurrentSource, v[2]);
-  IndependentSource* vs1 = AddSourceDevice(build, n[6], 0, kVoltageSource, 0.0);
-  e[kOpampVc] = AddSourceDevice(build, pins.vcc, n[11], kVoltageSource, v[3]);
-  e[kOpampVe] = AddSourceDevice(build, n[12], pins.vee, kVoltageSource, v[4]);
+  TimeSource* vs1 = AddSourceDevice(build, n[6], 0, kVoltageSource, 0.0);
+  e[kOpampVc] = AddSourceDevice(build, pins.vccNode, n[11], kVoltageSource, v[3]);
+  e[kOpampVe] = AddSourceDevice(build, n[12], pins.veeNode, kVoltageSource, v[4]);
   e[kOpampVlp] = AddSourceDevice(build, n[14], 0, kVoltageSource, std::fabs(v[5]));
   e[kOpampVln] = AddSourceDevice(build, 0, n[15], kVoltageSource, std::fabs(v[6]));
-  IndependentSource* vs2 = AddSourceDevice(build, n[8], n[10], kVoltageSource, 0.0);
+  TimeSource* vs2 = AddSourceDevice(build, n[8], n[10], kVoltageSource, 0.0);
   if (e[kOpampTailSource] == nullptr || vs1 == nullptr || e[kOpampVc] == nullptr || e[kOpampVe] == nullptr ||
       e[kOpampVlp] == nullptr || e[kOpampVln] == nullptr || vs2 == nullptr) {
     return kErrorReported;
@@ -178,8 +178,8 @@ int BuildOpampMacro(NetlistBuildState& build, Circuit& circuit, const OpampMacro
   const std::array<double, 5> f1_coefficients = {v[7], v[8], v[9], v[9], v[8]};
   for (size_t i = 0; i < f1_coefficients.size(); ++i) f1->coefs[i + 2] = f1_coefficients[i];
   // E1 holds node 9 midway between the rails.
-  ControlByNodes(*e1, 1, pins.vcc, 0);
-  ControlByNodes(*e1, 2, pins.vee, 0);
+  ControlByNodes(*e1, 1, pins.vccNode, 0);
+  ControlByNodes(*e1, 2, pins.veeNode, 0);
   e1->coefs[2] = e1->coefs[3] = 0.5;
   h1->coefs[2] = 1000.0;
   ControlByNodes(*gcm, 1, n[5], 0);
@@ -195,10 +195,10 @@ int BuildOpampMacro(NetlistBuildState& build, Circuit& circuit, const OpampMacro
   e[kOpampRe1] = AddResistorDevice(build, v[17], n[3], n[5]);
   e[kOpampRe2] = AddResistorDevice(build, v[18], n[4], n[5]);
   e[kOpampRe] = AddResistorDevice(build, v[19], n[5], n[9]);
-  e[kOpampRp] = AddResistorDevice(build, v[20], pins.vcc, pins.vee);
+  e[kOpampRp] = AddResistorDevice(build, v[20], pins.vccNode, pins.veeNode);
   e[kOpampR2] = AddResistorDevice(build, v[21], n[7], n[6]);
   e[kOpampRo2] = AddResistorDevice(build, v[0], n[8], n[9]);
-  e[kOpampRoutAc] = AddResistorDevice(build, v[22], n[10], pins.output);
+  e[kOpampRoutAc] = AddResistorDevice(build, v[22], n[10], pins.outputNode);
   for (int slot = kOpampC1; slot <= kOpampRoutAc; ++slot) {
     if (e[static_cast<size_t>(slot)] == nullptr) return kErrorReported;
   }
@@ -206,12 +206,12 @@ int BuildOpampMacro(NetlistBuildState& build, Circuit& circuit, const OpampMacro
   // The diodes: D5 across the rails, D3 and D4 clamping the output to VC and VE, D1 and D2
   // limiting the output current. A diode between one node and itself carries nothing: with VEE
   // and VCC on one node none of them is made.
-  if (pins.vee != pins.vcc) {
+  if (pins.veeNode != pins.vccNode) {
     SimModel* diode_model = NewDefaultModel(kModelDiode);
     if (diode_model == nullptr) return kErrorReported;
-    e[kOpampD5] = AddMacroDiode(build, pins.vee, pins.vcc, *diode_model);
-    e[kOpampD3] = AddMacroDiode(build, pins.output, n[11], *diode_model);
-    e[kOpampD4] = AddMacroDiode(build, n[12], pins.output, *diode_model);
+    e[kOpampD5] = AddMacroDiode(build, pins.veeNode, pins.vccNode, *diode_model);
+    e[kOpampD3] = AddMacroDiode(build, pins.outputNode, n[11], *diode_model);
+    e[kOpampD4] = AddMacroDiode(build, n[12], pins.outputNode, *diode_model);
     const DiodeDevice* d1 = AddMacroDiode(build, n[13], n[14], *diode_model);
     const DiodeDevice* d2 = AddMacroDiode(build, n[15], n[13], *diode_model);
     if (e[kOpampD5] == nullptr || e[kOpampD3] == nullptr || e[kOpampD4] == nullptr || d1 == nullptr ||

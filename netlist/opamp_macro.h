@@ -12,9 +12,9 @@ struct Opamp;
 struct OpampMacroPins {
   int plusInput = 0;
   int minusInput = 0;
-  int vee = 0;
-  int output = 0;
-  int vcc = 0;
+  int veeNode = 0;
+  int outputNode = 0;
+  int vccNode = 0;
 };
 
 // Builds the macro of `op` (its model already bound) on fifteen new internal nodes. 0; the

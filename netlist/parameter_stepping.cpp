@@ -95,7 +95,7 @@ double* ResolveMosfetValueParameter(MosfetDevice& d, std::string_view param, int
 
 // A SPICE source's steppable field: any source's DC and AC values, and the parameters of its
 // waveform's function. A current source names the level parameters with an i for the v.
-double* ResolveSourceParameter(IndependentSource& source, std::string_view param) {
+double* ResolveSourceParameter(TimeSource& source, std::string_view param) {
   SourceWaveform& wave = source.wave;
   if (EqualsNoCase(param, "DC.VALUE")) return &wave.dcValue;
   if (EqualsNoCase(param, "AC.MAGVAL")) return &wave.acMagnitude;
@@ -382,7 +382,7 @@ int ResolveStepEntry(RunContext& context, StepEntry& entry, const StepEntryTexts
         if (entry.target == nullptr) return kErrorReported;
         entry.partValue = entry.resolved = true;
       } else if (part->kind == kVoltageSourceCode || part->kind == kCurrentSourceCode) {
-        auto* source = static_cast<IndependentSource*>(part->device);
+        auto* source = static_cast<TimeSource*>(part->device);
         entry.target = entry.param.empty() || entry.param == "VALUE" ? &source->wave.dcValue
                                                                      : ResolveSourceParameter(*source, entry.param);
         if (entry.target == nullptr) return Report(report, kStepSpiceSourceError);

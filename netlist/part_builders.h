@@ -8,7 +8,7 @@
 #include <string_view>
 
 struct BuilderCall;
-struct IndependentSource;
+struct TimeSource;
 struct SchematicItem;
 struct SimModel;
 
@@ -36,10 +36,10 @@ int BuildDacConverter(const BuilderCall& call);
 // An ADC: its input, reference and ground pins; the digital tables take its other pins.
 int BuildAdcConverter(const BuilderCall& call);
 int BuildLinearControlledSource(const BuilderCall& call);
-int BuildDiode(const BuilderCall& call);
-int BuildBipolarTransistor(const BuilderCall& call);
+int BuildDiodeDevice(const BuilderCall& call);
+int BuildBjtDevice(const BuilderCall& call);
 int BuildMosfet(const BuilderCall& call);
-int BuildJfet(const BuilderCall& call);
+int BuildJfetDevice(const BuilderCall& call);
 int BuildGaAsFet(const BuilderCall& call);
 int BuildSwitch(const BuilderCall& call);
 int BuildVoltageSwitch(const BuilderCall& call);
@@ -69,5 +69,5 @@ std::string ConvertLaplaceExpression(SchematicItem& part, const std::string& tex
 // The value text of a SPICE voltage or current source: [DC] value, AC magnitude [phase] and one
 // waveform (PULSE, SIN, EXP, PWL, SFFM). 0, or 15055 after the message that ends the parse (the
 // build has failed); the two warnings (STIMULUS, FILE in a PWL) let the parse go on.
-int ParseStimulus(IndependentSource& source, std::string_view text, SchematicItem& part);
+int ParseStimulus(TimeSource& source, std::string_view text, SchematicItem& part);
 

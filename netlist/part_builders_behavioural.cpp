@@ -22,6 +22,7 @@
 #include "models/table_source.h"
 #include "netlist/device_expressions.h"
 #include "netlist/device_instance.h"
+#include "netlist/element_line.h"
 #include "netlist/netlist_build_dispatch.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/part_builders.h"
@@ -110,7 +111,7 @@ int BuildFunctionSource(const BuilderCall& call) {
   s->owner = PartSubject(part);
   const std::string text = MainText(call);
   if (text.empty()) return ReportPartError(part, kErrorExpecting, "<value>");
-  if (!AddDeviceExpression(*call.build, part, text, &s->expression, nullptr)) return kErrorReported;
+  if (!AddExpressionText(*call.build, part, text, &s->expression, nullptr)) return kErrorReported;
   // An AC run also takes the small-signal form (FREQ) and the noise density (NOISE_EXPRESSION)
   // the part gives.
   if (call.run->expr.values.runningAnalysisKind == kKindAc) {
@@ -118,7 +119,7 @@ int BuildFunctionSource(const BuilderCall& call) {
                                             std::pair{kAttrFreq, &s->acExpression}}) {
       std::string form;
       if (!ExpandPartAttribute(part, attribute, form)) return kErrorReported;
-      if (!form.empty() && !AddDeviceExpression(*call.build, part, form, target, nullptr)) return kErrorReported;
+      if (!form.empty() && !AddExpressionText(*call.build, part, form, target, nullptr)) return kErrorReported;
     }
   }
   return AddModelDeviceInstance(*call.build, s, call.code, nullptr, nullptr, part) ? kOk : kErrorReported;
@@ -166,7 +167,7 @@ int BuildLaplaceSource(const BuilderCall& call) {
   if (call.zDomain) text = ConvertLaplaceExpression(part, text);
   if (BuildFailed(*call.build)) return kErrorReported;
   if (text.empty()) return ReportPartError(part, kErrorExpecting, "<value>");
-  if (!AddDeviceExpression(*call.build, part, text, &s->transfer, nullptr, DeviceExpressionUse::kLaplace)) return kErrorReported;
+  if (!AddExpressionText(*call.build, part, text, &s->transfer, nullptr, DeviceExpressionUse::kLaplace)) return kErrorReported;
   return AddModelDeviceInstance(*call.build, s, call.code, nullptr, nullptr, part) ? kOk : kErrorReported;
 }
 
@@ -183,7 +184,7 @@ int BuildLaplaceTableSource(const BuilderCall& call) {
     const size_t end = std::min(keywords.find_first_of(" \t,", start), keywords.size());
     const std::string word = keywords.substr(start, end - start);
     pos = end;
-    const int code = word == "MAG" ? 0 : word == "DB" ? 1 : word == "DEG" ? 2 : word == "RAD" ? 3 : word == "R_I" ? 4 : -1;
+    const int code = FindFreqKeyword(word);
     if (code < 0) return ReportPartError(part, kUnknownKeywordId, word);
     if (code == 2 || code == 3) {
       if (phase >= 0) return ReportPartError(part, kTwoPhaseKeywordsId);
@@ -241,7 +242,7 @@ int BuildSampleAndHold(const BuilderCall& call) {
   if (input.empty()) return ReportPartError(part, kErrorExpecting, "<value>");
   // The input stays an expression even when it is a constant: the held value starts at 0 with
   // every run and takes the input only when it samples.
-  if (!AddDeviceExpression(*call.build, part, input, &s->sampleExpression, nullptr)) return kErrorReported;
-  if (!trigger.empty() && !AddDeviceExpression(*call.build, part, trigger, &s->triggerExpression, nullptr)) return kErrorReported;
+  if (!AddExpressionText(*call.build, part, input, &s->sampleExpression, nullptr)) return kErrorReported;
+  if (!trigger.empty() && !AddExpressionText(*call.build, part, trigger, &s->triggerExpression, nullptr)) return kErrorReported;
   return AddModelDeviceInstance(*call.build, s, 135, nullptr, nullptr, part) ? kOk : kErrorReported;
 }

@@ -63,6 +63,26 @@ int ParseOffIcAttributes(SchematicItem& part, const std::string& text, double& a
   return kOk;
 }
 
+// The instance text of a MOSFET: M, L, W, the diffusion areas and perimeters, the squares,
+// OFF and the initial conditions. L and W (with their given flags) are taken even when the scan
+// fails; false after a reported scan error.
+bool ParseMosfetAttributes(MosfetDevice& d, SchematicItem& part, const std::string& text) {
+  d.icGiven = HasIcText(text) ? 1 : 0;
+  TemplateGivenValue l{}, w{};
+  const TemplateOutput outputs[] = {&d.m,   &l,      &w,      &d.ad,  &d.as,  &d.pd,    &d.ps,    &d.nrd,
+                                    &d.nrs, &d.nrb, &d.nrg, &d.off, &d.icVds, &d.icVgs, &d.icVbs};
+  const bool scanned =
+      text.empty() || ScanStatementByTemplate(PartSubject(part),
+                                              "<[M=%g][L=%t][W=%t][AD=%g][AS=%g][PD=%g][PS=%g][NRD=%g][NRS=%g]"
+                                              "[NRB=%g][NRG=%g][OFF%d][IC=%g[,%g[,%g]]]>",
+                                              text, outputs) == kOk;
+  d.l = l.value;
+  d.lGiven = l.given;
+  d.w = w.value;
+  d.wGiven = w.given;
+  return scanned;
+}
+
 }  // namespace
 
 int BuildMosfet(const BuilderCall& call) {
@@ -102,22 +122,8 @@ int BuildMosfet(const BuilderCall& call) {
     d->bsim2->owner = PartSubject(part);
   }
   d->typeSign = call.code == 9 ? 1.0 : -1.0;
-  const std::string text = TextOf(call);
-  d->icGiven = HasIcText(text) ? 1 : 0;
   d->nrd = d->nrs = -1.0;
-  TemplateGivenValue l{}, w{};
-  const TemplateOutput outputs[] = {&d->m,   &l,      &w,      &d->ad,  &d->as,  &d->pd,    &d->ps,    &d->nrd,
-                                    &d->nrs, &d->nrb, &d->nrg, &d->off, &d->icVds, &d->icVgs, &d->icVbs};
-  const bool scanned =
-      text.empty() || ScanStatementByTemplate(PartSubject(part),
-                                              "<[M=%g][L=%t][W=%t][AD=%g][AS=%g][PD=%g][PS=%g][NRD=%g][NRS=%g]"
-                                              "[NRB=%g][NRG=%g][OFF%d][IC=%g[,%g[,%g]]]>",
-                                              text, outputs) == kOk;
-  d->l = l.value;
-  d->lGiven = l.given;
-  d->w = w.value;
-  d->wGiven = w.given;
-  if (!scanned) return kErrorReported;
+  if (!ParseMosfetAttributes(*d, part, TextOf(call))) return kErrorReported;
   if (d->nrd < 0.0) d->nrd = 1.0;
   if (d->nrs < 0.0) d->nrs = 1.0;
   if (d->m <= 0.0) d->m = 1.0;
@@ -133,8 +139,8 @@ int BuildMosfet(const BuilderCall& call) {
   }
   // A non-quasi-static BSIM3 device carries its channel charge deficit on a node of its own.
   if (bsim3 && Bsim3ModelNqsMod(model->values.data()) == 1) {
-    d->bsim3->chargeNode = MakeInternalNode(*call.build, part, 1.0, "_charge", 0);
-    if (d->bsim3->chargeNode < 0) return kErrorReported;
+    d->bsim3->nqsNode = MakeInternalNode(*call.build, part, 1.0, "_charge", 0);
+    if (d->bsim3->nqsNode < 0) return kErrorReported;
   }
   d->mode = 1.0;
   d->gateNode = gate;
@@ -145,7 +151,7 @@ int BuildMosfet(const BuilderCall& call) {
   return kOk;
 }
 
-int BuildJfet(const BuilderCall& call) {
+int BuildJfetDevice(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   const int gate = call.nodes[0], drain = call.nodes[1], source = call.nodes[2];
   SimModel* model = BindPartModel(*call.build, part);

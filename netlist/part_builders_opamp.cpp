@@ -56,9 +56,9 @@ int BuildOpamp(const BuilderCall& call) {
   };
   op->model = model->values.data();
   op->partName = part.PartName().value_or(std::string());
-  op->inputPlus = call.nodes[0];
-  op->inputMinus = call.nodes[1];
-  op->output = call.nodes[3];
+  op->plusInput = call.nodes[0];
+  op->minusInput = call.nodes[1];
+  op->outputNode = call.nodes[3];
   op->level = std::trunc(value(kLevel));
   const double a = value(kA);
   const double r = value(kRoutAc) + value(kRoutDc);
@@ -68,28 +68,28 @@ int BuildOpamp(const BuilderCall& call) {
   auto& e = op->elements;
   switch (static_cast<int>(op->level)) {
     case 1:
-      e[kOpampRc1] = AddResistorDevice(*call.build, r, op->output, 0);
+      e[kOpampRc1] = AddResistorDevice(*call.build, r, op->outputNode, 0);
       if (e[kOpampRc1] == nullptr) return kErrorReported;
-      op->stageConductance = a / r;
+      op->stageGm = a / r;
       break;
     case 2: {
       Circuit& circuit = *call.circuit;
-      op->internal1 = NewUnnamedNode(circuit);
-      op->internal2 = NewUnnamedNode(circuit);
+      op->stageNode1 = NewUnnamedNode(circuit);
+      op->stageNode2 = NewUnnamedNode(circuit);
       double c1 = 0.0;
       double c2 = 0.0;
       LevelTwoCapacitors(a, r, value(kGbw), value(kPm), c1, c2);
-      Capacitor* first = AddCapacitorDevice(*call.build, c1, 0, op->internal1);
+      Capacitor* first = AddCapacitorDevice(*call.build, c1, 0, op->stageNode1);
       e[kOpampC1] = first;
-      e[kOpampCe] = AddCapacitorDevice(*call.build, c2, 0, op->internal2);
-      e[kOpampRc1] = AddResistorDevice(*call.build, r, op->internal1, 0);
-      e[kOpampRc2] = AddResistorDevice(*call.build, r, op->internal2, 0);
-      e[kOpampRe1] = AddResistorDevice(*call.build, r, op->output, 0);
+      e[kOpampCe] = AddCapacitorDevice(*call.build, c2, 0, op->stageNode2);
+      e[kOpampRc1] = AddResistorDevice(*call.build, r, op->stageNode1, 0);
+      e[kOpampRc2] = AddResistorDevice(*call.build, r, op->stageNode2, 0);
+      e[kOpampRe1] = AddResistorDevice(*call.build, r, op->outputNode, 0);
       for (const int slot : {kOpampC1, kOpampCe, kOpampRc1, kOpampRc2, kOpampRe1}) {
         if (e[static_cast<size_t>(slot)] == nullptr) return kErrorReported;
       }
       op->compensation = first;
-      op->stageConductance = std::cbrt(a) / r;
+      op->stageGm = std::cbrt(a) / r;
       break;
     }
     case 3: {

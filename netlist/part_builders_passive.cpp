@@ -340,7 +340,7 @@ int BuildCouplings(NetlistBuildState& build, Circuit& circuit) {
     const auto bind_factor = [&](MutualInductance& m) {
       if (constant) return true;
       m.isConstant = 0;
-      return AddDeviceExpression(build, part, k.couplingText, &m.factorExpression, &m.couplingFactor);
+      return AddExpressionText(build, part, k.couplingText, &m.factorExpression, &m.couplingFactor);
     };
     if (k.coreModel != nullptr) {
       MagneticCore* core = AddMagneticCore(build, *k.coreModel);

@@ -27,7 +27,7 @@ double ModelSlotPartBuildersSemiconductors(const SimModel& model, int slot) {
 
 }  // namespace
 
-int BuildDiode(const BuilderCall& call) {
+int BuildDiodeDevice(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   const int anode = call.nodes[0];
   const int cathode = call.nodes[1];
@@ -62,7 +62,7 @@ int BuildDiode(const BuilderCall& call) {
   return kOk;
 }
 
-int BuildBipolarTransistor(const BuilderCall& call) {
+int BuildBjtDevice(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   const int base = call.nodes[0];
   const int emitter = call.nodes[1];

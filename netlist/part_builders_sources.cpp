@@ -74,7 +74,7 @@ bool BeginsLikeNumber(const std::string& token) {
 // parse.
 class StimulusParser {
  public:
-  StimulusParser(IndependentSource& source, SchematicItem& part, std::vector<std::string> tokens)
+  StimulusParser(TimeSource& source, SchematicItem& part, std::vector<std::string> tokens)
       : source_(source), part_(part), tokens_(std::move(tokens)) {}
 
   bool Parse() {
@@ -200,15 +200,15 @@ class StimulusParser {
           } else {
             return Fail(kExpectingForId);
           }
-          open.push_back(pwl.entries.size());
-          pwl.entries.push_back(std::move(entry));
+          open.push_back(pwl.pwlEntries.size());
+          pwl.pwlEntries.push_back(std::move(entry));
         } else if (token == "ENDREPEAT") {
           if (open.empty()) return Fail(kEndBeforeRepeatId);
-          if (open.back() + 1 == pwl.entries.size()) return Fail(kEmptyRepeatId);
+          if (open.back() + 1 == pwl.pwlEntries.size()) return Fail(kEmptyRepeatId);
           open.pop_back();
           PwlEntry entry;
           entry.kind = kPwlEndRepeat;
-          pwl.entries.push_back(std::move(entry));
+          pwl.pwlEntries.push_back(std::move(entry));
           ++i_;
         } else if (token == "FILE") {
           Warn(kFileInPwlId);
@@ -219,7 +219,7 @@ class StimulusParser {
           if (!Value(token, entry.time)) return false;
           if (i_ + 1 >= tokens_.size() || !BeginsLikeNumber(tokens_[i_ + 1])) return Fail(kMissingPwlValueId);
           entry.valueText = tokens_[i_ + 1];
-          pwl.entries.push_back(std::move(entry));
+          pwl.pwlEntries.push_back(std::move(entry));
           i_ += 2;
         } else {
           break;
@@ -233,7 +233,7 @@ class StimulusParser {
     return true;
   }
 
-  IndependentSource& source_;
+  TimeSource& source_;
   SchematicItem& part_;
   std::vector<std::string> tokens_;
   size_t i_ = 0;
@@ -243,7 +243,7 @@ class StimulusParser {
 
 }  // namespace
 
-int ParseStimulus(IndependentSource& source, std::string_view text, SchematicItem& part) {
+int ParseStimulus(TimeSource& source, std::string_view text, SchematicItem& part) {
   std::vector<std::string> tokens;
   try {
     tokens = StimulusTokens(text);
@@ -258,7 +258,7 @@ int ParseStimulus(IndependentSource& source, std::string_view text, SchematicIte
 
 int BuildIndependentSource(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* source = static_cast<IndependentSource*>(ListAddNew(call.run->deviceLists[kIndependentSourceList], kSourceTagPartBuildersSources));
+  auto* source = static_cast<TimeSource*>(ListAddNew(call.run->deviceLists[kIndependentSourceList], kSourceTagPartBuildersSources));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;

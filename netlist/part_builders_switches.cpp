@@ -155,7 +155,7 @@ int ResolveCurrentSwitchSources(const NetlistBuildState& build, RunContext& run,
     const DeviceInstance* source = defs != nullptr ? FindPartByName(*defs, name, part.scopeIndex) : nullptr;
     const auto* independent =
         source != nullptr && (source->kind == 13 || source->kind == 17 || source->kind == 30)
-            ? dynamic_cast<const IndependentSource*>(source->device)
+            ? dynamic_cast<const TimeSource*>(source->device)
             : nullptr;
     if (independent == nullptr || !independent->isVoltage) {
       return ReportPartError(part, kSwitchSourceNotFoundId, name);

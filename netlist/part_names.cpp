@@ -25,7 +25,7 @@ constexpr int kYesNoErrorStyle = 0x14;
 constexpr std::string_view kTrieCharacters = "$%*+-./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_";
 static_assert(kTrieCharacters.size() == kNameTrieSlots);
 
-constexpr std::array<int8_t, 256> MakeTrieSlots() {
+constexpr std::array<int8_t, 256> BuildNameTrieCharMaps() {
   std::array<int8_t, 256> slots{};
   for (int8_t& slot : slots) slot = -1;
   for (size_t i = 0; i < kTrieCharacters.size(); ++i) {
@@ -33,7 +33,7 @@ constexpr std::array<int8_t, 256> MakeTrieSlots() {
   }
   return slots;
 }
-constexpr std::array<int8_t, 256> kTrieSlots = MakeTrieSlots();
+constexpr std::array<int8_t, 256> kTrieSlots = BuildNameTrieCharMaps();
 
 // A failed insert fails the build; the name is not stored.
 template <class Value>
@@ -85,26 +85,26 @@ void ReportIllegalCharacter(NetlistDefinitions& defs, std::string_view name, int
 int NameTrieSlot(unsigned char c) { return kTrieSlots[c]; }
 
 void AddPartNameToTrie(NetlistDefinitions& defs, std::string_view name, const DeviceInstance* instance) {
-  InsertOrAbort(defs.partTrie, name, instance);
+  InsertOrAbort(defs.PartNameTrie, name, instance);
 }
 
 const DeviceInstance* FindPartInTrie(const NetlistDefinitions& defs, std::string_view name) {
-  return defs.partTrie.Find(name);
+  return defs.PartNameTrie.Find(name);
 }
 
-int GetPartTrieNodeCount(const NetlistDefinitions& defs) { return defs.partTrie.NodeCount(); }
+int GetPartTrieNodeCount(const NetlistDefinitions& defs) { return defs.PartNameTrie.NodeCount(); }
 
 void AddNodeNameToTrie(NetlistDefinitions& defs, std::string_view name, int32_t index) {
-  InsertOrAbort(defs.nodeTrie, name, index);
+  InsertOrAbort(defs.NodeNameTrie, name, index);
 }
 
-int32_t FindNodeNameIndex(const NetlistDefinitions& defs, std::string_view name) { return defs.nodeTrie.Find(name); }
+int32_t FindNodeNameIndex(const NetlistDefinitions& defs, std::string_view name) { return defs.NodeNameTrie.Find(name); }
 
-int GetNodeTrieNodeCount(const NetlistDefinitions& defs) { return defs.nodeTrie.NodeCount(); }
+int GetNodeTrieNodeCount(const NetlistDefinitions& defs) { return defs.NodeNameTrie.NodeCount(); }
 
 void ClearNameTries(NetlistDefinitions& defs) {
-  defs.partTrie.Clear();
-  defs.nodeTrie.Clear();
+  defs.PartNameTrie.Clear();
+  defs.NodeNameTrie.Clear();
 }
 
 namespace {

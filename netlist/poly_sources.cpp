@@ -254,7 +254,7 @@ namespace {
 // the branch current of device word k - 1 (the owner first), numbered with the state variables.
 void BindDeviceWordInputs(PolySource& source) {
   for (int i = 1; i <= source.inputCount && static_cast<size_t>(i) < source.inputs.size(); ++i) {
-    const auto* vsource = dynamic_cast<const IndependentSource*>(source.deviceWords[static_cast<size_t>(i) - 1]);
+    const auto* vsource = dynamic_cast<const TimeSource*>(source.deviceWords[static_cast<size_t>(i) - 1]);
     if (vsource == nullptr || !vsource->isVoltage) continue;
     source.inputs[static_cast<size_t>(i)].ctrlPlus = vsource->branchRow;
     source.inputs[static_cast<size_t>(i)].ctrlMinus = 0;
@@ -278,7 +278,7 @@ int ResolvePolyControlSources(const NetlistBuildState& build, RunContext& run, C
       // Only a voltage source has a branch whose current the source can read; a current source
       // (code 11) has none and is refused rather than read as no current at all.
       const auto* vsource = found != nullptr && found->kind == kCodeVSpicePolySources
-                                ? dynamic_cast<const IndependentSource*>(found->device)
+                                ? dynamic_cast<const TimeSource*>(found->device)
                                 : nullptr;
       if (vsource == nullptr || vsource->branchRow <= 0) {
         const DeviceInstance* owner = FindDeviceInstance(run, source);

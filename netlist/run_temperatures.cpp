@@ -253,10 +253,10 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
     UpdateDiodeModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
   });
   ForEachModel(kBipolarTypesRunTemperatures, [&](SimModel& m) {
-    UpdateBipolarModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
+    UpdateBipolarModelTemps(ValuesOf(m), RunTemperatureOf(m, t), options);
   });
   ForEachModel(kJfetTypes, [&](SimModel& m) {
-    UpdateJfetModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
+    UpdateJfetModelTemps(ValuesOf(m), RunTemperatureOf(m, t), options);
   });
   ForEachModel(kGasfetTypes, [&](SimModel& m) {
     UpdateGasfetModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);

@@ -330,17 +330,17 @@ int WriteModelStatements(SpiceWriter& w, int group) {
     const ModelTypeInfo& info = ModelTypeOf(row.type);
     if (SpiceDialectIs2G() && info.domain != kModelDomainAnalog) continue;
     if (SpiceDialectIs2G() && row.type == kModelGasfet) {
-      w.lines.Add(group, "* Error: gaasfets are not supported by spice.\n");
+      w.lines.AddNetlistLine(group, "* Error: gaasfets are not supported by spice.\n");
       continue;
     }
     if (row.type == kModelOpamp || row.type == kModelSineSource || row.type == kModelPulseSource) continue;
-    if (!row.comment.empty()) w.lines.Add(group, "*** " + row.comment);
+    if (!row.comment.empty()) w.lines.AddNetlistLine(group, "*** " + row.comment);
     std::string line = StrSprintf(".MODEL %s%s %s%s ", ModelNameNeedsPrefix(row.name) ? "_" : "", row.name.c_str(),
                                   row.akoName ? ("AKO:" + *row.akoName + " ").c_str() : "", info.spiceName);
     line += ParameterListText(row.paramText);
-    w.lines.Add(group, line + "\n");
+    w.lines.AddNetlistLine(group, line + "\n");
   }
-  if (group == kCircuitScope) w.lines.Add(group, "*\n");
+  if (group == kCircuitScope) w.lines.AddNetlistLine(group, "*\n");
   return kOk;
 }
 
@@ -387,14 +387,14 @@ void WriteParamStatements(SpiceWriter& w, int scope) {
     if (entry.IsFunction()) {
       const std::string& head = entry.signature.empty() ? entry.name : entry.signature;
       if (!written.empty() && written[0] == '{') {
-        w.lines.Add(scope, StrSprintf(".FUNC %s %s\n", head.c_str(), value.c_str()));
+        w.lines.AddNetlistLine(scope, StrSprintf(".FUNC %s %s\n", head.c_str(), value.c_str()));
       } else {
-        w.lines.Add(scope, StrSprintf(".FUNC %s {%s}\n", head.c_str(), value.c_str()));
+        w.lines.AddNetlistLine(scope, StrSprintf(".FUNC %s {%s}\n", head.c_str(), value.c_str()));
       }
     } else if (NeedsBraces(written)) {
-      w.lines.Add(scope, StrSprintf(".PARAM %s={%s}\n", entry.name.c_str(), value.c_str()));
+      w.lines.AddNetlistLine(scope, StrSprintf(".PARAM %s={%s}\n", entry.name.c_str(), value.c_str()));
     } else {
-      w.lines.Add(scope, StrSprintf(".PARAM %s=%s\n", entry.name.c_str(), value.c_str()));
+      w.lines.AddNetlistLine(scope, StrSprintf(".PARAM %s=%s\n", entry.name.c_str(), value.c_str()));
     }
   }
 }

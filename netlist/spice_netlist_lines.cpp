@@ -34,7 +34,7 @@ bool FitsWidth(std::string_view text, int width) {
 
 }  // namespace
 
-NetlistLine& NetlistLines::Add(int group, std::string text) {
+NetlistLine& NetlistLines::AddNetlistLine(int group, std::string text) {
   NetlistLine line;
   line.group = group;
   if (!text.empty() && IsLineLetter(text[0])) line.element = std::toupper(static_cast<unsigned char>(text[0]));
@@ -43,14 +43,14 @@ NetlistLine& NetlistLines::Add(int group, std::string text) {
   return lines_.back();
 }
 
-NetlistLine& NetlistLines::AddText(std::string text) {
+NetlistLine& NetlistLines::AddNetlistText(std::string text) {
   NetlistLine line;
   line.text = std::move(text);
   lines_.push_back(std::move(line));
   return lines_.back();
 }
 
-NetlistLine& NetlistLines::NewLine(int group) {
+NetlistLine& NetlistLines::NewNetlistLine(int group) {
   NetlistLine line;
   line.group = group;
   line.element = 1;
@@ -58,7 +58,7 @@ NetlistLine& NetlistLines::NewLine(int group) {
   return lines_.back();
 }
 
-void NetlistLines::Sort(int highestGroup) {
+void NetlistLines::SortNetlistLines(int highestGroup) {
   for (int group = 0; group <= highestGroup; ++group) {
     std::vector<size_t> places;
     for (size_t i = 0; i < lines_.size(); ++i) {

@@ -19,11 +19,11 @@ struct NetlistLine {
 class NetlistLines {
  public:
   // A formatted line of the group; `element` is the upper-cased first letter when it is a letter.
-  NetlistLine& Add(int group, std::string text);
+  NetlistLine& AddNetlistLine(int group, std::string text);
   // A literal text in group 0, no element line.
-  NetlistLine& AddText(std::string text);
+  NetlistLine& AddNetlistText(std::string text);
   // An empty sortable line that the part writers fill (element 1).
-  NetlistLine& NewLine(int group);
+  NetlistLine& NewNetlistLine(int group);
 
   std::vector<NetlistLine>& Lines() { return lines_; }
   const std::vector<NetlistLine>& Lines() const { return lines_; }
@@ -31,7 +31,7 @@ class NetlistLines {
 
   // Element lines ordered by natural name order within each group, each keeping one of the
   // places element lines of its group held; other lines stay in place.
-  void Sort(int highestGroup);
+  void SortNetlistLines(int highestGroup);
 
  private:
   std::vector<NetlistLine> lines_;

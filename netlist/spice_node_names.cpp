@@ -155,7 +155,7 @@ void ClearNodeNameTable(NetlistDefinitions& defs) {
   names.entries.shrink_to_fit();
   names.index.clear();
   names.highestNet = 0;
-  names.groundSeen = false;
+  names.GroundNodeSeen = false;
   names.numberingPending = false;
 }
 
@@ -192,7 +192,7 @@ int ParseSpiceNodeName(NetlistBuildState& build, std::string_view given, int32_t
     if (name == "0") {
       qualified = "0";
       net = 0;
-      names.groundSeen = true;
+      names.GroundNodeSeen = true;
       build.groundSeen = true;
     }
     const bool no_connection = name == kNoConnectionSpiceNodeNames;

@@ -44,7 +44,7 @@ struct SpiceNodeNames {
   using Index = std::unordered_map<std::string, int32_t, NodeNameHash, std::equal_to<>>;
   Index index;
   int32_t highestNet = 0;  // the highest net number given so far
-  bool groundSeen = false;  // a node named "0" was parsed (the ground check reads it)
+  bool GroundNodeSeen = false;  // a node named "0" was parsed (the ground check reads it)
   // The text pass left the numbering of the nodes to the expansion of the subcircuit calls (the
   // calls bind their subcircuits' node names to the callers' nodes first).
   bool numberingPending = false;

@@ -75,7 +75,7 @@ bool IsSignedNumber(const std::string& text) {
   return i == text.size();
 }
 
-std::string SpiceName(const SchematicItem& part) {
+std::string GetSpicePartName(const SchematicItem& part) {
   std::string name = GetAttributeValue(&part, kAttrSpiceName);
   return name.empty() ? GetAttributeValue(&part, kAttrPart) : name;
 }
@@ -111,7 +111,7 @@ struct PartLineText {
 
   std::string Node(size_t i) const { return i < nodes.size() ? nodes[i] : std::string("0"); }
 
-  void NameAndNodes() {
+  void WritePartNameAndNodes() {
     text += name;
     for (size_t i = 0; i < nodes.size(); ++i) {
       if (i == 3 && (code == 36 || code == 38) && SpiceDialectHasNames()) {
@@ -122,12 +122,12 @@ struct PartLineText {
     }
   }
 
-  void Model(bool endLine) {
+  void WritePartModelName(bool endLine) {
     const std::string model = ExpandedValue(w.circuit, part, kAttrModel);
     text += StrSprintf(" %s%s%s", ModelNameNeedsPrefix(model) ? "_" : "", model.c_str(), endLine ? "\n" : "");
   }
 
-  void Value(bool tline) {
+  void WritePartValue(bool tline) {
     std::string converted = ConvertPartReferences(w, value, group);
     if (TrimmedValue(converted).empty()) converted = "0";
     const TextSpan first = ScanValueToken(converted, 0, true);
@@ -156,7 +156,7 @@ struct PartLineText {
     text += "\n";
   }
 
-  void SourceValue() {
+  void WriteSourceValue() {
     static const char* const kKeywords[] = {"PULSE", "SIN",  "EXP",  "PWL",       "SFFM",    "AC",
                                             "DC",    "FILE", "REPEAT", "FOR",     "ENDREPEAT", "FOREVER",
                                             "TIME_SCALE_FACTOR", "VALUE_SCALE_FACTOR"};
@@ -225,7 +225,7 @@ struct PartLineText {
   }
 
   void ControlResistor(bool blankBeforeSemicolon) {
-    w.lines.Add(group, StrSprintf(blankBeforeSemicolon ? "R%s %s %s 1G ;added by %s\n" : "R%s %s %s 1G;added by %s\n",
+    w.lines.AddNetlistLine(group, StrSprintf(blankBeforeSemicolon ? "R%s %s %s 1G ;added by %s\n" : "R%s %s %s 1G;added by %s\n",
                                   name.c_str(), Node(2).c_str(), Node(3).c_str(), name.c_str()));
   }
 
@@ -302,17 +302,17 @@ int WriteAnalogPartLine(PartLineText& line) {
   const bool is3 = SpiceDialectIs3();
   switch (line.code) {
     case 1: case 11: case 21: case 30:
-      line.NameAndNodes();
-      line.SourceValue();
+      line.WritePartNameAndNodes();
+      line.WriteSourceValue();
       return kOk;
     case 2: case 3: case 4:
-      line.NameAndNodes();
-      if (!is2G && !GetAttributeValue(&line.part, kAttrModel).empty()) line.Model(false);
-      line.Value(false);
+      line.WritePartNameAndNodes();
+      if (!is2G && !GetAttributeValue(&line.part, kAttrModel).empty()) line.WritePartModelName(false);
+      line.WritePartValue(false);
       return kOk;
     case 5: case 6: case 7: case 24: case 25: case 36: case 38: case 48: {
-      line.NameAndNodes();
-      line.Model(false);
+      line.WritePartNameAndNodes();
+      line.WritePartModelName(false);
       const std::string valueText = GetAttributeValue(&line.part, kAttrValue);
       if (is2G || (is3 && line.code == 48)) {
         if (!valueText.empty()) line.text += " " + ExpandedValue(w.circuit, line.part, kAttrValue);
@@ -329,8 +329,8 @@ int WriteAnalogPartLine(PartLineText& line) {
       return kOk;
     }
     case 8: case 9: {
-      line.NameAndNodes();
-      line.Model(false);
+      line.WritePartNameAndNodes();
+      line.WritePartModelName(false);
       const std::string valueText = ExpandedValue(w.circuit, line.part, kAttrValue);
       if (is2G) {
         const int row = line.FindModelRow();
@@ -368,15 +368,15 @@ int WriteAnalogPartLine(PartLineText& line) {
     case 13: {
       const int row = line.FindModelRow();
       if (row < 0) return kErrorReported;
-      line.NameAndNodes();
+      line.WritePartNameAndNodes();
       if ((w.analysisBits & kSpiceAnalysisAc) != 0) line.text += " AC 1";
       line.text += " PULSE ";
       WriteModelParameters(w, line.text, row);
       return kOk;
     }
     case 15:
-      line.NameAndNodes();
-      if (!is2G && !GetAttributeValue(&line.part, kAttrModel).empty()) line.Model(false);
+      line.WritePartNameAndNodes();
+      if (!is2G && !GetAttributeValue(&line.part, kAttrModel).empty()) line.WritePartModelName(false);
       if (!GetAttributeValue(&line.part, kAttrValue).empty()) line.text += " " + ExpandedValue(w.circuit, line.part, kAttrValue);
       line.text += "\n";
       return kOk;
@@ -407,7 +407,7 @@ int WriteAnalogPartLine(PartLineText& line) {
       return kOk;
     }
     case 19:
-      line.NameAndNodes();
+      line.WritePartNameAndNodes();
       line.text += " " + GetAttributeValue(&line.part, kAttrModel) + "\n";
       return kOk;
     case 22: case 49: {
@@ -419,7 +419,7 @@ int WriteAnalogPartLine(PartLineText& line) {
         }
       }
       if (line.code == 22 || scope == nullptr || scope->pinMap.empty()) {
-        line.NameAndNodes();
+        line.WritePartNameAndNodes();
       } else {
         line.text += line.name;
         for (size_t k = 0; k < scope->pinMap.size(); ++k) line.text += " " + line.Node(static_cast<size_t>(scope->pinMap[k]));
@@ -432,14 +432,14 @@ int WriteAnalogPartLine(PartLineText& line) {
       return kOk;
     }
     case 26: case 28:
-      line.NameAndNodes();
-      line.Value(false);
+      line.WritePartNameAndNodes();
+      line.WritePartValue(false);
       line.ControlResistor(line.code == 26);
       return kOk;
     case 27: case 29:
       line.text += StrSprintf("%s %s %s V%s %s\n", line.name.c_str(), line.Node(0).c_str(), line.Node(1).c_str(),
                               line.name.c_str(), TrimmedValue(line.value).c_str());
-      w.lines.Add(line.group, StrSprintf("V%s %s %s 0 ;added by %s\n", line.name.c_str(), line.Node(2).c_str(),
+      w.lines.AddNetlistLine(line.group, StrSprintf("V%s %s %s 0 ;added by %s\n", line.name.c_str(), line.Node(2).c_str(),
                                          line.Node(3).c_str(), line.name.c_str()));
       return kOk;
     case 31: case 131: case 33: case 133:
@@ -474,27 +474,27 @@ int WriteAnalogPartLine(PartLineText& line) {
       line.ControlResistor(false);
       return kOk;
     case 50: case 51: case 52: case 53:
-      line.NameAndNodes();
-      line.Value(false);
+      line.WritePartNameAndNodes();
+      line.WritePartValue(false);
       return kOk;
     case 115:
       if (is2G) break;
-      line.NameAndNodes();
-      line.Model(true);
+      line.WritePartNameAndNodes();
+      line.WritePartModelName(true);
       return kOk;
     case 116:
       if (is2G) break;
-      line.NameAndNodes();
+      line.WritePartNameAndNodes();
       line.text += " " + (TrimmedValue(line.value).empty() ? std::string("V") : MakeSpicePartName(w, TrimmedValue(line.value), nullptr, 0, line.group));
-      line.Model(true);
+      line.WritePartModelName(true);
       return kOk;
     case 123:
       WriteCouplingLines(line);
       return kOk;
     case 129:
-      line.NameAndNodes();
+      line.WritePartNameAndNodes();
       line.text += " 0";
-      line.Value(false);
+      line.WritePartValue(false);
       return kOk;
     case 12: case 16: case 32: case 34: case 40: case 42: case 44: case 46: case 125: case 127: case 132: case 134:
     case 135:
@@ -514,7 +514,7 @@ int WriteDigitalPartLine(SpiceWriter& w, SchematicItem& part, int group, std::st
 
 void WriteUnsupportedPartBlock(SpiceWriter& w, SchematicItem& part, int group, std::string& text) {
   const ComponentDefinition& definition = *FindComponentDefinition(part.Definition());
-  PartLineText line{w, part, group, part.Definition(), definition, {}, SpiceName(part), {}, text};
+  PartLineText line{w, part, group, part.Definition(), definition, {}, GetSpicePartName(part), {}, text};
   for (size_t pin = 0; pin < part.pinNodes.size(); ++pin) {
     const bool digital = IsDigitalPin(&part, static_cast<int>(pin)) == 1;
     line.nodes.push_back(SpiceNodeName(w, part.pinNodes[pin], group, digital));
@@ -531,14 +531,14 @@ int WritePartLines(SpiceWriter& w, int group) {
       continue;
     }
     // The part's line keeps its place; the lines a writer adds for the part follow it.
-    w.lines.NewLine(group);
+    w.lines.NewNetlistLine(group);
     const size_t index = w.lines.Lines().size() - 1;
     std::string text;
     int result = kOk;
     if (definition->domain == kDomainDigital) {
       result = WriteDigitalPartLine(w, *part, group, text);
     } else {
-      PartLineText line{w, *part, group, code, *definition, {}, SpiceName(*part), ExpandedValue(w.circuit, *part, definition->attributes[0]), text};
+      PartLineText line{w, *part, group, code, *definition, {}, GetSpicePartName(*part), ExpandedValue(w.circuit, *part, definition->attributes[0]), text};
       for (int32_t node : part->pinNodes) line.nodes.push_back(SpiceNodeName(w, node, group));
       result = WriteAnalogPartLine(line);
     }

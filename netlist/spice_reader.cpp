@@ -215,7 +215,7 @@ int ParseTextCircuit(NetlistBuildState& build, const RunContext& run, Circuit& c
   if (result == kOk) defs.nodeNames.numberingPending = true;
   if (result == kOk && run.expr.values.runningAnalysisKind >= 0) {
     FinishAnalysisSettings(build, circuit);
-    RegisterLibraryFile(defs, kDefaultLibraryNameSpiceReader);
+    FindLibraryFileIndex(defs, kDefaultLibraryNameSpiceReader);
   }
   if (result != kOk && result != kErrorReported) {
     if (result == kErrorOutOfMemory) {

@@ -48,7 +48,7 @@ std::string SpaceLabels(std::string text) {
 void WriteDefinitionBlock(SpiceWriter& w, int definition, int group) {
   const std::vector<SubcircuitDefinition>& all = *w.textDefinitions;
   const SubcircuitDefinition& block = all[static_cast<size_t>(definition)];
-  auto add = [&](const std::string& text) { w.lines.Add(group, DialectCase(SpaceLabels(text)) + "\n").sortable = false; };
+  auto add = [&](const std::string& text) { w.lines.AddNetlistLine(group, DialectCase(SpaceLabels(text)) + "\n").sortable = false; };
   add(block.header);
   for (const SubcircuitStatement& statement : block.body) add(statement.text);
   for (size_t k = 0; k < all.size(); ++k) {
@@ -67,18 +67,18 @@ int WriteSubcircuitScope(SpiceWriter& w, int j) {
     const SubcircuitDefinition& block = all[static_cast<size_t>(scope.definition)];
     std::string file = block.fileName.empty() ? w.defs.windowTitle : block.fileName;
     if (file.empty()) file = w.title;
-    w.lines.Add(j, "*** From file " + file + "\n").sortable = false;
+    w.lines.AddNetlistLine(j, "*** From file " + file + "\n").sortable = false;
     WriteDefinitionBlock(w, scope.definition, j);
-    w.lines.Add(j, "\n").sortable = false;
+    w.lines.AddNetlistLine(j, "\n").sortable = false;
     return kOk;
   }
   // A macro: its parts written as a subcircuit of their own.
   const SchematicItem* caller = scope.callingPart;
   if (caller != nullptr) {
     std::optional<std::string> file = GetPartAttributeExpanded(w.circuit, *caller, kAttrFile);
-    if (file && !file->empty()) w.lines.Add(j, ".lib \"" + *file + "\"\n");
+    if (file && !file->empty()) w.lines.AddNetlistLine(j, ".lib \"" + *file + "\"\n");
   }
-  w.lines.Add(j, "*\n");
+  w.lines.AddNetlistLine(j, "*\n");
   std::string header = ".SUBCKT " + scope.scopeName + " ";
   std::string warnings;
   if (caller != nullptr && caller->component != nullptr) {
@@ -102,16 +102,16 @@ int WriteSubcircuitScope(SpiceWriter& w, int j) {
       }
     }
   }
-  NetlistLine& headerLine = w.lines.Add(j, "");
+  NetlistLine& headerLine = w.lines.AddNetlistLine(j, "");
   const size_t headerIndex = static_cast<size_t>(&headerLine - w.lines.Lines().data());
-  if (!warnings.empty()) w.lines.Add(j, warnings);
+  if (!warnings.empty()) w.lines.AddNetlistLine(j, warnings);
   WriteParamStatements(w, j);
   w.lines.Lines()[headerIndex].text = header + "\n";
   int result = WritePartLines(w, j);
   if (result == kOk) result = WriteModelStatements(w, j);
   if (result != kOk) return result;
-  w.lines.Add(j, ".ENDS " + scope.scopeName + "\n");
-  w.lines.Add(j, "*\n");
+  w.lines.AddNetlistLine(j, ".ENDS " + scope.scopeName + "\n");
+  w.lines.AddNetlistLine(j, "*\n");
   return kOk;
 }
 
@@ -146,12 +146,12 @@ int WriteSubcircuits(SpiceWriter& w) {
       const SubcircuitDefinition& block = definitions[k];
       if (block.parent >= 0 || block.library >= 0 || written.count(UpperCased(block.name)) != 0) continue;
       ++group;
-      w.lines.Add(group, "*\n").sortable = false;
+      w.lines.AddNetlistLine(group, "*\n").sortable = false;
       WriteDefinitionBlock(w, static_cast<int>(k), group);
-      w.lines.Add(group, "*\n").sortable = false;
+      w.lines.AddNetlistLine(group, "*\n").sortable = false;
       any = true;
     }
-    if (any) w.lines.Add(group, "\n").sortable = false;
+    if (any) w.lines.AddNetlistLine(group, "\n").sortable = false;
   }
   // A macro for every opamp model used.
   for (SchematicItem* part = w.circuit.items.head; part != nullptr && first == kOk; part = part->next) {
@@ -184,7 +184,7 @@ int WriteOpampMacro(SpiceWriter& w, SchematicItem& part, int g) {
   if (statement.writtenMark != 0) return kOk;
   statement.writtenMark = 1;
   const std::string name = statement.name;
-  auto add = [&](const std::string& text) { w.lines.Add(g, text); };
+  auto add = [&](const std::string& text) { w.lines.AddNetlistLine(g, text); };
   add("* OPAMP\n");
   add("* PINS:  1=NC+ 2=NC- 3=VEE 4=VO 5=VCC\n");
   add(StrSprintf(".SUBCKT %s 1 2 3 4 5\n", name.c_str()));
@@ -329,6 +329,6 @@ int WriteOptionsStatement(SpiceWriter& w) {
   }
   if (SpiceDialectIs3()) text += StrSprintf(" METHOD=%s", RunMethodInUse() == kMethodTrapezoid ? "TRAP" : "GEAR");
   text += "\n*\n";
-  w.lines.Add(kCircuitScope, text);
+  w.lines.AddNetlistLine(kCircuitScope, text);
   return kOk;
 }

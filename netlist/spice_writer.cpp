@@ -51,13 +51,28 @@ bool StartsWithKeyword(const std::string& text, const char* keyword) {
 
 void AddIfNotEmpty(SpiceWriter& w, const std::string& text) {
   if (text.empty()) return;
-  w.lines.Add(kCircuitScope, text.back() == '\n' ? text : text + "\n");
+  w.lines.AddNetlistLine(kCircuitScope, text.back() == '\n' ? text : text + "\n");
 }
 
 // The .PRINT lines of one analysis kind: every row, plot groups '0' to '9'.
 void WritePrintLines(SpiceWriter& w, int kind) {
   const bool pspice = SpiceDialectHasNames();
   for (char group = '0'; group <= '9'; ++group) AddIfNotEmpty(w, WritePrintPlotLines(w, kind, pspice, true, true, group));
+}
+
+// A .LIB line for every model library the circuit uses, other than the circuit's own file.
+void WriteLibStatements(SpiceWriter& w) {
+  bool any = false;
+  for (const std::string& library : w.defs.libraryFiles) {
+    // The circuit's own file is registered under its path up to the first point.
+    if (EqualsNoCase(library, w.defs.windowTitle) || library.empty() ||
+        (w.defs.scopes.size() > kCircuitScope && EqualsNoCase(library, w.defs.scopes[kCircuitScope].secondText))) {
+      continue;
+    }
+    w.lines.AddNetlistLine(kCircuitScope, ".LIB \"" + library + "\"\n");
+    any = true;
+  }
+  if (any) w.lines.AddNetlistLine(kCircuitScope, "*\n");
 }
 
 int WriteControlStatements(SpiceWriter& w, bool writeOptions) {
@@ -71,19 +86,7 @@ int WriteControlStatements(SpiceWriter& w, bool writeOptions) {
     const int result = WriteOptionsStatement(w);
     if (result != kOk) return result;
   }
-  if (SpiceDialectHasNames()) {
-    bool any = false;
-    for (const std::string& library : w.defs.libraryFiles) {
-      // The circuit's own file is registered under its path up to the first point.
-      if (EqualsNoCase(library, w.defs.windowTitle) || library.empty() ||
-          (w.defs.scopes.size() > kCircuitScope && EqualsNoCase(library, w.defs.scopes[kCircuitScope].secondText))) {
-        continue;
-      }
-      w.lines.Add(kCircuitScope, ".LIB \"" + library + "\"\n");
-      any = true;
-    }
-    if (any) w.lines.Add(kCircuitScope, "*\n");
-  }
+  if (SpiceDialectHasNames()) WriteLibStatements(w);
   const SpiceExportAnalyses& a = w.analyses;
   bool temperatureWritten = false;
   auto temperature = [&](int kind) {
@@ -111,7 +114,7 @@ int WriteControlStatements(SpiceWriter& w, bool writeOptions) {
     WritePrintLines(w, kKindDc);
   }
   if ((w.analysisBits & kSpiceAnalysisTf) != 0 && !a.transferOutput.empty() && !a.transferInput.empty()) {
-    w.lines.Add(kCircuitScope, StrSprintf(".TF %s %s\n", a.transferOutput.c_str(), a.transferInput.c_str()));
+    w.lines.AddNetlistLine(kCircuitScope, StrSprintf(".TF %s %s\n", a.transferOutput.c_str(), a.transferInput.c_str()));
   }
   if ((w.analysisBits & kSpiceAnalysisSens) != 0) {
     std::string outputs;
@@ -120,7 +123,7 @@ int WriteControlStatements(SpiceWriter& w, bool writeOptions) {
       if (!outputs.empty()) outputs += ' ';
       outputs += output;
     }
-    if (!outputs.empty()) w.lines.Add(kCircuitScope, ".SENS " + outputs + "\n");
+    if (!outputs.empty()) w.lines.AddNetlistLine(kCircuitScope, ".SENS " + outputs + "\n");
   }
   return kOk;
 }
@@ -156,34 +159,34 @@ int WriteNetlistFile(SpiceWriter& w) {
 
 int WriteSpiceNetlist(SpiceWriter& w) {
   ResolveDataPath(w.fileName);
-  NetlistLine& title = w.lines.Add(kCircuitScope, StrSprintf("%s %s\n", w.title.c_str(), AnalysisName(w.analysisBits)));
+  NetlistLine& title = w.lines.AddNetlistLine(kCircuitScope, StrSprintf("%s %s\n", w.title.c_str(), AnalysisName(w.analysisBits)));
   title.sortable = false;
   if (!UserName.empty() || !CompanyName.empty()) {
-    w.lines.Add(kCircuitScope, StrSprintf("* %s %s\n", CompanyName.c_str(), UserName.c_str()));
+    w.lines.AddNetlistLine(kCircuitScope, StrSprintf("* %s %s\n", CompanyName.c_str(), UserName.c_str()));
   }
   const std::string stamp = FormatDateTime(true).substr(0, 100);
-  if (!stamp.empty()) w.lines.Add(kCircuitScope, "* " + stamp + "\n");
-  w.lines.AddText("*\n");
+  if (!stamp.empty()) w.lines.AddNetlistLine(kCircuitScope, "* " + stamp + "\n");
+  w.lines.AddNetlistText("*\n");
   WriteParamStatements(w, kGlobalIncludeScope);
   WriteParamStatements(w, kCircuitScope);
   int result = WritePartLines(w, kCircuitScope);
   if (result == kOk) {
-    w.lines.AddText("*\n");
+    w.lines.AddNetlistText("*\n");
     result = WriteModelStatements(w, kCircuitScope);
   }
   if (result == kOk) result = WriteSubcircuits(w);
   if (result == kOk) result = WriteControlStatements(w, SpiceExportSettings.writeOptions);
   if (result == kOk) {
-    if (SpiceDialectHasNames()) w.lines.AddText(".PROBE\n");
+    if (SpiceDialectHasNames()) w.lines.AddNetlistText(".PROBE\n");
     if (SpiceExportSettings.report) {
-      w.lines.AddText("***  Parts Count\n");
+      w.lines.AddNetlistText("***  Parts Count\n");
       for (int code = 1; code < kComponentDefinitionCount; ++code) {
         const ComponentDefinition& row = ComponentDefinitions[static_cast<size_t>(code)];
         if (ComponentKindCounts[static_cast<size_t>(code)] == 0 || row.pinLayout == kPinLayoutWiring) continue;
-        w.lines.Add(kCircuitScope, StrSprintf("** %-16.16s %d\n", row.displayName, ComponentKindCounts[static_cast<size_t>(code)]));
+        w.lines.AddNetlistLine(kCircuitScope, StrSprintf("** %-16.16s %d\n", row.displayName, ComponentKindCounts[static_cast<size_t>(code)]));
       }
     }
-    w.lines.AddText(".END\n");
+    w.lines.AddNetlistText(".END\n");
   }
   // A write that failed part way leaves the file as it was: an earlier netlist is not replaced
   // by a cut one.
@@ -191,7 +194,7 @@ int WriteSpiceNetlist(SpiceWriter& w) {
     w.lines.Clear();
     return result;
   }
-  w.lines.Sort(w.highestGroup);
+  w.lines.SortNetlistLines(w.highestGroup);
   const int written = WriteNetlistFile(w);
   w.lines.Clear();
   return written;

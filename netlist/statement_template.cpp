@@ -157,7 +157,7 @@ class TemplateScan {
     if (IsClass(Input()[0], kClassIdentStart)) {  // a name: the value is absent
       ++out_;
       ++t_;
-      if (value_taken_ && depth_ > 0) SkipGroup();
+      if (value_taken_ && depth_ > 0) SkipTemplateGroup();
       return kOk;
     }
     int error = kOk;
@@ -189,7 +189,7 @@ class TemplateScan {
     if (in_region_) {
       Rescan();
     } else {
-      SkipGroup();
+      SkipTemplateGroup();
     }
     return kOk;
   }
@@ -198,7 +198,7 @@ class TemplateScan {
     if (!EqualsNoCase(Template(), Input())) {
       if (!AfterOpenGroup()) return Report(kMessageExpectingFound, Template(), Input());
       keyword_matched_ = false;
-      SkipGroup();
+      SkipTemplateGroup();
       RescanAfterItem();
       return kOk;
     }
@@ -235,7 +235,7 @@ class TemplateScan {
   }
 
   // The rest of the open groups, down to depth 0; each value item passed takes its output.
-  void SkipGroup() {
+  void SkipTemplateGroup() {
     while (t_ < template_.size() && depth_ > 0) {
       const std::string& token = Template();
       if (token == "[") ++depth_;
@@ -276,7 +276,7 @@ class TemplateScan {
       } else if (token == "[") {
         depth_ = 1;
         ++t_;
-        SkipGroup();
+        SkipTemplateGroup();
       } else if (token == "]" || token == ">") {
         ++t_;
       } else {

@@ -45,7 +45,7 @@ void ListPartValueParameters(std::vector<std::string>& parameters) {
 
 // A SPICE source's parameters: its DC and AC values and those of its waveform's function (a
 // current source names its levels with an i for the v).
-void ListSourceParameters(std::vector<std::string>& parameters, const IndependentSource& source) {
+void ListSourceParameters(std::vector<std::string>& parameters, const TimeSource& source) {
   for (const char* param : {"dc.value", "ac.magval", "ac.phaseval"}) parameters.emplace_back(param);
   struct Function {
     int kind;
@@ -94,7 +94,7 @@ SteppableNames CollectSteppableNames(const RunContext& run, Circuit& circuit, bo
     }
     if (kind == kStepNmosCode || kind == kStepPmosCode) ListPartValueParameters(entry.parameters);
     if ((kind == kStepVoltageSourceCode || kind == kStepCurrentSourceCode) && instance.device != nullptr) {
-      ListSourceParameters(entry.parameters, *static_cast<const IndependentSource*>(instance.device));
+      ListSourceParameters(entry.parameters, *static_cast<const TimeSource*>(instance.device));
     }
     if (instance.model != nullptr && IsModelType(instance.model->modelType) &&
         (!restricted || ModelTypeOf(instance.model->modelType).domain == kModelDomainAnalog)) {

@@ -110,9 +110,10 @@ class Expansion {
   SubcircuitScope& Row() { return defs_.scopes[static_cast<size_t>(scope_)]; }
   int CheckRecursion();
   int BindCallParameters(int attribute, char section);
-  int BindNodes(const std::vector<std::string>& header);
+  int BindSubcircuitNodes(const std::vector<std::string>& header);
   int BindNode(const std::string& name, int32_t net);
-  int DeclareParameter(const std::vector<std::string>& tokens, size_t& pos, char section);
+  void MarkSubcircuitNodeName(const std::string& name);
+  int BindCallParameter(const std::vector<std::string>& tokens, size_t& pos, char section);
   int ParseBody(const SubcircuitDefinition& definition);
   int ParseIncludedStatements();
   int32_t PinNet(int pin) const {
@@ -133,7 +134,7 @@ class Expansion {
     return caller >= 0 && caller < static_cast<int>(defs_.scopes.size()) &&
            defs_.scopes[static_cast<size_t>(caller)].kind == kScopeKindMacro && HoldsNodeNumbers();
   }
-  int MatchPin(const std::string& node) const;
+  int MatchSubcircuitPin(const std::string& node) const;
   void RemoveCallAttributes();
   int Steps();
 
@@ -146,7 +147,7 @@ class Expansion {
 };
 
 // The pin of the calling part whose name is the node name (without case); -1 when none.
-int Expansion::MatchPin(const std::string& node) const {
+int Expansion::MatchSubcircuitPin(const std::string& node) const {
   for (int pin = 0; pin < static_cast<int>(part_.pinNodes.size()); ++pin) {
     if (EqualsNoCase(GetComponentPinName(part_.component, pin), node)) return pin;
   }
@@ -220,14 +221,20 @@ int Expansion::BindNode(const std::string& name, int32_t net) {
   int32_t index = -1;
   const int result = ParseSpiceNodeName(build_, name, index, scope_, net, true);
   if (result != kOk) return result;
+  MarkSubcircuitNodeName(name);
+  return kOk;
+}
+
+// The calling part carries "$Param name", so that define expansion in the scope leaves the
+// name alone, and the scope lists the name among its call's names.
+void Expansion::MarkSubcircuitNodeName(const std::string& name) {
   if (SetAttribute(circuit_, part_, "$Param " + name, std::string()) == nullptr) throw std::bad_alloc();
   Row().callParameterNames.push_back(UpperCased(name));
-  return kOk;
 }
 
 // One PARAMS: or TEXT: declaration "name=default": the call's value when it passes one, else
 // the default, defined in the new scope.
-int Expansion::DeclareParameter(const std::vector<std::string>& tokens, size_t& pos, char section) {
+int Expansion::BindCallParameter(const std::vector<std::string>& tokens, size_t& pos, char section) {
   const std::string& name = tokens[pos];
   if (pos + 1 >= tokens.size() || tokens[pos + 1] != "=") return Fail(kErrorExpectingToFollow, "=", name);
   if (pos + 2 >= tokens.size() || IsSectionKeyword(tokens[pos + 2])) return Fail(kErrorExpectingToFollow, "<value>", name);
@@ -241,8 +248,7 @@ int Expansion::DeclareParameter(const std::vector<std::string>& tokens, size_t& 
   }
   const std::string declared = std::string("$.") + section + " " + name;
   if (SetAttribute(circuit_, part_, declared, value) == nullptr) throw std::bad_alloc();
-  if (SetAttribute(circuit_, part_, "$Param " + name, std::string()) == nullptr) throw std::bad_alloc();
-  Row().callParameterNames.push_back(UpperCased(name));
+  MarkSubcircuitNodeName(name);
   if (AddDefinition(defs_, name, std::string(), value, scope_, 0, kOriginDeclaration, section == 'P', std::string()) !=
       kOk) {
     return kErrorReported;
@@ -254,7 +260,7 @@ int Expansion::DeclareParameter(const std::vector<std::string>& tokens, size_t& 
   return kOk;
 }
 
-int Expansion::BindNodes(const std::vector<std::string>& header) {
+int Expansion::BindSubcircuitNodes(const std::vector<std::string>& header) {
   const int pins = static_cast<int>(part_.pinNodes.size());
   const bool by_name = BindsPinsByName();
   Row().pinMap.assign(static_cast<size_t>(pins), -1);
@@ -277,7 +283,7 @@ int Expansion::BindNodes(const std::vector<std::string>& header) {
       if (token == "0") return Fail(kGroundedPinId, token);
       int pin = next_pin;
       if (by_name) {
-        pin = MatchPin(token);
+        pin = MatchSubcircuitPin(token);
         if (pin < 0) return Fail(kPinNameMismatchId, token, name_);
         if (Row().pinMap[static_cast<size_t>(pin)] >= 0) return Fail(kTooFewNodesId, name_);
       }
@@ -289,13 +295,13 @@ int Expansion::BindNodes(const std::vector<std::string>& header) {
       optionals.push_back({token, header[pos + 2]});
       if (SetAttribute(circuit_, part_, "$.O " + token, header[pos + 2]) == nullptr) throw std::bad_alloc();
       pos += 2;
-    } else if (const int result = DeclareParameter(header, pos, section); result != kOk) {
+    } else if (const int result = BindCallParameter(header, pos, section); result != kOk) {
       return result;
     }
   }
   // Optional nodes take the pins left over, in order; the others their default node.
   for (const Optional& optional : optionals) {
-    const int pin = by_name ? MatchPin(optional.name) : next_pin;
+    const int pin = by_name ? MatchSubcircuitPin(optional.name) : next_pin;
     if (pin >= 0 && pin < pins && Row().pinMap[static_cast<size_t>(pin)] < 0) {
       Row().pinMap[static_cast<size_t>(pin)] = next_pin;
       if (const int result = BindNode(optional.name, PinNet(pin)); result != kOk) return result;
@@ -402,23 +408,18 @@ int Expansion::Steps() {
   Trim(file_name);
   if (!file_name.empty()) {
     if (name_.empty()) name_ = UpperCased(PathFileTitle(file_name));
-    RegisterLibraryFile(defs_, LibraryFileBesideCircuit(circuit_, file_name));
+    FindLibraryFileIndex(defs_, LibraryFileBesideCircuit(circuit_, file_name));
   }
 
   // The new scope: its names carry the prefix of the caller's scope and the part's name.
   const int caller = part_.scopeIndex;
-  scope_ = static_cast<int>(defs_.scopes.size());
-  defs_.scopes.emplace_back();
-  defs_.defines.EnsureRows(scope_ + 1);
+  scope_ = AddSubcircuitScope(defs_);
   SubcircuitScope& row = Row();
   row.kind = kScopeKindSubcircuit;
   row.parentScope = caller;
   row.callingPart = &part_;
   row.subcircuitName = name_;
-  const std::string part_name = UpperCased(part_.PartName().value_or(std::string()));
-  const std::string& prefix =
-      caller > kCircuitScope && caller < scope_ ? defs_.scopes[static_cast<size_t>(caller)].scopeName : std::string();
-  row.scopeName = prefix.empty() ? part_name : prefix + "." + part_name;
+  SetScopeNames(defs_, scope_, part_);
   row.owner = defs_.window;
 
   int index = FindSubcircuitDefinition(build_, name_, caller);
@@ -435,7 +436,7 @@ int Expansion::Steps() {
   if (const int result = BindCallParameters(kAttrTextParams, 'T'); result != kOk) return result;
 
   build_.subcircuitExpansion.expanded.insert(&part_);
-  const int result = BindNodes(TokensOf(definition.header));
+  const int result = BindSubcircuitNodes(TokensOf(definition.header));
   RemoveMarkedAttributes(part_);
   return result == kOk ? ParseBody(definition) : result;
 }

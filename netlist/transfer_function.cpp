@@ -76,7 +76,7 @@ class RaisedSource {
  private:
   static double* Target(const DeviceInstance& part) {
     if (part.kind == kSpiceVoltageSource || part.kind == kSpiceCurrentSource) {
-      auto* source = static_cast<IndependentSource*>(part.device);
+      auto* source = static_cast<TimeSource*>(part.device);
       if (source == nullptr) return nullptr;
       switch (source->wave.waveKind) {
         case kWaveDc: return &source->wave.dcValue;
@@ -120,7 +120,7 @@ bool InputQuantityFromSolution(const DeviceInstance& part, const EngineState* en
   int minus = 0;
   int branch = 0;
   if (part.kind == kSpiceVoltageSource || part.kind == kSpiceCurrentSource) {
-    const auto* source = static_cast<const IndependentSource*>(part.device);
+    const auto* source = static_cast<const TimeSource*>(part.device);
     if (source == nullptr) return false;
     plus = source->plusNode;
     minus = source->minusNode;
@@ -297,7 +297,7 @@ void PrepareTfOutputImpedance(NetlistBuildState& build, Circuit& circuit) {
   // A voltage source across the same two nodes already holds the output: the test source would
   // close a loop of voltage sources.
   for (DeviceRecord* d = build.run->deviceLists[kIndependentSourceList].items.head; d != nullptr; d = d->next) {
-    const auto& source = static_cast<const IndependentSource&>(*d);
+    const auto& source = static_cast<const TimeSource&>(*d);
     if (source.isVoltage && ((source.plusNode == plus && source.minusNode == minus) ||
                              (source.plusNode == minus && source.minusNode == plus))) {
       test->heldByVoltageSource = true;

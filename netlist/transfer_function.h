@@ -15,7 +15,7 @@
 #include <string>
 
 class Circuit;
-struct IndependentSource;
+struct TimeSource;
 
 constexpr double kTransferStep = 1e-6;
 
@@ -28,7 +28,7 @@ struct TransferTestSource {
   std::string plusNode;
   std::string minusNode;
   double value = 0.0;
-  IndependentSource* made = nullptr;
+  TimeSource* made = nullptr;
   bool possible = true;
   bool heldByVoltageSource = false;
 };

@@ -94,7 +94,7 @@ int ResampleArrays(DspRecording& recording, const DspGrid& grid) {
     resampled[k].resize(static_cast<size_t>(grid.points));
     for (size_t n = 0; n < r.size(); ++n) resampled[k][n] = Complex{r[n], i[n]};
   }
-  if (vectors.EnsureBlocks(std::max(grid.points, last) - 1) != kOk) return kErrorOutOfMemory;
+  if (vectors.EnsureComplexBlocks(std::max(grid.points, last) - 1) != kOk) return kErrorOutOfMemory;
   for (size_t k = 1; k < vectors.arrays.size(); ++k) {
     for (int n = 0; n < grid.points; ++n) vectors.At(static_cast<int>(k), n) = resampled[k][static_cast<size_t>(n)];
   }

@@ -314,7 +314,7 @@ void AddOtherLabels(BuildContext& b, SchematicItem& item, const DeviceRecord& de
       }
       break;
     case kIndependentSourceList: {
-      const auto& source = static_cast<const IndependentSource&>(device);
+      const auto& source = static_cast<const TimeSource&>(device);
       AddSourceLabels(b, item, source.isVoltage ? SolutionAt(s, source.branchRow) : source.current, source.power);
       break;
     }

@@ -28,7 +28,7 @@ std::string SubcircuitLine(const std::string& name) {
   defs.scopes[0].scopeName = kGlobalIncludeScopeName;
   NetlistDefinitions* const outer = CurrentNetlistDefinitions();
   SetCurrentNetlistDefinitions(&defs);
-  RegisterLibraryFile(defs, std::string(kOptionalSearchLibrary));
+  FindLibraryFileIndex(defs, std::string(kOptionalSearchLibrary));
   LibrarySearch search;
   search.mode = kSearchSubcircuit;
   search.name = name;

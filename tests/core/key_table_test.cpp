@@ -19,7 +19,7 @@ struct Settings {
   double value = 1e-12;
   int32_t count = -4;
   FontSpec font{-11, 0, kFontItalic, 2};
-  LineColorSet colors{1, 2, 3, 0, 2, 0};
+  LineTextColorSet colors{1, 2, 3, 0, 2, 0};
   std::string text = "first\r\nsecond";
   std::string heap = "";
   int32_t truth = 1;

@@ -239,12 +239,12 @@ TEST(KeyValueParsers, PlacementFontAndLineColoursRoundTrip) {
   EXPECT_EQ(partial.height, 5);
   EXPECT_EQ(partial.flags, 4);
 
-  LineColorSet colors{3, 9, 2, 0, 3, 1};
+  LineTextColorSet colors{3, 9, 2, 0, 3, 1};
   EXPECT_EQ(LineColorsText(colors), "Line=9,Text=3,LineWidth=2,LinePattern=DashDot,Rainbow=Yes");
-  LineColorSet colors_back;
+  LineTextColorSet colors_back;
   ParseLineColors(LineColorsText(colors), colors_back);
   EXPECT_EQ(LineColorsText(colors_back), LineColorsText(colors));
-  EXPECT_EQ(LineColorsText(LineColorSet{1, 2, 1, 0, 0, 0}), "Line=2,Text=1");
+  EXPECT_EQ(LineColorsText(LineTextColorSet{1, 2, 1, 0, 0, 0}), "Line=2,Text=1");
 }
 
 TEST(KeyValueFile, FaceNamesHoldNothingAFileCannotCarryBack) {

@@ -52,7 +52,7 @@ class ControlledSourceStamps : public AnalogCircuitTest,
 
 TEST_P(ControlledSourceStamps, OutputKeepsItsSignAtTheOperatingPointAndInSmallSignal) {
   const StampCase& c = GetParam();
-  IndependentSource& input = AddVoltageSource(1, 0, 1.0);
+  TimeSource& input = AddVoltageSource(1, 0, 1.0);
   input.wave.acMagnitude = 1.0;
   AddResistor(1, 2, 1000.0);
   AddResistor(3, 0, 1000.0);

@@ -61,10 +61,10 @@ void NewtonIterationTest::BuildEveryKind() {
   ssw.onConductance = 1e-3;
   ssw.offConductance = 1e-9;
   Opamp& op = t.Add<Opamp>(kOpampList);
-  op.inputPlus = 2;
-  op.inputMinus = 8;
-  op.output = 8;
-  op.stageConductance = 1e4;
+  op.plusInput = 2;
+  op.minusInput = 8;
+  op.outputNode = 8;
+  op.stageGm = 1e4;
   t.AddResistor(8, 0, 1.0);
   t.state.nodeConditions.push_back({'V', 6, 0, 0.5, 0});
   t.state.nodeSetPresent = 1;

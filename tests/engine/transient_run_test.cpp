@@ -51,7 +51,7 @@ class TransientRunTest : public AnalogCircuitTest {
 
   // A pulse source at node 1 (its seven parameters) driving 1 kOhm into 1 uF at node 2.
   void AddPulsedRc(const std::array<double, 7>& pulse) {
-    IndependentSource& v = AddVoltageSource(1, 0, 0.0);
+    TimeSource& v = AddVoltageSource(1, 0, 0.0);
     v.wave.waveKind = kWavePulse;
     std::copy(pulse.begin(), pulse.end(), v.wave.params.begin());
     v.wave.lastGivenParam = 6;
@@ -250,7 +250,7 @@ TEST_F(TransientRunTest, PulseEdgesAreLandedAndRejectedStepsRecover) {
 // fed to it as the run goes on.
 int QueueEveryCornerAtSetUp(EngineState&, DeviceList& list, const TransientTimes& times, TimeEventQueue& queue) {
   for (DeviceRecord* record = list.items.head; record != nullptr; record = record->next) {
-    SourceWaveform& wave = static_cast<IndependentSource*>(record)->wave;
+    SourceWaveform& wave = static_cast<TimeSource*>(record)->wave;
     FillWaveformDefaults(wave, times.tmax, times.printStep);
     for (double t = times.tmin, corner = NextWaveformBreakpoint(wave, t); corner > t && corner <= times.tmax;
          t = corner, corner = NextWaveformBreakpoint(wave, t)) {
@@ -262,12 +262,12 @@ int QueueEveryCornerAtSetUp(EngineState&, DeviceList& list, const TransientTimes
 }
 
 TEST_F(TransientRunTest, FedCornersGiveTheTimePointsOfCornersQueuedAtSetUp) {
-  IndependentSource& v1 = AddVoltageSource(1, 0, 0.0);
+  TimeSource& v1 = AddVoltageSource(1, 0, 0.0);
   v1.wave.waveKind = kWavePulse;
   v1.wave.params = {0.0, 1.0, 0.1e-3, 10e-6, 10e-6, 0.2e-3, 0.5e-3};
   v1.wave.lastGivenParam = 6;
   // Its first corner is 15 ps (5 ticks) after the first corner of V1, which the merge keeps.
-  IndependentSource& v2 = AddVoltageSource(3, 0, 0.0);
+  TimeSource& v2 = AddVoltageSource(3, 0, 0.0);
   v2.wave.waveKind = kWavePulse;
   v2.wave.params = {0.0, 2.0, 0.1e-3 + 15e-12, 5e-6, 5e-6, 0.1e-3, 0.3e-3};
   v2.wave.lastGivenParam = 6;
@@ -287,7 +287,7 @@ TEST_F(TransientRunTest, FedCornersGiveTheTimePointsOfCornersQueuedAtSetUp) {
 }
 
 TEST_F(TransientRunTest, AFastPulseOverALongRunQueuesOnlyItsFirstCornerAtSetUp) {
-  IndependentSource& v = AddVoltageSource(1, 0, 0.0);
+  TimeSource& v = AddVoltageSource(1, 0, 0.0);
   v.wave.waveKind = kWavePulse;
   v.wave.params = {0.0, 1.0, 5e-9, 1e-9, 1e-9, 18e-9, 40e-9};  // 2.5 million periods in 100 ms
   v.wave.lastGivenParam = 6;
@@ -305,10 +305,10 @@ TEST_F(TransientRunTest, AFastPulseOverALongRunQueuesOnlyItsFirstCornerAtSetUp) 
 }
 
 TEST_F(TransientRunTest, PwlCornersAreLandedExactly) {
-  IndependentSource& v = AddVoltageSource(1, 0, 0.0);
+  TimeSource& v = AddVoltageSource(1, 0, 0.0);
   v.wave.waveKind = kWavePwl;
   for (const auto& [t, value] : {std::pair{0.0, "0"}, {1e-3, "1"}, {1.3e-3, "1"}, {2e-3, "-1"}}) {
-    v.wave.pwl.entries.push_back({.kind = kPwlPoint, .time = t, .valueText = value, .repeatCount = 0});
+    v.wave.pwl.pwlEntries.push_back({.kind = kPwlPoint, .time = t, .valueText = value, .repeatCount = 0});
   }
   AddResistor(1, 2, 1000.0);
   AddCapacitor(2, 0, 1e-9);
@@ -327,7 +327,7 @@ namespace {
 
 TEST_F(TransientRunTest, ASineWithoutFrequencyLimitsTheStepByItsDefaultFrequency) {
   // SIN 0 1: the frequency defaults to 1 / stop time, and the step to a tenth of its period.
-  IndependentSource& v = AddVoltageSource(1, 0, 0.0);
+  TimeSource& v = AddVoltageSource(1, 0, 0.0);
   v.wave.waveKind = kWaveSin;
   v.wave.params = {0, 1, 0, 0, 0, 0, 0};
   v.wave.lastGivenParam = 1;

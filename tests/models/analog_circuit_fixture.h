@@ -93,15 +93,15 @@ class AnalogCircuitTest : public ::testing::Test {
     m.couplingFactor = k;
     return m;
   }
-  IndependentSource& AddVoltageSource(int plus, int minus, double volts) {
-    IndependentSource& v = Add<IndependentSource>(kIndependentSourceList);
+  TimeSource& AddVoltageSource(int plus, int minus, double volts) {
+    TimeSource& v = Add<TimeSource>(kIndependentSourceList);
     v.plusNode = plus;
     v.minusNode = minus;
     v.wave.dcValue = volts;
     return v;
   }
-  IndependentSource& AddCurrentSource(int plus, int minus, double amperes) {
-    IndependentSource& i = AddVoltageSource(plus, minus, amperes);
+  TimeSource& AddCurrentSource(int plus, int minus, double amperes) {
+    TimeSource& i = AddVoltageSource(plus, minus, amperes);
     i.isVoltage = false;
     return i;
   }

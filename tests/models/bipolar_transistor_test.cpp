@@ -28,7 +28,7 @@ std::vector<double> BipolarModel(const std::map<int, double>& given, double t = 
   for (const auto& [row, value] : given) values[static_cast<size_t>(row)] = value;
   ModelPrepOptions options;
   PrepareBipolarModel(values, options, false);
-  UpdateBipolarModelTemperature(values, t, options);
+  UpdateBipolarModelTemps(values, t, options);
   return values;
 }
 

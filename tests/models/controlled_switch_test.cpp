@@ -93,7 +93,7 @@ using CurrentSwitchTest = AnalogCircuitTest;
 
 // A W switch controlled by the current of a voltage source: 2 mA through the source closes it.
 TEST_F(CurrentSwitchTest, ControlledByASourceCurrent) {
-  IndependentSource& sense = AddVoltageSource(1, 0, 2.0);
+  TimeSource& sense = AddVoltageSource(1, 0, 2.0);
   AddResistor(1, 0, 1000.0);
   AddVoltageSource(2, 0, 1.0);
   ControlledSwitch& sw = Add<ControlledSwitch>(kCurrentSwitchList);

@@ -78,7 +78,7 @@ TEST(DeviceKindTableTest, InstallingGivesTheListsTheirRecords) {
 // Exactly the independent, sine, pulse and user sources may be a noise analysis's input; the
 // sources whose AC stamp does not take an AC magnitude refer the input noise to a magnitude of 1.
 TEST(DeviceKindTableTest, NoiseInputSourcesGiveTheirTerminals) {
-  IndependentSource independent;
+  TimeSource independent;
   SineSource sine;
   PulseSource pulse;
   UserSource user;

@@ -185,7 +185,7 @@ TEST_F(DeviceNoiseTest, BipolarResistancesShotAndFlicker) {
                                            {kKf, 1e-15}, {kAf, 1.2}});
   ModelPrepOptions options;
   PrepareBipolarModel(model, options, false);
-  UpdateBipolarModelTemperature(model, 27.0, options);
+  UpdateBipolarModelTemps(model, 27.0, options);
   AddVoltageSource(1, 0, 5.0);
   AddCurrentSource(0, 2, 10e-6);
   BjtDevice& q = Add<BjtDevice>(kBipolarTransistorList);
@@ -224,7 +224,7 @@ TEST_F(DeviceNoiseTest, FetChannelNoise) {
                                             {kAf, 1.0}});
   ModelPrepOptions options;
   PrepareJfetModel(jmodel, options, false);
-  UpdateJfetModelTemperature(jmodel, 27.0, options);
+  UpdateJfetModelTemps(jmodel, 27.0, options);
   AddVoltageSource(1, 0, 5.0);
   AddVoltageSource(2, 0, -0.5);
   JfetDevice& j = Add<JfetDevice>(kJfetList);

@@ -374,7 +374,7 @@ TEST_F(DiodeTest, BridgeRectifierTransient) {
   run.options.VNTOL = 1e-9;
   run.options.ABSTOL = 1e-14;
   model_ = DiodeModel({{diode_slot::kIs, 1e-14}, {diode_slot::kCjo, 5e-12}, {diode_slot::kTt, 1e-8}});
-  IndependentSource& source = AddVoltageSource(1, 2, 0.0);
+  TimeSource& source = AddVoltageSource(1, 2, 0.0);
   source.wave.waveKind = kWaveSin;
   source.wave.params = {0.0, 10.0, 50.0, 0.0, 0.0, 0.0};
   source.wave.lastGivenParam = 2;

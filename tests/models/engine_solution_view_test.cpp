@@ -51,7 +51,7 @@ class EngineSolutionViewTest : public AnalogCircuitTest {
     return value.re;
   }
 
-  IndependentSource* v1 = nullptr;
+  TimeSource* v1 = nullptr;
   Resistor* r1 = nullptr;
   Capacitor* c1 = nullptr;
   EngineSolutionView view{state};

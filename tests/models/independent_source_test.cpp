@@ -13,8 +13,8 @@ namespace {
 // shows the voltage source's value, node 2 a thousand times the current source's.
 class IndependentSourceTest : public AnalogCircuitTest {
  protected:
-  IndependentSource* voltage = nullptr;
-  IndependentSource* current = nullptr;
+  TimeSource* voltage = nullptr;
+  TimeSource* current = nullptr;
 
   void MakeCircuit() {
     voltage = &AddVoltageSource(1, 0, 0.0);
@@ -72,7 +72,7 @@ TEST_F(IndependentSourceTest, ARepeatedPwlIsExpandedWhenTheSourceIsReadied) {
   MakeCircuit();
   // PWL 0 0 REPEAT FOR 2 (1u 2) (2u 0) ENDREPEAT: a triangle twice.
   voltage->wave.waveKind = kWavePwl;
-  voltage->wave.pwl.entries = {{kPwlPoint, 0, "0", 0}, {kPwlRepeat, 0, "", 2}, {kPwlPoint, 1e-6, "2", 0},
+  voltage->wave.pwl.pwlEntries = {{kPwlPoint, 0, "0", 0}, {kPwlRepeat, 0, "", 2}, {kPwlPoint, 1e-6, "2", 0},
                                {kPwlPoint, 2e-6, "0", 0}, {kPwlEndRepeat, 0, "", 0}};
   ASSERT_EQ(PrepareSourceWaveform(*voltage, 10e-6), kOk);
   ASSERT_EQ(voltage->wave.pwl.pointTimes.size(), 5u);

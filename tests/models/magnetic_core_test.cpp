@@ -73,7 +73,7 @@ class MagneticCoreTest : public AnalogCircuitTest {
 // winding voltage is the derivative of its flux N mu0 M A.
 TEST_F(MagneticCoreTest, SineDriveTracesAHysteresisLoop) {
   run.options.RELTOL = 1e-4;
-  IndependentSource& drive = AddCurrentSource(0, 1, 0.0);
+  TimeSource& drive = AddCurrentSource(0, 1, 0.0);
   drive.wave.waveKind = kWaveSin;
   drive.wave.params = {0.0, 2.0, 50.0, 0.0, 0.0, 0.0};
   drive.wave.lastGivenParam = 2;
@@ -200,7 +200,7 @@ TEST_F(MagneticCoreTest, StatesSaveAndRestoreFivePerCore) {
 // A rejected point goes back to the accepted one: the magnetisation it computed is forgotten,
 // and the retry's irreversible change starts from the accepted state.
 TEST_F(MagneticCoreTest, ARetryStartsFromTheAcceptedPoint) {
-  IndependentSource& drive = AddCurrentSource(0, 1, 0.2);
+  TimeSource& drive = AddCurrentSource(0, 1, 0.2);
   InductorInstance& winding = AddWinding(1, 0, 100.0);
   AddOneWindingCoupling(winding);
   ASSERT_EQ(Build(1), kOk);

@@ -57,7 +57,7 @@ std::vector<double> BipolarModelSemiconductorAc(const std::map<int, double>& giv
   std::vector<double> v = ModelValuesSemiconductorAc(kBipolarParams, bjt_slot::kCount, given);
   ModelPrepOptions options;
   PrepareBipolarModel(v, options, false);
-  UpdateBipolarModelTemperature(v, 27.0, options);
+  UpdateBipolarModelTemps(v, 27.0, options);
   return v;
 }
 
@@ -65,7 +65,7 @@ std::vector<double> JfetModel(const std::map<int, double>& given) {
   std::vector<double> v = ModelValuesSemiconductorAc(kJfetParams, jfet_slot::kCount, given);
   ModelPrepOptions options;
   PrepareJfetModel(v, options, false);
-  UpdateJfetModelTemperature(v, 27.0, options);
+  UpdateJfetModelTemps(v, 27.0, options);
   return v;
 }
 
@@ -369,11 +369,11 @@ TEST_F(AcRealPartTest, RealPartIsTheOperatingPointJacobianForEveryKind) {
     // the device's terminals add up to zero.
     StampKind(c.list, 2 * kPiSemiconductorAc * 1e8, true, [&] {
       for (DeviceRecord* d = run.deviceLists[kIndependentSourceList].items.head; d != nullptr; d = d->next) {
-        const auto* v = static_cast<const IndependentSource*>(d);
+        const auto* v = static_cast<const TimeSource*>(d);
         ASSERT_EQ(AddAcBranch(state, v->branchRow, v->plusNode, v->minusNode), kOk);
       }
     });
-    AddAcExcitation(state, static_cast<IndependentSource*>(run.deviceLists[kIndependentSourceList].items.head)->branchRow,
+    AddAcExcitation(state, static_cast<TimeSource*>(run.deviceLists[kIndependentSourceList].items.head)->branchRow,
                     1.0, 0.0);
     SolveAc();
     ASSERT_EQ(DeviceKindOf(c.list)->acCurrents(state, run.deviceLists[c.list]), kOk);
@@ -552,7 +552,7 @@ TEST_F(SemiconductorAcTest, TransistorTerminalCurrentsBalance) {
   using namespace bjt_slot;
   const auto model = BipolarModelSemiconductorAc({{kIs, 1e-15}, {kBf, 100.0}, {kRb, 100.0}, {kRe, 1.0}, {kCje, 1e-12},
                                    {kCjc, 1e-12}, {kCjs, 1e-12}});
-  IndependentSource& supply = AddVoltageSource(1, 0, 5.0);
+  TimeSource& supply = AddVoltageSource(1, 0, 5.0);
   AddCurrentSource(0, 2, 10e-6);
   BjtDevice& q = AddBjt({1, 2, 0, 1, 3, 4, 5}, model, kModelNpn);
   AddResistor(5, 0, 1e3);
@@ -598,8 +598,8 @@ TEST_F(SemiconductorAcTest, CommonEmitterStageGainAndNoiseMatchNgspice) {
   using namespace bjt_slot;
   const auto model = BipolarModelSemiconductorAc({{kIs, 1e-15}, {kBf, 100.0}, {kVaf, 50.0}, {kRb, 100.0}, {kCje, 1e-12},
                                    {kCjc, 0.5e-12}, {kTf, 0.3e-9}, {kKf, 1e-15}, {kAf, 1.0}});
-  IndependentSource& vcc = AddVoltageSource(1, 0, 12.0);
-  IndependentSource& vin = AddVoltageSource(5, 0, 0.68);
+  TimeSource& vcc = AddVoltageSource(1, 0, 12.0);
+  TimeSource& vin = AddVoltageSource(5, 0, 0.68);
   AddResistor(5, 3, 1e3);
   AddResistor(1, 2, 4.7e3);
   AddBjt({2, 3, 0, 2, 4, 0, 0}, model, kModelNpn);

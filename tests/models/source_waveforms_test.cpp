@@ -171,13 +171,13 @@ TEST_F(SourceWaveformsTest, PwlRepeatsExpand) {
   };
   for (const Case& c : cases) {
     PwlWaveform pwl;
-    pwl.entries = c.entries;
+    pwl.pwlEntries = c.entries;
     ASSERT_EQ(ExpandPwlRepeats(pwl, c.stopTime, nullptr), kOk) << c.name;
     EXPECT_EQ(pwl.pointTimes, c.times) << c.name;
     EXPECT_EQ(pwl.pointValues, c.values) << c.name;
   }
   PwlWaveform scaled;
-  scaled.entries = {Point(1, "2"), Point(2, "3")};
+  scaled.pwlEntries = {Point(1, "2"), Point(2, "3")};
   scaled.timeScale = 1e-6;
   scaled.valueScale = 10;
   ASSERT_EQ(ExpandPwlRepeats(scaled, 1, nullptr), kOk);
@@ -210,7 +210,7 @@ TEST_F(SourceWaveformsTest, PwlExpansionsThatCannotEndAreRefusedWithAMessage) {
   };
   for (const Case& c : cases) {
     PwlWaveform pwl;
-    pwl.entries = c.entries;
+    pwl.pwlEntries = c.entries;
     pwl.timeScale = c.timeScale;
     pwl.pointTimes = {7};  // kept when the expansion fails
     pwl.pointValues = {8};

@@ -397,7 +397,7 @@ TEST_F(BsimCircuitTest, Bsim3NonQuasiStaticChargeFollowsNgspice) {
   for (DeviceRecord* node = TextRun().deviceLists[kMosfetList].items.head; node != nullptr; node = node->next) {
     const auto* d = static_cast<const MosfetDevice*>(node);
     ASSERT_NE(d->bsim3, nullptr);
-    if (d->bsim3->chargeNode > 0) ++charge_nodes;
+    if (d->bsim3->nqsNode > 0) ++charge_nodes;
   }
   EXPECT_EQ(charge_nodes, 10);
   const double period = period_of(cards);

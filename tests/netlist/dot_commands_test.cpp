@@ -151,7 +151,7 @@ TEST_F(DotCommandTest, CommandsWithNothingToDoHereAreAccepted) {
 }
 
 TEST_F(DotCommandTest, UnmatchedEndsNamesItsFileAndLine) {
-  EXPECT_EQ(ReportUnmatchedEnds(build_, circuit_, ".ENDS"), kErrorReported);
+  EXPECT_EQ(ReportStatementError(build_, circuit_, ".ENDS"), kErrorReported);
   ASSERT_EQ(MessageIds(), std::vector<int>{10931});
   EXPECT_NE(sink_.Messages()[0].text.find(".Ends statement Found outside of a .Subckt."), std::string::npos);
   EXPECT_NE(ShownText(sink_.Messages()[0]).find("Line: 1"), std::string::npos);

@@ -124,7 +124,7 @@ TEST_F(ElementLineTest, NodeNamesResolveToOneNodeEachAndNoConnectsApart) {
   EXPECT_EQ(parts[1]->pinNodes[1], 0);
   EXPECT_NE(parts[2]->pinNodes[0], parts[2]->pinNodes[1]);
   EXPECT_EQ(parts[3]->pinNodes[0], parts[0]->pinNodes[0]);
-  EXPECT_TRUE(CircuitDefinitions(circuit_).nodeNames.groundSeen);
+  EXPECT_TRUE(CircuitDefinitions(circuit_).nodeNames.GroundNodeSeen);
   EXPECT_EQ(CircuitBuild(circuit_).analogNodeCount, 4);
 }
 

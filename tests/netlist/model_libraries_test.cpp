@@ -40,7 +40,7 @@ class ModelLibrariesTest : public ModelStatementTest {
   void NewBuild(const std::vector<std::string>& libraries) {
     FreeLibraryFileList(defs_);
     defs_.modelStatements.clear();
-    for (const std::string& library : libraries) RegisterLibraryFile(defs_, library);
+    for (const std::string& library : libraries) FindLibraryFileIndex(defs_, library);
   }
 
   int Find(int type, const std::string& name) { return FindLibraryModel(defs_, type, name); }
@@ -51,7 +51,7 @@ class ModelLibrariesTest : public ModelStatementTest {
   }
 
   static std::vector<LibraryIndexRecord> IndexOnDisk(const std::string& library) {
-    std::ifstream in(LibraryIndexPath(library), std::ios::binary);
+    std::ifstream in(MakeLibraryIndexName(library), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<LibraryIndexRecord> records;
     if (!ParseLibraryIndex(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), records)) {
@@ -86,7 +86,7 @@ TEST_F(ModelLibrariesTest, ModelOfTheDefaultLibraryIsFoundThroughItsIndex) {
   EXPECT_EQ(found.source.fileName, std::string(QNTR_DATA_DIR) + "/NOM.LIB");
   EXPECT_EQ(found.source.line, 12);
   // The index lies in the user's cache folder, never beside the library.
-  const std::string index = LibraryIndexPath(found.source.fileName);
+  const std::string index = MakeLibraryIndexName(found.source.fileName);
   EXPECT_EQ(index.rfind(folders_.Path("cache") + "/library-index/NOM-", 0), 0u) << index;
   EXPECT_TRUE(fs::exists(index));
   EXPECT_FALSE(IndexOnDisk(found.source.fileName).empty());
@@ -126,7 +126,7 @@ TEST_F(ModelLibrariesTest, DamagedIndexIsNeverTrustedButMadeAgain) {
   const std::string lib = folders_.Write("parts.lib", "* parts\n.MODEL DA D (IS=1n)\n.MODEL DB D (IS=2n)\n");
   NewBuild({lib});
   ASSERT_GE(Find(kModelDiode, "DB"), 0);
-  const std::string index = LibraryIndexPath(lib);
+  const std::string index = MakeLibraryIndexName(lib);
   std::ifstream in(index, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 20u);
@@ -170,7 +170,7 @@ TEST_F(ModelLibrariesTest, DamagedIndexIsNeverTrustedButMadeAgain) {
 
 TEST_F(ModelLibrariesTest, FileInTheIndexPlaceThatIsNoIndexIsLeftAlone) {
   const std::string lib = folders_.Write("parts.lib", ".MODEL DA D (IS=1n)\n");
-  const std::string index = LibraryIndexPath(lib);
+  const std::string index = MakeLibraryIndexName(lib);
   const std::string foreign = "This file is somebody else's and must stay.\n";
   fs::create_directories(fs::path(index).parent_path());
   { std::ofstream(index, std::ios::binary) << foreign; }
@@ -187,7 +187,7 @@ TEST_F(ModelLibrariesTest, LibraryWithAStrayEndsFailsAndLeavesNoIndex) {
   EXPECT_EQ(Find(kModelDiode, "DA"), -1);
   EXPECT_TRUE(defs_.buildError);
   EXPECT_EQ(MessageIds(), (std::vector<int>{30500}));
-  EXPECT_FALSE(fs::exists(LibraryIndexPath(lib)));
+  EXPECT_FALSE(fs::exists(MakeLibraryIndexName(lib)));
 }
 
 TEST_F(ModelLibrariesTest, MissingLibraryIsReported) {
@@ -292,7 +292,7 @@ TEST_F(ModelLibrariesTest, ModelOfABinaryLibraryBecomesAStatementOfItsValues) {
   ASSERT_NE(model, nullptr);
   EXPECT_DOUBLE_EQ(model->values[is], 3.5e-9);
   EXPECT_DOUBLE_EQ(model->values[n], 1.8);
-  EXPECT_EQ(LibraryIndexPath(path).substr(LibraryIndexPath(path).size() - 4), ".IXL");
+  EXPECT_EQ(MakeLibraryIndexName(path).substr(MakeLibraryIndexName(path).size() - 4), ".IXL");
 }
 
 TEST(ModelTypeMatchesTest, BsimRecordsAnswerMosSearches) {

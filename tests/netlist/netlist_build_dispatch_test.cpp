@@ -44,9 +44,9 @@ TEST_F(BuilderDispatchTest, EachKindCallsItsBuilderWithItsPinsInTheBuildersOrder
   };
   const Case cases[] = {
       {"Battery", 1, 2, &BuildIndependentSource, 30, {1, 2, 0, 0, 0}, false},
-      {"NPN: base, emitter, collector", 6, 3, &BuildBipolarTransistor, 6, {2, 3, 1, 0, 0}, false},
-      {"NPN4 with its substrate", 36, 4, &BuildBipolarTransistor, 36, {2, 3, 1, 4, 0}, false},
-      {"PJFET: gate, drain, source", 24, 3, &BuildJfet, 24, {2, 1, 3, 0, 0}, false},
+      {"NPN: base, emitter, collector", 6, 3, &BuildBjtDevice, 6, {2, 3, 1, 0, 0}, false},
+      {"NPN4 with its substrate", 36, 4, &BuildBjtDevice, 36, {2, 3, 1, 4, 0}, false},
+      {"PJFET: gate, drain, source", 24, 3, &BuildJfetDevice, 24, {2, 1, 3, 0, 0}, false},
       {"Isource", 21, 2, &BuildIndependentSource, 11, {1, 2, 0, 0, 0}, false},
       {"VSpice", 30, 2, &BuildIndependentSource, 30, {1, 2, 0, 0, 0}, false},
       {"ANALOG STATE: minus is ground", 129, 1, &BuildIndependentSource, 30, {1, 0, 0, 0, 0}, false},

@@ -104,7 +104,7 @@ class OpampMacroTest : public SchematicCircuitTest {
   int Count(DeviceListRow row) const { return run_.deviceLists[row].items.count; }
 };
 
-const IndependentSource& Source(const DeviceRecord* d) { return *static_cast<const IndependentSource*>(d); }
+const TimeSource& Source(const DeviceRecord* d) { return *static_cast<const TimeSource*>(d); }
 const ::Resistor& Res(const DeviceRecord* d) { return *static_cast<const ::Resistor*>(d); }
 
 TEST_F(OpampMacroTest, EachInputTypeWiresItsRailsAndInputPair) {
@@ -125,7 +125,7 @@ TEST_F(OpampMacroTest, EachInputTypeWiresItsRailsAndInputPair) {
     const int vee = Node(4);
     const int tail_rail = type == 1 ? vee : vcc;
     const int load_rail = type == 1 ? vcc : vee;
-    const IndependentSource& tail = Source(e[kOpampTailSource]);
+    const TimeSource& tail = Source(e[kOpampTailSource]);
     EXPECT_FALSE(tail.isVoltage);
     EXPECT_EQ(tail.minusNode, tail_rail);
     EXPECT_EQ(tail.wave.dcValue > 0.0, type == 1);

@@ -73,15 +73,15 @@ TEST_F(OpampTest, LevelOneBuildsOneStageIntoTheOutputResistor) {
   circuit_.textArea = ".MODEL OA OPA (LEVEL=1)\n";
   ASSERT_EQ(Build(), kOk) << FirstMessage();
   const Opamp& op = FirstOpamp();
-  EXPECT_DOUBLE_EQ(op.stageConductance, 1000.0);  // A 200000 over 75 + 125 ohms
+  EXPECT_DOUBLE_EQ(op.stageGm, 1000.0);  // A 200000 over 75 + 125 ohms
   ASSERT_NE(op.elements[kOpampRc1], nullptr);
   const auto& r = *static_cast<const ::Resistor*>(op.elements[kOpampRc1]);
   EXPECT_DOUBLE_EQ(r.value, 200.0);
   EXPECT_EQ(r.plusNode, Node(3));
   EXPECT_EQ(r.minusNode, 0);
-  EXPECT_EQ(op.inputPlus, Node(1));
-  EXPECT_EQ(op.inputMinus, Node(2));
-  EXPECT_EQ(op.output, Node(3));
+  EXPECT_EQ(op.plusInput, Node(1));
+  EXPECT_EQ(op.minusInput, Node(2));
+  EXPECT_EQ(op.outputNode, Node(3));
   for (size_t slot = 0; slot < op.elements.size(); ++slot) {
     if (slot != kOpampRc1) {
       EXPECT_EQ(op.elements[slot], nullptr) << slot;
@@ -103,14 +103,14 @@ TEST_F(OpampTest, LevelTwoBuildsThreeStagesWithTwoPoles) {
   EXPECT_NEAR(c1.value, 1.0 / (2.0 * std::numbers::pi * 5.0 * 200.0), 1e-12);
   EXPECT_NEAR(c1.value, 1.5915e-4, 1e-8);
   EXPECT_NEAR(c2.value, 4.5945e-10, 1e-13);
-  EXPECT_NEAR(op.stageConductance, 0.29240, 1e-5);
-  EXPECT_NEAR(std::pow(op.stageConductance * 200.0, 3.0), 200000.0, 1e-6);
+  EXPECT_NEAR(op.stageGm, 0.29240, 1e-5);
+  EXPECT_NEAR(std::pow(op.stageGm * 200.0, 3.0), 200000.0, 1e-6);
   // The internal nodes are the two node numbers after the circuit's own.
   const int named = CircuitBuild(circuit_).analogNodeCount;
-  EXPECT_EQ(op.internal1, named - 1);
-  EXPECT_EQ(op.internal2, named);
-  EXPECT_EQ(c1.plusNode, op.internal1);
-  EXPECT_EQ(c2.plusNode, op.internal2);
+  EXPECT_EQ(op.stageNode1, named - 1);
+  EXPECT_EQ(op.stageNode2, named);
+  EXPECT_EQ(c1.plusNode, op.stageNode1);
+  EXPECT_EQ(c2.plusNode, op.stageNode2);
   for (const int slot : {kOpampRc1, kOpampRc2, kOpampRe1}) {
     ASSERT_NE(op.elements[static_cast<size_t>(slot)], nullptr);
     EXPECT_DOUBLE_EQ(static_cast<const ::Resistor*>(op.elements[static_cast<size_t>(slot)])->value, 200.0);
@@ -247,7 +247,7 @@ TEST_F(OpampTest, LevelsOtherThanOneToThreeBuildNothing) {
     circuit_.textArea = std::string(".MODEL OA OPA (LEVEL=") + level + ")\n";
     ASSERT_EQ(Build(), kOk) << FirstMessage();
     const Opamp& op = FirstOpamp();
-    EXPECT_EQ(op.stageConductance, 0.0);
+    EXPECT_EQ(op.stageGm, 0.0);
     for (const DeviceRecord* element : op.elements) EXPECT_EQ(element, nullptr);
     EXPECT_EQ(run_.deviceLists[kResistorList].items.count, 2);
   }

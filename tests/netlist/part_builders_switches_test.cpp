@@ -84,7 +84,7 @@ TEST_F(SwitchBuildersTest, CurrentControlledSwitchReadsItsSourceBranch) {
   circuit_.textArea = ".MODEL SW1 ISWITCH (RON=2 ROFF=1MEG ION=1M IOFF=0)";
   ASSERT_EQ(Build(), kOk) << FirstMessage();
   const auto& sw = *static_cast<const ControlledSwitch*>(run_.deviceLists[kCurrentSwitchList].items.head);
-  const auto& source = *static_cast<const IndependentSource*>(run_.deviceLists[kIndependentSourceList].items.head);
+  const auto& source = *static_cast<const TimeSource*>(run_.deviceLists[kIndependentSourceList].items.head);
   EXPECT_EQ(sw.controlBranch, source.branchRow);
   EXPECT_EQ(sw.ron, 2.0);
   EXPECT_EQ(sw.on, 1e-3);

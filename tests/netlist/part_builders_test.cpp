@@ -133,7 +133,7 @@ TEST_F(PartBuildersTest, StimulusTexts) {
   I("I1", 0, 1, "PWL TIME_SCALE_FACTOR 2 REPEAT FOR 2 0 0 1M 1 ENDREPEAT 3M 0");
   R("R1", 1, 0, "1K");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const auto& v = *static_cast<IndependentSource*>(run_.deviceLists[kIndependentSourceList].items.head);
+  const auto& v = *static_cast<TimeSource*>(run_.deviceLists[kIndependentSourceList].items.head);
   EXPECT_TRUE(v.isVoltage);
   EXPECT_EQ(v.wave.dcValue, 1.0);
   EXPECT_EQ(v.wave.acMagnitude, 2.0);
@@ -141,16 +141,16 @@ TEST_F(PartBuildersTest, StimulusTexts) {
   EXPECT_EQ(v.wave.waveKind, kWaveSin);
   EXPECT_EQ(v.wave.lastGivenParam, 2);
   EXPECT_EQ(v.wave.params[2], 1000.0);
-  const auto& i = *static_cast<IndependentSource*>(v.next);
+  const auto& i = *static_cast<TimeSource*>(v.next);
   EXPECT_FALSE(i.isVoltage);
   EXPECT_EQ(i.wave.waveKind, kWavePwl);
   EXPECT_EQ(i.wave.pwl.timeScale, 2.0);
-  ASSERT_EQ(i.wave.pwl.entries.size(), 5u);
-  EXPECT_EQ(i.wave.pwl.entries[0].kind, kPwlRepeat);
-  EXPECT_EQ(i.wave.pwl.entries[0].repeatCount, 2);
-  EXPECT_EQ(i.wave.pwl.entries[2].valueText, "1");
-  EXPECT_EQ(i.wave.pwl.entries[3].kind, kPwlEndRepeat);
-  EXPECT_EQ(i.wave.pwl.entries[4].time, 3e-3);
+  ASSERT_EQ(i.wave.pwl.pwlEntries.size(), 5u);
+  EXPECT_EQ(i.wave.pwl.pwlEntries[0].kind, kPwlRepeat);
+  EXPECT_EQ(i.wave.pwl.pwlEntries[0].repeatCount, 2);
+  EXPECT_EQ(i.wave.pwl.pwlEntries[2].valueText, "1");
+  EXPECT_EQ(i.wave.pwl.pwlEntries[3].kind, kPwlEndRepeat);
+  EXPECT_EQ(i.wave.pwl.pwlEntries[4].time, 3e-3);
 }
 
 // AC without a magnitude, at the end or before another keyword, is a magnitude of 1.
@@ -162,9 +162,9 @@ TEST_F(PartBuildersTest, AcAloneIsAMagnitudeOfOne) {
   R("R2", 2, 3, "1K");
   R("R3", 3, 0, "1K");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const auto& v1 = *static_cast<IndependentSource*>(run_.deviceLists[kIndependentSourceList].items.head);
-  const auto& v2 = *static_cast<IndependentSource*>(v1.next);
-  const auto& v3 = *static_cast<IndependentSource*>(v2.next);
+  const auto& v1 = *static_cast<TimeSource*>(run_.deviceLists[kIndependentSourceList].items.head);
+  const auto& v2 = *static_cast<TimeSource*>(v1.next);
+  const auto& v3 = *static_cast<TimeSource*>(v2.next);
   EXPECT_EQ(v1.wave.dcValue, 2.0);
   EXPECT_EQ(v1.wave.acMagnitude, 1.0);
   EXPECT_EQ(v1.wave.acPhase, 0.0);
@@ -221,7 +221,7 @@ TEST_F(PartBuildersTest, PwlWarningsLetTheBuildGoOn) {
   R("R1", 1, 0, "1K");
   EXPECT_EQ(Build(), kOk);
   EXPECT_EQ(NewMessageIds(), (std::vector<int>{10628}));
-  ASSERT_EQ(FirstPartBuilders<IndependentSource>(run_, kIndependentSourceList).wave.pwl.entries.size(), 2u);
+  ASSERT_EQ(FirstPartBuilders<TimeSource>(run_, kIndependentSourceList).wave.pwl.pwlEntries.size(), 2u);
 }
 
 TEST_F(PartBuildersTest, AnUnnamedPartCannotBeBuilt) {

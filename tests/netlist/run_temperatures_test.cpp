@@ -247,8 +247,8 @@ TEST_F(RunTemperaturesTest, OpampLevelsSetUpTheirElements) {
   op2.elements[kOpampCe] = &c2;
   op2.elements[kOpampRe1] = &r1;
   ASSERT_EQ(Update(27.0), kOk);
-  EXPECT_DOUBLE_EQ(op1.stageConductance, 1e5 / 200.0);
-  EXPECT_DOUBLE_EQ(op2.stageConductance, std::pow(1e5, 0.3333333333333) / 200.0);
+  EXPECT_DOUBLE_EQ(op1.stageGm, 1e5 / 200.0);
+  EXPECT_DOUBLE_EQ(op2.stageGm, std::pow(1e5, 0.3333333333333) / 200.0);
   EXPECT_DOUBLE_EQ(c1.value, 1e5 / (2 * M_PI * 1e6 * 200.0));
   const double f2 = 1e6 / std::tan(M_PI - std::atan(1e5) - 60.0 / 57.29577951308232);
   EXPECT_DOUBLE_EQ(c2.value, 1.0 / (2 * M_PI * f2 * 200.0));

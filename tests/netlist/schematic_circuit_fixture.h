@@ -204,7 +204,7 @@ class SchematicCircuitTest : public NetlistBuildTest {
         ASSERT_GE(m->values.size(), static_cast<size_t>(bjt_slot::kCount));
         if (m->values[bjt_slot::kVt] != 0.0) continue;
         PrepareBipolarModel(m->values, options, false);
-        UpdateBipolarModelTemperature(m->values, 27.0, options);
+        UpdateBipolarModelTemps(m->values, 27.0, options);
         prepared_here = true;
       }
     }

@@ -10,14 +10,14 @@ namespace {
 
 TEST(SpiceNetlistLines, ElementLinesSortNaturallyAroundFixedLines) {
   NetlistLines lines;
-  lines.Add(1, "TITLE LINE\n").sortable = false;
-  lines.NewLine(1).text = "R10 1 0 1K\n";
-  lines.Add(1, ".MODEL X D\n");
-  lines.NewLine(1).text = "R2 1 0 1K\n";
-  lines.Add(1, "* comment\n");
-  lines.NewLine(1).text = "C1 1 0 1U\n";
-  lines.NewLine(2).text = "B1 1 0 1\n";  // another group keeps its place
-  lines.Sort(2);
+  lines.AddNetlistLine(1, "TITLE LINE\n").sortable = false;
+  lines.NewNetlistLine(1).text = "R10 1 0 1K\n";
+  lines.AddNetlistLine(1, ".MODEL X D\n");
+  lines.NewNetlistLine(1).text = "R2 1 0 1K\n";
+  lines.AddNetlistLine(1, "* comment\n");
+  lines.NewNetlistLine(1).text = "C1 1 0 1U\n";
+  lines.NewNetlistLine(2).text = "B1 1 0 1\n";  // another group keeps its place
+  lines.SortNetlistLines(2);
   const auto& all = lines.Lines();
   EXPECT_EQ(all[0].text, "TITLE LINE\n");
   EXPECT_EQ(all[1].text, "C1 1 0 1U\n");

@@ -31,6 +31,7 @@ class QTreeWidgetItem;
 struct ComponentGroup;
 struct LibraryComponent;
 struct SchematicItem;
+struct TEXTEDIT;
 
 constexpr int kComponentEditorCommand = 17306;
 constexpr int kComponentEditorLargeTemplate = 17307;
@@ -144,6 +145,8 @@ class CCompEditDlg : public CDialog2, public CommandTarget {
   QTreeWidgetItem* ItemOf(const void* entry) const;
   // Appends the group's components under its item, unless they are there already.
   void InsertGroupComponents(QTreeWidgetItem& item, ComponentGroup& group);
+  void PlaceAreaText(int id, QPoint p);
+  void PreparePinDialog(TEXTEDIT& edit, int pin);
   void PinNameDialog(int pin, int grid_x, int grid_y);
   void DrawPlacementAreas();
 

@@ -176,6 +176,16 @@ void CCompEditDlg::DrawPlacementAreas() {
   }
 }
 
+// A click in a text area puts that orientation's PART and VALUE texts at the model point.
+void CCompEditDlg::PlaceAreaText(int id, QPoint p) {
+  LibraryComponent* c = currentComponent;
+  const size_t o = static_cast<size_t>(Orientation(id));
+  c->textBox[2 * o] = static_cast<int16_t>(p.x());
+  c->textBox[2 * o + 1] = static_cast<int16_t>(p.y());
+  PlacementArea(id).update();
+  Modified = true;
+}
+
 void CCompEditDlg::OnPlacementClick(int id, QPoint point, bool double_click) {
   LibraryComponent* c = currentComponent;
   if (c == nullptr) return;
@@ -187,11 +197,7 @@ void CCompEditDlg::OnPlacementClick(int id, QPoint point, bool double_click) {
   last_point_ = point;
   const QPoint p = ModelPoint(*this, id, point);
   if (id != kCompPinArea) {
-    const size_t o = static_cast<size_t>(Orientation(id));
-    c->textBox[2 * o] = static_cast<int16_t>(p.x());
-    c->textBox[2 * o + 1] = static_cast<int16_t>(p.y());
-    PlacementArea(id).update();
-    Modified = true;
+    PlaceAreaText(id, p);
     return;
   }
   PlacementArea(id).setFocus();
@@ -223,13 +229,11 @@ void CCompEditDlg::OnPlacementClick(int id, QPoint point, bool double_click) {
   state.SelectedPinText = -1;
 }
 
-void CCompEditDlg::PinNameDialog(int pin, int grid_x, int grid_y) {
+// The pin dialog's template, fields and choice for the pin (-1: a new pin) by the component's
+// definition.
+void CCompEditDlg::PreparePinDialog(TEXTEDIT& edit, int pin) {
   LibraryComponent& c = *currentComponent;
-  PlacementState& state = Placement();
-  TEXTEDIT edit;
-  edit.parent = this;
-  edit.textLimit = 64;
-  edit.secondLimit = 64;
+  const PlacementState& state = Placement();
   const LibraryPin* existing = c.Pin(pin);
   edit.text = existing != nullptr ? GetComponentPinName(&c, pin) : "";
   const char kind = existing != nullptr ? static_cast<char>(std::tolower(static_cast<unsigned char>(existing->KindLetter()))) : 0;
@@ -271,6 +275,18 @@ void CCompEditDlg::PinNameDialog(int pin, int grid_x, int grid_y) {
       edit.choice = 'i';
       break;
   }
+}
+
+void CCompEditDlg::PinNameDialog(int pin, int grid_x, int grid_y) {
+  LibraryComponent& c = *currentComponent;
+  PlacementState& state = Placement();
+  TEXTEDIT edit;
+  edit.parent = this;
+  edit.textLimit = 64;
+  edit.secondLimit = 64;
+  PreparePinDialog(edit, pin);
+  const LibraryPin* existing = c.Pin(pin);
+  const char kind = existing != nullptr ? static_cast<char>(std::tolower(static_cast<unsigned char>(existing->KindLetter()))) : 0;
   const int answer = RunInputDialog(edit);
   if (answer == kIdCancel) return;
   const bool named_path = c.definition == kDefinitionPinDelay && (edit.templateId == kPinNamePath ||

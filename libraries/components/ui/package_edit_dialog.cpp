@@ -266,8 +266,9 @@ void CPackageDlg::OnListSelection() {
   ShowPackage();
 }
 
-void CPackageDlg::ShowPackage() {
-  filling_ = true;
+// The package's labels and fields are shown with a current package; Delete and Duplicate work on
+// it; the scroll bar shows for more pins than rows, the gate column for a complex package.
+void CPackageDlg::UpdatePackageControls() {
   PackageEntry* p = CurrentPackage;
   const bool shown = p != nullptr;
   for (int id : {20401, kPackagePinCount, 20403, kPackageComponent, 20405, kPackageName, kPackageAccel, kPackageOrcad,
@@ -276,10 +277,16 @@ void CPackageDlg::ShowPackage() {
   }
   Control(kPackageDelete)->setEnabled(shown);
   Control(kPackageDuplicate)->setEnabled(shown);
+  scroll_->setVisible(shown && p->PinCount() > kPackageRows);
+  gate_label_->setVisible(shown && IsComplexPackage(*p));
+}
+
+void CPackageDlg::ShowPackage() {
+  filling_ = true;
+  PackageEntry* p = CurrentPackage;
+  const bool shown = p != nullptr;
+  UpdatePackageControls();
   const int count = shown ? p->PinCount() : 0;
-  const bool complex = shown && IsComplexPackage(*p);
-  scroll_->setVisible(count > kPackageRows);
-  gate_label_->setVisible(complex);
   total_->setText(QString("Total Parts %1").arg(PackageLibrary().count));
   if (shown) {
     component_->setText(QString::fromStdString(std::string(p->PackageComponentName())));
@@ -317,10 +324,22 @@ void CPackageDlg::ShowPinRows() {
     const int chosen = pin.number == kPackagePinNoConnection ? static_cast<int>(choices.size()) - 1 : pin.number;
     pins_[row]->setCurrentIndex(std::clamp(chosen, 0, static_cast<int>(choices.size()) - 1));
     pcbs_[row]->setText(QString::fromStdString(pin.name));
-    if (complex) {
-      gates_[row]->setCurrentIndex(pin.gate >= 'A' && pin.gate <= 'Z' ? pin.gate - 'A' + 1 : 0);
-      gates_[row]->setEnabled(pin.number != kPackagePinNoConnection);
-    }
+  }
+  if (complex) ShowGates();
+}
+
+// Each visible row's gate box shows its pin's gate letter, and takes a choice only for a
+// connected pin.
+void CPackageDlg::ShowGates() {
+  PackageEntry* p = CurrentPackage;
+  if (p == nullptr) return;
+  for (int r = 0; r < kPackageRows; ++r) {
+    const int k = r + scroll_position_;
+    if (k >= p->PinCount()) continue;
+    const size_t row = static_cast<size_t>(r);
+    const PackagePin& pin = p->pins[static_cast<size_t>(k)];
+    gates_[row]->setCurrentIndex(pin.gate >= 'A' && pin.gate <= 'Z' ? pin.gate - 'A' + 1 : 0);
+    gates_[row]->setEnabled(pin.number != kPackagePinNoConnection);
   }
 }
 

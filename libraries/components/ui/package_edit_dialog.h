@@ -73,6 +73,8 @@ class CPackageDlg : public CDialog2 {
   void OnTabChanged(int index);
   void OnListSelection();
   void ShowPinRows();
+  void UpdatePackageControls();
+  void ShowGates();
   void AddPackage(bool complex);
   void Duplicate();
   void Delete();

@@ -156,9 +156,7 @@ CLBRDraw::CLBRDraw() {
     connect(edit, &QLineEdit::editingFinished, this, [this, i] { OnParamEdit(i); });
   }
   connect(types_, &QComboBox::activated, this, [this] { OnTypeSelChange(); });
-  connect(names_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (!filling_) SelectModel(row);
-  });
+  connect(names_, &QListWidget::currentRowChanged, this, [this](int row) { OnNameSelChange(row); });
   connect(name_, &QLineEdit::editingFinished, this, [this] { OnNameKillFocus(); });
   connect(memo_, &QLineEdit::editingFinished, this, [this] { OnMemoKillFocus(); });
   connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) {
@@ -326,19 +324,41 @@ void CLBRDraw::LayoutControls(int w) {
     param_edits_[static_cast<size_t>(i)]->setGeometry(l + column * step, y, 7 * cw_, h15);
   }
   CountVisibleParams();
-  const QRect last = param_edits_[static_cast<size_t>(columns - 1)]->geometry();
-  const int lines = columns > 0 ? (visibleCells + columns - 1) / columns : 0;
-  scroll_->setGeometry(last.right() + 5, last.top(), sbw, std::max(10, lines * (h15 + 4) - 4));
-  group_->setGeometry(x0 - 4, 4 * lh_ + h15 + 4, scroll_->geometry().right() + 4 - (x0 - 4) + 1,
-                      r.top() + lines * (h15 + 4) - (4 * lh_ + h15 + 4));
-  group_->lower();
+  PlaceParamScrollBar();
+  PlaceParamGroup();
   UpdateParamScroll();
   UpdateControls();
 }
 
-void CLBRDraw::CountVisibleParams() {
+// The scroll bar right of the first grid row's last field, as tall as the visible rows.
+void CLBRDraw::PlaceParamScrollBar() {
+  const int h15 = static_cast<int>(1.5 * lh_);
+  const QRect last = param_edits_[static_cast<size_t>(columns - 1)]->geometry();
+  scroll_->setGeometry(last.right() + 5, last.top(), scroll_->sizeHint().width(),
+                       std::max(10, VisibleParamLines() * (h15 + 4) - 4));
+}
+
+// The "Parameters" box around the grid's labels, fields and scroll bar.
+void CLBRDraw::PlaceParamGroup() {
+  const int h15 = static_cast<int>(1.5 * lh_);
+  const int x0 = param_labels_[0]->geometry().left();
+  const int top = names_->geometry().top();
+  group_->setGeometry(x0 - 4, 4 * lh_ + h15 + 4, scroll_->geometry().right() + 4 - (x0 - 4) + 1,
+                      top + VisibleParamLines() * (h15 + 4) - (4 * lh_ + h15 + 4));
+  group_->lower();
+}
+
+// The grid rows the visible cells take.
+int CLBRDraw::VisibleParamLines() const { return columns > 0 ? (visibleCells + columns - 1) / columns : 0; }
+
+// The grid rows the view's height leaves room for below the model list's top.
+int CLBRDraw::ParamLinesThatFit() const {
   const int list_top = names_->geometry().top();
-  const int fit = static_cast<int>(std::trunc((height() + 1 - list_top) / (1.5 * lh_ + 4)));
+  return static_cast<int>(std::trunc((height() + 1 - list_top) / (1.5 * lh_ + 4)));
+}
+
+void CLBRDraw::CountVisibleParams() {
+  const int fit = ParamLinesThatFit();
   const int cells = std::min(std::max(fit, 1) * std::max(columns, 1), paramCount);
   const int c = std::max(columns, 1);
   visibleCells = std::min(kParamCells, c * ((cells + c - 1) / c));
@@ -349,10 +369,14 @@ int CLBRDraw::MaxParamScroll() const {
   return std::max(0, (paramCount + c - visibleCells - 1) / c);
 }
 
-void CLBRDraw::UpdateParamScroll() {
-  filling_ = true;
+void CLBRDraw::UpdateParamScrollRange() {
   scroll_->setRange(0, MaxParamScroll());
   scroll_->setPageStep(std::max(1, visibleCells / std::max(columns, 1)));
+}
+
+void CLBRDraw::UpdateParamScroll() {
+  filling_ = true;
+  UpdateParamScrollRange();
   scrollPosition = std::min(scrollPosition, MaxParamScroll());
   scroll_->setValue(scrollPosition);
   filling_ = false;
@@ -369,16 +393,26 @@ void CLBRDraw::UpdateControls() {
   list_label_->setVisible(has);
   group_->setVisible(has);
   scroll_->setVisible(has && visibleCells < paramCount);
-  const int top = scrollPosition * std::max(columns, 1);
-  const int remaining = std::min(visibleCells, paramCount - top);
-  for (int i = 0; i < kParamCells; ++i) {
-    const bool shown = has && i < remaining;
-    param_labels_[static_cast<size_t>(i)]->setVisible(shown);
-    param_edits_[static_cast<size_t>(i)]->setVisible(shown);
-  }
+  ShowParamRows(!has);
   buttons_[1]->setEnabled(has);
   buttons_[3]->setEnabled(has);
   buttons_[2]->setEnabled(library.entries.count > 0);
+}
+
+// The rows of the grid that hold a parameter of the scrolled window are shown; all are hidden
+// with `hideAll`.
+void CLBRDraw::ShowParamRows(bool hideAll) {
+  const int top = scrollPosition * std::max(columns, 1);
+  const int remaining = std::min(visibleCells, paramCount - top);
+  for (int i = 0; i < kParamCells; ++i) {
+    const bool shown = !hideAll && i < remaining;
+    param_labels_[static_cast<size_t>(i)]->setVisible(shown);
+    param_edits_[static_cast<size_t>(i)]->setVisible(shown);
+  }
+}
+
+void CLBRDraw::OnNameSelChange(int row) {
+  if (!filling_) SelectModel(row);
 }
 
 void CLBRDraw::OnTypeSelChange() {
@@ -435,9 +469,12 @@ void CLBRDraw::FillParamRows() {
   }
 }
 
+// The parameter a grid cell shows at the present scroll position.
+int CLBRDraw::ParamIndexFromId(int cell) const { return scrollPosition * std::max(columns, 1) + cell; }
+
 void CLBRDraw::ShowParamValue(int cell) {
   const ModelEntry* m = CurrentModel();
-  const int index = scrollPosition * std::max(columns, 1) + cell;
+  const int index = ParamIndexFromId(cell);
   std::string text;
   if (m != nullptr && index < static_cast<int>(m->values.size())) text = FormatModelValue(m->values[static_cast<size_t>(index)]);
   param_edits_[static_cast<size_t>(cell)]->setText(QString::fromStdString(text));
@@ -446,7 +483,7 @@ void CLBRDraw::ShowParamValue(int cell) {
 void CLBRDraw::OnParamEdit(int cell) {
   ModelEntry* m = CurrentModel();
   if (filling_ || m == nullptr) return;
-  const int index = scrollPosition * std::max(columns, 1) + cell;
+  const int index = ParamIndexFromId(cell);
   StoreParamValue(library, *m, index, param_edits_[static_cast<size_t>(cell)]->text().toStdString());
   ShowParamValue(cell);
   if (library.modified) SetModified(true);
@@ -597,7 +634,7 @@ void CLBRDraw::OnDeleteModel() {
   if (m == nullptr) return;
   if (ShowMessage("SE", kDeleteModelStyle, kDeleteModelQuestion, m->name) != kButtonOk) return;
   const int row = currentModel;
-  library.entries.Delete(m);
+  library.DeleteModelEntry(m);
   library.modified = true;
   SetModified(true);
   FillModelList();

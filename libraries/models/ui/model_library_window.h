@@ -130,7 +130,15 @@ class CLBRDraw : public CIODraw {
   void OnMemoKillFocus();
   void OnParamEdit(int cell);
   void ShowParamValue(int cell);
+  void OnNameSelChange(int row);
+  void ShowParamRows(bool hideAll);
+  int ParamIndexFromId(int cell) const;
+  int ParamLinesThatFit() const;
+  int VisibleParamLines() const;
+  void PlaceParamScrollBar();
+  void PlaceParamGroup();
   void CountVisibleParams();
+  void UpdateParamScrollRange();
   void UpdateParamScroll();
   int MaxParamScroll() const;
   void MoveTabFocus(bool forward);
