@@ -367,8 +367,8 @@ void CCirDraw::MapEditingCommands() {
       state.Enable(textArea->hasFocus() || CountSelected(circuit, kSelectItems | kSelectGridTexts) > 0);
     });
   }
-  MapCommand(kCommandStepBox, [this](int) { OnBoxCopy(false); });
-  MapCommand(kCommandMirrorBox, [this](int) { OnBoxCopy(true); });
+  MapCommand(kCommandStepBox, [this](int) { OnStepBox(); });
+  MapCommand(kCommandMirrorBox, [this](int) { OnMirrorBox(); });
   MapCommand(kCommandRotateBox, [this](int) { OnRotateBox(); });
   MapCommand(kCommandFlipRegionX, [this](int) { FlipSelection(true); });
   MapCommand(kCommandFlipRegionY, [this](int) { FlipSelection(false); });
