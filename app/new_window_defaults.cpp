@@ -47,14 +47,14 @@ void ApplyNewSchematicDefaults(CircuitWindowData& window, Circuit& circuit) {
   circuit.gridTextFont = Element(kElementGridText);
   window.textFont = Element(kElementTextArea);
   window.digitalPathColor = ColorOf(kElementDigitalPath);
-  circuit.attributeFont = Element(kElementAttributeText);
+  circuit.attributeTextFont = Element(kElementAttributeText);
   window.textCommentColor = ColorOf(kElementTextAreaComment);
   window.textBackgroundColor = ColorOf(kElementTextAreaBackground);
   window.titleBlockFont = Element(kElementTitleBlock);
   window.currentFont = Element(kElementCurrent);
-  window.powerFont = Element(kElementPower);
-  for (size_t i = 0; i < window.digitalColors.size(); ++i) {
-    window.digitalColors[i] = ColorOf(kElementDigitalFirst + static_cast<int>(i));
+  window.powerConditionFont = Element(kElementPower);
+  for (size_t i = 0; i < window.digitalStateColors.size(); ++i) {
+    window.digitalStateColors[i] = ColorOf(kElementDigitalFirst + static_cast<int>(i));
   }
   window.analysisWindowBackground = ColorOf(kElementAnalysisWindowBackground);
   window.analysisTextFont = Element(kElementAnalysisText);

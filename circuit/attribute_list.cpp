@@ -47,7 +47,7 @@ ComponentAttribute* AppendAttribute(SchematicItem& item, const FontSpec& font) {
 ComponentAttribute* NewAttribute(SchematicItem& item) { return AppendAttribute(item, DefaultAttributeFont); }
 
 ComponentAttribute* NewAttributeForWindow(const Circuit& circuit, SchematicItem& item) {
-  return AppendAttribute(item, circuit.IsSchematic() ? circuit.attributeFont : DefaultAttributeFont);
+  return AppendAttribute(item, circuit.IsSchematic() ? circuit.attributeTextFont : DefaultAttributeFont);
 }
 
 ComponentAttribute* SetAttribute(const Circuit& circuit, SchematicItem& item, AttributeKey key, std::string_view text) {

@@ -49,7 +49,7 @@ class Circuit {
   // Fonts of the schematic: grid texts, attributes, and the default object font whose colour
   // new items take.
   FontSpec gridTextFont;
-  FontSpec attributeFont;
+  FontSpec attributeTextFont;
   FontSpec objectDefaultFont;
 
   // The window that shows the circuit (owner of its messages); null without one.

@@ -307,7 +307,7 @@ void WriteAttrSections(CCirIO& stream, const SchematicItem& item) {
     if (id == kAttrSliderMin && (a->value.empty() || a->value == "0")) continue;
     if (id == kAttrSliderMax && (a->value.empty() || a->value == "1")) continue;
     if (id == kAttrPackage && a->value.empty()) continue;
-    if (id != 0 && a->value.empty() && a->displayFlags == 0 && !FontSpec::Differs(a->font, circuit.attributeFont)) continue;
+    if (id != 0 && a->value.empty() && a->displayFlags == 0 && !FontSpec::Differs(a->font, circuit.attributeTextFont)) continue;
     std::string name(a->Name());
     if (older && item.Definition() == kSampleAndHoldDefinition) {
       if (id == kAttrSampleExpression) continue;
@@ -317,7 +317,7 @@ void WriteAttrSections(CCirIO& stream, const SchematicItem& item) {
     stream.WriteSectionHeader("Attr");
     stream.WriteKeyText("ONV", StrSprintf("%d,%d,", a->xOffset, a->yOffset) + name + "," + a->value);
     if (a->displayFlags != 0) stream.WriteKeyInt("Style", a->displayFlags);
-    stream.WriteFontChanges(a->font, circuit.attributeFont);
+    stream.WriteFontChanges(a->font, circuit.attributeTextFont);
     WriteKeptLines(stream, a);
   }
 }

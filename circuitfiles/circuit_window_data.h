@@ -53,10 +53,10 @@ struct CircuitWindowData {
   FontSpec nodeNumberFont;
   uint8_t nodeVoltageColor = 9;
   FontSpec currentFont;
-  FontSpec powerFont;
+  FontSpec powerConditionFont;
   int32_t digitalPathColor = 12;
   FontSpec titleBlockFont;
-  std::array<int32_t, 6> digitalColors{0, 2, 2, 12, 1, 3};  // states 0, R, F, 1, X, Z
+  std::array<int32_t, 6> digitalStateColors{0, 2, 2, 12, 1, 3};  // states 0, R, F, 1, X, Z
   std::array<std::string, 5> titleBlockFields;
   int32_t titleBlockOneTitle = 0;
 
@@ -85,7 +85,7 @@ struct CircuitWindowData {
   int32_t textQuad = 0;
   double scale = 1.0;
   bool scaleStored = false;  // the file gave the zoom (a view saved with the circuit)
-  double printerScale = 1.0;
+  double printScale = 1.0;
   int32_t viewFlags = 0;
   ToolBarState tools;
 

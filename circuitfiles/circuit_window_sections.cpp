@@ -302,7 +302,7 @@ std::array<CIOList, 30> CircuitKeyTable(CircuitWindowData& w, Circuit& c) {
       {"Grid Text Color", &c.gridTextFont, KeyType::kFont},
       {"Object Default", &c.objectDefaultFont, KeyType::kFont},
       {"Component Color", &w.componentColor, KeyType::kColorByte},
-      {"Attribute Text", &c.attributeFont, KeyType::kFont},
+      {"Attribute Text", &c.attributeTextFont, KeyType::kFont},
       {"Wire Color", &w.wireColor, KeyType::kColorByte},
       {"Select Color", &w.selectColor, KeyType::kColorIndex},
       {"Pin Color", &w.pinColor, KeyType::kColorByte},
@@ -310,15 +310,15 @@ std::array<CIOList, 30> CircuitKeyTable(CircuitWindowData& w, Circuit& c) {
       {"Node Number", &w.nodeNumberFont, KeyType::kFont},
       {"Node Voltage Color", &w.nodeVoltageColor, KeyType::kColorByte},
       {"Current", &w.currentFont, KeyType::kFont},
-      {"Power/Condition", &w.powerFont, KeyType::kFont},
+      {"Power/Condition", &w.powerConditionFont, KeyType::kFont},
       {"Digital Path Color", &w.digitalPathColor, KeyType::kColorIndex},
       {"Title Block", &w.titleBlockFont, KeyType::kFont},
-      {"Digital 0 Color", &w.digitalColors[0], KeyType::kColorIndex},
-      {"Digital R Color", &w.digitalColors[1], KeyType::kColorIndex},
-      {"Digital F Color", &w.digitalColors[2], KeyType::kColorIndex},
-      {"Digital 1 Color", &w.digitalColors[3], KeyType::kColorIndex},
-      {"Digital X Color", &w.digitalColors[4], KeyType::kColorIndex},
-      {"Digital Z Color", &w.digitalColors[5], KeyType::kColorIndex},
+      {"Digital 0 Color", &w.digitalStateColors[0], KeyType::kColorIndex},
+      {"Digital R Color", &w.digitalStateColors[1], KeyType::kColorIndex},
+      {"Digital F Color", &w.digitalStateColors[2], KeyType::kColorIndex},
+      {"Digital 1 Color", &w.digitalStateColors[3], KeyType::kColorIndex},
+      {"Digital X Color", &w.digitalStateColors[4], KeyType::kColorIndex},
+      {"Digital Z Color", &w.digitalStateColors[5], KeyType::kColorIndex},
       {"Window Placement", &w.circuitPlacement, KeyType::kPlacement},
       {"Window Placement in Analysis", &w.circuitInAnalysisPlacement, KeyType::kPlacement},
       {"Window Placement in Probe", &w.circuitInProbePlacement, KeyType::kPlacement},
@@ -339,7 +339,7 @@ std::array<CIOList, 20> FontAndColorKeyTable(CircuitWindowData& w, Circuit& c) {
       {"Grid Text", &c.gridTextFont, KeyType::kFont},
       {"Circuit Object", &c.objectDefaultFont, KeyType::kFont},
       {"Component", &w.componentColor, KeyType::kColorByte},
-      {"Attribute Text", &c.attributeFont, KeyType::kFont},
+      {"Attribute Text", &c.attributeTextFont, KeyType::kFont},
       {"Wire", &w.wireColor, KeyType::kColorByte},
       {"Select", &w.selectColor, KeyType::kColorIndex},
       {"Pin", &w.pinColor, KeyType::kColorByte},
@@ -438,7 +438,7 @@ int SchematicSection(CCirIO& stream) {
     stream.WriteKeyInt("Splitter.ys", w.splitterY);
     stream.WriteKeyInt("TextQuad", w.textQuad);
     stream.WriteKeyDouble("Scale", stream.version() < kCircuitVersion600 ? ScaleForVersion5(w.scale) : w.scale);
-    stream.WriteKeyDouble("PrinterScale", w.printerScale);
+    stream.WriteKeyDouble("PrinterScale", w.printScale);
     stream.WriteKeyInt("View", w.viewFlags & ~0x2);
     WriteKeptKeys(stream, "Schematic");
     stream.toolsOwner = &w.tools;
@@ -474,7 +474,7 @@ int SchematicSection(CCirIO& stream) {
       w.scaleStored = true;
     } else if (key == "PRINTERSCALE") {
       const double scale = std::strtod(value.c_str(), nullptr);
-      w.printerScale = std::isfinite(scale) ? scale : 1.0;
+      w.printScale = std::isfinite(scale) ? scale : 1.0;
     } else if (key == "VIEW") {
       w.viewFlags = ToInt(value) & ~0x2;
     } else {

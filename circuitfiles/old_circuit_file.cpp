@@ -155,7 +155,7 @@ std::unique_ptr<CircuitDocument> CopyOpenCircuitToHiddenWindow(const CircuitDocu
     copy->windowData.pages.resize(to.pages.size());
     to.currentPage = from.currentPage;
     to.gridTextFont = from.gridTextFont;
-    to.attributeFont = from.attributeFont;
+    to.attributeTextFont = from.attributeTextFont;
     to.objectDefaultFont = from.objectDefaultFont;
     for (const SchematicItem* item = from.items.head; item != nullptr; item = item->next) {
       SchematicItem* made = to.items.NewItem(item->tag);

@@ -603,7 +603,7 @@ int OldRest::SchematicOptions() {
     wd_.scale = scale;
     wd_.scaleStored = true;
   }
-  if (result == kOk) result = s_.FieldDouble(wd_.printerScale, kFieldEndsLine);
+  if (result == kOk) result = s_.FieldDouble(wd_.printScale, kFieldEndsLine);
   int32_t flags = wd_.viewFlags & ~kViewFlagCleared;
   if (result == kOk) result = s_.FieldInt32(flags, kFieldEndsLine);
   wd_.viewFlags = flags & ~kViewFlagCleared;

@@ -248,7 +248,7 @@ int FilterCircuitGeneration::CopyStageParts(const Circuit& scratch, int dx, int 
     if (source->kind != kItemComponent) continue;
     CopyAttributes(*item, *source);
     if (!item->AllocPinNodes()) throw std::bad_alloc();
-    for (ComponentAttribute* a = item->attributes.head; a != nullptr; a = a->next) a->font = target_->attributeFont;
+    for (ComponentAttribute* a = item->attributes.head; a != nullptr; a = a->next) a->font = target_->attributeTextFont;
     const int definition = item->Definition();
     const std::string templateName = GetAttributeValue(source, kAttrPart);
     if (definition != kDefinitionTie && TakesPartName(*item)) {

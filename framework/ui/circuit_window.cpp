@@ -610,7 +610,7 @@ void CCTDraw::SaveUndoObject(SchematicItem* item) {
   auto copy = std::make_unique<SchematicItem>();
   if (!CopyCircuitObject(*copy, *item)) return;
   undoItemCopy_ = std::move(copy);
-  undoTextCopy_.reset();
+  undoGridText.reset();
   undoObject = item;
   SetUndoAction(kUndoObjectEdited);
 }
@@ -620,7 +620,7 @@ void CCTDraw::SaveUndoObject(GridTextItem* text) {
   if (text == nullptr) return;
   auto copy = std::make_unique<GridTextItem>();
   if (CopyTextObject(*copy, *text) != 0) return;
-  undoTextCopy_ = std::move(copy);
+  undoGridText = std::move(copy);
   undoItemCopy_.reset();
   undoObject = text;
   SetUndoAction(kUndoObjectEdited);
@@ -633,11 +633,11 @@ void CCTDraw::SwapUndoObject() {
     SchematicItem current;
     if (!CopyCircuitObject(current, *item) || !CopyCircuitObject(*item, *undoItemCopy_)) return;
     CopyCircuitObject(*undoItemCopy_, current);
-  } else if (undoTextCopy_ && undoObject != nullptr) {
+  } else if (undoGridText && undoObject != nullptr) {
     auto* text = static_cast<GridTextItem*>(undoObject);
     GridTextItem current;
-    if (CopyTextObject(current, *text) != 0 || CopyTextObject(*text, *undoTextCopy_) != 0) return;
-    CopyTextObject(*undoTextCopy_, current);
+    if (CopyTextObject(current, *text) != 0 || CopyTextObject(*text, *undoGridText) != 0) return;
+    CopyTextObject(*undoGridText, current);
   }
 }
 

@@ -297,7 +297,7 @@ class CCTDraw : public CIODraw {
   CircuitDocument& document_;
   // The saved copies of the object SaveUndoObject names.
   std::unique_ptr<SchematicItem> undoItemCopy_;
-  std::unique_ptr<GridTextItem> undoTextCopy_;
+  std::unique_ptr<GridTextItem> undoGridText;
   // The dragged value label (found again by its part and kind: a run rebuilds the labels) and
   // the offset it had before the drag.
   struct KeptLabelOffset {

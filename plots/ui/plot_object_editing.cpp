@@ -150,7 +150,7 @@ bool PlotSelectTool::Release(QMouseEvent& event) {
       view_.MoveSelectedPlotObjects(at - pressPoint_);
       break;
     case Drag::box:
-      if (view_.SelectPlotObjectsInRect(QRect(pressPoint_, at).normalized(), extend_)) view_.InvalidateAll();
+      if (view_.MarkGraphicObjectsInRect(QRect(pressPoint_, at).normalized(), extend_)) view_.InvalidateAll();
       break;
     case Drag::none:
       break;
@@ -217,7 +217,7 @@ void CANDraw::TogglePlotObjectSelection(int index) {
   plotObjects[static_cast<size_t>(index)].state ^= kPlotObjectSelected;
 }
 
-bool CANDraw::SelectPlotObjectsInRect(const QRect& box, bool add) {
+bool CANDraw::MarkGraphicObjectsInRect(const QRect& box, bool add) {
   bool changed = false;
   for (PlotObject& object : plotObjects) {
     if (object.AnalysisKind() != analysisKind || object.Kind() == 0 || !PlotObjectDrawable(object, -1)) continue;

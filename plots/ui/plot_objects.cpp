@@ -53,6 +53,23 @@ QColor PlotObjectSlotColor(int slot, int background) {
   return ColorSlotColor(slot);
 }
 
+// A polygon object: its outline in the line colour (none for no colour), filled when it has a
+// fill colour, else left open.
+void DrawPlotPolygon(const CANDraw& view, QPainter& p, const PlotObject& object, const QColor& select_color, int background) {
+  QPolygon polygon;
+  for (const CPointPoly& point : object.points) polygon << view.PolygonPointToScreen(object, point);
+  QPen pen(object.Selected() ? select_color : PlotObjectSlotColor(object.lineColor, background));
+  pen.setWidth(object.lineWidth);
+  pen.setStyle(PlotObjectPenStyle(object.linePattern));
+  p.setPen(object.lineColor == kPlotNoColor ? QPen(Qt::NoPen) : pen);
+  if (object.fillColor == kPlotNoColor) {
+    p.drawPolyline(polygon);
+  } else {
+    p.setBrush(ColorSlotBrush(object.fillColor));
+    p.drawPolygon(polygon);
+  }
+}
+
 }  // namespace
 
 void CAPDraw::InstallPlotObjectCommands() {
@@ -542,21 +559,9 @@ void CANDraw::DrawPlotObject(DrawContext& dc, PlotObject& object) {
       p.drawText(r, Qt::AlignLeft | Qt::AlignTop, text);
       break;
     }
-    case kPlotPolygon: {
-      QPolygon polygon;
-      for (const CPointPoly& point : object.points) polygon << PolygonPointToScreen(object, point);
-      QPen pen(object.Selected() ? select_color : PlotObjectSlotColor(object.lineColor, background));
-      pen.setWidth(object.lineWidth);
-      pen.setStyle(PlotObjectPenStyle(object.linePattern));
-      p.setPen(object.lineColor == kPlotNoColor ? QPen(Qt::NoPen) : pen);
-      if (object.fillColor == kPlotNoColor) {
-        p.drawPolyline(polygon);
-      } else {
-        p.setBrush(ColorSlotBrush(object.fillColor));
-        p.drawPolygon(polygon);
-      }
+    case kPlotPolygon:
+      DrawPlotPolygon(*this, p, object, select_color, background);
       break;
-    }
     default: {
       const QPoint a = DataPointToScreen(object.graph1, object.x1, object.y1);
       const QPoint b = DataPointToScreen(object.graph2 >= 0 ? object.graph2 : object.graph1, object.x2, object.y2);

@@ -188,7 +188,7 @@ class CANDraw : public CDraw {
   bool BringPlotObjectToFront(bool to_front);
   // Selects the objects of the view's kind that lie wholly inside a box; without `add` the others
   // are unselected. True when the selection changed.
-  bool SelectPlotObjectsInRect(const QRect& box, bool add);
+  bool MarkGraphicObjectsInRect(const QRect& box, bool add);
   // Flips the selection of one object, keeping the others'.
   void TogglePlotObjectSelection(int index);
   // The handles of a selected object: a polygon's points, the two ends of a shape or a tag

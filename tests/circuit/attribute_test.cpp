@@ -96,7 +96,7 @@ TEST_F(AttributeListTest, FindAttributeByIdOrByNameWithoutCase) {
 // New attributes go one line step below the last, in the schematic's attribute font; setting an
 // attribute that exists changes only its value.
 TEST_F(AttributeListTest, NewAttributesStackBelowTheLastInTheCircuitsFont) {
-  circuit_.attributeFont.height = -13;
+  circuit_.attributeTextFont.height = -13;
   AttributeLineStep = 9;
   SchematicItem& r = Place(Resistor(), 0, 0, "R1");
   ComponentAttribute* value = SetAttribute(circuit_, r, kAttrValue, "1k");

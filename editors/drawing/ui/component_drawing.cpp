@@ -38,7 +38,7 @@ QPoint PinPixel(const SchematicItem& item, const LibraryPin& pin) {
   return QPoint(p.x, p.y);
 }
 
-const FontSpec& PinFont(const CCirDraw& view) { return view.circuit.attributeFont; }
+const FontSpec& PinFont(const CCirDraw& view) { return view.circuit.attributeTextFont; }
 
 // The box and pin squares of a component drawn as an AutoMacro box, in the painter's pen.
 void DrawAutoMacroHandles(QPainter& p, const SchematicItem& item) {
@@ -186,7 +186,7 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
   // The displays show their digital states in the window's colours, none the background's.
   DigitalStateColors digital_colors{};
   for (size_t level = 0; level < digital_colors.size(); ++level) {
-    digital_colors[level] = SwapIfBackgroundColor(background, data.digitalColors[level]);
+    digital_colors[level] = SwapIfBackgroundColor(background, data.digitalStateColors[level]);
   }
   const bool running = OpenAnalysisKind() != -1;
   // The current arrows of the shapes follow the analysis values the view shows.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -39,20 +40,25 @@ Qt::BrushStyle HatchOf(int hatch) {
 }
 
 
-// The arrow head at the line's second point.
-void DrawObjectArrowHead(QPainter& p, QPoint from, QPoint tip, bool filled) {
+// The two wing points of an arrow head of size a at the line's second point (the tip): they
+// stand on either side of the point 2a back from the tip along the line.
+std::pair<QPoint, QPoint> ComputeArrowHead(QPoint from, QPoint tip, double a) {
   const double dx = tip.x() - from.x();
   const double dy = tip.y() - from.y();
   double d = std::hypot(dx, dy);
   if (d == 0.0) d = 1e-22;
-  const double a = kDrawnArrowSize;
   const double bx = tip.x() + (from.x() - tip.x()) * 2 * a / d;
   const double by = tip.y() + (from.y() - tip.y()) * 2 * a / d;
   double run = dx;
   if (run == 0.0) run = from.y() - tip.y() >= 0 ? 1e-22 : -1e-22;
   const double t = std::numbers::pi / 2 - std::atan(dy / run);
-  const QPoint wing1(RoundHalfAway(bx + a * std::cos(t)), RoundHalfAway(by - a * std::sin(t)));
-  const QPoint wing2(RoundHalfAway(bx - a * std::cos(t)), RoundHalfAway(by + a * std::sin(t)));
+  return {QPoint(RoundHalfAway(bx + a * std::cos(t)), RoundHalfAway(by - a * std::sin(t))),
+          QPoint(RoundHalfAway(bx - a * std::cos(t)), RoundHalfAway(by + a * std::sin(t)))};
+}
+
+// The arrow head at the line's second point.
+void DrawObjectArrowHead(QPainter& p, QPoint from, QPoint tip, bool filled) {
+  const auto [wing1, wing2] = ComputeArrowHead(from, tip, kDrawnArrowSize);
   if (filled) {
     p.drawPolygon(QPolygon({tip, wing1, wing2, tip}));
   } else {

@@ -34,7 +34,7 @@ std::unordered_set<const SchematicItem*> LiveComponents(CCirDraw& view) {
 
 const FontSpec& LabelFontSpec(CCirDraw& view, const ValueLabel& label) {
   const CircuitWindowData& data = view.Document().windowData;
-  return (label.kind & kValueCurrent) != 0 ? data.currentFont : data.powerFont;
+  return (label.kind & kValueCurrent) != 0 ? data.currentFont : data.powerConditionFont;
 }
 
 // The text's box in eighths: from the anchor, as wide as its widest line plus 4, a line height

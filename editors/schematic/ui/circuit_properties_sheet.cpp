@@ -107,7 +107,7 @@ void CCTColorPage::BuildItems() {
   font("Default Graphical Object", 19146, kColorFont, circuit.objectDefaultFont);
   font("Title Block", 19171, kColorFont, data.titleBlockFont);
   color_byte("Component", 19108, data.componentColor);
-  font("Default Attribute Text", 19109, kColorFont, circuit.attributeFont);
+  font("Default Attribute Text", 19109, kColorFont, circuit.attributeTextFont);
   color_byte("Wire", 19111, data.wireColor);
   color("Digital Path", 19123, data.digitalPathColor);
   color("Select", 19113, data.selectColor);
@@ -115,11 +115,11 @@ void CCTColorPage::BuildItems() {
   font("Node Number", 19115, kColorFont, data.nodeNumberFont);
   color_byte("Node Voltage", 19117, data.nodeVoltageColor);
   font("Current", 19183, kColorFont, data.currentFont);
-  font("Power/Condition", 19184, kColorFont, data.powerFont);
+  font("Power/Condition", 19184, kColorFont, data.powerConditionFont);
   // The circuit file keeps a colour for the pin connection dots, no font.
   color_byte("Pin Connection", 19120, data.pinColor);
   const char* const digital[] = {"Digital 0", "Digital R", "Digital F", "Digital 1", "Digital X", "Digital Z"};
-  for (int i = 0; i < 6; ++i) color(digital[i], 19148 + i, data.digitalColors[static_cast<size_t>(i)]);
+  for (int i = 0; i < 6; ++i) color(digital[i], 19148 + i, data.digitalStateColors[static_cast<size_t>(i)]);
 }
 
 void CCTColorPage::OnOK() {

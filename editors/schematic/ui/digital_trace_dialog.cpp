@@ -270,7 +270,14 @@ void CloseDigitalPathViewOf(CCirDraw& view) {
   delete TheTraceDialog;
 }
 
+namespace {
+
+// Show All Paths: the path view of every digital path of the circuit, no start chosen.
+void OnShowAllPaths(CCirDraw& view) { ShowDigitalPathView(view, nullptr, nullptr); }
+
+}  // namespace
+
 void MapDigitalPathCommands(CCirDraw& view) {
-  view.MapCommand(kCommandShowAllPaths, [&view](int) { ShowDigitalPathView(view, nullptr, nullptr); });
+  view.MapCommand(kCommandShowAllPaths, [&view](int) { OnShowAllPaths(view); });
   view.MapUpdate(kCommandShowAllPaths, [](CommandState& state) { state.Enable(OpenAnalysisKind() == -1); });
 }

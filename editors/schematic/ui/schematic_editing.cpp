@@ -333,7 +333,7 @@ void CCirDraw::OnFont() {
   if (CountSelected(circuit, kSelectItems | kSelectGridTexts) == 0) return;
   // The dialog starts from the first selected grid text's font, else the first attribute of the
   // first selected item, else the schematic's attribute font.
-  FontSpec spec = circuit.attributeFont;
+  FontSpec spec = circuit.attributeTextFont;
   bool found = false;
   for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr && !found; text = text->next) {
     if ((text->selection & kSelectedBit) != 0) spec = text->font, found = true;
@@ -367,8 +367,8 @@ void CCirDraw::MapEditingCommands() {
       state.Enable(textArea->hasFocus() || CountSelected(circuit, kSelectItems | kSelectGridTexts) > 0);
     });
   }
-  MapCommand(kCommandStepBox, [this](int) { OnBoxCopy(false); });
-  MapCommand(kCommandMirrorBox, [this](int) { OnBoxCopy(true); });
+  MapCommand(kCommandStepBox, [this](int) { OnStepBox(); });
+  MapCommand(kCommandMirrorBox, [this](int) { OnMirrorBox(); });
   MapCommand(kCommandRotateBox, [this](int) { OnRotateBox(); });
   MapCommand(kCommandFlipRegionX, [this](int) { FlipSelection(true); });
   MapCommand(kCommandFlipRegionY, [this](int) { FlipSelection(false); });

@@ -130,7 +130,7 @@ bool CCirPreviewDlg::OnInitDialog() {
   setup_changed_ = false;
   page_ = 0;
   setGeometry(GetWorkArea());
-  scale_at_opening_ = view_.Document().windowData.printerScale;
+  scale_at_opening_ = view_.Document().windowData.printScale;
   const bool automatic = std::signbit(scale_at_opening_);
   auto_->setChecked(automatic);
   user_->setChecked(!automatic);
@@ -144,7 +144,7 @@ bool CCirPreviewDlg::OnInitDialog() {
 }
 
 void CCirPreviewDlg::OnOK() {
-  if (view_.Document().windowData.printerScale != scale_at_opening_) {
+  if (view_.Document().windowData.printScale != scale_at_opening_) {
     view_.Edit(kEditSettings);
     EndDialog(1);
     return;
@@ -153,7 +153,7 @@ void CCirPreviewDlg::OnOK() {
 }
 
 void CCirPreviewDlg::OnCancel() {
-  view_.Document().windowData.printerScale = scale_at_opening_;
+  view_.Document().windowData.printScale = scale_at_opening_;
   EndDialog(0);
 }
 
@@ -166,7 +166,7 @@ bool CCirPreviewDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == percent_ && event->type() == QEvent::FocusOut) {
     double scale = 0.0;
     if (ReadPreviewScale(scale, false) && user_->isChecked()) {
-      view_.Document().windowData.printerScale = scale;
+      view_.Document().windowData.printScale = scale;
       preview_->update();
     }
     ShowUserPercent();
@@ -187,16 +187,16 @@ bool CCirPreviewDlg::ReadPreviewScale(double& target, bool with_message) {
 }
 
 void CCirPreviewDlg::ShowUserPercent() {
-  percent_->setText(QString::number(PercentOfScale(view_.Document().windowData.printerScale)));
+  percent_->setText(QString::number(PercentOfScale(view_.Document().windowData.printScale)));
 }
 
 void CCirPreviewDlg::ScaleChoiceChanged() {
   double scale = 0.0;
   if (ReadPreviewScale(scale, true)) {
-    view_.Document().windowData.printerScale = scale;
+    view_.Document().windowData.printScale = scale;
   } else if (auto_->isChecked()) {
     // The field held no valid percentage: Auto keeps the magnitude it had.
-    view_.Document().windowData.printerScale = -std::fabs(view_.Document().windowData.printerScale);
+    view_.Document().windowData.printScale = -std::fabs(view_.Document().windowData.printScale);
   }
   percent_->setEnabled(user_->isChecked());
   ShowUserPercent();

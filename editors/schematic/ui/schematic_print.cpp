@@ -100,7 +100,7 @@ void DrawTitleBlock(CCirDraw& view, QPainter& painter, const QRect& sheet_rect, 
 }  // namespace
 
 double GetPrintScale(CCirDraw& view, const QPrinter& printer) {
-  const double stored = view.Document().windowData.printerScale;
+  const double stored = view.Document().windowData.printScale;
   if (!std::signbit(stored)) return stored > 0.0 ? stored : 1.0;
   if (view.PageCount() == 0) return 0.0;
   const QSize page = PrintablePageSize(printer);

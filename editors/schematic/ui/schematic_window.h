@@ -368,6 +368,8 @@ class CCirDraw : public CCTDraw {
   void OnRotateBox();
   // Step Box... and Mirror Box...: copies of the region's items beside it, after the box dialog.
   void OnBoxCopy(bool mirror);
+  void OnStepBox() { OnBoxCopy(false); }
+  void OnMirrorBox() { OnBoxCopy(true); }
   void FlipSelection(bool flip_x);
   void UpdateRegionCommand(CommandState& state);
   // Color... and Font...: the text area's, or those of the selected items and grid texts.

@@ -58,7 +58,7 @@ TEST_F(DigitalDisplaysSessionTest, AfterARunTheDisplaysShowTheirNodesStates) {
   QApplication::processEvents();
   const QColor dark = ColorSlotColor(kDarkSlot);
   const QColor lit = ColorSlotColor(kLitSegmentSlot);
-  const QColor high = ColorSlotColor(view->Document().windowData.digitalColors[3]);
+  const QColor high = ColorSlotColor(view->Document().windowData.digitalStateColors[3]);
   ASSERT_NE(high, dark);
   // Nothing has run: every bar and the lamp are dark.
   EXPECT_EQ(Lamp(*view), dark);

@@ -135,7 +135,7 @@ TEST_F(SchematicPrintSessionTest, APageWiderThanASheetPrintsOnSheetsSideBySideEa
                                                 "Page $page of $maxpage"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    view->Document().windowData.printerScale = c.scale;
+    view->Document().windowData.printScale = c.scale;
     view->Document().windowData.titleBlockOneTitle = c.oneTitle ? 1 : 0;
     ProgramPrintSettings().orientation = c.orientation;
     const fs::path pdf = PrintWithCtrlP(*view);
@@ -163,7 +163,7 @@ TEST_F(SchematicPrintSessionTest, PrintPreviewShowsThePageOverItsSheetsAndKeepsT
   AddWire(view->circuit, 10, 10, 150, 10);
   AddWire(view->circuit, 150, 10, 150, 60);
   view->Document().windowData.titleBlockFields = {"Preview $name", "", "", "", ""};
-  view->Document().windowData.printerScale = 1.0;  // 100 %: two sheets side by side
+  view->Document().windowData.printScale = 1.0;  // 100 %: two sheets side by side
   view->SetModified(false);
 
   struct Step {
@@ -208,9 +208,9 @@ TEST_F(SchematicPrintSessionTest, PrintPreviewShowsThePageOverItsSheetsAndKeepsT
       step.act(*preview);
       QWidget* control = FindControl(dialog, kIdSchematicPreviewControl);
       const QImage shown = control->grab().toImage();
-      if (preview->SheetsAcross() != step.across || view->Document().windowData.printerScale != step.scale) {
+      if (preview->SheetsAcross() != step.across || view->Document().windowData.printScale != step.scale) {
         failures.push_back(std::string(step.what) + ": " + std::to_string(preview->SheetsAcross()) + " sheets, scale " +
-                           std::to_string(view->Document().windowData.printerScale));
+                           std::to_string(view->Document().windowData.printScale));
       }
       // The wire's coloured ink shows inside the first sheet.
       const QRect sheet = preview->SheetRect(0, 0);
@@ -228,7 +228,7 @@ TEST_F(SchematicPrintSessionTest, PrintPreviewShowsThePageOverItsSheetsAndKeepsT
   ASSERT_TRUE(opened) << (messages_.empty() ? "" : messages_.back());
   EXPECT_TRUE(failures.empty()) << failures.front();
   // OK kept the automatic scale and marked the circuit changed.
-  EXPECT_LT(view->Document().windowData.printerScale, 0.0);
+  EXPECT_LT(view->Document().windowData.printScale, 0.0);
   EXPECT_TRUE(view->IsModified());
 
   // Cancel puts the scale of the opening back; User with a bad percentage says so.
@@ -242,14 +242,14 @@ TEST_F(SchematicPrintSessionTest, PrintPreviewShowsThePageOverItsSheetsAndKeepsT
     auto* field = qobject_cast<QLineEdit*>(FindControl(dialog, kIdSchematicPreviewScale));
     EXPECT_FALSE(field->isEnabled());
     click(*preview, kIdSchematicPreviewUser);
-    EXPECT_GT(view->Document().windowData.printerScale, 0.0);
+    EXPECT_GT(view->Document().windowData.printScale, 0.0);
     field->setText("0");
     click(*preview, kIdSchematicPreviewUser);
     click(*preview, kIdCancel);
   });
   RunMenuCommand(kCommandPrintPreview);
   SetModalDialogTestHook(nullptr);
-  EXPECT_DOUBLE_EQ(view->Document().windowData.printerScale, -1.0);
+  EXPECT_DOUBLE_EQ(view->Document().windowData.printScale, -1.0);
   ASSERT_EQ(messages_.size(), 1U);
   EXPECT_NE(messages_.front().find("Scale Range Must be in the range of 1 to 600."), std::string::npos);
 }
@@ -282,7 +282,7 @@ TEST_F(SchematicPrintSessionTest, AnOpenedSchematicPrintsItsPartsInsideThePage) 
   ASSERT_NE(view, nullptr);
   for (const double scale : {1.0, -1.0}) {
     SCOPED_TRACE(scale);
-    view->Document().windowData.printerScale = scale;
+    view->Document().windowData.printScale = scale;
     const fs::path pdf = PrintWithCtrlP(*view);
     ASSERT_TRUE(fs::exists(pdf)) << (messages_.empty() ? "" : messages_.back());
     ASSERT_EQ(PdfPageCount(pdf), 1);
@@ -313,7 +313,7 @@ TEST_F(SchematicPrintSessionTest, ABatchRunWithPrintSwitchesWritesThePdfFilesBes
   CCirDraw* view = FileNew();
   ASSERT_NE(view, nullptr);
   AddWire(view->circuit, 10, 10, 150, 10);
-  view->Document().windowData.printerScale = 1.0;
+  view->Document().windowData.printScale = 1.0;
   view->Document().windowData.titleBlockFields = {"Batch $name", "", "", "", ""};
   // A title block on every sheet, not once for the page.
   view->Document().windowData.titleBlockOneTitle = 0;
