@@ -294,6 +294,10 @@ class EngineState {
   std::array<NonConvergenceEntry, kNonConvergenceListLimit> nonConvergence{};
   int nonConvergenceEntries = 0;
   double failureTime = 0.0;
+  // Set by the transient time loop (or the operating-point pass of a run) that ended on a failure
+  // to converge, a singular matrix or a step that became too small; cleared when a pass begins.
+  // The end of the analysis then writes the list (and clears the flag).
+  int timeLoopErrorReported = 0;
 
   // The status text of the iteration, formatted in place (its room is reserved at construction).
   std::string statusText;

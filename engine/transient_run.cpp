@@ -421,6 +421,7 @@ int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
   if (result == kErrorFailedToConverge) {
     ShowMessage("E", kErrorFailedToConverge, state.time);
     state.run.control.fatalError = 1;
+    state.timeLoopErrorReported = 1;
     return kErrorReported;
   }
   if (result != kOk) return result;
@@ -604,6 +605,7 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
       loop.acceptedTime = loop.time;
       ShowMessage("E", kTimeStepTooSmall);
       state.run.control.fatalError = 1;
+      state.timeLoopErrorReported = 1;
       state.run.control.stopFlag = 1;
       return kErrorReported;
     }
@@ -614,8 +616,12 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
 }  // namespace
 
 int TransientTimeLoop(EngineState& state, TransientLoop& loop, RunResults& results) {
-  if (state.analysisMode == kAnalysisTransient) return TransientTimePoints(state, loop, results);
-  return TransientOperatingPoint(state, loop);
+  state.timeLoopErrorReported = 0;
+  const int result = state.analysisMode == kAnalysisTransient ? TransientTimePoints(state, loop, results)
+                                                              : TransientOperatingPoint(state, loop);
+  // A solve that failed without a message of the loop's own leaves its list for the report too.
+  if (result == kErrorFailedToConverge || result == kErrorSingularMatrix) state.timeLoopErrorReported = 1;
+  return result;
 }
 
 int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results,

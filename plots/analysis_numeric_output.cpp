@@ -152,10 +152,14 @@ void AnalysisNumericOutput::WriteRunTables() {
   if (!WriteNumericOutputTables(file_.Stream(), data_, setup)) file_.tables = false;
 }
 
-int AnalysisNumericOutput::EndAnalysis() {
+int AnalysisNumericOutput::EndAnalysis(const std::vector<std::string>& nonConvergence) {
   if (file_.IsOpen() && source_.definitions != nullptr) {
     WriteModelTemperatureWarnings(file_.Stream(), source_.definitions->modelWarnings,
                                   source_.definitions->modelStatements);
+  }
+  if (file_.IsOpen() && !nonConvergence.empty()) {
+    WriteNumericOutput(true);
+    for (const std::string& line : nonConvergence) file_.Stream().Printf("%s\n", line.c_str());
   }
   return file_.Close();
 }

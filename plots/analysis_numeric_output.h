@@ -44,10 +44,15 @@ class AnalysisNumericOutput {
   // the tables; after a finished Monte Carlo run whose Report When holds, the failure report
   // (netlist/monte_carlo_failure_report.h).
   void EndRun(int result);
-  // Closes the file; an empty one is deleted. 0 or the close error.
-  int EndAnalysis();
+  // Closes the file after the model temperature warnings and the lines of a non-convergence
+  // report (each written with its line end, after the header when nothing came before); an
+  // empty file is deleted. 0 or the close error.
+  int EndAnalysis(const std::vector<std::string>& nonConvergence = {});
 
   const std::string& Path() const { return file_.Path(); }
+  bool IsOpen() const { return file_.IsOpen(); }
+  // The circuit build's analog node names (index 0 ground); null: none.
+  const std::vector<std::string>* AnalogNodeNames() const { return source_.analogNodeNames; }
 
  private:
   // The title block and header of the first run, or the run line of a later one, once per run,

@@ -1,8 +1,19 @@
 #include "plots/analysis_run_results.h"
 
+#include <span>
+
 #include "core/error_codes.h"
 #include "core/last_error.h"
+#include "core/message_routes.h"
 #include "core/show_message.h"
+#include "engine/engine_state.h"
+#include "engine/non_convergence.h"
+#include "models/bipolar_transistor.h"
+#include "models/diode.h"
+#include "models/gaasfet.h"
+#include "models/jfet.h"
+#include "models/mosfet.h"
+#include "netlist/device_instance.h"
 #include "plots/analysis_numeric_output.h"
 #include "plots/analysis_run_inputs.h"
 #include "plots/analysis_session.h"
@@ -10,6 +21,7 @@
 
 int AnalysisRunResults::BeginAnalysis(const AnalysisBegin& begin, AnalysisPlan& plan) {
   kind_ = begin.analysisKind;
+  state_ = &begin.state;
   // The limits with their defaults filled are the ones the numeric output writes.
   KeepRunInputs(data_.Setups(), begin.analysisKind, begin.inputs);
   RecordingRunResults::BeginAnalysis(begin, plan);
@@ -35,14 +47,80 @@ int AnalysisRunResults::EndAnalysis(int result, const RunInputs& inputs) {
   result = RecordingRunResults::EndAnalysis(result, inputs);
   result = data_.EndAnalysis(result);
   if (StoredWaveformSource() == &data_) SetStoredWaveformSource(nullptr);
+  MessageLog* batch_log = ProgramMessageRoutes().batch_log;
+  const std::vector<std::string> report = TakeNonConvergenceReport(batch_log == nullptr);
+  if (batch_log != nullptr) {
+    for (const std::string& line : report) batch_log->WriteLine(line + "\n");
+  }
   if (numeric_output_ != nullptr) {
-    if (const int error = numeric_output_->EndAnalysis(); error != kOk) {
+    if (const int error = numeric_output_->EndAnalysis(batch_log == nullptr ? report : std::vector<std::string>());
+        error != kOk) {
       SetLastErrorText(numeric_output_->Path());
       ShowMessage("E", error);
       if (result == kOk) result = kErrorReported;
     }
   }
   return result;
+}
+
+namespace {
+
+// The names the report gives: a device by its part's qualified name (empty when it has no part),
+// a node by the circuit build's name (its number when the build named none).
+class RunNonConvergenceNames : public NonConvergenceNames {
+ public:
+  RunNonConvergenceNames(const RunContext& run, const std::vector<std::string>* nodes)
+      : instances_(run), nodes_(nodes) {}
+  std::string DeviceName(const DeviceRecord* device) override {
+    const DeviceInstance* instance = instances_.Find(device);
+    return instance != nullptr ? instance->qualifiedName : std::string();
+  }
+  std::string NodeName(int node) override {
+    if (nodes_ != nullptr && node >= 0 && static_cast<size_t>(node) < nodes_->size()) {
+      return (*nodes_)[static_cast<size_t>(node)];
+    }
+    return std::to_string(node);
+  }
+  // The device's own values that the line of its code prints after the entry's value.
+  void DeviceValues(const DeviceRecord* device, int code, std::span<double, 4> values) override {
+    if (const auto* m = dynamic_cast<const MosfetDevice*>(device)) {
+      if (code == kNonConvergenceMosJunction) {
+        values[0] = m->vbs;
+        values[1] = m->vbd;
+        values[2] = m->sourceVcrit;
+        values[3] = m->drainVcrit;
+      } else if (code == kNonConvergenceMosBulk) {
+        values[0] = m->cbs + m->cbd;
+      } else if (code == kNonConvergenceMosDrain || code == kNonConvergenceMosDrainTotal) {
+        values[0] = m->cd;
+      } else {
+        values[0] = m->vds;
+      }
+    } else if (const auto* d = dynamic_cast<const DiodeDevice*>(device)) {
+      values[0] = d->id;
+    } else if (const auto* j = dynamic_cast<const JfetDevice*>(device)) {
+      values[0] = code == kNonConvergenceJfetGate ? j->cg : j->cd;
+    } else if (const auto* g = dynamic_cast<const GasfetDevice*>(device)) {
+      values[0] = code == kNonConvergenceGasfetGate ? g->cg : g->cd;
+    } else if (const auto* q = dynamic_cast<const BjtDevice*>(device)) {
+      values[0] = code == kNonConvergenceBjtCollector ? q->cc : code == kNonConvergenceBjtBase ? q->cb : q->csub;
+    }
+  }
+
+ private:
+  DeviceInstanceIndex instances_;
+  const std::vector<std::string>* nodes_;
+};
+
+}  // namespace
+
+std::vector<std::string> AnalysisRunResults::TakeNonConvergenceReport(bool to_numeric_output) {
+  if (state_ == nullptr || state_->timeLoopErrorReported == 0) return {};
+  state_->timeLoopErrorReported = 0;
+  // Nowhere to write it: nothing.
+  if (to_numeric_output && (numeric_output_ == nullptr || !numeric_output_->IsOpen())) return {};
+  RunNonConvergenceNames names(state_->run, numeric_output_ != nullptr ? numeric_output_->AnalogNodeNames() : nullptr);
+  return ReportNonConvergence(*state_, names, to_numeric_output);
 }
 
 int AnalysisRunResults::ReadRunDataPoint(EngineState& state, double& x, bool& end) {

@@ -6,6 +6,9 @@
 // changed in them is kept there when the analysis begins and ends.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/recording_run_results.h"
 #include "plots/analysis_data.h"
 
@@ -36,7 +39,13 @@ class AnalysisRunResults : public RecordingRunResults, private RunDataReplay {
  private:
   int ReadRunDataPoint(EngineState& state, double& x, bool& end) override;
 
+  // A time loop that ended on a failure to converge leaves the devices and nodes that did not
+  // settle: their report goes to the batch log when one is open, else to the numeric output
+  // (after a line with the failure's time); the flag is cleared either way.
+  std::vector<std::string> TakeNonConvergenceReport(bool to_numeric_output);
+
   AnalysisData& data_;
+  EngineState* state_ = nullptr;  // the engine state of the analysis begun
   AnalysisNumericOutput* numeric_output_ = nullptr;
   AnalysisSessionEvents* session_events_ = nullptr;
   int kind_ = -1;

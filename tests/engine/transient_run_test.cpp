@@ -160,6 +160,13 @@ TEST_F(TransientRunTest, PointsThatNeverConvergeAreRetriedUntilTheStepIsTooSmall
   ASSERT_FALSE(results.Runs().empty());
   EXPECT_EQ(results.Runs().back().x.size(), 1u);
   EXPECT_EQ(results.Runs().back().result, kErrorReported);
+  // The failure is flagged for the end of the analysis's report; the next run's passes begin by
+  // clearing it, and a run that converges leaves it clear.
+  EXPECT_EQ(state.timeLoopErrorReported, 1);
+  run.options.ITL4 = 10;
+  ResetRunControl();
+  EXPECT_EQ(Run(2, "5m", "10u", true), kOk);
+  EXPECT_EQ(state.timeLoopErrorReported, 0);
 }
 
 TEST_F(TransientRunTest, EscStopsTheRun) {
