@@ -9,6 +9,7 @@
 #include "models/model_type_table.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_statement.h"
+#include "netlist/one_off_build.h"
 #include "netlist/sim_model.h"
 
 namespace {
@@ -45,8 +46,10 @@ bool ConvertStatement(const std::string& line, ModelLibrary& library, int& added
   NetlistDefinitions defs;
   defs.scopes.assign(2, SubcircuitScope());
   defs.scopes[0].scopeName = kGlobalIncludeScopeName;
-  NetlistDefinitions* const previous = CurrentNetlistDefinitions();
-  SetCurrentNetlistDefinitions(&defs);
+  // The statement is read in a build of its own: its messages fail that build, and the model
+  // object it makes goes with it.
+  OneOffNetlistBuild conversion;
+  conversion.build.definitions = &defs;
   bool go_on = true;
   if (ParseModelStatement(defs, line, kCircuitScope, StatementSource()) == 0 && !defs.modelStatements.empty()) {
     const ModelStatement& row = defs.modelStatements.front();
@@ -69,7 +72,6 @@ bool ConvertStatement(const std::string& line, ModelLibrary& library, int& added
     }
   }
   FreeAllModelObjects();
-  SetCurrentNetlistDefinitions(previous);
   return go_on;
 }
 

@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   defs.analysisActive = (mode & 1) != 0;
   defs.scopes.assign(2, SubcircuitScope());
   defs.scopes[0].scopeName = kGlobalIncludeScopeName;
-  SetCurrentNetlistDefinitions(&defs);
 
   int statements = 0;
   while (!input.empty() && statements < 64) {
@@ -45,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)InstantiateModelForType(defs, kModelRequestPart, static_cast<int>(row));
   }
 
-  SetCurrentNetlistDefinitions(nullptr);
   FreeAllModelObjects();
   return 0;
 }

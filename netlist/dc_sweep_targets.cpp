@@ -165,5 +165,5 @@ int NetlistDcSweepTargets::Apply(EngineState& state, DcSweepVariable& first, DcS
   if (SteppingRun* run = build_.activeStepping; run != nullptr) RewriteSteppedModelValues(*run);
   WriteModelParameter(first);
   WriteModelParameter(second);
-  return UpdateRunTemperatures(state, celsius);
+  return UpdateRunTemperatures(build_, state, celsius);
 }

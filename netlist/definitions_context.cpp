@@ -5,7 +5,6 @@
 
 #include "core/case_compare.h"
 #include "core/error_codes.h"
-#include "core/program_state.h"
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "engine/device_list_table.h"
@@ -111,9 +110,7 @@ void WalkCircuitLinesForModels(NetlistDefinitions& defs) {
 
 }  // namespace
 
-NetlistDefinitions::~NetlistDefinitions() {
-  if (CurrentNetlistDefinitions() == this) SetCurrentNetlistDefinitions(nullptr);
-}
+NetlistDefinitions::~NetlistDefinitions() { ForgetDefinitionsInThreadBuilds(*this); }
 
 bool HasDotStatement(const NetlistDefinitions& defs, std::string_view keyword) {
   for (const NetlistTextLine* line = defs.textLines.head; line != nullptr; line = line->next) {
@@ -138,10 +135,6 @@ void DropAppendedTextLines(NetlistDefinitions& defs) {
   defs.textLinesEnd = nullptr;
   defs.textLinesEndRecorded = false;
 }
-
-NetlistDefinitions* CurrentNetlistDefinitions() { return CurrentNetlistBuild().definitions; }
-
-void SetCurrentNetlistDefinitions(NetlistDefinitions* defs) { CurrentNetlistBuild().definitions = defs; }
 
 int BeginNetlistDefinitions(NetlistBuildState& build, NetlistDefinitions& defs, RunContext& run, bool skipIncludeFile) {
   build.definitions = &defs;
@@ -179,7 +172,7 @@ int BeginNetlistDefinitions(NetlistBuildState& build, NetlistDefinitions& defs, 
     circuit_scope.secondText = PathUpToFirstPoint(defs.fileName);
     circuit_scope.owner = defs.window;
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return kErrorReported;
   }
 
@@ -218,13 +211,20 @@ void RegisterLibraryFile(NetlistDefinitions& defs, const std::string& name) {
   defs.libraryFiles.push_back(name);
 }
 
-NetlistDefinitions* AbortNetlistOnMemoryError() {
-  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+NetlistDefinitions* AbortNetlistOnMemoryError(NetlistBuildState& build) {
+  NetlistDefinitions* defs = build.definitions;
   if (defs == nullptr || defs->buildError) return defs;
-  ClearSimulationArrays(*defs, kReleaseAfterMemoryError);
+  ClearSimulationArrays(build, *defs, kReleaseAfterMemoryError);
   ShowMessage("dE", defs->window, kErrorOutOfMemory);
   defs->buildError = true;
   return defs;
+}
+
+void AbortNetlistOnMemoryError(NetlistDefinitions& defs) {
+  if (defs.buildError) return;
+  ClearSimulationArrays(defs, kReleaseAfterMemoryError);
+  ShowMessage("dE", defs.window, kErrorOutOfMemory);
+  defs.buildError = true;
 }
 
 std::string QualifyScopedName(const NetlistDefinitions& defs, std::string_view name, int scope) {
@@ -233,12 +233,3 @@ std::string QualifyScopedName(const NetlistDefinitions& defs, std::string_view n
   if (scope <= kCircuitScope || scope >= static_cast<int>(defs.scopes.size())) return UpperCased(name);
   return UpperCased(defs.scopes[scope].scopeName) + "." + UpperCased(name);
 }
-
-namespace {
-
-// Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kDefinitionsContextReset([] {
-  CurrentNetlistBuild().definitions = nullptr;
-});
-
-}  // namespace

@@ -54,7 +54,7 @@ DeviceInstance* AddModelDeviceInstance(NetlistBuildState& build, DeviceRecord* d
     instance->qualifiedName = std::move(qualified);
   } catch (const std::bad_alloc&) {
     delete instance;
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return nullptr;
   }
   instance->tag = 9;
@@ -160,7 +160,7 @@ int MakeInternalNode(NetlistBuildState& netlist_build, SchematicItem& part, doub
     build.analogNodeNames.resize(static_cast<size_t>(number) + 1);
     build.analogNodeNames[static_cast<size_t>(number)] = name;
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(netlist_build);
     return -1;
   }
   return number;

@@ -517,7 +517,7 @@ int ParseDcSweepStatement(const CTokenArray& t, int pos, std::string& name, std:
   return AdvanceTokens(t, pos, 3);
 }
 
-NetlistTextLine* AddStatementAsTextLine(const NetlistBuildState& build, Circuit& circuit, const std::string& line) {
+NetlistTextLine* AddStatementAsTextLine(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   NetlistDefinitions& defs = Definitions(circuit);
   const SpiceStatementPosition position = StatementPosition(build);
   try {
@@ -529,7 +529,7 @@ NetlistTextLine* AddStatementAsTextLine(const NetlistBuildState& build, Circuit&
     node->scope = CurrentScope(circuit);
     return node;
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return nullptr;
   }
 }

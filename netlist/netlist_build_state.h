@@ -193,8 +193,11 @@ CircuitNetlist& CircuitNetlistOf(Circuit& circuit);
 NetlistDefinitions& CircuitDefinitions(Circuit& circuit);
 CircuitBuildState& CircuitBuild(Circuit& circuit);
 
-// No circuit is current any more (its definitions are going).
-void ForgetCurrentNetlistCircuit();
+// A circuit or a definitions context that goes stops being the circuit or the definitions of
+// every build state of the calling thread (the ones made current and the thread's own), so that
+// none of them points at it afterwards.
+void ForgetCircuitInThreadBuilds(const Circuit& circuit);
+void ForgetDefinitionsInThreadBuilds(const NetlistDefinitions& defs);
 
 // Makes the circuit current in the build: its definitions context becomes the build's, and
 // error messages fail its build.

@@ -212,9 +212,9 @@ void WriteModelValue(SimModel& model, int row, double value) {
 // stepping error and is written nowhere.
 void SetSteppedModelParameter(SteppingRun& run, const StepEntry& entry, double value) {
   // The message names the stepped parameter as the Stepping dialog does.
-  const NetlistDefinitions* build = CurrentNetlistDefinitions();
+  const NetlistDefinitions* defs = run.definitions;
   const std::string stepped = FormatStepEntryName(entry, true);
-  const ModelCheckReport report{build != nullptr ? build->window : nullptr, -1, stepped};
+  const ModelCheckReport report{defs != nullptr ? defs->window : nullptr, -1, stepped};
   if (ValidateModelLevel(&report, entry.modelType, entry.parameterIndex, value) != kOk) {
     run.error = kErrorReported;
     return;
@@ -231,7 +231,6 @@ void SetSteppedModelParameter(SteppingRun& run, const StepEntry& entry, double v
     WriteModelValue(*model, entry.parameterIndex, value);
     written.insert(model);
   }
-  const NetlistDefinitions* defs = CurrentNetlistDefinitions();
   if (defs == nullptr) return;
   for (bool more = !written.empty(); more;) {
     more = false;
@@ -440,6 +439,7 @@ int ResolveStepEntry(RunContext& context, StepEntry& entry, const StepEntryTexts
 int ResolveAllStepEntries(RunContext& context, SteppingRun& run, const AnalysisStepping& stepping,
                           NetlistDefinitions& defs) {
   run = SteppingRun();
+  run.definitions = &defs;
   run.simultaneous = stepping.simultaneous;
   run.runCount = 0;
   int error = kOk;
@@ -484,6 +484,7 @@ int ResolveAllStepEntries(RunContext& context, SteppingRun& run, const AnalysisS
 
 int ReresolveStepEntries(RunContext& context, SteppingRun& run, const AnalysisStepping& stepping,
                          NetlistDefinitions& defs) {
+  run.definitions = &defs;
   for (size_t i = 0; i < run.entries.size(); ++i) {
     StepEntry& entry = run.entries[i];
     if (!entry.resolved) continue;

@@ -113,7 +113,7 @@ int NetlistRunSeries::BeginRun(EngineState& state, double celsius, int run, bool
   if (result != kOk) return result;
   // The parts' working values follow the stepped values.
   CopyDeviceValues();
-  return UpdateRunTemperatures(state, celsius);
+  return UpdateRunTemperatures(build_, state, celsius);
 }
 
 void NetlistRunSeries::EndTemperature(EngineState& state) {
@@ -136,7 +136,7 @@ int NetlistRunSeries::EndAnalysis(EngineState& state, int result) {
   if (values_changed_) {
     RestoreNominalModelValues();
     CopyDeviceValues();
-    const int updated = UpdateRunTemperatures(state, last_celsius_);
+    const int updated = UpdateRunTemperatures(build_, state, last_celsius_);
     if (result == kOk) result = updated;
     values_changed_ = false;
   }

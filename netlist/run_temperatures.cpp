@@ -34,6 +34,7 @@
 #include "models/resistor.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_statement.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/sim_model.h"
 
 namespace {
@@ -52,14 +53,14 @@ int TempRowOf(const SimModel& model) { return ModelTypeOf(model.modelType).tempR
 
 // The run temperature the model routines start from: they take T_ABS and T_REL_GLOBAL themselves,
 // so only a T_REL_LOCAL relative to an AKO base is settled here.
-double RunTemperatureOf(const SimModel& model, double t) {
+double RunTemperatureOf(const NetlistDefinitions* defs, const SimModel& model, double t) {
   const int temp_row = TempRowOf(model);
   if (temp_row == 0 || model.values.size() < static_cast<size_t>(temp_row + 4)) return t;
   if (!IsNotGivenValue(model.values[temp_row + 1]) || !IsNotGivenValue(model.values[temp_row + 2])) {
     return t;
   }
   double tdev = t;
-  ResolveLocalRelativeTemperature(model, temp_row + 1, tdev, temp_row + 3);
+  ResolveLocalRelativeTemperature(defs, model, temp_row + 1, tdev, temp_row + 3);
   return tdev;
 }
 
@@ -201,11 +202,11 @@ int UpdateModelTemperatures(RunContext& run, double t, bool preparing, const Mod
 }
 
 // The device temperature of every resistor, capacitor and inductor model, by its values.
-std::unordered_map<const double*, double> PassiveModelTemperatures(double t, double tnom) {
+std::unordered_map<const double*, double> PassiveModelTemperatures(const NetlistDefinitions* defs, double t, double tnom) {
   std::unordered_map<const double*, double> tdev;
   constexpr std::array<int, 3> kTypes = {kModelCapacitor, kModelInductor, kModelResistor};
   ForEachModel(kTypes, [&](SimModel& m) {
-    tdev[m.values.data()] = ModelDeviceTemperature(ValuesOf(m), kPassiveTMeasuredRow, RunTemperatureOf(m, t), tnom);
+    tdev[m.values.data()] = ModelDeviceTemperature(ValuesOf(m), kPassiveTMeasuredRow, RunTemperatureOf(defs, m, t), tnom);
   });
   return tdev;
 }
@@ -233,9 +234,9 @@ int ListNegativeRootWarnings(NetlistDefinitions& defs) {
 
 // The instance temperature update: the parts' temperature factors, the junction models at their
 // device temperatures, then each kind's own per-device values.
-int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOptions& options) {
+int UpdateInstanceTemperatures(NetlistDefinitions* defs, EngineState& state, double t, const ModelPrepOptions& options) {
   NegativeRootNotes().clear();
-  const std::unordered_map<const double*, double> known = PassiveModelTemperatures(t, options.tnom);
+  const std::unordered_map<const double*, double> known = PassiveModelTemperatures(defs, t, options.tnom);
   auto tdev_of = [&](double* values) {
     if (values == nullptr) return t;
     const auto found = known.find(values);
@@ -250,30 +251,30 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
     UpdateResistorTemperature(r, t, options.tnom, tdev_of(r.modelValues));
   });
   ForEachModel(kDiodeTypes, [&](SimModel& m) {
-    UpdateDiodeModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
+    UpdateDiodeModelTemperature(ValuesOf(m), RunTemperatureOf(defs, m, t), options);
   });
   ForEachModel(kBipolarTypesRunTemperatures, [&](SimModel& m) {
-    UpdateBipolarModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
+    UpdateBipolarModelTemperature(ValuesOf(m), RunTemperatureOf(defs, m, t), options);
   });
   ForEachModel(kJfetTypes, [&](SimModel& m) {
-    UpdateJfetModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
+    UpdateJfetModelTemperature(ValuesOf(m), RunTemperatureOf(defs, m, t), options);
   });
   ForEachModel(kGasfetTypes, [&](SimModel& m) {
-    UpdateGasfetModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
+    UpdateGasfetModelTemperature(ValuesOf(m), RunTemperatureOf(defs, m, t), options);
   });
   ForEachModel(kMosTypes, [&](SimModel& m) {
-    UpdateMosModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
+    UpdateMosModelTemperature(ValuesOf(m), RunTemperatureOf(defs, m, t), options);
   });
   constexpr std::array<int, 2> kBsim1Types = {kModelBsim1N, kModelBsim1P};
   ForEachModel(kBsim1Types, [&](SimModel& m) {
-    UpdateBsim1ModelTemperature(m.values.data(), RunTemperatureOf(m, t), options.tnom);
+    UpdateBsim1ModelTemperature(m.values.data(), RunTemperatureOf(defs, m, t), options.tnom);
   });
   constexpr std::array<int, 2> kBsim2Types = {kModelBsim2N, kModelBsim2P};
   ForEachModel(kBsim2Types, [&](SimModel& m) {
-    UpdateBsim2ModelTemperature(m.values.data(), RunTemperatureOf(m, t), options.tnom);
+    UpdateBsim2ModelTemperature(m.values.data(), RunTemperatureOf(defs, m, t), options.tnom);
   });
   constexpr std::array<int, 2> kBsim3Types = {kModelBsim3N, kModelBsim3P};
-  ForEachModel(kBsim3Types, [&](SimModel& m) { UpdateBsim3ModelTemperature(m.values.data(), RunTemperatureOf(m, t)); });
+  ForEachModel(kBsim3Types, [&](SimModel& m) { UpdateBsim3ModelTemperature(m.values.data(), RunTemperatureOf(defs, m, t)); });
   // The kinds' own routines (the transistors' per-device values).
   for (int row = 0; row < kDeviceListCount; ++row) {
     const DeviceKindRow* kind = DeviceKindOf(row);
@@ -282,7 +283,7 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
   }
   // The warnings of the BSIM3 size-dependent update go to the run's model warning list, in place
   // of those of an earlier update of the same run: each device's warnings are listed once.
-  if (NetlistDefinitions* defs = CurrentNetlistDefinitions()) {
+  if (defs != nullptr) {
     std::vector<ModelWarning>& listed = ModelWarnings(*defs);
     listed.erase(std::remove_if(listed.begin(), listed.end(),
                                 [](const ModelWarning& w) { return w.kind == kModelWarningDeviceText; }),
@@ -299,9 +300,8 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
 
 }  // namespace
 
-void ResolveLocalRelativeTemperature(const SimModel& model, int t_abs_row, double& tdev,
+void ResolveLocalRelativeTemperature(const NetlistDefinitions* defs, const SimModel& model, int t_abs_row, double& tdev,
                                      int t_rel_local_row) {
-  const NetlistDefinitions* defs = CurrentNetlistDefinitions();
   if (defs == nullptr || GetModelFlagChar(*defs, &model, t_rel_local_row) == 0) return;
   const auto ako_of = [&](const SimModel* m) -> const SimModel* {
     if (m->statementIndex < 0 || m->statementIndex >= static_cast<int>(defs->modelStatements.size())) {
@@ -332,8 +332,8 @@ void RestoreNominalModelValues() {
   }
 }
 
-int UpdateRunTemperatures(EngineState& state, double celsius, bool preparing) {
+int UpdateRunTemperatures(NetlistBuildState& build, EngineState& state, double celsius, bool preparing) {
   const ModelPrepOptions options = ModelPrepOptionsOfRun(state.run);
   if (const int error = UpdateModelTemperatures(state.run, celsius, preparing, options); error != kOk) return error;
-  return UpdateInstanceTemperatures(state, celsius, options);
+  return UpdateInstanceTemperatures(build.definitions, state, celsius, options);
 }

@@ -182,7 +182,7 @@ SimModel* InstantiateModel(NetlistDefinitions& defs, int request, int statementI
   try {
     return MakeModel(defs, request, statementIndex, textMode, defaultOnly);
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(defs);
     return nullptr;
   }
 }

@@ -88,7 +88,7 @@ int ReadStatements(NetlistBuildState& build, Circuit& circuit, PassProgress& pro
   while (SpiceReaderHasLine(stack)) {
     CIO& source = CurrentLineSource(stack);
     if (stack.level == 0) progress.At(source.line_source.line_number);
-    if (const int result = ReadStatement(source, statement); result != kOk) return result;
+    if (const int result = ReadStatement(build, source, statement); result != kOk) return result;
     // Subcircuit bodies are kept for the expansion of their calls, each definition with the
     // statements of its own depth.
     if (statement.starts_with(".SUBCKT ")) {
@@ -196,7 +196,7 @@ int ParseTextCircuit(NetlistBuildState& build, const RunContext& run, Circuit& c
     OpenCircuitLineSource(lines, circuit.textArea, defs.windowTitle);
 
     std::string title;
-    result = ReadStatement(CurrentLineSource(lines), title);
+    result = ReadStatement(build, CurrentLineSource(lines), title);
     if (result == kOk) {
       PassProgress progress(CountLines(circuit.textArea));
       result = ReadStatements(build, circuit, progress);
@@ -219,7 +219,7 @@ int ParseTextCircuit(NetlistBuildState& build, const RunContext& run, Circuit& c
   }
   if (result != kOk && result != kErrorReported) {
     if (result == kErrorOutOfMemory) {
-      AbortNetlistOnMemoryError();
+      AbortNetlistOnMemoryError(build);
     } else {
       ShowMessage("dE", circuit.window, result);
     }

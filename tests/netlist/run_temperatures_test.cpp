@@ -61,7 +61,7 @@ class RunTemperaturesTest : public ModelStatementTest {
   }
 
   int Update(double celsius, bool preparing = false) {
-    return UpdateRunTemperatures(state_, celsius, preparing);
+    return UpdateRunTemperatures(build_, state_, celsius, preparing);
   }
 
   EngineState state_{run_};
