@@ -256,7 +256,7 @@ std::string ModelStatementText(const ModelParameterSet& set) {
       texts[row].clear();
     }
   }
-  return WriteModelStatement(set.type, kWritePlusContinuation | kWriteGivenOnly, RunOptions().WIDTH, set.values,
+  return WriteModelStatement(set.type, kWritePlusContinuation | kWriteGivenOnly, OptionSettingsWidth(), set.values,
                              set.name, set.given, texts);
 }
 
@@ -316,7 +316,7 @@ bool CheckComponentModel(Circuit& circuit, const AttributeModelSettings& setting
       row = FindLibraryModel(defs, kModelPnp, name);
       type = kModelPnp;
     }
-    if (row >= 0) WriteCircuitModelsText(circuit, name, type);
+    if (row >= 0) WriteCircuitModelsText(circuit, name, type, OptionSettingsWidth());
   }
   return true;
 }
