@@ -53,7 +53,7 @@ bool ConvertStatement(const std::string& line, ModelLibrary& library, int& added
   bool go_on = true;
   if (ParseModelStatement(defs, line, kCircuitScope, StatementSource()) == 0 && !defs.modelStatements.empty()) {
     const ModelStatement& row = defs.modelStatements.front();
-    if (SimModel* model = InstantiateModelForType(defs, kModelRequestPart, 0); model == nullptr) {
+    if (SimModel* model = InstantiateModelForType(conversion.build, defs, kModelRequestPart, 0); model == nullptr) {
       go_on = false;
     } else {
       // MOSFET statements are kept under the type their LEVEL chose.

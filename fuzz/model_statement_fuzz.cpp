@@ -9,12 +9,12 @@
 #include "engine/simulation_options.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_statement.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/sim_model.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ResetForInput();
-  FreeAllModelObjects();
   ResetSimulationOptions();
 
   fuzz::Input input(data, size);
@@ -40,10 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ToleranceRecord record;
     (void)SetToleranceRecord(record, 1.0, std::string_view(text).substr(used), spec);
   }
+  // The objects are made in a build of the input's own and go with it.
+  NetlistBuildState build;
+  build.definitions = &defs;
   for (size_t row = 0; row < defs.modelStatements.size(); ++row) {
-    (void)InstantiateModelForType(defs, kModelRequestPart, static_cast<int>(row));
+    (void)InstantiateModelForType(build, defs, kModelRequestPart, static_cast<int>(row));
   }
-
-  FreeAllModelObjects();
   return 0;
 }

@@ -272,7 +272,7 @@ int InterfaceScan::InsertInterfaceSubcircuit(SchematicItem& part, const NodeRef&
   const SchematicPartNaming naming(part);
   const int row = FindPartModel(defs_, naming, kAttrIoModel);
   if (row < 0) return kErrorReported;
-  SimModel* io = InstantiateModelForType(defs_, kModelDigitalIo, row);
+  SimModel* io = InstantiateModelForType(build_, defs_, kModelDigitalIo, row);
   if (io == nullptr) return kErrorReported;
   const int level = GetComponentIoLevel(defs_, run_, part);
   const int name_row = kIoRowFirstAtoD + 2 * (level - 1) + (direction == kDirectionDtoA ? 1 : 0);
@@ -468,7 +468,7 @@ namespace {
 
 template <class Scan>
 int RunInterfaceScan(NetlistBuildState& build, const RunContext& run, Circuit& circuit) {
-  RunStatus& status = CurrentRunStatus();
+  RunStatus& status = run.Status();
   status.ShowStatusPrompt(StringText(kScanPromptId));
   int result = kOk;
   try {

@@ -181,7 +181,7 @@ SimModel* BindPartModel(NetlistBuildState& build, SchematicItem& part) {
     SetBuildError(build);
     return nullptr;
   }
-  SimModel* model = InstantiateModelForType(*defs, kModelRequestPart, row);
+  SimModel* model = InstantiateModelForType(build, *defs, kModelRequestPart, row);
   if (model == nullptr) SetBuildError(build);
   return model;
 }

@@ -104,11 +104,11 @@ std::vector<double> ModelParameterValues(const SimModel& model, int type) {
 }
 
 // The model object of an attribute of the part; null after the message.
-SimModel* DigitalPartModel(NetlistDefinitions& defs, SchematicItem& part, int attribute) {
+SimModel* DigitalPartModel(NetlistBuildState& build, NetlistDefinitions& defs, SchematicItem& part, int attribute) {
   const SchematicPartNaming naming(part);
   const int row = FindPartModel(defs, naming, attribute);
   if (row < 0) return nullptr;
-  return InstantiateModelForType(defs, kModelRequestPart, row);
+  return InstantiateModelForType(build, defs, kModelRequestPart, row);
 }
 
 // MNTYMXDLY of the part: 1 minimum, 2 typical, 3 maximum, 4 worst case; DIGMNTYMX when it is
@@ -188,17 +188,17 @@ bool ReadPrimitiveText(NetlistDefinitions& defs, const RunContext& run, Schemati
 }
 
 // The description of one part; false after a message.
-bool DescribeDigitalPart(const RunContext& run, NetlistDefinitions& defs, SchematicItem& part, int code,
+bool DescribeDigitalPart(NetlistBuildState& build, const RunContext& run, NetlistDefinitions& defs, SchematicItem& part, int code,
                          DigitalDeviceSpec& spec) {
   spec.code = code;
   spec.modelType = part.DefinitionModelType();
   spec.name = GetAttributeValue(&part, kAttrPart);
   if (spec.modelType >= 0) {
-    SimModel* timing = DigitalPartModel(defs, part, kAttrTimingModel);
+    SimModel* timing = DigitalPartModel(build, defs, part, kAttrTimingModel);
     if (timing == nullptr) return false;
     spec.timing = ModelParameterValues(*timing, spec.modelType);
   }
-  SimModel* io = DigitalPartModel(defs, part, kAttrIoModel);
+  SimModel* io = DigitalPartModel(build, defs, part, kAttrIoModel);
   if (io == nullptr) return false;
   const std::vector<double> io_values = ModelParameterValues(*io, kModelDigitalIo);
   auto io_value = [&](size_t row, double fallback) { return io_values[row] >= 0.0 ? io_values[row] : fallback; };
@@ -438,12 +438,12 @@ double PldModelValue(const DigitalDeviceSpec& spec, int row) {
 // An ADC part: a device that reads its convert pin and drives its status, over-range and data
 // pins (its first three pins are its analog record's), linked to that record. False after a
 // message.
-bool AppendAdcDevice(const RunContext& run, NetlistDefinitions& defs, SchematicItem& part,
+bool AppendAdcDevice(NetlistBuildState& build, const RunContext& run, NetlistDefinitions& defs, SchematicItem& part,
                      std::vector<DigitalDeviceSpec>& devices) {
   constexpr size_t kConvertPin = 3;
   constexpr size_t kLeastPins = 7;  // input, reference, ground, convert, status, over-range, a bit
   DigitalDeviceSpec spec;
-  if (!DescribeDigitalPart(run, defs, part, kPrimitiveAdc, spec)) return false;
+  if (!DescribeDigitalPart(build, run, defs, part, kPrimitiveAdc, spec)) return false;
   const std::vector<int32_t>& pins = part.pinNodes;
   if (pins.size() < kLeastPins) return ReportPartError(&defs, part, kTextPrimitivePinCountId) == kOk;
   spec.inputs.assign(1, pins[kConvertPin]);
@@ -455,10 +455,10 @@ bool AppendAdcDevice(const RunContext& run, NetlistDefinitions& defs, SchematicI
 
 // A PLD array part: one device per output, each reading the inputs its fuses connect (negated
 // nodes for the complemented ones). False after a message.
-bool AppendPldDevices(const RunContext& run, NetlistDefinitions& defs, SchematicItem& part, int code,
+bool AppendPldDevices(NetlistBuildState& build, const RunContext& run, NetlistDefinitions& defs, SchematicItem& part, int code,
                       std::vector<DigitalDeviceSpec>& devices) {
   DigitalDeviceSpec spec;
-  if (!DescribeDigitalPart(run, defs, part, code, spec)) return false;
+  if (!DescribeDigitalPart(build, run, defs, part, code, spec)) return false;
   const std::vector<int32_t>& pins = part.pinNodes;
   const int outputs = part.component != nullptr ? part.component->secondCount : 0;
   if (outputs < 1 || static_cast<size_t>(outputs) > pins.size()) return ReportPartError(&defs, part, kTextPrimitivePinCountId) == kOk;
@@ -517,16 +517,16 @@ int BuildDigitalTables(NetlistBuildState& build, RunContext& run, Circuit& circu
         continue;
       }
       if (IsPldKind(code)) {
-        if (!AppendPldDevices(run, defs, *part, code, devices)) return kErrorReported;
+        if (!AppendPldDevices(build, run, defs, *part, code, devices)) return kErrorReported;
         continue;
       }
       if (code == kPrimitiveAdc) {
-        if (!AppendAdcDevice(run, defs, *part, devices)) return kErrorReported;
+        if (!AppendAdcDevice(build, run, defs, *part, devices)) return kErrorReported;
         continue;
       }
       if (!EngineEvaluates(code)) return ReportPartError(build.definitions, *part, kDigitalKindNotSimulatedId, std::string(ComponentDisplayName(code)));
       DigitalDeviceSpec spec;
-      if (!DescribeDigitalPart(run, defs, *part, code, spec)) return kErrorReported;
+      if (!DescribeDigitalPart(build, run, defs, *part, code, spec)) return kErrorReported;
       devices.push_back(std::move(spec));
       if (code == kPrimitiveStim && !ReadStimulus(defs, *part, static_cast<int32_t>(devices.size()), stimuli)) {
         return kErrorReported;

@@ -221,7 +221,7 @@ void ReportMissingGround(NetlistBuildState& build, Circuit& circuit) {
 }
 
 int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode) {
-  RunStatus& status = CurrentRunStatus();
+  RunStatus& status = run.Status();
   if (!BeginBuild(build, run, circuit)) return kErrorReported;
   const RunBuildScope run_build(build, run);
   ReleaseRunDevices(build, run);

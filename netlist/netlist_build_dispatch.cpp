@@ -175,7 +175,7 @@ const BuilderDispatchRow* FindBuilderDispatchRow(int code) {
 }
 
 void BuildDevicesFromComponents(NetlistBuildState& build, RunContext& run, Circuit& circuit) {
-  BuildProgress progress(CurrentRunStatus(), circuit.items.count);
+  BuildProgress progress(run.Status(), circuit.items.count);
   // The builders leave the build as they found it.
   int count = 0;
   for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {

@@ -73,6 +73,7 @@ void ResetNetlistBuildState() {
   build.macroExpansion = MacroExpansionState();
   build.sweptDefine.reset();
   build.buildingForRun = false;
+  build.runOptions = nullptr;
   build.errorPart = nullptr;
   build.unknownCount = 0;
   build.vectorByteSize = 0;

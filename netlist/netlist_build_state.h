@@ -31,6 +31,7 @@ class RunContext;
 struct TransferTestSource;
 class MessageComponent;
 class MessageTextLine;
+struct SimulationOptionValues;
 struct SteppingRun;
 
 // What the netlist build keeps with a circuit besides its definitions context.
@@ -145,6 +146,9 @@ struct NetlistBuildState {
   bool buildingForRun = false;    // BuildSimulatorNetlist runs (not a flattening)
   // The run whose device lists the build fills, while BuildSimulatorNetlist runs (null else).
   RunContext* run = nullptr;
+  // The option values of the run the build reads its circuit for (set when the build begins its
+  // definitions; null before): the model objects read PRIVATEANALOG and PRIVATEDIGITAL there.
+  const SimulationOptionValues* runOptions = nullptr;
   // The schematic part the first error of a run names (the definitions context records a text
   // line or a statement's file and line).
   const SchematicItem* errorPart = nullptr;

@@ -68,7 +68,7 @@ InputStage InputStageOf(int type, const OpampMacroPins& pins) {
 // (reported).
 SimModel* NewDefaultModel(NetlistBuildState& build, int type) {
   if (build.definitions == nullptr) return nullptr;
-  return InstantiateModel(*build.definitions, type, -1, false, true);
+  return InstantiateModel(build, *build.definitions, type, -1, false, true);
 }
 
 template <class Record>

@@ -52,7 +52,7 @@ int BuildDacConverter(const BuilderCall& call) {
   const SchematicPartNaming naming(part);
   const int row = FindPartModel(*defs, naming, kAttrTimingModel);
   if (row < 0) return kErrorReported;
-  SimModel* timing = InstantiateModelForType(*defs, kModelRequestPart, row);
+  SimModel* timing = InstantiateModelForType(*call.build, *defs, kModelRequestPart, row);
   if (timing == nullptr) return kErrorReported;
   const int column = DacDelayColumn(call.build->definitions, *call.run, part);
   if (column < 0) return kErrorReported;

@@ -69,7 +69,7 @@ SimModel* TransmissionLineModel(NetlistBuildState& build, SchematicItem& part) {
   if (!GetAttributeValue(&part, kAttrModel).empty()) return BindPartModel(build, part);
   NetlistDefinitions* defs = build.definitions;
   if (defs == nullptr) return nullptr;
-  SimModel* model = InstantiateModelForType(*defs, kModelTransmissionLine, -1);
+  SimModel* model = InstantiateModelForType(build, *defs, kModelTransmissionLine, -1);
   if (model == nullptr) SetBuildError(build);
   return model;
 }
