@@ -47,7 +47,7 @@ bool ConvertStatement(const std::string& line, ModelLibrary& library, int& added
   defs.scopes.assign(2, SubcircuitScope());
   defs.scopes[0].scopeName = kGlobalIncludeScopeName;
   // The statement is read in a build of its own: its messages fail that build, and the model
-  // object it makes goes with it.
+  // object it makes goes with it when the conversion of the statement ends.
   OneOffNetlistBuild conversion;
   conversion.build.definitions = &defs;
   bool go_on = true;
@@ -71,7 +71,6 @@ bool ConvertStatement(const std::string& line, ModelLibrary& library, int& added
       }
     }
   }
-  FreeAllModelObjects();
   return go_on;
 }
 

@@ -22,8 +22,8 @@ struct SimModel;
 // it, and the run does not start.
 int UpdateRunTemperatures(NetlistBuildState& build, EngineState& state, double celsius, bool preparing = false);
 
-// Puts the parameter values as parsed back into every model object.
-void RestoreNominalModelValues();
+// Puts the parameter values as parsed back into every model object of the build.
+void RestoreNominalModelValues(NetlistBuildState& build);
 
 // The device temperature of a model whose T_ABS and T_REL_GLOBAL are not given and whose
 // statement gives T_REL_LOCAL: that offset above the T_ABS of the nearest AKO base whose
