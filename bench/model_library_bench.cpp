@@ -63,7 +63,6 @@ LibraryFixture& Library() {
 void NewDefinitions(NetlistDefinitions& defs) {
   defs.scopes.assign(2, SubcircuitScope());
   defs.scopes[0].scopeName = kGlobalIncludeScopeName;
-  SetCurrentNetlistDefinitions(&defs);
 }
 
 const std::string kSought = "Q" + std::to_string(kModels - 1);
@@ -75,7 +74,6 @@ void BM_FindModelThroughIndex(benchmark::State& state) {
     NewDefinitions(defs);
     FindLibraryFileIndex(defs, library.path);
     FindLibraryModel(defs, kModelNpn, kSought);  // makes the index once
-    SetCurrentNetlistDefinitions(nullptr);
   }
   for (auto _ : state) {
     NetlistDefinitions defs;
@@ -84,7 +82,6 @@ void BM_FindModelThroughIndex(benchmark::State& state) {
     const int row = FindLibraryModel(defs, kModelNpn, kSought);
     if (row < 0) state.SkipWithError("the model was not found");
     benchmark::DoNotOptimize(row);
-    SetCurrentNetlistDefinitions(nullptr);
   }
 }
 BENCHMARK(BM_FindModelThroughIndex)->Unit(benchmark::kMillisecond);
@@ -110,7 +107,6 @@ void BM_FindModelReadingTheWholeLibrary(benchmark::State& state) {
     }
     if (row < 0) state.SkipWithError("the model was not found");
     benchmark::DoNotOptimize(row);
-    SetCurrentNetlistDefinitions(nullptr);
   }
 }
 BENCHMARK(BM_FindModelReadingTheWholeLibrary)->Unit(benchmark::kMillisecond);
@@ -124,7 +120,6 @@ void BM_MakeLibraryIndex(benchmark::State& state) {
     std::vector<LibraryIndexRecord> records;
     GenerateLibraryIndex(defs, library.path, records);
     benchmark::DoNotOptimize(records.size());
-    SetCurrentNetlistDefinitions(nullptr);
   }
 }
 BENCHMARK(BM_MakeLibraryIndex)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include "models/model_type_table.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_statement.h"
+#include "netlist/one_off_build.h"
 #include "netlist/sim_model.h"
 
 namespace {
@@ -45,12 +46,14 @@ bool ConvertStatement(const std::string& line, ModelLibrary& library, int& added
   NetlistDefinitions defs;
   defs.scopes.assign(2, SubcircuitScope());
   defs.scopes[0].scopeName = kGlobalIncludeScopeName;
-  NetlistDefinitions* const previous = CurrentNetlistDefinitions();
-  SetCurrentNetlistDefinitions(&defs);
+  // The statement is read in a build of its own: its messages fail that build, and the model
+  // object it makes goes with it when the conversion of the statement ends.
+  OneOffNetlistBuild conversion;
+  conversion.build.definitions = &defs;
   bool go_on = true;
   if (ParseModelStatement(defs, line, kCircuitScope, StatementSource()) == 0 && !defs.modelStatements.empty()) {
     const ModelStatement& row = defs.modelStatements.front();
-    if (SimModel* model = InstantiateModelForType(defs, kModelRequestPart, 0); model == nullptr) {
+    if (SimModel* model = InstantiateModelForType(conversion.build, defs, kModelRequestPart, 0); model == nullptr) {
       go_on = false;
     } else {
       // MOSFET statements are kept under the type their LEVEL chose.
@@ -68,8 +71,6 @@ bool ConvertStatement(const std::string& line, ModelLibrary& library, int& added
       }
     }
   }
-  FreeAllModelObjects();
-  SetCurrentNetlistDefinitions(previous);
   return go_on;
 }
 

@@ -38,7 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   defs.scopes[2].scopeName = "X1";
   defs.scopes[3].scopeName = "X1.X2";
   defs.scopes[3].kind = kScopeKindMacro;
-  SetCurrentNetlistDefinitions(&defs);
 
   int lines = 0;
   while (!input.empty() && lines < 48) {
@@ -76,6 +75,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   SetDefineSeparators(true);
-  SetCurrentNetlistDefinitions(nullptr);
   return 0;
 }

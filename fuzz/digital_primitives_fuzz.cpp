@@ -82,6 +82,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   ClearAllDeviceLists();
   FreeAllModelObjects();
-  SetCurrentNetlistDefinitions(nullptr);
   return 0;
 }

@@ -54,12 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NetlistDefinitions defs;
     defs.scopes.assign(2, SubcircuitScope());
     defs.scopes[0].scopeName = kGlobalIncludeScopeName;
-    SetCurrentNetlistDefinitions(&defs);
     FindLibraryFileIndex(defs, name);
     FindLibraryFileIndex(defs, library.string());
     SearchEveryWay(defs);
     FreeLibraryFileList(defs);
-    SetCurrentNetlistDefinitions(nullptr);
   }
   if (fuzz::ReadFile(library) != text) fuzz::Fail("a search leaves the library as it was");
   if (!std::filesystem::is_directory(folder / "data")) fuzz::Fail("a search leaves the data folder");

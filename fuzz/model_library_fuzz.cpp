@@ -10,6 +10,7 @@
 
 #include "core/message_routes.h"
 #include "core/recording_message_sink.h"
+#include "engine/run_status.h"
 #include "fuzz/fuzz_input_file.h"
 #include "models/model_library_file.h"
 #include "models/model_type_table.h"
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ReadModelLibrary(again, copy) != 0 || again.entries.count != library.entries.count) std::abort();
   }
   std::remove(copy.c_str());
-  SortModelLibrary(library);
+  SortModelLibrary(library, ProgramRunStatus());
   std::remove(path.c_str());
   return 0;
 }

@@ -9,12 +9,12 @@
 #include "engine/simulation_options.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_statement.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/sim_model.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ResetForInput();
-  FreeAllModelObjects();
   ResetSimulationOptions();
 
   fuzz::Input input(data, size);
@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   defs.analysisActive = (mode & 1) != 0;
   defs.scopes.assign(2, SubcircuitScope());
   defs.scopes[0].scopeName = kGlobalIncludeScopeName;
-  SetCurrentNetlistDefinitions(&defs);
 
   int statements = 0;
   while (!input.empty() && statements < 64) {
@@ -41,11 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ToleranceRecord record;
     (void)SetToleranceRecord(record, 1.0, std::string_view(text).substr(used), spec);
   }
+  // The objects are made in a build of the input's own and go with it.
+  NetlistBuildState build;
+  build.definitions = &defs;
   for (size_t row = 0; row < defs.modelStatements.size(); ++row) {
-    (void)InstantiateModelForType(defs, kModelRequestPart, static_cast<int>(row));
+    (void)InstantiateModelForType(build, defs, kModelRequestPart, static_cast<int>(row));
   }
-
-  SetCurrentNetlistDefinitions(nullptr);
-  FreeAllModelObjects();
   return 0;
 }

@@ -53,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       std::remove(written.c_str());
     }
-    SetCurrentNetlistDefinitions(nullptr);
   }
   std::remove(path.c_str());
   return 0;

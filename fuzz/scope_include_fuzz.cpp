@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     defs.scopes[2].kind = kScopeKindMacro;
     defs.scopes[2].fileText = (fuzz::PrivateFolder() / "M.MAC").string();
     defs.defines.EnsureRows(3);
-    SetCurrentNetlistDefinitions(&defs);
     for (const int scope : {kCircuitScope, 2}) {
       (void)ReadScopeInclude(defs, ".INC \"A.INC\"", scope);
       for (const NetlistTextLine* line = defs.textLines.head; line != nullptr; line = line->next) {
@@ -32,7 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       defs.buildError = false;
     }
-    SetCurrentNetlistDefinitions(nullptr);
   }
   return 0;
 }

@@ -96,7 +96,6 @@ Reading ReadBuildAndSolve(const std::string& text) {
   SetRunStatus(nullptr);
   ClearAllDeviceLists();
   FreeAllModelObjects();
-  SetCurrentNetlistDefinitions(nullptr);
   return reading;
 }
 
@@ -140,7 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                          path.string(), "round_trip.ckt");
       ClearAllDeviceLists();
       FreeAllModelObjects();
-      SetCurrentNetlistDefinitions(nullptr);
     }
     // A write refused with a message writes nothing.
     if (written != kOk) {

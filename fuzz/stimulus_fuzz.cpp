@@ -8,6 +8,7 @@
 #include "core/case_compare.h"
 #include "fuzz/fuzz_support.h"
 #include "models/independent_source.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/part_builders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -17,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = UpperCased(input.Rest());
   SchematicItem part;
   TimeSource source;
-  if (ParseStimulus(source, text, part) == 0 && source.wave.waveKind == kWavePwl) {
+  NetlistBuildState build;
+  if (ParseStimulus(build, source, text, part) == 0 && source.wave.waveKind == kWavePwl) {
     (void)ExpandPwlRepeats(source.wave.pwl, 1e-3, nullptr);
   }
   return 0;

@@ -141,6 +141,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetRunStatus(nullptr);
   ClearAllDeviceLists();
   FreeAllModelObjects();
-  SetCurrentNetlistDefinitions(nullptr);
   return 0;
 }

@@ -483,10 +483,6 @@ int OpenModelLibrary(ModelLibrary& library, const std::string& path, RunStatus& 
   return 0;
 }
 
-int OpenModelLibrary(ModelLibrary& library, const std::string& path, bool report) {
-  return OpenModelLibrary(library, path, CurrentRunStatus(), report);
-}
-
 int WriteModelLibrary(ModelLibrary& library, const std::string& path) {
   CIOBase stream;
   if (const int error = stream.OpenWrite(path); error != 0) return error;
@@ -591,4 +587,3 @@ void SortModelLibrary(ModelLibrary& library, RunStatus& status) {
   library.modified = true;
 }
 
-void SortModelLibrary(ModelLibrary& library) { SortModelLibrary(library, CurrentRunStatus()); }

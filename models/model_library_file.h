@@ -61,7 +61,6 @@ int ReadModelLibrary(ModelLibrary& library, const std::string& path, bool report
 // in the current version. Without a free backup name the file is left as it is; a failed write
 // is shown (with `report`) and leaves the library marked modified. 0 or ReadModelLibrary's error.
 int OpenModelLibrary(ModelLibrary& library, const std::string& path, RunStatus& status, bool report = true);
-int OpenModelLibrary(ModelLibrary& library, const std::string& path, bool report = true);
 
 // Writes the library in the current version. 0 and the modified mark cleared, or the stream's
 // error with the mark kept and the old file untouched.
@@ -75,4 +74,3 @@ bool IsModelLibraryFile(const std::string& path);
 // in natural order (digit runs by value). Models of the digital types follow, in their order.
 // The status's message pane shows the progress by type while it sorts and its own text after.
 void SortModelLibrary(ModelLibrary& library, RunStatus& status);
-void SortModelLibrary(ModelLibrary& library);

@@ -112,7 +112,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
     EngineState& state = *context_.engine;
     state.integrationOrder = 1;
     context_.expr.values.temp = kStartTemperature;
-    result = UpdateRunTemperatures(state, kStartTemperature, /*preparing=*/true);
+    result = UpdateRunTemperatures(*build_, state, kStartTemperature, /*preparing=*/true);
   }
   if (result == kOk && kind != kKindTransient && probeRun) {
     const int unknowns = NumberStateVariables(context_.engine->nodeCount);
@@ -255,7 +255,7 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
   if (buildError != kOk) return buildError;
   if (releaseTextParts) ReleaseTextCircuitParts(*build_, context_, circuit_);
   SizeEngineState(circuit_, *build_, state);
-  int result = UpdateRunTemperatures(state, kStartTemperature, /*preparing=*/true);
+  int result = UpdateRunTemperatures(*build_, state, kStartTemperature, /*preparing=*/true);
   if (result != kOk) {
     ShowRunCode(circuit_, result);
     return kErrorReported;

@@ -244,7 +244,7 @@ int InterfaceScan::InsertInterfaces(const NamedNode& node, int direction) {
     SchematicItem& part = *ref.part;
     const int code = part.Definition();
     if (code == kDefinitionDigitalInput || code == kDefinitionDigitalOutput) {
-      return ReportPartError(part, kInterfaceOnMixedNodeId, std::string(ComponentDisplayName(code)));
+      return ReportPartError(&defs_, part, kInterfaceOnMixedNodeId, std::string(ComponentDisplayName(code)));
     }
     if (IsDigitalPin(&part, ref.pin) != 1) continue;
     if (direction == kDirectionDtoA && MarksDrivers() && SetAttribute(circuit_, part, " ISDTOA ", "TRUE") == nullptr) {
@@ -265,16 +265,16 @@ int InterfaceScan::InsertInterfaceSubcircuit(SchematicItem& part, const NodeRef&
                                              int direction) {
   NodeRef ground, power;
   if (!NodeAttribute(part, kAttrGroundNode, ground)) return kErrorReported;
-  if (ground.name.empty()) return ReportPartError(part, kMissingGroundNodeAtoDId);
+  if (ground.name.empty()) return ReportPartError(&defs_, part, kMissingGroundNodeAtoDId);
   if (!NodeAttribute(part, kAttrPowerNode, power)) return kErrorReported;
-  if (power.name.empty()) return ReportPartError(part, kMissingPowerNodeId);
+  if (power.name.empty()) return ReportPartError(&defs_, part, kMissingPowerNodeId);
 
   const SchematicPartNaming naming(part);
   const int row = FindPartModel(defs_, naming, kAttrIoModel);
   if (row < 0) return kErrorReported;
-  SimModel* io = InstantiateModelForType(defs_, kModelDigitalIo, row);
+  SimModel* io = InstantiateModelForType(build_, defs_, kModelDigitalIo, row);
   if (io == nullptr) return kErrorReported;
-  const int level = GetComponentIoLevel(run_, part);
+  const int level = GetComponentIoLevel(defs_, run_, part);
   const int name_row = kIoRowFirstAtoD + 2 * (level - 1) + (direction == kDirectionDtoA ? 1 : 0);
   const std::string subcircuit = IoModelText(*io, name_row);
   const std::string supply = IoModelText(*io, kIoRowDigpower);
@@ -326,7 +326,7 @@ class TextInterfaceScan : public InterfaceScan {
 
 bool TextInterfaceScan::NodeAttribute(SchematicItem& part, int attribute, NodeRef& node) {
   std::string text;
-  if (!ExpandPartAttribute(part, attribute, text)) return false;
+  if (!ExpandPartAttribute(&defs_, part, attribute, text)) return false;
   Trim(text);
   node = NodeRef{};
   if (text.empty()) return true;
@@ -424,7 +424,7 @@ int32_t SchematicInterfaceScan::LabelledNode(const std::string& name, int scope)
 // body finds by the same name.
 bool SchematicInterfaceScan::NodeAttribute(SchematicItem& part, int attribute, NodeRef& node) {
   std::string text;
-  if (!ExpandPartAttribute(part, attribute, text)) return false;
+  if (!ExpandPartAttribute(&defs_, part, attribute, text)) return false;
   Trim(text);
   node = NodeRef{};
   if (text.empty()) return true;
@@ -468,14 +468,14 @@ namespace {
 
 template <class Scan>
 int RunInterfaceScan(NetlistBuildState& build, const RunContext& run, Circuit& circuit) {
-  RunStatus& status = CurrentRunStatus();
+  RunStatus& status = run.Status();
   status.ShowStatusPrompt(StringText(kScanPromptId));
   int result = kOk;
   try {
     Scan scan(build, run, circuit);
     result = scan.Run();
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     result = kErrorReported;
   }
   status.ShowStatusPrompt(std::string());
@@ -497,10 +497,10 @@ void ClearInterfaceSupplies(NetlistBuildState& build) {
   build.interfaceSerial = 0;
 }
 
-int GetComponentIoLevel(const RunContext& run, SchematicItem& part) {
+int GetComponentIoLevel(NetlistDefinitions& defs, const RunContext& run, SchematicItem& part) {
   int level = run.options.DIGIOLVL > 0 ? run.options.DIGIOLVL : 1;
   std::string text;
-  if (ExpandPartAttribute(part, kAttrIoLevel, text) && !text.empty()) {
+  if (ExpandPartAttribute(&defs, part, kAttrIoLevel, text) && !text.empty()) {
     double value = 0.0;
     int error = 0;
     if (ParseConstant(text, value, error) && static_cast<int>(value) != 0) level = static_cast<int>(value);

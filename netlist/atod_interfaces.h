@@ -14,6 +14,7 @@
 class Circuit;
 class RunContext;
 struct NetlistBuildState;
+struct NetlistDefinitions;
 struct SchematicItem;
 
 // Splits the mixed nodes of the expanded text circuit (its pins still hold node-name entries)
@@ -33,7 +34,7 @@ void ClearInterfaceSupplies(NetlistBuildState& build);
 
 // The interface level of a digital part: its IO_LEVEL, else DIGIOLVL (1 when not positive),
 // kept within 1 to 4 (DIGIOLVL of `run`).
-int GetComponentIoLevel(const RunContext& run, SchematicItem& part);
+int GetComponentIoLevel(NetlistDefinitions& defs, const RunContext& run, SchematicItem& part);
 
 // Whether `word` stands in `text` preceded by a blank or ':' (or the start) and followed by a
 // blank, '=' or ';' (or the end).

@@ -197,7 +197,7 @@ int CheckNodeConnections(NetlistBuildState& build, Circuit& circuit, bool single
     count.assign(static_cast<size_t>(n) + 1, 0);
     last.assign(static_cast<size_t>(n) + 1, nullptr);
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return kErrorReported;
   }
   for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
@@ -214,24 +214,24 @@ int CheckNodeConnections(NetlistBuildState& build, Circuit& circuit, bool single
   for (int node = 1; node <= n; ++node) {
     const SchematicItem* part = last[static_cast<size_t>(node)];
     if (single_connection_check && count[static_cast<size_t>(node)] == 1) {
-      return ReportPartError(*part, kSingleConnectionId, NodeName(circuit, node));
+      return ReportPartError(build.definitions, *part, kSingleConnectionId, NodeName(circuit, node));
     }
     if (!single_connection_check && count[static_cast<size_t>(node)] == 0 && part != nullptr &&
         part->Definition() == kDefinitionDigitalOutput) {
-      return ReportPartError(*part, kUnconnectedOPinId, NodeName(circuit, node));
+      return ReportPartError(build.definitions, *part, kUnconnectedOPinId, NodeName(circuit, node));
     }
   }
   return kOk;
 }
 
-int CheckVoltageLoops(RunContext& run, Circuit& circuit, int analog_nodes) {
+int CheckVoltageLoops(NetlistBuildState& build, RunContext& run, Circuit& circuit, int analog_nodes) {
   std::vector<VoltageBranch> branches;
   std::vector<int> parent;
   try {
     branches = VoltageBranches(run, CircuitDefinitions(circuit).skipInductorLoopStatementGiven);
     parent.resize(static_cast<size_t>(analog_nodes) + 1);
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return kErrorReported;
   }
   std::iota(parent.begin(), parent.end(), 0);
@@ -252,7 +252,7 @@ int CheckVoltageLoops(RunContext& run, Circuit& circuit, int analog_nodes) {
       parent[static_cast<size_t>(ra)] = rb;
       continue;
     }
-    if (branch.part != nullptr) return ReportPartError(*branch.part, kVoltageLoopId);
+    if (branch.part != nullptr) return ReportPartError(build.definitions, *branch.part, kVoltageLoopId);
     ShowMessage("dE", circuit.window, kVoltageLoopId);
     return kErrorReported;
   }
@@ -266,7 +266,7 @@ int CheckDcPathToGround(NetlistBuildState& build, RunContext& run, Circuit& circ
     JoinDevices(run.deviceLists, graph);
     reached = graph.ReachedFromGround();
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return kErrorOutOfMemory;
   }
   int unreached = 0;

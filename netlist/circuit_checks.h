@@ -8,7 +8,7 @@ class RunContext;
 struct NetlistBuildState;
 
 int CheckNodeConnections(NetlistBuildState& build, Circuit& circuit, bool single_connection_check);
-int CheckVoltageLoops(RunContext& run, Circuit& circuit, int analog_nodes);
+int CheckVoltageLoops(NetlistBuildState& build, RunContext& run, Circuit& circuit, int analog_nodes);
 int CheckDcPathToGround(NetlistBuildState& build, RunContext& run, Circuit& circuit, int analog_nodes);
 // Magnetic core windings: the number of turns of each must be at least 1.
 int CheckCoreTurns(Circuit& circuit);

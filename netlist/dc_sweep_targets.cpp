@@ -61,9 +61,9 @@ bool ModelNamed(const SimModel& model, std::string_view name) {
          EqualsNoCase(std::string_view(q).substr(q.size() - name.size()), name);
 }
 
-void SetSweepModelParameter(const DcSweepVariable& v) {
+void SetSweepModelParameter(NetlistBuildState& build, const DcSweepVariable& v) {
   if (v.kind != kSweepVariableModelParameter || !IsModelType(v.modelType) || v.modelParameter < 0) return;
-  for (SimModel* model = ModelObjectList(v.modelType).head; model != nullptr; model = model->next) {
+  for (SimModel* model = build.modelObjects[static_cast<size_t>(v.modelType)].head; model != nullptr; model = model->next) {
     if (model->TextMode() || !ModelNamed(*model, v.modelName)) continue;
     if (static_cast<size_t>(v.modelParameter) < model->values.size()) {
       model->values[static_cast<size_t>(v.modelParameter)] = v.value;
@@ -89,7 +89,7 @@ int NetlistDcSweepTargets::ResolveSweepVariable(const SweepVariableText& text, D
       const int type = FindModelTypeByName(text.name);
       if (!IsModelType(type)) return kErrorFormat;
       bool found = false;
-      for (const SimModel* model = ModelObjectList(type).head; model != nullptr && !found; model = model->next) {
+      for (const SimModel* model = build_.modelObjects[static_cast<size_t>(type)].head; model != nullptr && !found; model = model->next) {
         found = !model->TextMode() && ModelNamed(*model, text.modelName);
       }
       if (!found) return kErrorFormat;
@@ -160,10 +160,10 @@ int NetlistDcSweepTargets::ApplySweepValues(EngineState& state, DcSweepVariable&
     ClearSweptDefine(build_);
     swept_ = false;
   }
-  RestoreNominalModelValues();
+  RestoreNominalModelValues(build_);
   // The values of a stepped analysis's run stay under the sweep's.
   if (SteppingRun* run = build_.activeStepping; run != nullptr) RewriteSteppedModelValues(*run);
-  SetSweepModelParameter(first);
-  SetSweepModelParameter(second);
-  return UpdateRunTemperatures(state, celsius);
+  SetSweepModelParameter(build_, first);
+  SetSweepModelParameter(build_, second);
+  return UpdateRunTemperatures(build_, state, celsius);
 }

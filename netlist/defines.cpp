@@ -193,7 +193,7 @@ int AddDefinition(NetlistDefinitions& defs, const std::string& name, const std::
     entry.lotText = lotText;
     defs.defines.Append(std::move(entry));
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(defs);
     return kErrorReported;
   }
   return kOk;
@@ -252,7 +252,7 @@ int DefineParams(NetlistDefinitions& defs, const std::string& statement, int sco
   CTokenArray tokens;
   const std::string text = UpperCased(JoinDefinitionLines(statement));
   if (tokens.Split(text.c_str(), CTokenArray::kElementNames) != kOk) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(defs);
     return kErrorReported;
   }
   try {
@@ -279,7 +279,7 @@ int DefineParams(NetlistDefinitions& defs, const std::string& statement, int sco
       }
     }
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(defs);
     return kErrorReported;
   }
   return kOk;

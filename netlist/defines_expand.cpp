@@ -258,7 +258,7 @@ int ExpandDefinesWith(NetlistDefinitions& defs, int scope, const std::string& te
     }
     out = std::move(work);
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(defs);
     return kErrorReported;
   }
   return kOk;
@@ -277,10 +277,12 @@ std::optional<std::string> ExpandAttribute(NetlistDefinitions& defs, const Schem
 }
 
 std::optional<std::string> GetPartAttributeExpanded(Circuit& circuit, const SchematicItem& part, int attributeId) {
+  NetlistDefinitions* defs = nullptr;
   try {
-    return ExpandAttribute(CircuitDefinitions(circuit), part, attributeId);
+    defs = &CircuitDefinitions(circuit);
+    return ExpandAttribute(*defs, part, attributeId);
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    if (defs != nullptr) AbortNetlistOnMemoryError(*defs);
     return std::nullopt;
   }
 }

@@ -154,7 +154,7 @@ int PrepareDefinitions(NetlistDefinitions& defs, int scope) {
       (*table.MutableRow(scope))[i].value = std::move(expanded);
     }
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(defs);
     return kErrorReported;
   }
   return kOk;

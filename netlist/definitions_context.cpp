@@ -6,7 +6,6 @@
 #include "circuit/schematic_item.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
-#include "core/program_state.h"
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "engine/device_list_table.h"
@@ -112,9 +111,7 @@ void WalkCircuitLinesForModels(NetlistDefinitions& defs) {
 
 }  // namespace
 
-NetlistDefinitions::~NetlistDefinitions() {
-  if (CurrentNetlistDefinitions() == this) SetCurrentNetlistDefinitions(nullptr);
-}
+NetlistDefinitions::~NetlistDefinitions() { ForgetDefinitionsInThreadBuilds(*this); }
 
 bool HasDotStatement(const NetlistDefinitions& defs, std::string_view keyword) {
   for (const NetlistTextLine* line = defs.textLines.head; line != nullptr; line = line->next) {
@@ -140,12 +137,9 @@ void DropAppendedTextLines(NetlistDefinitions& defs) {
   defs.textLinesEndRecorded = false;
 }
 
-NetlistDefinitions* CurrentNetlistDefinitions() { return CurrentNetlistBuild().definitions; }
-
-void SetCurrentNetlistDefinitions(NetlistDefinitions* defs) { CurrentNetlistBuild().definitions = defs; }
-
 int BeginNetlistDefinitions(NetlistBuildState& build, NetlistDefinitions& defs, RunContext& run, bool skipIncludeFile) {
   build.definitions = &defs;
+  build.runOptions = &run.options;
   defs.buildError = false;
   // Lines a build before this one appended and did not release are dropped first.
   DropAppendedTextLines(defs);
@@ -180,7 +174,7 @@ int BeginNetlistDefinitions(NetlistBuildState& build, NetlistDefinitions& defs, 
     circuit_scope.secondText = PathUpToFirstPoint(defs.fileName);
     circuit_scope.owner = defs.window;
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return kErrorReported;
   }
 
@@ -219,10 +213,10 @@ void FindLibraryFileIndex(NetlistDefinitions& defs, const std::string& name) {
   defs.libraryFiles.push_back(name);
 }
 
-NetlistDefinitions* AbortNetlistOnMemoryError() {
-  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+NetlistDefinitions* AbortNetlistOnMemoryError(NetlistBuildState& build) {
+  NetlistDefinitions* defs = build.definitions;
   if (defs == nullptr || defs->buildError) return defs;
-  ClearSimulationArrays(*defs, kReleaseAfterMemoryError);
+  ClearSimulationArrays(build, *defs, kReleaseAfterMemoryError);
   ShowMessage("dE", defs->window, kErrorOutOfMemory);
   defs->buildError = true;
   return defs;
@@ -243,18 +237,16 @@ void SetScopeNames(NetlistDefinitions& defs, int scope, const SchematicItem& par
   defs.scopes[static_cast<size_t>(scope)].scopeName = prefix.empty() ? part_name : prefix + "." + part_name;
 }
 
+void AbortNetlistOnMemoryError(NetlistDefinitions& defs) {
+  if (defs.buildError) return;
+  ClearSimulationArrays(defs, kReleaseAfterMemoryError);
+  ShowMessage("dE", defs.window, kErrorOutOfMemory);
+  defs.buildError = true;
+}
+
 std::string QualifyScopedName(const NetlistDefinitions& defs, std::string_view name, int scope) {
   // Each branch returns the text it makes: a top-level name, the commonest, is made in place.
   if (scope == kGlobalIncludeScope) return std::string(kGlobalIncludeScopeName) + "." + UpperCased(name);
   if (scope <= kCircuitScope || scope >= static_cast<int>(defs.scopes.size())) return UpperCased(name);
   return UpperCased(defs.scopes[scope].scopeName) + "." + UpperCased(name);
 }
-
-namespace {
-
-// Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kDefinitionsContextReset([] {
-  CurrentNetlistBuild().definitions = nullptr;
-});
-
-}  // namespace

@@ -95,7 +95,7 @@ struct NetlistErrorLocation {
 
 struct NetlistDefinitions {
   NetlistDefinitions() = default;
-  // Definitions that go while they are the build's current ones stop being current.
+  // Definitions that go stop being the definitions of any build on their thread.
   ~NetlistDefinitions();
   NetlistDefinitions(const NetlistDefinitions&) = delete;
   NetlistDefinitions& operator=(const NetlistDefinitions&) = delete;
@@ -155,11 +155,6 @@ bool HasDotStatement(const NetlistDefinitions& defs, std::string_view keyword);
 // recorded.
 void DropAppendedTextLines(NetlistDefinitions& defs);
 
-// The definitions context of the build in progress (set by BeginNetlistDefinitions); null
-// between builds.
-NetlistDefinitions* CurrentNetlistDefinitions();
-void SetCurrentNetlistDefinitions(NetlistDefinitions* defs);
-
 // Makes the definitions the build's, resets the circuit's per-build state (and the build's
 // reader) and collects its definitions; `skipIncludeFile` leaves the global include file unread.
 // The option values of `run` are read from the settings' texts. 0 or an error code (reported).
@@ -198,8 +193,11 @@ int ReadGlobalIncludeFile(NetlistDefinitions& defs, const std::string& path);
 void FindLibraryFileIndex(NetlistDefinitions& defs, const std::string& name);
 
 // The one out-of-memory exit of a netlist build: releases the build's data, shows "Insufficient
-// memory." once and fails the build. Returns the build in progress (null when none).
-NetlistDefinitions* AbortNetlistOnMemoryError();
+// memory." once and fails the build. Returns the build's definitions (null when it has none).
+NetlistDefinitions* AbortNetlistOnMemoryError(NetlistBuildState& build);
+// The same for a stage that works in the definitions alone: their tables are released at once,
+// what the build keeps for them when the failed build is finished.
+void AbortNetlistOnMemoryError(NetlistDefinitions& defs);
 
 // Appends a scope row to the table, with its row of definitions; the new scope's number.
 int AddSubcircuitScope(NetlistDefinitions& defs);

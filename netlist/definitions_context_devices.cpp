@@ -27,7 +27,7 @@ constexpr int kInductorFoundTwice = 10801;
 Resistor* AddResistorDevice(NetlistBuildState& build, double value, int node_a, int node_b) {
   auto* r = static_cast<Resistor*>(ListAddNew(build.run->deviceLists[kResistorList], kResistorTag));
   if (r == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return nullptr;
   }
   r->nominalValue = r->value = value;
@@ -39,7 +39,7 @@ Resistor* AddResistorDevice(NetlistBuildState& build, double value, int node_a, 
 Capacitor* AddCapacitorDevice(NetlistBuildState& build, double value, int node_b, int node_a) {
   auto* c = static_cast<Capacitor*>(ListAddNew(build.run->deviceLists[kCapacitorList], kCapacitorTag));
   if (c == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return nullptr;
   }
   c->nominalValue = c->value = value;
@@ -52,7 +52,7 @@ Capacitor* AddCapacitorDevice(NetlistBuildState& build, double value, int node_b
 TimeSource* AddSourceDevice(NetlistBuildState& build, int plus, int minus, int kind, double value) {
   auto* source = static_cast<TimeSource*>(ListAddNew(build.run->deviceLists[kIndependentSourceList], kSourceTag));
   if (source == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return nullptr;
   }
   source->plusNode = plus;

@@ -107,7 +107,7 @@ int ScanDefinitionsText(NetlistDefinitions& defs, const std::string& text, int s
       }
     }
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(defs);
     return kErrorReported;
   }
   return kOk;

@@ -127,7 +127,7 @@ bool AddExpressionText(NetlistBuildState& build, const SchematicItem& part, std:
   try {
     build.pendingExpressions.push_back({&part, std::move(text), target, constant, use});
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return false;
   }
   return true;
@@ -148,7 +148,7 @@ void CompileDeviceExpressions(NetlistBuildState& build, RunContext& run, Circuit
   try {
     engine->SizeVectors(nodes, unknowns - nodes, CountIntegratedStates(run.deviceLists));
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return;
   }
   const DeviceExpressionView view(*engine, circuit, *defs);
@@ -161,7 +161,7 @@ void CompileDeviceExpressions(NetlistBuildState& build, RunContext& run, Circuit
       error = kErrorOutOfMemory;
     }
     if (error == kErrorOutOfMemory) {
-      AbortNetlistOnMemoryError();
+      AbortNetlistOnMemoryError(build);
       return;
     }
     if (error != kOk) {

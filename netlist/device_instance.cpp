@@ -54,7 +54,7 @@ DeviceInstance* AddModelDeviceInstance(NetlistBuildState& build, DeviceRecord* d
     instance->qualifiedName = std::move(qualified);
   } catch (const std::bad_alloc&) {
     delete instance;
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return nullptr;
   }
   instance->tag = 9;
@@ -151,7 +151,7 @@ int MakeInternalNode(NetlistBuildState& netlist_build, SchematicItem& part, doub
   try {
     NameInternalNode(*defs, build, part, suffix, number);
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(netlist_build);
     return -1;
   }
   return number;
@@ -186,7 +186,7 @@ SimModel* BindPartModel(NetlistBuildState& build, SchematicItem& part) {
     SetBuildError(build);
     return nullptr;
   }
-  SimModel* model = InstantiateModelForType(*defs, kModelRequestPart, row);
+  SimModel* model = InstantiateModelForType(build, *defs, kModelRequestPart, row);
   if (model == nullptr) SetBuildError(build);
   return model;
 }

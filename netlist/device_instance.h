@@ -71,11 +71,10 @@ class DeviceInstanceIndex {
   int shift_ = 0;            // 64 less the bits of a slot number
 };
 
-// Shows an error about the part being built (its "Part:" line names it), which fails the build;
-// returns kErrorReported.
+// Shows an error about the part being built (its "Part:" line names it) in the window of the
+// build's definitions, which fails the build; returns kErrorReported.
 template <class... Args>
-int ReportPartError(const SchematicItem& part, int id, const Args&... args) {
-  const NetlistDefinitions* defs = CurrentNetlistDefinitions();
+int ReportPartError(const NetlistDefinitions* defs, const SchematicItem& part, int id, const Args&... args) {
   ShowMessage("dNE", defs ? defs->window : nullptr, static_cast<const MessageComponent*>(PartSubject(part)), id,
               args...);
   return kErrorReported;

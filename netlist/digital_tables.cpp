@@ -104,24 +104,24 @@ std::vector<double> ModelParameterValues(const SimModel& model, int type) {
 }
 
 // The model object of an attribute of the part; null after the message.
-SimModel* DigitalPartModel(NetlistDefinitions& defs, SchematicItem& part, int attribute) {
+SimModel* DigitalPartModel(NetlistBuildState& build, NetlistDefinitions& defs, SchematicItem& part, int attribute) {
   const SchematicPartNaming naming(part);
   const int row = FindPartModel(defs, naming, attribute);
   if (row < 0) return nullptr;
-  return InstantiateModelForType(defs, kModelRequestPart, row);
+  return InstantiateModelForType(build, defs, kModelRequestPart, row);
 }
 
 // MNTYMXDLY of the part: 1 minimum, 2 typical, 3 maximum, 4 worst case; DIGMNTYMX when it is
 // empty or 0. -1 after a message.
-int GetDigitalDelayMode(const RunContext& run, SchematicItem& part) {
+int GetDigitalDelayMode(NetlistDefinitions& defs, const RunContext& run, SchematicItem& part) {
   int mode = run.options.DIGMNTYMX;
   std::string text;
-  if (!ExpandPartAttribute(part, kAttrMinTypMaxDelay, text)) return -1;
+  if (!ExpandPartAttribute(&defs, part, kAttrMinTypMaxDelay, text)) return -1;
   if (!text.empty()) {
     double value = 0.0;
     int error = 0;
     if (!ParseConstant(text, value, error) || value < 0.0 || value > 4.0) {
-      ReportPartError(part, kIllegalDelayModeId, text);
+      ReportPartError(&defs, part, kIllegalDelayModeId, text);
       return -1;
     }
     if (static_cast<int>(value) != 0) mode = static_cast<int>(value);
@@ -130,11 +130,11 @@ int GetDigitalDelayMode(const RunContext& run, SchematicItem& part) {
 }
 
 // The record of a LOGICEXP, PINDLY or CONSTRAINT part read from its text; false after a message.
-bool ReadPrimitiveText(const RunContext& run, SchematicItem& part, int code, DigitalDeviceSpec& spec) {
+bool ReadPrimitiveText(NetlistDefinitions& defs, const RunContext& run, SchematicItem& part, int code, DigitalDeviceSpec& spec) {
   const LibraryComponent* component = part.component;
   PrimitivePins pins;
   pins.names = GetComponentPinNames(component);
-  if (pins.names.size() != part.pinNodes.size()) return ReportPartError(part, kTextPrimitivePinCountId) == kOk;
+  if (pins.names.size() != part.pinNodes.size()) return ReportPartError(&defs, part, kTextPrimitivePinCountId) == kOk;
   const int kind = RunningAnalysisKind();
   pins.analysisMask = kind >= 0 ? 1u << kind : 1u;
   pins.errorDefault = run.options.DIGERRDEFAULT > 0 ? run.options.DIGERRDEFAULT : 20;
@@ -143,13 +143,13 @@ bool ReadPrimitiveText(const RunContext& run, SchematicItem& part, int code, Dig
   PrimitiveTextError error;
   int rc = kOk;
   if (code == kPrimitiveLogicExp) {
-    if (!ExpandPartAttribute(part, kAttrLogic, text)) return false;
+    if (!ExpandPartAttribute(&defs, part, kAttrLogic, text)) return false;
     pins.inputs = component != nullptr ? component->CountPins('i') : 0;
     LogicExpPrimitive record;
     rc = ParseLogicExpPrimitive(pins, text, record, error);
     if (rc == kOk) spec.text = std::make_shared<DigitalTextPrimitive>(std::move(record));
   } else if (code == kPrimitivePinDelay) {
-    if (!ExpandPartAttribute(part, kAttrPinDelay, text)) return false;
+    if (!ExpandPartAttribute(&defs, part, kAttrPinDelay, text)) return false;
     pins.inputs = component != nullptr ? component->CountPins('i') : 0;
     pins.enables = component != nullptr ? component->CountPins('e') : 0;
     pins.references = component != nullptr ? component->CountPins('r') : 0;
@@ -157,7 +157,7 @@ bool ReadPrimitiveText(const RunContext& run, SchematicItem& part, int code, Dig
     rc = ParsePinDelayPrimitive(pins, text, record, error);
     if (rc == kOk) spec.text = std::make_shared<DigitalTextPrimitive>(std::move(record));
   } else {
-    if (!ExpandPartAttribute(part, kAttrConstraint, text)) return false;
+    if (!ExpandPartAttribute(&defs, part, kAttrConstraint, text)) return false;
     pins.inputs = static_cast<int32_t>(pins.names.size());
     ConstraintPrimitive record;
     rc = ParseConstraintPrimitive(pins, text, record, error);
@@ -166,10 +166,10 @@ bool ReadPrimitiveText(const RunContext& run, SchematicItem& part, int code, Dig
   if (rc == kErrorOutOfMemory) throw std::bad_alloc();
   if (rc != kOk) {
     switch (error.args.size()) {
-      case 0: ReportPartError(part, error.id); break;
-      case 1: ReportPartError(part, error.id, error.args[0]); break;
-      case 2: ReportPartError(part, error.id, error.args[0], error.args[1]); break;
-      default: ReportPartError(part, error.id, error.args[0], error.args[1], error.args[2]); break;
+      case 0: ReportPartError(&defs, part, error.id); break;
+      case 1: ReportPartError(&defs, part, error.id, error.args[0]); break;
+      case 2: ReportPartError(&defs, part, error.id, error.args[0], error.args[1]); break;
+      default: ReportPartError(&defs, part, error.id, error.args[0], error.args[1], error.args[2]); break;
     }
     return false;
   }
@@ -178,27 +178,27 @@ bool ReadPrimitiveText(const RunContext& run, SchematicItem& part, int code, Dig
   const size_t inputs = code == kPrimitiveLogicExp   ? static_cast<size_t>(pins.inputs)
                         : code == kPrimitivePinDelay ? static_cast<size_t>(pins.inputs + pins.enables + pins.references)
                                                      : part.pinNodes.size();
-  if (inputs > part.pinNodes.size()) return ReportPartError(part, kTextPrimitivePinCountId) == kOk;
+  if (inputs > part.pinNodes.size()) return ReportPartError(&defs, part, kTextPrimitivePinCountId) == kOk;
   spec.inputs.assign(part.pinNodes.begin(), part.pinNodes.begin() + static_cast<std::ptrdiff_t>(inputs));
   spec.outputs.assign(part.pinNodes.begin() + static_cast<std::ptrdiff_t>(inputs), part.pinNodes.end());
   if (code == kPrimitivePinDelay && spec.outputs.size() != static_cast<size_t>(pins.inputs)) {
-    return ReportPartError(part, kTextPrimitivePinCountId) == kOk;
+    return ReportPartError(&defs, part, kTextPrimitivePinCountId) == kOk;
   }
   return true;
 }
 
 // The description of one part; false after a message.
-bool DescribeDigitalPart(const RunContext& run, NetlistDefinitions& defs, SchematicItem& part, int code,
+bool DescribeDigitalPart(NetlistBuildState& build, const RunContext& run, NetlistDefinitions& defs, SchematicItem& part, int code,
                          DigitalDeviceSpec& spec) {
   spec.code = code;
   spec.modelType = part.DefinitionModelType();
   spec.name = GetAttributeValue(&part, kAttrPart);
   if (spec.modelType >= 0) {
-    SimModel* timing = DigitalPartModel(defs, part, kAttrTimingModel);
+    SimModel* timing = DigitalPartModel(build, defs, part, kAttrTimingModel);
     if (timing == nullptr) return false;
     spec.timing = ModelParameterValues(*timing, spec.modelType);
   }
-  SimModel* io = DigitalPartModel(defs, part, kAttrIoModel);
+  SimModel* io = DigitalPartModel(build, defs, part, kAttrIoModel);
   if (io == nullptr) return false;
   const std::vector<double> io_values = ModelParameterValues(*io, kModelDigitalIo);
   auto io_value = [&](size_t row, double fallback) { return io_values[row] >= 0.0 ? io_values[row] : fallback; };
@@ -211,12 +211,12 @@ bool DescribeDigitalPart(const RunContext& run, NetlistDefinitions& defs, Schema
 
   if (GetAttributeValue(&part, kAttrIsDtoA).starts_with('T')) {
     spec.dtoa.drives = true;
-    spec.dtoa.ioLevel = GetComponentIoLevel(run, part);
+    spec.dtoa.ioLevel = GetComponentIoLevel(defs, run, part);
     const auto level_row = static_cast<size_t>(spec.dtoa.ioLevel - 1);
     spec.dtoa.switchLowHigh = io_value(kIoSwitchLowHighRow + level_row, 0.0);
     spec.dtoa.switchHighLow = io_value(kIoSwitchHighLowRow + level_row, 0.0);
   }
-  spec.delayMode = GetDigitalDelayMode(run, part);
+  spec.delayMode = GetDigitalDelayMode(defs, run, part);
   if (spec.delayMode < 0) return false;
 
   const std::vector<int32_t>& pins = part.pinNodes;
@@ -227,7 +227,7 @@ bool DescribeDigitalPart(const RunContext& run, NetlistDefinitions& defs, Schema
     spec.outputs = pins;
     return true;
   }
-  if (IsTextPrimitive(code)) return ReadPrimitiveText(run, part, code, spec);
+  if (IsTextPrimitive(code)) return ReadPrimitiveText(defs, run, part, code, spec);
   const size_t outputs = HoldsTwoOutputs(code) ? 2 : 1;
   if (count < outputs) return false;
   spec.inputs.assign(pins.begin(), pins.end() - static_cast<std::ptrdiff_t>(outputs));
@@ -239,10 +239,10 @@ bool DescribeDigitalPart(const RunContext& run, NetlistDefinitions& defs, Schema
 }
 
 // The pattern of a STIM part (device number `device`); false after a message.
-bool ReadStimulus(SchematicItem& part, int32_t device, std::vector<StimulusGenerator>& stimuli) {
+bool ReadStimulus(NetlistDefinitions& defs, SchematicItem& part, int32_t device, std::vector<StimulusGenerator>& stimuli) {
   std::string command, format, timestep;
-  if (!ExpandPartAttribute(part, kAttrCommand, command) || !ExpandPartAttribute(part, kAttrFormat, format) ||
-      !ExpandPartAttribute(part, kAttrTimeStep, timestep)) {
+  if (!ExpandPartAttribute(&defs, part, kAttrCommand, command) || !ExpandPartAttribute(&defs, part, kAttrFormat, format) ||
+      !ExpandPartAttribute(&defs, part, kAttrTimeStep, timestep)) {
     return false;
   }
   StimulusGenerator generator;
@@ -251,7 +251,7 @@ bool ReadStimulus(SchematicItem& part, int32_t device, std::vector<StimulusGener
   const double step = timestep.empty() ? 0.0 : ParseNumber(timestep);
   const int id = ParseStimulusPattern(command, format, static_cast<int>(part.pinNodes.size()), step, generator, argument);
   if (id != kOk) {
-    ReportPartError(part, id, argument);
+    ReportPartError(&defs, part, id, argument);
     return false;
   }
   stimuli.push_back(std::move(generator));
@@ -260,7 +260,7 @@ bool ReadStimulus(SchematicItem& part, int32_t device, std::vector<StimulusGener
 
 // The signals of a file stimulus's pins: the words of its SIGNAMES, then the names of the pins'
 // nodes.
-std::vector<std::string> FileStimulusSignals(Circuit& circuit, SchematicItem& part, const std::string& signames) {
+std::vector<std::string> FileStimulusSignals(NetlistDefinitions& defs, Circuit& circuit, SchematicItem& part, const std::string& signames) {
   std::vector<std::string> words;
   std::string word;
   for (const char c : signames + " ") {
@@ -271,7 +271,7 @@ std::vector<std::string> FileStimulusSignals(Circuit& circuit, SchematicItem& pa
       word += c;
     }
   }
-  const std::vector<NodeNameEntry>& table = NodeNameTable(*CurrentNetlistDefinitions());
+  const std::vector<NodeNameEntry>& table = NodeNameTable(defs);
   std::vector<std::string> signals;
   for (size_t pin = 0; pin < part.pinNodes.size(); ++pin) {
     if (pin < words.size()) {
@@ -295,9 +295,9 @@ std::vector<std::string> FileStimulusSignals(Circuit& circuit, SchematicItem& pa
 }
 
 // The stimulus of an FSTIM part (device number `device`) from its FILE; false after a message.
-bool ParseStimulusTimescale(Circuit& circuit, SchematicItem& part, int32_t device, std::vector<StimulusGenerator>& stimuli) {
+bool ParseStimulusTimescale(NetlistDefinitions& defs, Circuit& circuit, SchematicItem& part, int32_t device, std::vector<StimulusGenerator>& stimuli) {
   std::string file, signames;
-  if (!ExpandPartAttribute(part, kAttrFile, file) || !ExpandPartAttribute(part, kAttrSigNames, signames)) return false;
+  if (!ExpandPartAttribute(&defs, part, kAttrFile, file) || !ExpandPartAttribute(&defs, part, kAttrSigNames, signames)) return false;
   std::erase(file, '"');
   Trim(file);
   std::string path = file;
@@ -307,7 +307,7 @@ bool ParseStimulusTimescale(Circuit& circuit, SchematicItem& part, int32_t devic
     std::ifstream in(path, std::ios::binary);
     if (!in) {
       SetLastErrorText(path);  // the message shows the pending text
-      ReportPartError(part, kErrorFileNotFound);
+      ReportPartError(&defs, part, kErrorFileNotFound);
       return false;
     }
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -315,16 +315,16 @@ bool ParseStimulusTimescale(Circuit& circuit, SchematicItem& part, int32_t devic
   StimulusGenerator generator;
   generator.device = device;
   StimulusFileError error;
-  if (ParseStimulusFile(text, FileStimulusSignals(circuit, part, signames), file, generator, error) != kOk) {
-    if (error.line > 0) SetSpiceErrorPosition(CurrentNetlistDefinitions(), path, error.line);
+  if (ParseStimulusFile(text, FileStimulusSignals(defs, circuit, part, signames), file, generator, error) != kOk) {
+    if (error.line > 0) SetSpiceErrorPosition(&defs, path, error.line);
     if (error.number != 0) {
-      ReportPartError(part, error.id, error.number);
+      ReportPartError(&defs, part, error.id, error.number);
       return false;
     }
     switch (error.args.size()) {
-      case 0: ReportPartError(part, error.id); break;
-      case 1: ReportPartError(part, error.id, error.args[0]); break;
-      default: ReportPartError(part, error.id, error.args[0], error.args[1]); break;
+      case 0: ReportPartError(&defs, part, error.id); break;
+      case 1: ReportPartError(&defs, part, error.id, error.args[0]); break;
+      default: ReportPartError(&defs, part, error.id, error.args[0], error.args[1]); break;
     }
     return false;
   }
@@ -334,11 +334,11 @@ bool ParseStimulusTimescale(Circuit& circuit, SchematicItem& part, int32_t devic
 
 // The one-bit pattern of a DIGITAL SWITCH (its position: bit 0 of the part's style word set is 1)
 // or a DIGITAL STATE (its VALUE) from the start of the run; false after a message.
-bool ReadFixedStimulus(SchematicItem& part, int code, int32_t device, std::vector<StimulusGenerator>& stimuli) {
+bool ReadFixedStimulus(NetlistDefinitions& defs, SchematicItem& part, int code, int32_t device, std::vector<StimulusGenerator>& stimuli) {
   std::string value;
   if (code == kPrimitiveDigitalSwitch) {
     value = (part.style & 1) != 0 ? "1" : "0";
-  } else if (!ExpandPartAttribute(part, kAttrValue, value)) {
+  } else if (!ExpandPartAttribute(&defs, part, kAttrValue, value)) {
     return false;
   }
   Trim(value);
@@ -347,7 +347,7 @@ bool ReadFixedStimulus(SchematicItem& part, int code, int32_t device, std::vecto
   std::string argument;
   const int id = ParseStimulusPattern("0 " + value, "1", static_cast<int>(part.pinNodes.size()), 0.0, generator, argument);
   if (id != kOk) {
-    ReportPartError(part, id, argument);
+    ReportPartError(&defs, part, id, argument);
     return false;
   }
   stimuli.push_back(std::move(generator));
@@ -370,30 +370,30 @@ int32_t GlobalDigitalNode(Circuit& circuit, std::string_view name) {
 double PositiveOptionOr(double value, double fallback) { return value > 0.0 ? value : fallback; }
 
 // Reports a fuse text's refusal naming the part; `path` (a JEDEC file) gets the failing line.
-bool ReportPldFuseError(SchematicItem& part, const PldFuseError& error, const std::string& path) {
-  if (!path.empty() && error.line > 0) SetSpiceErrorPosition(CurrentNetlistDefinitions(), path, error.line);
+bool ReportPldFuseError(NetlistDefinitions& defs, SchematicItem& part, const PldFuseError& error, const std::string& path) {
+  if (!path.empty() && error.line > 0) SetSpiceErrorPosition(&defs, path, error.line);
   if (error.id == 13235) {
-    ReportPartError(part, error.id, error.letter);
+    ReportPartError(&defs, part, error.id, error.letter);
   } else if (error.id == 13241 || error.id == 13249) {
-    ReportPartError(part, error.id, error.number);
+    ReportPartError(&defs, part, error.id, error.number);
   } else {
-    ReportPartError(part, error.id);
+    ReportPartError(&defs, part, error.id);
   }
   return false;
 }
 
 // The fuse map of a PLD part from its DATA text, for an array of `fuse_count` fuses. False after
 // a message.
-bool ReadPldDataAttribute(SchematicItem& part, int32_t fuse_count, PldFuseMap& map) {
+bool ReadPldDataAttribute(NetlistDefinitions& defs, SchematicItem& part, int32_t fuse_count, PldFuseMap& map) {
   std::string data;
-  if (!ExpandPartAttribute(part, kAttrData, data)) return false;
+  if (!ExpandPartAttribute(&defs, part, kAttrData, data)) return false;
   PldFuseError error;
-  return ReadPldDataText(data, fuse_count, map, error) == kOk || ReportPldFuseError(part, error, std::string());
+  return ReadPldDataText(data, fuse_count, map, error) == kOk || ReportPldFuseError(defs, part, error, std::string());
 }
 
 // The fuse map of a PLD part from the JEDEC file `file` (looked for in the data folder when it
 // names none). False after a message.
-bool ReadJedecFile(SchematicItem& part, const std::string& file, PldFuseMap& map) {
+bool ReadJedecFile(NetlistDefinitions& defs, SchematicItem& part, const std::string& file, PldFuseMap& map) {
   std::string path = file;
   ResolveDataPath(path);
   std::string text;
@@ -408,23 +408,23 @@ bool ReadJedecFile(SchematicItem& part, const std::string& file, PldFuseMap& map
     }
     if (!in.good() && !in.eof()) {
       SetLastErrorText(path);  // the message shows the pending text
-      ReportPartError(part, kErrorFileNotFound);
+      ReportPartError(&defs, part, kErrorFileNotFound);
       return false;
     }
   }
   PldFuseError error;
-  return ReadJedecText(text, map, error) == kOk || ReportPldFuseError(part, error, path);
+  return ReadJedecText(text, map, error) == kOk || ReportPldFuseError(defs, part, error, path);
 }
 
 // The fuse map of a PLD part: from the JEDEC file its FILE names, else from its DATA text for an
 // array of `fuse_count` fuses. False after a message.
-bool ReadPldFuseData(SchematicItem& part, int32_t fuse_count, PldFuseMap& map) {
+bool ReadPldFuseData(NetlistDefinitions& defs, SchematicItem& part, int32_t fuse_count, PldFuseMap& map) {
   std::string file;
-  if (!ExpandPartAttribute(part, kAttrFile, file)) return false;
+  if (!ExpandPartAttribute(&defs, part, kAttrFile, file)) return false;
   std::erase(file, '"');
   Trim(file);
-  if (file.empty()) return ReadPldDataAttribute(part, fuse_count, map);
-  return ReadJedecFile(part, file, map);
+  if (file.empty()) return ReadPldDataAttribute(defs, part, fuse_count, map);
+  return ReadJedecFile(defs, part, file, map);
 }
 
 // A timing-model value of the device description, or the type's default when the model leaves
@@ -438,14 +438,14 @@ double PldModelValue(const DigitalDeviceSpec& spec, int row) {
 // An ADC part: a device that reads its convert pin and drives its status, over-range and data
 // pins (its first three pins are its analog record's), linked to that record. False after a
 // message.
-bool AppendAdcDevice(const RunContext& run, NetlistDefinitions& defs, SchematicItem& part,
+bool AppendAdcDevice(NetlistBuildState& build, const RunContext& run, NetlistDefinitions& defs, SchematicItem& part,
                      std::vector<DigitalDeviceSpec>& devices) {
   constexpr size_t kConvertPin = 3;
   constexpr size_t kLeastPins = 7;  // input, reference, ground, convert, status, over-range, a bit
   DigitalDeviceSpec spec;
-  if (!DescribeDigitalPart(run, defs, part, kPrimitiveAdc, spec)) return false;
+  if (!DescribeDigitalPart(build, run, defs, part, kPrimitiveAdc, spec)) return false;
   const std::vector<int32_t>& pins = part.pinNodes;
-  if (pins.size() < kLeastPins) return ReportPartError(part, kTextPrimitivePinCountId) == kOk;
+  if (pins.size() < kLeastPins) return ReportPartError(&defs, part, kTextPrimitivePinCountId) == kOk;
   spec.inputs.assign(1, pins[kConvertPin]);
   spec.outputs.assign(pins.begin() + kConvertPin + 1, pins.end());
   devices.push_back(std::move(spec));
@@ -455,18 +455,18 @@ bool AppendAdcDevice(const RunContext& run, NetlistDefinitions& defs, SchematicI
 
 // A PLD array part: one device per output, each reading the inputs its fuses connect (negated
 // nodes for the complemented ones). False after a message.
-bool AppendPldDevices(const RunContext& run, NetlistDefinitions& defs, SchematicItem& part, int code,
+bool AppendPldDevices(NetlistBuildState& build, const RunContext& run, NetlistDefinitions& defs, SchematicItem& part, int code,
                       std::vector<DigitalDeviceSpec>& devices) {
   DigitalDeviceSpec spec;
-  if (!DescribeDigitalPart(run, defs, part, code, spec)) return false;
+  if (!DescribeDigitalPart(build, run, defs, part, code, spec)) return false;
   const std::vector<int32_t>& pins = part.pinNodes;
   const int outputs = part.component != nullptr ? part.component->secondCount : 0;
-  if (outputs < 1 || static_cast<size_t>(outputs) > pins.size()) return ReportPartError(part, kTextPrimitivePinCountId) == kOk;
+  if (outputs < 1 || static_cast<size_t>(outputs) > pins.size()) return ReportPartError(&defs, part, kTextPrimitivePinCountId) == kOk;
   const int inputs = static_cast<int>(pins.size()) - outputs;
   const bool complement = IsComplementPldKind(code);
   const int64_t data_fuses = static_cast<int64_t>(inputs) * outputs * (complement ? 2 : 1);
   PldFuseMap map;
-  if (!ReadPldFuseData(part, static_cast<int32_t>(std::min<int64_t>(data_fuses, kMostPldFuses)), map)) return false;
+  if (!ReadPldFuseData(defs, part, static_cast<int32_t>(std::min<int64_t>(data_fuses, kMostPldFuses)), map)) return false;
   const PldFuseLayout layout =
       map.fromFile ? FilePldLayout(inputs, complement, PldModelValue(spec, kPldOffsetRow),
                                    PldModelValue(spec, kPldComplementOffsetRow), PldModelValue(spec, kPldInScaleRow),
@@ -475,7 +475,7 @@ bool AppendPldDevices(const RunContext& run, NetlistDefinitions& defs, Schematic
   const std::vector<int32_t> input_nodes(pins.begin(), pins.begin() + inputs);
   std::vector<std::vector<int32_t>> reads;
   if (const int id = PldOutputInputs(map, layout, input_nodes, outputs, complement, reads); id != kOk) {
-    ReportPartError(part, id);
+    ReportPartError(&defs, part, id);
     return false;
   }
   for (int k = 0; k < outputs; ++k) {
@@ -499,7 +499,7 @@ int DigitalDeviceCountOfPart(const SchematicItem& part) {
   return 1;
 }
 
-int BuildDigitalTables(const NetlistBuildState& build, RunContext& run, Circuit& circuit) {
+int BuildDigitalTables(NetlistBuildState& build, RunContext& run, Circuit& circuit) {
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   try {
     std::vector<DigitalDeviceSpec> devices;
@@ -517,25 +517,25 @@ int BuildDigitalTables(const NetlistBuildState& build, RunContext& run, Circuit&
         continue;
       }
       if (IsPldKind(code)) {
-        if (!AppendPldDevices(run, defs, *part, code, devices)) return kErrorReported;
+        if (!AppendPldDevices(build, run, defs, *part, code, devices)) return kErrorReported;
         continue;
       }
       if (code == kPrimitiveAdc) {
-        if (!AppendAdcDevice(run, defs, *part, devices)) return kErrorReported;
+        if (!AppendAdcDevice(build, run, defs, *part, devices)) return kErrorReported;
         continue;
       }
-      if (!EngineEvaluates(code)) return ReportPartError(*part, kDigitalKindNotSimulatedId, std::string(ComponentDisplayName(code)));
+      if (!EngineEvaluates(code)) return ReportPartError(build.definitions, *part, kDigitalKindNotSimulatedId, std::string(ComponentDisplayName(code)));
       DigitalDeviceSpec spec;
-      if (!DescribeDigitalPart(run, defs, *part, code, spec)) return kErrorReported;
+      if (!DescribeDigitalPart(build, run, defs, *part, code, spec)) return kErrorReported;
       devices.push_back(std::move(spec));
-      if (code == kPrimitiveStim && !ReadStimulus(*part, static_cast<int32_t>(devices.size()), stimuli)) {
+      if (code == kPrimitiveStim && !ReadStimulus(defs, *part, static_cast<int32_t>(devices.size()), stimuli)) {
         return kErrorReported;
       }
-      if (code == kPrimitiveFileStim && !ParseStimulusTimescale(circuit, *part, static_cast<int32_t>(devices.size()), stimuli)) {
+      if (code == kPrimitiveFileStim && !ParseStimulusTimescale(defs, circuit, *part, static_cast<int32_t>(devices.size()), stimuli)) {
         return kErrorReported;
       }
       if ((code == kPrimitiveDigitalSwitch || code == kPrimitiveDigitalState) &&
-          !ReadFixedStimulus(*part, code, static_cast<int32_t>(devices.size()), stimuli)) {
+          !ReadFixedStimulus(defs, *part, code, static_cast<int32_t>(devices.size()), stimuli)) {
         return kErrorReported;
       }
     }
@@ -585,7 +585,7 @@ int BuildDigitalTables(const NetlistBuildState& build, RunContext& run, Circuit&
     if (simulation->Build(CircuitBuild(circuit).digitalNodeCount, devices, settings) != kOk) return 1;
     simulation->SetStimuli(std::move(stimuli));
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return 1;
   }
   return kOk;

@@ -9,7 +9,7 @@ struct SchematicItem;
 
 // The circuit's digital part into the run (run.digital; none when the circuit has no digital
 // part), with the run's digital options. 0 or an error code (reported).
-int BuildDigitalTables(const NetlistBuildState& build, RunContext& run, Circuit& circuit);
+int BuildDigitalTables(NetlistBuildState& build, RunContext& run, Circuit& circuit);
 
 // The devices of the digital engine a live part becomes, in the order the stage numbers them:
 // none for the parts that are analog devices (the interfaces and the DAC) or no digital parts,

@@ -527,7 +527,7 @@ int ParseDcSweepStatement(const CTokenArray& t, int pos, std::string& name, std:
   return AdvanceTokens(t, pos, 3);
 }
 
-NetlistTextLine* AddStatementAsGridText(const NetlistBuildState& build, Circuit& circuit, const std::string& line) {
+NetlistTextLine* AddStatementAsGridText(NetlistBuildState& build, Circuit& circuit, const std::string& line) {
   NetlistDefinitions& defs = Definitions(circuit);
   const SpiceStatementPosition position = StatementPosition(build);
   try {
@@ -539,7 +539,7 @@ NetlistTextLine* AddStatementAsGridText(const NetlistBuildState& build, Circuit&
     node->scope = CurrentScope(circuit);
     return node;
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return nullptr;
   }
 }

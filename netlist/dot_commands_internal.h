@@ -27,4 +27,4 @@ std::string JoinListValues(const CTokenArray& tokens, int& pos);
 // Appends the statement to the circuit's text lines (in the current scope, at the file and line
 // of the statement the build is reading), so that the build's later stages read it; null after memory ran out (the
 // build is failed and the failure reported).
-NetlistTextLine* AddStatementAsGridText(const NetlistBuildState& build, Circuit& circuit, const std::string& line);
+NetlistTextLine* AddStatementAsGridText(NetlistBuildState& build, Circuit& circuit, const std::string& line);

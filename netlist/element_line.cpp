@@ -246,7 +246,7 @@ int CreateTextPart(Line& line, int code, int nodes) {
   }
 
   LibraryComponent* component = FindLibraryComponent(code);
-  if (component == nullptr) component = CreateAutoComponent(code);
+  if (component == nullptr) component = CreateAutoComponent(line.build.definitions, code);
   if (component == nullptr) return kErrorReported;
   part->component = component;
 
@@ -610,7 +610,7 @@ int BindPartToModelKind(Circuit& circuit, SchematicItem& part, bool& found) {
       found = true;
       if (target == code) return kOk;
       LibraryComponent* component = FindLibraryComponent(target);
-      if (component == nullptr) component = CreateAutoComponent(target);
+      if (component == nullptr) component = CreateAutoComponent(&defs, target);
       if (component == nullptr) return kErrorReported;
       part.component = component;
       return kOk;
@@ -757,7 +757,7 @@ LibraryComponent* FindLibraryComponent(int code) {
 
 void ClearComponentCache() { State().cache.fill(nullptr); }
 
-LibraryComponent* CreateAutoComponent(int code) {
+LibraryComponent* CreateAutoComponent(const NetlistDefinitions* defs, int code) {
   const ComponentDefinition* definition = FindComponentDefinition(code);
   if (definition == nullptr) return nullptr;
   ElementState& state = State();
@@ -774,7 +774,6 @@ LibraryComponent* CreateAutoComponent(int code) {
     }
     slot = std::move(component);
   } catch (const std::bad_alloc&) {
-    const NetlistDefinitions* defs = CurrentNetlistDefinitions();
     ShowMessage("dE", defs != nullptr ? defs->window : nullptr, kErrorOutOfMemory);
     return nullptr;
   }

@@ -13,6 +13,7 @@
 class Circuit;
 struct LibraryComponent;
 struct NetlistBuildState;
+struct NetlistDefinitions;
 struct SchematicItem;
 
 // Dispatches one statement of the build's read, whose tokens are in its reader's tokens; the
@@ -38,8 +39,8 @@ void ClearComponentCache();
 // The temporary component of a definition that element lines use when no loaded library has
 // one: kept in a registry of its own, never added to the user's libraries, so that a text
 // circuit runs with no component library loaded. Named from the SPICE letter and a number
-// ("R1$"), flagged temporary. Null when memory runs out (reported).
-LibraryComponent* CreateAutoComponent(int code);
+// ("R1$"), flagged temporary. Null when memory runs out (reported in the window of `defs`).
+LibraryComponent* CreateAutoComponent(const NetlistDefinitions* defs, int code);
 
 // The tokens from pos to the end joined into one value text: a blank after a token unless the
 // token begins with "(", "=" or ",", or the next one begins with ")", "=" or ",". pos moves to

@@ -562,7 +562,7 @@ int ExpandMacroCall(NetlistBuildState& build, Circuit& circuit, SchematicItem& p
     MacroCall call(build, circuit, part);
     return call.Run();
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return kErrorReported;
   }
 }

@@ -577,7 +577,7 @@ int GenerateLibraryIndex(NetlistDefinitions& defs, const std::string& library_pa
     }
   } catch (const std::bad_alloc&) {
     records.clear();
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(defs);
     return kErrorReported;
   }
   if (records.empty() || records.front().name != library_path) {

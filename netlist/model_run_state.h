@@ -2,8 +2,9 @@
 // sweeps change model parameters while the circuit's analysis window exists.
 #pragma once
 
-struct NetlistDefinitions;
+struct NetlistBuildState;
 struct SimModel;
 
-// Brings a model object to the running analysis's state.
-void ApplyRunState(NetlistDefinitions& defs, SimModel& model);
+// Brings a model object to the state of the analysis running on the build: the random values
+// of its Monte Carlo run and the values of its stepping.
+void ApplyRunState(NetlistBuildState& build, SimModel& model);

@@ -226,7 +226,7 @@ int ParseModelStatement(NetlistDefinitions& defs, std::string_view text, int sco
     return error;
   } catch (const std::bad_alloc&) {
     if (defs.modelStatements.size() > rows_at_entry) defs.modelStatements.resize(rows_at_entry);
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(defs);
     return kErrorReported;
   }
 }
@@ -337,7 +337,7 @@ int AddModelWarning(NetlistDefinitions& defs, int statementIndex, std::string_vi
     defs.modelWarnings.push_back(std::move(warning));
     return kOk;
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(defs);
     return kErrorReported;
   }
 }

@@ -250,7 +250,7 @@ int ParseModelParams(NetlistDefinitions& defs, SimModel& model) {
     if (!defs.analysisActive) return kOk;
     return CheckParsedModel(defs, model, row_index, type);
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(defs);
     return kErrorReported;
   }
 }

@@ -1,6 +1,8 @@
 #include "netlist/model_text_writer.h"
 
 #include "core/case_compare.h"
+#include "engine/simulation_options.h"
+#include "expr/expr_engine_values.h"
 #include "models/model_library_file.h"
 #include "models/model_type_table.h"
 #include "models/model_type_value_text.h"
@@ -135,4 +137,12 @@ int FindTextEndLine(const std::vector<std::string>& lines, bool schematic) {
     }
   }
   return last;
+}
+
+int OptionSettingsWidth() {
+  SimulationOptionValues options;
+  ExprEngineValues values;
+  int32_t method_in_use = 0;
+  ReadSimulationOptions(options, values, method_in_use);
+  return options.WIDTH;
 }

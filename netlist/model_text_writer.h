@@ -27,6 +27,11 @@ std::string WriteModelStatement(int type, int flags, int width, std::span<const 
                                 std::span<const uint8_t> given, std::span<const std::string> texts,
                                 std::span<const std::string> text_values = {});
 
+// The WIDTH of the program's option settings, read from its text without a run (an empty text
+// reads as the default, a value out of range as its limit): the width of the statements a
+// window writes outside any run.
+int OptionSettingsWidth();
+
 // The statement of a model: the circuit's statement of the type and name (scope 1 and the scopes
 // around it; an LPNP name not found is looked for as PNP) with its AKO clause and its parameter
 // text as written; else the library entry's values when one is given; else the type's defaults.

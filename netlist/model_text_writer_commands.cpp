@@ -70,13 +70,13 @@ bool IsCircuitOwnRow(const NetlistDefinitions& defs, const ModelStatement& row) 
 
 }  // namespace
 
-int WriteCircuitModelsText(Circuit& circuit, std::string_view name, int type) {
+int WriteCircuitModelsText(Circuit& circuit, std::string_view name, int type, int width) {
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   const std::string model_name = UpperCased(name.substr(0, name.find(' ')));
   std::string file;
   std::string comment;
   std::string statement =
-      WriteModelStatementWithAko(defs, type, RunOptions().WIDTH, model_name, nullptr, true, &file, &comment);
+      WriteModelStatementWithAko(defs, type, width, model_name, nullptr, true, &file, &comment);
   if (statement.empty()) return kErrorReported;
 
   std::vector<std::string> lines = SplitLines(circuit.textArea);
@@ -108,7 +108,7 @@ int WriteCircuitModelsText(Circuit& circuit, std::string_view name, int type) {
   return kOk;
 }
 
-int AddPartModelToText(Circuit& circuit, const SchematicItem& part, int attributeId, int type) {
+int AddPartModelToText(Circuit& circuit, const SchematicItem& part, int attributeId, int type, int width) {
   const std::optional<std::string> name = GetPartAttributeExpanded(circuit, part, attributeId);
   if (!name) return kErrorReported;
   if (name->empty()) return kOk;
@@ -116,7 +116,7 @@ int AddPartModelToText(Circuit& circuit, const SchematicItem& part, int attribut
   const std::string model_name = UpperCased(name->substr(0, name->find(' ')));
   const int row = FindModelRow(defs, type, part.scopeIndex, model_name);
   if (row >= 0 && IsCircuitOwnRow(defs, defs.modelStatements[static_cast<size_t>(row)])) return kOk;
-  return WriteCircuitModelsText(circuit, model_name, type);
+  return WriteCircuitModelsText(circuit, model_name, type, width);
 }
 
 int CollectCircuitModels(Circuit& circuit) {
@@ -137,10 +137,10 @@ int CollectCircuitModels(Circuit& circuit) {
       if (definition == nullptr) continue;
       if (definition->modelType >= 0) {
         const int attribute = definition->domain == kDomainDigital ? kAttrTimingModel : kAttrModel;
-        result = AddPartModelToText(circuit, *part, attribute, definition->modelType);
+        result = AddPartModelToText(circuit, *part, attribute, definition->modelType, flattening.run.options.WIDTH);
       }
       if (result == kOk && TypeAllowsAttribute(code, kAttrIoModel)) {
-        result = AddPartModelToText(circuit, *part, kAttrIoModel, kModelDigitalIo);
+        result = AddPartModelToText(circuit, *part, kAttrIoModel, kModelDigitalIo, flattening.run.options.WIDTH);
       }
     }
   }

@@ -221,7 +221,7 @@ void FinishMonteCarloRun(NetlistBuildState& build, bool stopped_by_esc, const st
   FreeMonteCarloListCopies(build.monteCarloSaves);
   if (state.active && state.runIndex > 0) {
     if (stopped_by_esc) --state.runIndex;
-    RestoreNominalModelValues();
+    RestoreNominalModelValues(build);
   }
   if (state.netlistHoldsRandomValues) {
     state.netlistHoldsRandomValues = false;

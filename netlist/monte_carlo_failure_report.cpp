@@ -46,8 +46,7 @@ bool TolerancedValueMoved(const SimModel& model, const std::vector<uint8_t>& tol
 // The rows written: those the model's statement gave (with the statements of its AKO chain,
 // whose values it took) and the toleranced ones. A row the model preparation filled in itself
 // (a value computed for an unset parameter) is left out, so the statement reads as written.
-std::vector<uint8_t> WrittenRows(const SimModel& model, std::vector<uint8_t> rows) {
-  const NetlistDefinitions* defs = CurrentNetlistDefinitions();
+std::vector<uint8_t> WrittenRows(const NetlistDefinitions* defs, const SimModel& model, std::vector<uint8_t> rows) {
   if (defs == nullptr) return {};  // without the statements every parameter off its default is written
   int statement = model.statementIndex;
   for (int depth = 0; statement >= 0 && static_cast<size_t>(statement) < defs->modelStatements.size() &&
@@ -83,7 +82,7 @@ bool MonteCarloReportWhenHolds(int32_t stored_point) {
   return value.re != 0.0;
 }
 
-std::string MonteCarloFailureReport(const RunContext& run, std::string_view condition) {
+std::string MonteCarloFailureReport(const RunContext& run, const NetlistDefinitions* defs, std::string_view condition) {
   std::string report;
   for (int type = 0; type < kModelTypeCount; ++type) {
     for (const SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
@@ -94,7 +93,7 @@ std::string MonteCarloFailureReport(const RunContext& run, std::string_view cond
       // reported instead.
       const std::string parts = PartsUsing(run, *model);
       if (parts.empty()) continue;
-      const std::vector<uint8_t> written = WrittenRows(*model, toleranced);
+      const std::vector<uint8_t> written = WrittenRows(defs, *model, toleranced);
       const size_t rows = std::min(model->values.size(), static_cast<size_t>(ModelTypeOf(model->modelType).rowCount));
       std::string statement =
           WriteModelStatement(model->modelType,

@@ -13,6 +13,7 @@
 #include <string_view>
 
 class RunContext;
+struct NetlistDefinitions;
 
 // Whether the analysis's compiled Report When holds after the run that just ended: plotted
 // waveforms it names are read at `stored_point` (the run's newest stored point). False when the
@@ -25,5 +26,6 @@ bool MonteCarloReportWhenHolds(int32_t stored_point);
 // a blank) and the model's .MODEL statement with the run's values ("+" continuation lines). The
 // statement holds the parameters its statement gave and the toleranced ones. Lines end with
 // "\n". Empty when no model moved.
-// The parts are those built into `run`.
-std::string MonteCarloFailureReport(const RunContext& run, std::string_view condition);
+// The parts are those built into `run`; the statements are read in `defs`, the circuit's
+// definitions (none: every parameter off its default is written).
+std::string MonteCarloFailureReport(const RunContext& run, const NetlistDefinitions* defs, std::string_view condition);

@@ -48,14 +48,14 @@ namespace {
 
 // Sizes the run's engine vectors for a circuit of this many analog nodes and integrated states
 // (the engine is made when the run has none yet); out of memory aborts the build.
-void SizeRunEngineVectors(RunContext& run, int analog_nodes, int states) {
+void SizeRunEngineVectors(NetlistBuildState& build, RunContext& run, int analog_nodes, int states) {
   std::unique_ptr<EngineState>& engine = run.engine;
   try {
     if (engine == nullptr) engine = std::make_unique<EngineState>(run);
     const int unknowns = NumberStateVariables(analog_nodes);
     engine->SizeVectors(analog_nodes, unknowns - analog_nodes, states);
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
   }
 }
 
@@ -201,13 +201,13 @@ void FindPartModels(NetlistBuildState& build, Circuit& circuit, SchematicItem* o
       const int attribute = ModelAttributeOf(code, *row);
       const bool given = !GetAttributeValue(part, attribute).empty();
       if (given || (row->flags & kDefinitionModelMayBeEmpty) == 0) {
-        if (!ExpandPartAttribute(*part, attribute, name)) break;
+        if (!ExpandPartAttribute(build.definitions, *part, attribute, name)) break;
         FindModelStatement(defs, type, part->scopeIndex, name);
         if (BuildFailed(build)) break;
       }
     }
     if (TypeAllowsAttribute(code, kAttrIoModel)) {
-      if (!ExpandPartAttribute(*part, kAttrIoModel, name)) break;
+      if (!ExpandPartAttribute(build.definitions, *part, kAttrIoModel, name)) break;
       FindModelStatement(defs, kModelDigitalIo, part->scopeIndex, name);
     }
   }
@@ -221,7 +221,7 @@ void ReportMissingGround(NetlistBuildState& build, Circuit& circuit) {
 }
 
 int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode) {
-  RunStatus& status = CurrentRunStatus();
+  RunStatus& status = run.Status();
   if (!BeginBuild(build, run, circuit)) return kErrorReported;
   const RunBuildScope run_build(build, run);
   ReleaseRunDevices(build, run);
@@ -290,7 +290,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
     // The run's vectors of unknowns and states get their size now: the device expressions
     // compiled next keep addresses in the solution, and the run sizing them again to the same
     // size keeps them in place.
-    SizeRunEngineVectors(run, CircuitBuild(circuit).analogNodeCount, states);
+    SizeRunEngineVectors(build, run, CircuitBuild(circuit).analogNodeCount, states);
   }
 
   {
@@ -312,7 +312,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
 
   if (!CircuitBuild(circuit).digitalViewBuild && !special_run) {
     StagePrompt prompt(status, kCheckingLoopsId);
-    if (!BuildFailed(build)) RunStage(build, CheckVoltageLoops, run, circuit, CircuitBuild(circuit).analogNodeCount);
+    if (!BuildFailed(build)) RunStage(build, CheckVoltageLoops, build, run, circuit, CircuitBuild(circuit).analogNodeCount);
     if (!BuildFailed(build) && DcPathToGroundCheck) {
       RunStage(build, CheckDcPathToGround, build, run, circuit, CircuitBuild(circuit).analogNodeCount);
     }
@@ -322,7 +322,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   if (!BuildFailed(build)) {
     const int result = BuildFunctionSourceUnknowns(run);
     if (result == kErrorOutOfMemory) {
-      AbortNetlistOnMemoryError();
+      AbortNetlistOnMemoryError(build);
     } else if (result != kOk) {
       SetBuildError(build);
     }

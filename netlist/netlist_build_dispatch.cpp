@@ -151,8 +151,7 @@ BuilderCall MakeBuilderCall(NetlistBuildState& build, RunContext& run, Circuit& 
   return call;
 }
 
-bool ExpandPartAttribute(SchematicItem& part, int attribute_id, std::string& text) {
-  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+bool ExpandPartAttribute(NetlistDefinitions* defs, SchematicItem& part, int attribute_id, std::string& text) {
   if (defs == nullptr) {
     text = UpperCased(GetAttributeValue(&part, attribute_id));
     return true;
@@ -176,7 +175,7 @@ const BuilderDispatchRow* FindBuilderDispatchRow(int code) {
 }
 
 void BuildDevicesFromComponents(NetlistBuildState& build, RunContext& run, Circuit& circuit) {
-  BuildProgress progress(CurrentRunStatus(), circuit.items.count);
+  BuildProgress progress(run.Status(), circuit.items.count);
   // The builders leave the build as they found it.
   int count = 0;
   for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
@@ -196,7 +195,7 @@ void BuildDevicesFromComponents(NetlistBuildState& build, RunContext& run, Circu
     build.mainAttributeText.reset();
     if (const int main_attribute = definition->attributes[0]; main_attribute != 0) {
       std::string text;
-      if (!ExpandPartAttribute(*part, main_attribute, text)) break;
+      if (!ExpandPartAttribute(build.definitions, *part, main_attribute, text)) break;
       build.mainAttributeText = std::move(text);
     }
     if (const BuilderDispatchRow* row = FindBuilderDispatchRow(code); row && !BuildFailed(build)) {

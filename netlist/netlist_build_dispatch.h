@@ -11,6 +11,7 @@
 class Circuit;
 class RunContext;
 struct NetlistBuildState;
+struct NetlistDefinitions;
 struct SchematicItem;
 
 // What a builder is called with.
@@ -59,10 +60,11 @@ BuilderCall MakeBuilderCall(NetlistBuildState& build, RunContext& run, Circuit& 
 // Blank, the unnamed kind and the digital primitives).
 const BuilderDispatchRow* FindBuilderDispatchRow(int code);
 
-// The text of a part's attribute with the definitions of its scope expanded, upper-cased (every
-// attribute text a builder reads comes through here); false after a reported expansion error or
+// The text of a part's attribute with the definitions of its scope (in `defs`, the build's)
+// expanded, upper-cased (every attribute text a builder reads comes through here); without
+// definitions the plain text, upper-cased. False after a reported expansion error or
 // the build's out-of-memory exit (the build has failed).
-bool ExpandPartAttribute(SchematicItem& part, int attribute_id, std::string& text);
+bool ExpandPartAttribute(NetlistDefinitions* defs, SchematicItem& part, int attribute_id, std::string& text);
 
 // Walks the part list in order and builds every live component that is not digital: the main
 // attribute is expanded, then the builder of its code is called. Stops at the first failure

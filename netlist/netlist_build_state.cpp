@@ -20,11 +20,22 @@ namespace {
 // The build states made current over the thread's own, the current one last.
 thread_local std::vector<NetlistBuildState*> current_builds;
 
+NetlistBuildState& ThreadOwnBuild() {
+  thread_local NetlistBuildState own;
+  return own;
+}
+
+// Calls `visit` with the thread's own build state and each one made current on the thread.
+template <class Visit>
+void ForEachThreadBuild(Visit visit) {
+  visit(ThreadOwnBuild());
+  for (NetlistBuildState* build : current_builds) visit(*build);
+}
+
 }  // namespace
 
 NetlistBuildState& CurrentNetlistBuild() {
-  thread_local NetlistBuildState own;
-  return current_builds.empty() ? own : *current_builds.back();
+  return current_builds.empty() ? ThreadOwnBuild() : *current_builds.back();
 }
 
 void PushNetlistBuild(NetlistBuildState& build) { current_builds.push_back(&build); }
@@ -62,6 +73,7 @@ void ResetNetlistBuildState() {
   build.macroExpansion = MacroExpansionState();
   build.sweptDefine.reset();
   build.buildingForRun = false;
+  build.runOptions = nullptr;
   build.errorPart = nullptr;
   build.unknownCount = 0;
   build.vectorByteSize = 0;
@@ -74,7 +86,7 @@ void ResetNetlistBuildState() {
 }
 
 CircuitNetlist::~CircuitNetlist() {
-  if (CurrentNetlistBuild().circuit == circuit) ForgetCurrentNetlistCircuit();
+  if (circuit != nullptr) ForgetCircuitInThreadBuilds(*circuit);
 }
 
 CircuitNetlist& CircuitNetlistOf(Circuit& circuit) {
@@ -87,11 +99,19 @@ NetlistDefinitions& CircuitDefinitions(Circuit& circuit) { return CircuitNetlist
 
 CircuitBuildState& CircuitBuild(Circuit& circuit) { return CircuitNetlistOf(circuit).build; }
 
-void ForgetCurrentNetlistCircuit() {
-  NetlistBuildState& build = CurrentNetlistBuild();
-  build.circuit = nullptr;
-  build.currentPart = nullptr;
-  build.errorPart = nullptr;
+void ForgetCircuitInThreadBuilds(const Circuit& circuit) {
+  ForEachThreadBuild([&](NetlistBuildState& build) {
+    if (build.circuit != &circuit) return;
+    build.circuit = nullptr;
+    build.currentPart = nullptr;
+    build.errorPart = nullptr;
+  });
+}
+
+void ForgetDefinitionsInThreadBuilds(const NetlistDefinitions& defs) {
+  ForEachThreadBuild([&](NetlistBuildState& build) {
+    if (build.definitions == &defs) build.definitions = nullptr;
+  });
 }
 
 void MakeNetlistCircuitCurrent(NetlistBuildState& build, Circuit& circuit) {

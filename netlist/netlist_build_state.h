@@ -31,6 +31,7 @@ class RunContext;
 struct TransferTestSource;
 class MessageComponent;
 class MessageTextLine;
+struct SimulationOptionValues;
 struct SteppingRun;
 
 // What the netlist build keeps with a circuit besides its definitions context.
@@ -145,6 +146,9 @@ struct NetlistBuildState {
   bool buildingForRun = false;    // BuildSimulatorNetlist runs (not a flattening)
   // The run whose device lists the build fills, while BuildSimulatorNetlist runs (null else).
   RunContext* run = nullptr;
+  // The option values of the run the build reads its circuit for (set when the build begins its
+  // definitions; null before): the model objects read PRIVATEANALOG and PRIVATEDIGITAL there.
+  const SimulationOptionValues* runOptions = nullptr;
   // The schematic part the first error of a run names (the definitions context records a text
   // line or a statement's file and line).
   const SchematicItem* errorPart = nullptr;
@@ -193,8 +197,11 @@ CircuitNetlist& CircuitNetlistOf(Circuit& circuit);
 NetlistDefinitions& CircuitDefinitions(Circuit& circuit);
 CircuitBuildState& CircuitBuild(Circuit& circuit);
 
-// No circuit is current any more (its definitions are going).
-void ForgetCurrentNetlistCircuit();
+// A circuit or a definitions context that goes stops being the circuit or the definitions of
+// every build state of the calling thread (the ones made current and the thread's own), so that
+// none of them points at it afterwards.
+void ForgetCircuitInThreadBuilds(const Circuit& circuit);
+void ForgetDefinitionsInThreadBuilds(const NetlistDefinitions& defs);
 
 // Makes the circuit current in the build: its definitions context becomes the build's, and
 // error messages fail its build.

@@ -156,7 +156,7 @@ int NumberNetlistNodes(NetlistBuildState& netlist, Circuit& circuit, bool all_an
       }
     }
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(netlist);
     return kErrorReported;
   }
   // The pins now hold the netlist's numbers: the schematic is numbered afresh before it is
@@ -172,7 +172,7 @@ int CheckPinDomains(Circuit& circuit) {
       if (part->pinNodes[static_cast<size_t>(pin)] != -1) continue;
       std::string name = GetComponentPinName(part->component, pin);
       if (name.empty()) name = std::to_string(pin + 1);
-      return ReportPartError(*part, kOtherDomainPinId, name);
+      return ReportPartError(&CircuitDefinitions(circuit), *part, kOtherDomainPinId, name);
     }
   }
   return kOk;

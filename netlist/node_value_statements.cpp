@@ -279,7 +279,7 @@ int ParseNodeValueStatement(NetlistBuildState& build, const std::string& text, i
       try {
         build.pendingNodeValueStatements.push_back({scope, text});
       } catch (const std::bad_alloc&) {
-        AbortNetlistOnMemoryError();
+        AbortNetlistOnMemoryError(build);
         return kErrorReported;
       }
       return kOk;
@@ -315,7 +315,7 @@ int ParseNodeValueStatements(NetlistBuildState& build, const RunContext& run, Ci
   try {
     result = ResolvePendingStatements(build, run, circuit);
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     result = kErrorReported;
   }
   ForgetNodeValueStatements(build);

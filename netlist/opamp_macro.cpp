@@ -66,23 +66,22 @@ InputStage InputStageOf(int type, const OpampMacroPins& pins) {
 
 // A new default model object of the type (each request makes its own); null after a failure
 // (reported).
-SimModel* NewDefaultModel(int type) {
-  NetlistDefinitions* defs = CurrentNetlistDefinitions();
-  if (defs == nullptr) return nullptr;
-  return InstantiateModel(*defs, type, -1, false, true);
+SimModel* NewDefaultModel(NetlistBuildState& build, int type) {
+  if (build.definitions == nullptr) return nullptr;
+  return InstantiateModel(build, *build.definitions, type, -1, false, true);
 }
 
 template <class Record>
-Record* AppendDevice(RunContext& run, int list) {
-  auto* record = static_cast<Record*>(ListAddNew(run.deviceLists[list], 0));
-  if (record == nullptr) AbortNetlistOnMemoryError();
+Record* AppendDevice(NetlistBuildState& build, int list) {
+  auto* record = static_cast<Record*>(ListAddNew(build.run->deviceLists[list], 0));
+  if (record == nullptr) AbortNetlistOnMemoryError(build);
   return record;
 }
 
 // The macro's devices have no part and default models without series resistances, so their
 // internal terminals are their pins.
 DiodeDevice* AddMacroDiode(NetlistBuildState& build, int anode, int cathode, const SimModel& model) {
-  auto* d = AppendDevice<DiodeDevice>(*build.run, kDiodeList);
+  auto* d = AppendDevice<DiodeDevice>(build, kDiodeList);
   if (d == nullptr) return nullptr;
   d->model = model.values.data();
   d->area = 1.0;
@@ -95,7 +94,7 @@ DiodeDevice* AddMacroDiode(NetlistBuildState& build, int anode, int cathode, con
 }
 
 BjtDevice* AddMacroBjt(NetlistBuildState& build, int base, int emitter, int collector, const InputStage& stage, SimModel& model) {
-  auto* q = AppendDevice<BjtDevice>(*build.run, kBipolarTransistorList);
+  auto* q = AppendDevice<BjtDevice>(build, kBipolarTransistorList);
   if (q == nullptr) return nullptr;
   q->model = model.values.data();
   q->modelType = stage.modelType;
@@ -113,7 +112,7 @@ BjtDevice* AddMacroBjt(NetlistBuildState& build, int base, int emitter, int coll
 
 // A P-channel JFET of the JFET input pair.
 JfetDevice* AddMacroJfet(NetlistBuildState& build, int gate, int drain, int source, const SimModel& model) {
-  auto* j = AppendDevice<JfetDevice>(*build.run, kJfetList);
+  auto* j = AppendDevice<JfetDevice>(build, kJfetList);
   if (j == nullptr) return nullptr;
   j->model = model.values.data();
   j->index = build.run->deviceLists[kJfetList].items.count;
@@ -207,7 +206,7 @@ int BuildOpampMacro(NetlistBuildState& build, Circuit& circuit, const OpampMacro
   // limiting the output current. A diode between one node and itself carries nothing: with VEE
   // and VCC on one node none of them is made.
   if (pins.veeNode != pins.vccNode) {
-    SimModel* diode_model = NewDefaultModel(kModelDiode);
+    SimModel* diode_model = NewDefaultModel(build, kModelDiode);
     if (diode_model == nullptr) return kErrorReported;
     e[kOpampD5] = AddMacroDiode(build, pins.veeNode, pins.vccNode, *diode_model);
     e[kOpampD3] = AddMacroDiode(build, pins.outputNode, n[11], *diode_model);
@@ -224,8 +223,8 @@ int BuildOpampMacro(NetlistBuildState& build, Circuit& circuit, const OpampMacro
   }
 
   // The input pair: the minus input drives the first device, the plus input the second.
-  SimModel* first_model = NewDefaultModel(stage.modelType);
-  SimModel* second_model = NewDefaultModel(stage.modelType);
+  SimModel* first_model = NewDefaultModel(build, stage.modelType);
+  SimModel* second_model = NewDefaultModel(build, stage.modelType);
   if (first_model == nullptr || second_model == nullptr) return kErrorReported;
   if (type == 3) {
     e[kOpampJ1] = AddMacroJfet(build, pins.minusInput, n[1], n[3], *first_model);

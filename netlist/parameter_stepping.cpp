@@ -212,8 +212,8 @@ void WriteModelValue(SimModel& model, int row, double value) {
 }
 
 // Writes a value into every model of the entry's type and name and, recursively, every AKO child
-// of those that does not give the parameter itself.
-void ApplyStepToNamedModels(const StepEntry& entry, double value) {
+// of those that does not give the parameter itself (an AKO child is known from the definitions).
+void ApplyStepToNamedModels(const NetlistDefinitions* defs, const StepEntry& entry, double value) {
   if (!IsModelType(entry.modelType)) return;
   std::set<const SimModel*> written;
   ItemList<SimModel>& list = ModelObjectList(entry.modelType);
@@ -222,7 +222,6 @@ void ApplyStepToNamedModels(const StepEntry& entry, double value) {
     WriteModelValue(*model, entry.parameterIndex, value);
     written.insert(model);
   }
-  const NetlistDefinitions* defs = CurrentNetlistDefinitions();
   if (defs == nullptr) return;
   for (bool more = !written.empty(); more;) {
     more = false;
@@ -247,9 +246,9 @@ void ApplyStepToNamedModels(const StepEntry& entry, double value) {
 // stepping error and is written nowhere.
 void SetSteppedModelParameter(SteppingRun& run, const StepEntry& entry, double value) {
   // The message names the stepped parameter as the Stepping dialog does.
-  const NetlistDefinitions* build = CurrentNetlistDefinitions();
+  const NetlistDefinitions* defs = run.definitions;
   const std::string stepped = FormatStepEntryName(entry, true);
-  const ModelCheckReport report{build != nullptr ? build->window : nullptr, -1, stepped};
+  const ModelCheckReport report{defs != nullptr ? defs->window : nullptr, -1, stepped};
   if (ValidateModelLevel(&report, entry.modelType, entry.parameterIndex, value) != kOk) {
     run.error = kErrorReported;
     return;
@@ -258,7 +257,7 @@ void SetSteppedModelParameter(SteppingRun& run, const StepEntry& entry, double v
     WriteModelValue(*entry.targetModel, entry.parameterIndex, value);
     return;
   }
-  ApplyStepToNamedModels(entry, value);
+  ApplyStepToNamedModels(defs, entry, value);
 }
 
 // Writes an entry's value: a part-value entry into its field (marking the field given), a model
@@ -454,6 +453,7 @@ int ResolveStepEntry(RunContext& context, StepEntry& entry, const StepEntryTexts
 int ResolveAllStepEntries(RunContext& context, SteppingRun& run, const AnalysisStepping& stepping,
                           NetlistDefinitions& defs) {
   run = SteppingRun();
+  run.definitions = &defs;
   run.simultaneous = stepping.simultaneous;
   run.runCount = 0;
   int error = kOk;
@@ -498,6 +498,7 @@ int ResolveAllStepEntries(RunContext& context, SteppingRun& run, const AnalysisS
 
 int ReresolveStepEntries(RunContext& context, SteppingRun& run, const AnalysisStepping& stepping,
                          NetlistDefinitions& defs) {
+  run.definitions = &defs;
   for (size_t i = 0; i < run.entries.size(); ++i) {
     StepEntry& entry = run.entries[i];
     if (!entry.resolved) continue;

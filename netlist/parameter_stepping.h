@@ -78,6 +78,9 @@ struct SteppingRun {
   int runCount = 1;
   bool rebuildRequest = false;  // a Symbolic entry is resolved
   int error = 0;                // 15055 after a value the model check refused
+  // The definitions the entries were resolved in: the window of their messages and the model
+  // statements whose AKO children a stepped model value reaches (null: none).
+  NetlistDefinitions* definitions = nullptr;
 };
 
 // The step normalization and the Log range check are the DC sweep's (engine/dc_sweep.h).

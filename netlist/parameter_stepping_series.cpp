@@ -65,7 +65,7 @@ int NetlistRunSeries::BeginTemperature(EngineState& state, double celsius, bool 
   }
   if (!stepping_.active) return kOk;
   // The values before stepping are read from the models as parsed.
-  RestoreNominalModelValues();
+  RestoreNominalModelValues(build_);
   for (StepEntry& entry : stepping_.entries) entry.firstCall = entry.resolved;
   values_changed_ = true;
   return SetStepsToFirst(stepping_);
@@ -76,7 +76,7 @@ int NetlistRunSeries::PrepareAnalysisRun(EngineState& state) {
   int result = rebuild_ ? rebuild_(state) : kErrorReported;
   if (result == kOk) {
     // The start's update left the models moved; the run starts from their values as parsed.
-    RestoreNominalModelValues();
+    RestoreNominalModelValues(build_);
     if (stepping_.active && texts_ != nullptr) {
       result = ReresolveStepEntries(state.run, stepping_, *texts_, CircuitDefinitions(circuit_));
       MarkStepTargets(state.run, &stepping_);
@@ -89,7 +89,7 @@ int NetlistRunSeries::PrepareAnalysisRun(EngineState& state) {
 int NetlistRunSeries::PrepareNextRun(EngineState& state, double celsius, int run, bool& rebuilt) {
   rebuilt = false;
   last_celsius_ = celsius;
-  RestoreNominalModelValues();
+  RestoreNominalModelValues(build_);
   int result = kOk;
   MonteCarloState& monte_carlo = build_.monteCarlo;
   if (monte_carlo.active) {
@@ -113,7 +113,7 @@ int NetlistRunSeries::PrepareNextRun(EngineState& state, double celsius, int run
   if (result != kOk) return result;
   // The parts' working values follow the stepped values.
   CopyDeviceValues();
-  return UpdateRunTemperatures(state, celsius);
+  return UpdateRunTemperatures(build_, state, celsius);
 }
 
 void NetlistRunSeries::EndTemperature(EngineState& state) {
@@ -134,9 +134,9 @@ int NetlistRunSeries::EndAnalysis(EngineState& state, int result) {
     if (result == kOk) result = rebuilt;
   }
   if (values_changed_) {
-    RestoreNominalModelValues();
+    RestoreNominalModelValues(build_);
     CopyDeviceValues();
-    const int updated = UpdateRunTemperatures(state, last_celsius_);
+    const int updated = UpdateRunTemperatures(build_, state, last_celsius_);
     if (result == kOk) result = updated;
     values_changed_ = false;
   }

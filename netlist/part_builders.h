@@ -9,6 +9,8 @@
 
 struct BuilderCall;
 struct TimeSource;
+struct NetlistBuildState;
+struct NetlistDefinitions;
 struct SchematicItem;
 struct SimModel;
 
@@ -64,10 +66,10 @@ int BuildLaplaceTableSource(const BuilderCall& call);
 int BuildSampleAndHold(const BuilderCall& call);
 // A z-domain text with every Z standing alone made (EXP(S/(clock))), the clock frequency being
 // the part's CLOCK FREQUENCY; the SPICE netlist writer uses it too.
-std::string ConvertLaplaceExpression(SchematicItem& part, const std::string& text);
+std::string ConvertLaplaceExpression(NetlistDefinitions* defs, SchematicItem& part, const std::string& text);
 
 // The value text of a SPICE voltage or current source: [DC] value, AC magnitude [phase] and one
 // waveform (PULSE, SIN, EXP, PWL, SFFM). 0, or 15055 after the message that ends the parse (the
 // build has failed); the two warnings (STIMULUS, FILE in a PWL) let the parse go on.
-int ParseStimulus(TimeSource& source, std::string_view text, SchematicItem& part);
+int ParseStimulus(NetlistBuildState& build, TimeSource& source, std::string_view text, SchematicItem& part);
 

@@ -42,9 +42,10 @@ constexpr int kTwoPhaseKeywordsId = 10846;
 constexpr int kMixedRealImaginaryId = 10850;
 
 template <class Record>
-Record* AddRecord(RunContext& run, DeviceListRow row, int tag) {
+Record* AddRecord(const BuilderCall& call, DeviceListRow row, int tag) {
+  RunContext& run = *call.run;
   auto* record = static_cast<Record*>(ListAddNew(run.deviceLists[row], tag));
-  if (record == nullptr) AbortNetlistOnMemoryError();
+  if (record == nullptr) AbortNetlistOnMemoryError(*call.build);
   return record;
 }
 
@@ -61,16 +62,15 @@ std::string MainText(const BuilderCall& call) {
 }
 
 // Shows a table parse error for the part; returns kErrorReported.
-int ReportTableError(const SchematicItem& part, const TableParseError& error) {
+int ReportTableError(const NetlistDefinitions* defs, const SchematicItem& part, const TableParseError& error) {
   switch (error.kind) {
     case TableParseError::kBracket:
-      return ReportPartError(part, kTableBracketId, error.missing ? "Missing" : "Extra", static_cast<int>(error.bracket));
+      return ReportPartError(defs, part, kTableBracketId, error.missing ? "Missing" : "Extra", static_cast<int>(error.bracket));
     case TableParseError::kValue: {
-      const NetlistDefinitions* defs = CurrentNetlistDefinitions();
       ShowMessage("dNtE", defs ? defs->window : nullptr, PartSubject(part), error.text, error.code);
       return kErrorReported;
     }
-    default: return ReportPartError(part, error.code);
+    default: return ReportPartError(defs, part, error.code);
   }
 }
 
@@ -94,23 +94,23 @@ std::string ZToLaplace(const std::string& text, const std::string& clock) {
 
 }  // namespace
 
-std::string ConvertLaplaceExpression(SchematicItem& part, const std::string& text) {
+std::string ConvertLaplaceExpression(NetlistDefinitions* defs, SchematicItem& part, const std::string& text) {
   if (text.empty()) return text;
   std::string clock;
-  if (!ExpandPartAttribute(part, kAttrClockFrequency, clock)) return text;
+  if (!ExpandPartAttribute(defs, part, kAttrClockFrequency, clock)) return text;
   return ZToLaplace(text, clock);
 }
 
 int BuildFunctionSource(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* s = AddRecord<FunctionSource>(*call.run, kFunctionSourceList, kFunctionSourceTag);
+  auto* s = AddRecord<FunctionSource>(call, kFunctionSourceList, kFunctionSourceTag);
   if (s == nullptr) return kErrorReported;
   s->outPlus = call.nodes[0];
   s->outMinus = call.nodes[1];
   s->sourceKind = call.code;
   s->owner = PartSubject(part);
   const std::string text = MainText(call);
-  if (text.empty()) return ReportPartError(part, kErrorExpecting, "<value>");
+  if (text.empty()) return ReportPartError(call.build->definitions, part, kErrorExpecting, "<value>");
   if (!AddExpressionText(*call.build, part, text, &s->expression, nullptr)) return kErrorReported;
   // An AC run also takes the small-signal form (FREQ) and the noise density (NOISE_EXPRESSION)
   // the part gives.
@@ -118,7 +118,7 @@ int BuildFunctionSource(const BuilderCall& call) {
     for (const auto& [attribute, target] : {std::pair{kAttrNoiseExpression, &s->noiseExpression},
                                             std::pair{kAttrFreq, &s->acExpression}}) {
       std::string form;
-      if (!ExpandPartAttribute(part, attribute, form)) return kErrorReported;
+      if (!ExpandPartAttribute(call.build->definitions, part, attribute, form)) return kErrorReported;
       if (!form.empty() && !AddExpressionText(*call.build, part, form, target, nullptr)) return kErrorReported;
     }
   }
@@ -127,7 +127,7 @@ int BuildFunctionSource(const BuilderCall& call) {
 
 int BuildTableSource(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* s = AddRecord<TableSource>(*call.run, kTableSourceList, kTableSourceTag);
+  auto* s = AddRecord<TableSource>(call, kTableSourceList, kTableSourceTag);
   if (s == nullptr) return kErrorReported;
   s->outPlus = call.nodes[0];
   s->outMinus = call.nodes[1];
@@ -136,7 +136,7 @@ int BuildTableSource(const BuilderCall& call) {
   s->sourceKind = call.code;
   std::vector<double> values;
   TableParseError error;
-  if (!ParseTableValues(MainText(call), 2, values, error)) return ReportTableError(part, error);
+  if (!ParseTableValues(MainText(call), 2, values, error)) return ReportTableError(call.build->definitions, part, error);
   // The points with a copy of the first before them and of the last after them: beyond either
   // end the output holds the end's value.
   const size_t n = values.size() / 2;
@@ -155,7 +155,7 @@ int BuildTableSource(const BuilderCall& call) {
 
 int BuildLaplaceSource(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* s = AddRecord<LaplaceSource>(*call.run, kLaplaceFormulaSourceList, kLaplaceSourceTag);
+  auto* s = AddRecord<LaplaceSource>(call, kLaplaceFormulaSourceList, kLaplaceSourceTag);
   if (s == nullptr) return kErrorReported;
   s->ctrlPlus = call.nodes[2];
   s->ctrlMinus = call.nodes[3];
@@ -164,9 +164,9 @@ int BuildLaplaceSource(const BuilderCall& call) {
   s->sourceKind = call.code;
   s->owner = PartSubject(part);
   std::string text = MainText(call);
-  if (call.zDomain) text = ConvertLaplaceExpression(part, text);
+  if (call.zDomain) text = ConvertLaplaceExpression(call.build->definitions, part, text);
   if (BuildFailed(*call.build)) return kErrorReported;
-  if (text.empty()) return ReportPartError(part, kErrorExpecting, "<value>");
+  if (text.empty()) return ReportPartError(call.build->definitions, part, kErrorExpecting, "<value>");
   if (!AddExpressionText(*call.build, part, text, &s->transfer, nullptr, DeviceExpressionUse::kLaplace)) return kErrorReported;
   return AddModelDeviceInstance(*call.build, s, call.code, nullptr, nullptr, part) ? kOk : kErrorReported;
 }
@@ -174,7 +174,7 @@ int BuildLaplaceSource(const BuilderCall& call) {
 int BuildLaplaceTableSource(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   std::string keywords;
-  if (!ExpandPartAttribute(part, kAttrKeyword, keywords)) return kErrorReported;
+  if (!ExpandPartAttribute(call.build->definitions, part, kAttrKeyword, keywords)) return kErrorReported;
   int magnitude = -1;
   int phase = -1;
   size_t pos = 0;
@@ -185,17 +185,17 @@ int BuildLaplaceTableSource(const BuilderCall& call) {
     const std::string word = keywords.substr(start, end - start);
     pos = end;
     const int code = FindFreqKeyword(word);
-    if (code < 0) return ReportPartError(part, kUnknownKeywordId, word);
+    if (code < 0) return ReportPartError(call.build->definitions, part, kUnknownKeywordId, word);
     if (code == 2 || code == 3) {
-      if (phase >= 0) return ReportPartError(part, kTwoPhaseKeywordsId);
+      if (phase >= 0) return ReportPartError(call.build->definitions, part, kTwoPhaseKeywordsId);
       phase = code;
     } else {
-      if (magnitude >= 0) return ReportPartError(part, kTwoMagnitudeKeywordsId);
+      if (magnitude >= 0) return ReportPartError(call.build->definitions, part, kTwoMagnitudeKeywordsId);
       magnitude = code;
     }
   }
-  if (magnitude == 4 && phase >= 0) return ReportPartError(part, kMixedRealImaginaryId);
-  auto* s = AddRecord<FreqTableSource>(*call.run, kLaplaceTableSourceList, kFreqTableSourceTag);
+  if (magnitude == 4 && phase >= 0) return ReportPartError(call.build->definitions, part, kMixedRealImaginaryId);
+  auto* s = AddRecord<FreqTableSource>(call, kLaplaceTableSourceList, kFreqTableSourceTag);
   if (s == nullptr) return kErrorReported;
   s->magnitudeFormat = magnitude >= 0 ? magnitude : 1;
   s->phaseFormat = phase >= 0 ? phase : 2;
@@ -207,7 +207,7 @@ int BuildLaplaceTableSource(const BuilderCall& call) {
   s->owner = PartSubject(part);
   std::vector<double> values;
   TableParseError error;
-  if (!ParseTableValues(MainText(call), 3, values, error)) return ReportTableError(part, error);
+  if (!ParseTableValues(MainText(call), 3, values, error)) return ReportTableError(call.build->definitions, part, error);
   const size_t n = values.size() / 3;
   s->rows.reserve(n + 2);
   s->rows.push_back({values[0], values[1], values[2]});
@@ -220,10 +220,10 @@ int BuildSampleAndHold(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   std::string trigger;
   std::string period;
-  if (!ExpandPartAttribute(part, kAttrSampleExpression, trigger) || !ExpandPartAttribute(part, kAttrPeriod, period)) {
+  if (!ExpandPartAttribute(call.build->definitions, part, kAttrSampleExpression, trigger) || !ExpandPartAttribute(call.build->definitions, part, kAttrPeriod, period)) {
     return kErrorReported;
   }
-  auto* s = AddRecord<SampledSource>(*call.run, kSampleAndHoldList, kSampledSourceTag);
+  auto* s = AddRecord<SampledSource>(call, kSampleAndHoldList, kSampledSourceTag);
   if (s == nullptr) return kErrorReported;
   s->outPlus = call.nodes[0];
   s->outMinus = call.nodes[1];
@@ -237,9 +237,9 @@ int BuildSampleAndHold(const BuilderCall& call) {
       return kErrorReported;
     }
   }
-  if (trigger.empty() && period.empty()) return ReportPartError(part, kSampleOrPeriodId);
+  if (trigger.empty() && period.empty()) return ReportPartError(call.build->definitions, part, kSampleOrPeriodId);
   const std::string input = MainText(call);
-  if (input.empty()) return ReportPartError(part, kErrorExpecting, "<value>");
+  if (input.empty()) return ReportPartError(call.build->definitions, part, kErrorExpecting, "<value>");
   // The input stays an expression even when it is a constant: the held value starts at 0 with
   // every run and takes the input only when it samples.
   if (!AddExpressionText(*call.build, part, input, &s->sampleExpression, nullptr)) return kErrorReported;

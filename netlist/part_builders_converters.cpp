@@ -18,6 +18,7 @@
 #include "netlist/definitions_context.h"
 #include "netlist/device_instance.h"
 #include "netlist/netlist_build_dispatch.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/part_builders.h"
 #include "netlist/schematic_part_naming.h"
 #include "netlist/sim_model.h"
@@ -29,10 +30,10 @@ constexpr int kDacFixedPins = 3;  // output, reference, ground
 
 // MNTYMXDLY of the part, else DIGMNTYMX: 1 minimum, 2 typical, 3 maximum, 4 worst case (the
 // maximum); -1 after a message.
-int DacDelayColumn(const RunContext& run, SchematicItem& part) {
+int DacDelayColumn(NetlistDefinitions* defs, const RunContext& run, SchematicItem& part) {
   int mode = run.options.DIGMNTYMX;
   std::string text;
-  if (!ExpandPartAttribute(part, kAttrMinTypMaxDelay, text)) return -1;
+  if (!ExpandPartAttribute(defs, part, kAttrMinTypMaxDelay, text)) return -1;
   if (!text.empty()) {
     double value = 0.0;
     int error = 0;
@@ -51,13 +52,13 @@ int BuildDacConverter(const BuilderCall& call) {
   const SchematicPartNaming naming(part);
   const int row = FindPartModel(*defs, naming, kAttrTimingModel);
   if (row < 0) return kErrorReported;
-  SimModel* timing = InstantiateModelForType(*defs, kModelRequestPart, row);
+  SimModel* timing = InstantiateModelForType(*call.build, *defs, kModelRequestPart, row);
   if (timing == nullptr) return kErrorReported;
-  const int column = DacDelayColumn(*call.run, part);
+  const int column = DacDelayColumn(call.build->definitions, *call.run, part);
   if (column < 0) return kErrorReported;
   auto* dac = static_cast<DacConverter*>(ListAddNew(call.run->deviceLists[kDacList], 0));
   if (dac == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(*call.build);
     return kErrorReported;
   }
   dac->partName = part.PartName().value_or(std::string());
@@ -76,7 +77,7 @@ int BuildAdcConverter(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   auto* adc = static_cast<AdcConverter*>(ListAddNew(call.run->deviceLists[kAdcList], 0));
   if (adc == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(*call.build);
     return kErrorReported;
   }
   adc->component = &part;

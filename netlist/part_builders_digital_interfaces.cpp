@@ -50,9 +50,10 @@ double RowValue(const SimModel& model, int type, int row) {
 }
 
 template <class Record>
-Record* AddInterface(RunContext& run, DeviceListRow row) {
+Record* AddInterface(const BuilderCall& call, DeviceListRow row) {
+  RunContext& run = *call.run;
   auto* record = static_cast<Record*>(ListAddNew(run.deviceLists[row], 0));
-  if (record == nullptr) AbortNetlistOnMemoryError();
+  if (record == nullptr) AbortNetlistOnMemoryError(*call.build);
   return record;
 }
 
@@ -62,7 +63,7 @@ int BuildAtoDInterface(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
-  auto* a = AddInterface<AtoDInterface>(*call.run, kAtoDInterfaceList);
+  auto* a = AddInterface<AtoDInterface>(call, kAtoDInterfaceList);
   if (a == nullptr) return kErrorReported;
   a->partName = part.PartName().value_or(std::string());
   a->analogNode = call.nodes[0];
@@ -84,7 +85,7 @@ int BuildDtoAInterface(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
-  auto* d = AddInterface<DtoAInterface>(*call.run, kDtoAInterfaceList);
+  auto* d = AddInterface<DtoAInterface>(call, kDtoAInterfaceList);
   if (d == nullptr) return kErrorReported;
   d->partName = part.PartName().value_or(std::string());
   d->analogNode = call.nodes[0];
@@ -99,7 +100,7 @@ int BuildDtoAInterface(const BuilderCall& call) {
                          RowValue(*model, kModelDigitalInput, row + 3)});
   }
   std::string initial;
-  if (!ExpandPartAttribute(part, kAttrInitialState, initial)) return kErrorReported;
+  if (!ExpandPartAttribute(call.build->definitions, part, kAttrInitialState, initial)) return kErrorReported;
   for (size_t i = 0; !initial.empty() && i < d->states.size(); ++i) {
     if (d->states[i].letter == initial[0]) d->initialState = static_cast<int>(i);
   }

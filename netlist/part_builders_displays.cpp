@@ -12,10 +12,11 @@
 namespace {
 
 template <class Record>
-Record* AddDisplay(RunContext& run, DeviceListRow row, const SchematicItem& part) {
+Record* AddDisplay(const BuilderCall& call, DeviceListRow row, const SchematicItem& part) {
+  RunContext& run = *call.run;
   auto* display = static_cast<Record*>(ListAddNew(run.deviceLists[row], 0));
   if (display == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(*call.build);
     return nullptr;
   }
   display->component = &part;
@@ -31,7 +32,7 @@ int PinNode(const SchematicItem& part, int pin) {
 
 int BuildDigitalLed(const BuilderCall& call) {
   const SchematicItem& part = *call.part;
-  auto* led = AddDisplay<DigitalLed>(*call.run, kDigitalLedList, part);
+  auto* led = AddDisplay<DigitalLed>(call, kDigitalLedList, part);
   if (led == nullptr) return kErrorReported;
   led->node = PinNode(part, 0);
   return kOk;
@@ -39,7 +40,7 @@ int BuildDigitalLed(const BuilderCall& call) {
 
 int BuildSevenSegment(const BuilderCall& call) {
   const SchematicItem& part = *call.part;
-  auto* display = AddDisplay<SevenSegmentDisplay>(*call.run, kSevenSegmentList, part);
+  auto* display = AddDisplay<SevenSegmentDisplay>(call, kSevenSegmentList, part);
   if (display == nullptr) return kErrorReported;
   for (int segment = 0; segment < kSevenSegmentCount; ++segment) {
     display->segmentNodes[static_cast<size_t>(segment)] = PinNode(part, segment);

@@ -33,9 +33,10 @@ double ModelSlot(const SimModel& model, int slot) {
 }
 
 template <class Record>
-Record* AppendDevicePartBuildersFets(RunContext& run, int list) {
+Record* AppendDevicePartBuildersFets(const BuilderCall& call, int list) {
+  RunContext& run = *call.run;
   auto* record = static_cast<Record*>(ListAddNew(run.deviceLists[list], 0));
-  if (record == nullptr) AbortNetlistOnMemoryError();
+  if (record == nullptr) AbortNetlistOnMemoryError(*call.build);
   return record;
 }
 
@@ -49,8 +50,8 @@ int MosInternalNode(NetlistBuildState& build, SchematicItem& part, double r, dou
 }
 
 // [area] [OFF] [IC=first[,second]] of a JFET or GaAsFET.
-int ParseOffIcAttributes(SchematicItem& part, const std::string& text, double& area, int& off, double& ic1,
-                         double& ic2) {
+int ParseOffIcAttributes(const NetlistDefinitions* defs, SchematicItem& part, const std::string& text, double& area,
+                         int& off, double& ic1, double& ic2) {
   area = 1.0;
   off = 0;
   ic1 = ic2 = 0.0;
@@ -59,7 +60,7 @@ int ParseOffIcAttributes(SchematicItem& part, const std::string& text, double& a
       ScanStatementByTemplate(PartSubject(part), "<[%g][OFF%d][IC=%g[,%g]]>", text, outputs) != kOk) {
     return kErrorReported;
   }
-  if (!(area > 0.0)) return ReportPartError(part, kErrorAreaNotPositive);
+  if (!(area > 0.0)) return ReportPartError(defs, part, kErrorAreaNotPositive);
   return kOk;
 }
 
@@ -101,8 +102,8 @@ int BuildMosfet(const BuilderCall& call) {
   if (bsim1) level = kBsim1Level;
   if (bsim2) level = kBsim2Level;
   // No device runs on another level's equations.
-  if (!bsim && (level < 1 || level > 3)) return ReportPartError(part, kMosLevelId);
-  auto* d = AppendDevicePartBuildersFets<MosfetDevice>(*call.run, kMosfetList);
+  if (!bsim && (level < 1 || level > 3)) return ReportPartError(call.build->definitions, part, kMosLevelId);
+  auto* d = AppendDevicePartBuildersFets<MosfetDevice>(call, kMosfetList);
   if (d == nullptr) return kErrorReported;
   d->deviceIndex = call.run->deviceLists[kMosfetList].items.count;
   d->component = &part;
@@ -156,14 +157,14 @@ int BuildJfetDevice(const BuilderCall& call) {
   const int gate = call.nodes[0], drain = call.nodes[1], source = call.nodes[2];
   SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
-  auto* j = AppendDevicePartBuildersFets<JfetDevice>(*call.run, kJfetList);
+  auto* j = AppendDevicePartBuildersFets<JfetDevice>(call, kJfetList);
   if (j == nullptr) return kErrorReported;
   j->component = &part;
   j->model = model->values.data();
   j->index = call.run->deviceLists[kJfetList].items.count;
   const std::string text = TextOf(call);
   j->icGiven = HasIcText(text) ? 1 : 0;
-  if (const int error = ParseOffIcAttributes(part, text, j->area, j->off, j->icVds, j->icVgs); error != kOk) {
+  if (const int error = ParseOffIcAttributes(call.build->definitions, part, text, j->area, j->off, j->icVds, j->icVgs); error != kOk) {
     return error;
   }
   j->drainPrime = MakeInternalNode(*call.build, part, ModelSlot(*model, jfet_slot::kRd), "_drain", drain);
@@ -183,7 +184,7 @@ int BuildGaAsFet(const BuilderCall& call) {
   const int drain = call.nodes[0], gate = call.nodes[1], source = call.nodes[2];
   SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
-  auto* g = AppendDevicePartBuildersFets<GasfetDevice>(*call.run, kGaAsFetList);
+  auto* g = AppendDevicePartBuildersFets<GasfetDevice>(call, kGaAsFetList);
   if (g == nullptr) return kErrorReported;
   g->component = &part;
   g->model = model->values.data();
@@ -199,7 +200,7 @@ int BuildGaAsFet(const BuilderCall& call) {
   g->sourceNode = source;
   const std::string text = TextOf(call);
   g->icGiven = HasIcText(text) ? 1 : 0;
-  if (const int error = ParseOffIcAttributes(part, text, g->area, g->off, g->icVds, g->icVgs); error != kOk) {
+  if (const int error = ParseOffIcAttributes(call.build->definitions, part, text, g->area, g->off, g->icVds, g->icVgs); error != kOk) {
     return error;
   }
   if (AddModelDeviceInstance(*call.build, g, 48, model, nullptr, part) == nullptr) return kErrorReported;

@@ -69,7 +69,7 @@ SimModel* TransmissionLineModel(NetlistBuildState& build, SchematicItem& part) {
   if (!GetAttributeValue(&part, kAttrModel).empty()) return BindPartModel(build, part);
   NetlistDefinitions* defs = build.definitions;
   if (defs == nullptr) return nullptr;
-  SimModel* model = InstantiateModelForType(*defs, kModelTransmissionLine, -1);
+  SimModel* model = InstantiateModelForType(build, *defs, kModelTransmissionLine, -1);
   if (model == nullptr) SetBuildError(build);
   return model;
 }
@@ -77,12 +77,12 @@ SimModel* TransmissionLineModel(NetlistBuildState& build, SchematicItem& part) {
 // The line's own parameters (the value text scanned in, TD worked out from F and NL) become the
 // model's nominal values, which every run starts from. A TRN object is never shared, but a copy
 // of a statement's object starts out sharing the statement's nominal values: it gets its own.
-bool KeepLineValuesNominal(SimModel& model) {
+bool KeepLineValuesNominal(NetlistBuildState& build, SimModel& model) {
   const size_t rows = std::min(static_cast<size_t>(ModelTypeOf(kModelTransmissionLine).rowCount), model.values.size());
   try {
     model.nominalValues = std::make_shared<std::vector<double>>(model.values.begin(), model.values.begin() + rows);
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return false;
   }
   return true;
@@ -107,19 +107,19 @@ int BuildIdealLine(const BuilderCall& call, SimModel& model, const std::string& 
     }
   }
   if (!LineValueGiven(model, kLineZo) || (!LineValueGiven(model, kLineTd) && !LineValueGiven(model, kLineF))) {
-    return ReportPartError(part, kIllegalLineParametersId);
+    return ReportPartError(call.build->definitions, part, kIllegalLineParametersId);
   }
   if (!LineValueGiven(model, kLineTd)) {
     const double f = model.values[kLineF];
     const double nl = model.values[kLineNl];
-    if (f == 0.0 || !LineValueGiven(model, kLineNl) || nl == 0.0) return ReportPartError(part, kIllegalLineFrequencyId);
+    if (f == 0.0 || !LineValueGiven(model, kLineNl) || nl == 0.0) return ReportPartError(call.build->definitions, part, kIllegalLineFrequencyId);
     model.values[kLineTd] = nl / f;
   }
   model.values[kLossyIdealFlag] = 1.0;
-  if (!KeepLineValuesNominal(model)) return kErrorReported;
+  if (!KeepLineValuesNominal(*call.build, model)) return kErrorReported;
   auto* line = static_cast<IdealLine*>(ListAddNew(call.run->deviceLists[kIdealTransmissionLineList], 0));
   if (line == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(*call.build);
     return kErrorReported;
   }
   part.builtDevice = line;
@@ -160,10 +160,10 @@ int BuildLossyLine(const BuilderCall& call, SimModel& model) {
     return kErrorReported;
   }
   v[kLossyIdealFlag] = 0.0;
-  if (!KeepLineValuesNominal(model)) return kErrorReported;
+  if (!KeepLineValuesNominal(*call.build, model)) return kErrorReported;
   auto* line = static_cast<LossyLine*>(ListAddNew(call.run->deviceLists[kLossyTransmissionLineList], 0));
   if (line == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(*call.build);
     return kErrorReported;
   }
   part.builtDevice = line;
@@ -176,7 +176,7 @@ int BuildLossyLine(const BuilderCall& call, SimModel& model) {
   try {
     if (model.deviceData[0] == nullptr) model.deviceData[0] = std::make_unique<LossyLineModelData>();
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(*call.build);
     return kErrorReported;
   }
   auto& data = static_cast<LossyLineModelData&>(*model.deviceData[0]);

@@ -45,7 +45,7 @@ int BuildOpamp(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   auto* op = static_cast<Opamp*>(ListAddNew(call.run->deviceLists[kOpampList], 0));
   if (op == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(*call.build);
     return kErrorReported;
   }
   SimModel* model = BindPartModel(*call.build, part);
@@ -97,7 +97,7 @@ int BuildOpamp(const BuilderCall& call) {
       const int result = BuildOpampMacro(*call.build, *call.circuit, pins, *op);
       if (result == kErrorReported) return result;
       // A model that makes no working macro: shown once for the part, which stays unregistered.
-      if (result != kOk) return ReportPartError(part, kPendingErrorMessage);
+      if (result != kOk) return ReportPartError(call.build->definitions, part, kPendingErrorMessage);
       break;
     }
     default:

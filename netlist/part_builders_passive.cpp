@@ -59,8 +59,8 @@ struct ValueExtras {
 
 // Reports an error about the part; false.
 template <class... Args>
-bool FailPartBuildersPassive(const SchematicItem& part, int id, const Args&... args) {
-  ReportPartError(part, id, args...);
+bool FailPartBuildersPassive(const NetlistBuildState& build, const SchematicItem& part, int id, const Args&... args) {
+  ReportPartError(build.definitions, part, id, args...);
   return false;
 }
 
@@ -78,7 +78,7 @@ bool ReadConstant(NetlistBuildState& build, const SchematicItem& part, std::stri
 bool ParseValueAttribute(NetlistBuildState& build, SchematicItem& part, const std::string& text, int kind, double& value,
                          std::unique_ptr<CRPNHeader>* expression, ValueExtras& extras) {
   const TextSpan token = ScanValueToken(text, 0, true);
-  if (token.empty()) return FailPartBuildersPassive(part, kErrorExpecting, "<value>");
+  if (token.empty()) return FailPartBuildersPassive(build, part, kErrorExpecting, "<value>");
   if (!SetValueOrExpression(build, part, std::string_view(text).substr(token.begin, token.size()), value, expression)) {
     return false;
   }
@@ -93,9 +93,9 @@ bool ParseValueAttribute(NetlistBuildState& build, SchematicItem& part, const st
   pos = SkipSpiceBlanks(text, word_end, false);
   const bool has_equals = pos < text.size() && text[pos] == '=';
   if (kind == 2 && word == "TC") {
-    if (!has_equals) return FailPartBuildersPassive(part, kErrorExpectingToFollow, "=", "TC");
+    if (!has_equals) return FailPartBuildersPassive(build, part, kErrorExpectingToFollow, "=", "TC");
     const TextSpan first = ScanValueToken(text, pos + 1, true);
-    if (first.empty()) return FailPartBuildersPassive(part, kErrorExpectingToFollow, "<value>", "TC=");
+    if (first.empty()) return FailPartBuildersPassive(build, part, kErrorExpectingToFollow, "<value>", "TC=");
     if (!ReadConstant(build, part, std::string_view(text).substr(first.begin, first.size()), extras.tc1)) return false;
     extras.tcGiven = true;
     pos = SkipSpiceBlanks(text, first.end, false);
@@ -103,18 +103,18 @@ bool ParseValueAttribute(NetlistBuildState& build, SchematicItem& part, const st
       std::string rest = text.substr(pos + 1);
       if (!ReadConstant(build, part, rest, extras.tc2)) return false;
     } else if (pos < text.size()) {
-      return FailPartBuildersPassive(part, kUnknownIdentifierId, text.substr(pos));
+      return FailPartBuildersPassive(build, part, kUnknownIdentifierId, text.substr(pos));
     }
     return true;
   }
   if ((kind == 3 || kind == 4) && word == "IC") {
     extras.icGiven = false;
-    if (!has_equals) return FailPartBuildersPassive(part, kErrorExpectingToFollow, "=", "IC");
+    if (!has_equals) return FailPartBuildersPassive(build, part, kErrorExpectingToFollow, "=", "IC");
     if (!ReadConstant(build, part, std::string_view(text).substr(pos + 1), extras.ic)) return false;
     extras.icGiven = true;
     return true;
   }
-  return FailPartBuildersPassive(part, kUnknownIdentifierId, word);
+  return FailPartBuildersPassive(build, part, kUnknownIdentifierId, word);
 }
 
 // The part's expanded main attribute, read where the build keeps it; empty when it has none.
@@ -137,7 +137,7 @@ SimModel* OptionalModel(NetlistBuildState& build, SchematicItem& part, bool& bou
 InductorInstance* AddInductorDevice(NetlistBuildState& build, double value, int plus, int minus) {
   auto* l = static_cast<InductorInstance*>(ListAddNew(build.run->deviceLists[kInductorList], kInductorTag));
   if (l == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return nullptr;
   }
   l->plusNode = plus;
@@ -151,7 +151,7 @@ InductorInstance* AddInductorDevice(NetlistBuildState& build, double value, int 
 MutualInductance* AddMutualInductance(NetlistBuildState& build, InductorInstance* l1, InductorInstance* l2, double k) {
   auto* m = static_cast<MutualInductance*>(ListAddNew(build.run->deviceLists[kInductorCouplingList], kMutualTag));
   if (m == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return nullptr;
   }
   m->inductor1 = l1;
@@ -166,7 +166,7 @@ MutualInductance* AddMutualInductance(NetlistBuildState& build, InductorInstance
 MagneticCore* AddMagneticCore(NetlistBuildState& build, const SimModel& model) {
   auto* core = static_cast<MagneticCore*>(ListAddNew(build.run->deviceLists[kMutualInductanceList], kCoreTag));
   if (core == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return nullptr;
   }
   core->model = model.values.data();
@@ -270,7 +270,7 @@ int BuildTransformer(const BuilderCall& call) {
   const double l1 = ParsedValues[0];
   const double l2 = ParsedValues[1];
   const double k = ParsedValues[2];
-  if (k < 0.0 || !(k <= 1.0)) return ReportPartError(part, kCouplingRangeId);
+  if (k < 0.0 || !(k <= 1.0)) return ReportPartError(call.build->definitions, part, kCouplingRangeId);
   // Primary between the input pins, secondary between the output pins.
   InductorInstance* primary = AddInductorDevice(*call.build, l1, call.nodes[2], call.nodes[3]);
   InductorInstance* secondary = primary ? AddInductorDevice(*call.build, l2, call.nodes[0], call.nodes[1]) : nullptr;
@@ -286,9 +286,9 @@ int BuildTransformer(const BuilderCall& call) {
 int BuildCoupling(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   std::string coupling;
-  if (!ExpandPartAttribute(part, kAttrCoupling, coupling)) return kErrorReported;
+  if (!ExpandPartAttribute(call.build->definitions, part, kAttrCoupling, coupling)) return kErrorReported;
   Trim(coupling);
-  if (coupling.empty()) return ReportPartError(part, kMissingKValueId);
+  if (coupling.empty()) return ReportPartError(call.build->definitions, part, kMissingKValueId);
   // A K part that names a CORE model makes its inductors windings of a magnetic core.
   bool bound = true;
   SimModel* core_model = OptionalModel(*call.build, part, bound);
@@ -298,7 +298,7 @@ int BuildCoupling(const BuilderCall& call) {
   try {
     call.build->couplingParts.push_back({&part, instance, coupling, core_model});
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(*call.build);
     return kErrorReported;
   }
   return kOk;
@@ -312,7 +312,7 @@ int BuildCouplings(NetlistBuildState& build, Circuit& circuit) {
   for (CouplingPart& k : build.couplingParts) {
     SchematicItem& part = *k.part;
     std::string names;
-    if (!ExpandPartAttribute(part, kAttrInductors, names)) return kErrorReported;
+    if (!ExpandPartAttribute(build.definitions, part, kAttrInductors, names)) return kErrorReported;
     Entry entry;
     for (size_t pos = 0; pos < names.size();) {
       pos = names.find_first_not_of(" \t", pos);
@@ -320,18 +320,18 @@ int BuildCouplings(NetlistBuildState& build, Circuit& circuit) {
       const size_t end = std::min(names.find_first_of(" \t", pos), names.size());
       const std::string name = names.substr(pos, end - pos);
       pos = end;
-      if (entry.inductors.size() == kMaxCoupledInductors) return ReportPartError(part, kTooManyInductorsId);
+      if (entry.inductors.size() == kMaxCoupledInductors) return ReportPartError(build.definitions, part, kTooManyInductorsId);
       int status = 0;
       InductorInstance* l = FindInductorDevice(*build.run, circuit, name, part.scopeIndex, status);
-      if (status != 0) return ReportPartError(part, status, name);
+      if (status != 0) return ReportPartError(build.definitions, part, status, name);
       if (std::find(entry.inductors.begin(), entry.inductors.end(), l) != entry.inductors.end()) {
-        return ReportPartError(part, kInductorTwiceId, name);
+        return ReportPartError(build.definitions, part, kInductorTwiceId, name);
       }
       entry.inductors.push_back(l);
     }
-    if (entry.inductors.empty()) return ReportPartError(part, kMissingInductorNamesId);
+    if (entry.inductors.empty()) return ReportPartError(build.definitions, part, kMissingInductorNamesId);
     // One winding alone is a coupling only with a core.
-    if (entry.inductors.size() == 1 && k.coreModel == nullptr) return ReportPartError(part, kMoreThanOneNameId);
+    if (entry.inductors.size() == 1 && k.coreModel == nullptr) return ReportPartError(build.definitions, part, kMoreThanOneNameId);
     // A factor that is no constant is an expression each coupling evaluates at every load.
     double factor = 0.0;
     int error = 0;
@@ -368,7 +368,7 @@ int BuildCouplings(NetlistBuildState& build, Circuit& circuit) {
             const DeviceInstance* owner_b = FindDeviceInstance(*build.run, b);
             const std::string name_a = owner_a ? owner_a->qualifiedName : std::string();
             const std::string name_b = owner_b ? owner_b->qualifiedName : std::string();
-            return ReportPartError(part, kAlreadyCoupledId, name_a, name_b);
+            return ReportPartError(build.definitions, part, kAlreadyCoupledId, name_a, name_b);
           }
         }
         if (AddResistorDevice(build, build.reciprocalGmin, a->plusNode, b->plusNode) == nullptr) {
@@ -382,7 +382,7 @@ int BuildCouplings(NetlistBuildState& build, Circuit& circuit) {
     try {
       entries.push_back(std::move(entry));
     } catch (const std::bad_alloc&) {
-      AbortNetlistOnMemoryError();
+      AbortNetlistOnMemoryError(build);
       return kErrorReported;
     }
   }

@@ -37,7 +37,7 @@ int BuildDiodeDevice(const BuilderCall& call) {
   if (model == nullptr) return kErrorReported;
   auto* d = static_cast<DiodeDevice*>(ListAddNew(call.run->deviceLists[kDiodeList], 0));
   if (d == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(*call.build);
     return kErrorReported;
   }
   const std::string text = call.text ? *call.text : std::string();
@@ -55,7 +55,7 @@ int BuildDiodeDevice(const BuilderCall& call) {
   d->anodeNode = anode;
   d->cathodeNode = cathode;
   if (AddModelDeviceInstance(*call.build, d, 5, model, nullptr, part) == nullptr) return kErrorReported;
-  if (!(d->area > 0.0)) return ReportPartError(part, kErrorAreaNotPositive);
+  if (!(d->area > 0.0)) return ReportPartError(call.build->definitions, part, kErrorAreaNotPositive);
   d->internalAnodeNode = MakeInternalNode(*call.build, part, ModelSlotPartBuildersSemiconductors(*model, diode_slot::kRs) / d->area, "_Pside", anode);
   if (d->internalAnodeNode < 0) return kErrorReported;
   d->stateIndex = NextStateIndex(*call.build, 1);
@@ -72,7 +72,7 @@ int BuildBjtDevice(const BuilderCall& call) {
   if (model == nullptr) return kErrorReported;
   auto* q = static_cast<BjtDevice*>(ListAddNew(call.run->deviceLists[kBipolarTransistorList], 0));
   if (q == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(*call.build);
     return kErrorReported;
   }
   q->component = &part;
@@ -97,7 +97,7 @@ int BuildBjtDevice(const BuilderCall& call) {
       ScanStatementByTemplate(PartSubject(part), "<[%g][AREA=%g][OFF%d][IC=%g[,%g]]>", text, outputs) != kOk) {
     return kErrorReported;
   }
-  if (!(q->area > 0.0)) return ReportPartError(part, kErrorAreaNotPositive);
+  if (!(q->area > 0.0)) return ReportPartError(call.build->definitions, part, kErrorAreaNotPositive);
   if (AddModelDeviceInstance(*call.build, q, code, model, nullptr, part) == nullptr) return kErrorReported;
   q->stateIndex = NextStateIndex(*call.build, 5);
   return kOk;

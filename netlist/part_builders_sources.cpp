@@ -74,8 +74,9 @@ bool BeginsLikeNumber(const std::string& token) {
 // parse.
 class StimulusParser {
  public:
-  StimulusParser(TimeSource& source, SchematicItem& part, std::vector<std::string> tokens)
-      : source_(source), part_(part), tokens_(std::move(tokens)) {}
+  StimulusParser(NetlistBuildState& build, TimeSource& source, SchematicItem& part,
+                 std::vector<std::string> tokens)
+      : build_(build), source_(source), part_(part), tokens_(std::move(tokens)) {}
 
   bool Parse() {
     SourceWaveform& wave = source_.wave;
@@ -129,19 +130,17 @@ class StimulusParser {
  private:
   template <class... Args>
   bool Fail(int id, const Args&... args) {
-    ReportPartError(part_, id, args...);
+    ReportPartError(build_.definitions, part_, id, args...);
     return false;
   }
   void Warn(int id) {
-    const NetlistDefinitions* defs = CurrentNetlistDefinitions();
-    ShowMessage("dNE", defs ? defs->window : nullptr, PartSubject(part_), id);
+    ShowMessage("dNE", build_.definitions != nullptr ? build_.definitions->window : nullptr, PartSubject(part_), id);
   }
   // A value token (a constant); a parse error is shown with the token.
   bool Value(const std::string& token, double& value) {
     int error = 0;
     if (ParseConstant(token, value, error)) return true;
-    const NetlistDefinitions* defs = CurrentNetlistDefinitions();
-    ShowMessage("dNtE", defs ? defs->window : nullptr, PartSubject(part_), token, error);
+    ShowMessage("dNtE", build_.definitions != nullptr ? build_.definitions->window : nullptr, PartSubject(part_), token, error);
     return false;
   }
   static const SourceWaveKeyword* Keyword(const std::string& token) {
@@ -226,13 +225,14 @@ class StimulusParser {
         }
       }
     } catch (const std::bad_alloc&) {
-      AbortNetlistOnMemoryError();
+      AbortNetlistOnMemoryError(build_);
       return false;
     }
     if (!open.empty()) return Fail(kMissingEndRepeatId);
     return true;
   }
 
+  NetlistBuildState& build_;  // the build whose definitions' window shows the messages
   TimeSource& source_;
   SchematicItem& part_;
   std::vector<std::string> tokens_;
@@ -243,16 +243,16 @@ class StimulusParser {
 
 }  // namespace
 
-int ParseStimulus(TimeSource& source, std::string_view text, SchematicItem& part) {
+int ParseStimulus(NetlistBuildState& build, TimeSource& source, std::string_view text, SchematicItem& part) {
   std::vector<std::string> tokens;
   try {
     tokens = StimulusTokens(text);
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return kErrorReported;
   }
   // A text that does not parse fails the build through its builder's result.
-  StimulusParser parser(source, part, std::move(tokens));
+  StimulusParser parser(build, source, part, std::move(tokens));
   return parser.Parse() ? kOk : kErrorReported;
 }
 
@@ -260,7 +260,7 @@ int BuildIndependentSource(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   auto* source = static_cast<TimeSource*>(ListAddNew(call.run->deviceLists[kIndependentSourceList], kSourceTagPartBuildersSources));
   if (source == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(*call.build);
     return kErrorReported;
   }
   source->plusNode = call.nodes[0];
@@ -270,7 +270,7 @@ int BuildIndependentSource(const BuilderCall& call) {
   if (AddModelDeviceInstance(*call.build, source, call.code, nullptr, &source->wave.dcValue, part) == nullptr) {
     return kErrorReported;
   }
-  return ParseStimulus(*source, call.text ? *call.text : std::string(), part);
+  return ParseStimulus(*call.build, *source, call.text ? *call.text : std::string(), part);
 }
 
 int BuildLinearControlledSource(const BuilderCall& call) {
@@ -284,7 +284,7 @@ int BuildLinearControlledSource(const BuilderCall& call) {
   auto* source = static_cast<LinearControlledSource*>(
       ListAddNew(call.run->deviceLists[kLinearDependentSourceList], kDependentSourceTag));
   if (source == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(*call.build);
     return kErrorReported;
   }
   // Codes 26 to 29 are G, F, E and H, the device's types 0 to 3.
@@ -309,7 +309,7 @@ Source* AddModelSource(const BuilderCall& call, DeviceListRow row, SimModel*& mo
   if (model == nullptr) return nullptr;
   auto* source = static_cast<Source*>(ListAddNew(call.run->deviceLists[row], 0));
   if (source == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(*call.build);
     return nullptr;
   }
   source->owner = PartSubject(*call.part);
@@ -347,7 +347,7 @@ int BuildUserSource(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   auto* source = static_cast<UserSource*>(ListAddNew(call.run->deviceLists[kUserSourceList], kUserSourceTag));
   if (source == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(*call.build);
     return kErrorReported;
   }
   source->owner = PartSubject(part);
@@ -356,9 +356,9 @@ int BuildUserSource(const BuilderCall& call) {
   try {
     source->fileName = call.text ? *call.text : std::string();
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(*call.build);
     return kErrorReported;
   }
-  if (!ExpandPartAttribute(part, kAttrExpression, source->label)) return kErrorReported;
+  if (!ExpandPartAttribute(call.build->definitions, part, kAttrExpression, source->label)) return kErrorReported;
   return AddModelDeviceInstance(*call.build, source, kUserSourceKind, nullptr, nullptr, part) ? kOk : kErrorReported;
 }

@@ -44,9 +44,10 @@ double ModelRow(const SimModel& model, int row, double fallback) {
 }
 
 template <class Record>
-Record* AppendSwitch(RunContext& run, int list) {
+Record* AppendSwitch(const BuilderCall& call, int list) {
+  RunContext& run = *call.run;
   auto* record = static_cast<Record*>(ListAddNew(run.deviceLists[list], 0));
-  if (record == nullptr) AbortNetlistOnMemoryError();
+  if (record == nullptr) AbortNetlistOnMemoryError(*call.build);
   return record;
 }
 
@@ -56,17 +57,17 @@ int BuildSwitch(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   const std::string text = call.text ? *call.text : std::string();
   const char letter = text.empty() ? '\0' : text.front();
-  if (letter != 'T' && letter != 'V' && letter != 'I') return ReportPartError(part, kIllegalSwitchValueId, text);
+  if (letter != 'T' && letter != 'V' && letter != 'I') return ReportPartError(call.build->definitions, part, kIllegalSwitchValueId, text);
   const std::string_view rest = TrimmedPartBuildersSwitches(std::string_view(text).substr(1));
   const std::string_view list = !rest.empty() && rest.front() == ',' ? rest.substr(1) : rest;
-  if (const int error = ParseValues(list, 5); error != kOk) return ReportPartError(part, kIllegalSwitchValueId, text);
+  if (const int error = ParseValues(list, 5); error != kOk) return ReportPartError(call.build->definitions, part, kIllegalSwitchValueId, text);
   const double n1 = ParsedValues[0];
   double n2 = ParsedValues[1];
   const double ron = ParsedValues[2] == 0.0 ? 0.001 : ParsedValues[2];
   const double roff = ParsedValues[3] == 0.0 ? 1e9 : ParsedValues[3];
   if (text.size() < 3 || text.find(',', 2) == std::string::npos) n2 = 1e30;
-  if (n1 == n2) return ReportPartError(part, kIllegalSwitchValueId, text);
-  auto* sw = AppendSwitch<SwitchDevice>(*call.run, kSwitchList);
+  if (n1 == n2) return ReportPartError(call.build->definitions, part, kIllegalSwitchValueId, text);
+  auto* sw = AppendSwitch<SwitchDevice>(call, kSwitchList);
   if (sw == nullptr) return kErrorReported;
   part.builtDevice = sw;
   sw->plusNode = call.nodes[0];
@@ -85,7 +86,7 @@ int BuildVoltageSwitch(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
-  auto* sw = AppendSwitch<ControlledSwitch>(*call.run, kVoltageSwitchList);
+  auto* sw = AppendSwitch<ControlledSwitch>(call, kVoltageSwitchList);
   if (sw == nullptr) return kErrorReported;
   sw->plusNode = call.nodes[0];
   sw->minusNode = call.nodes[1];
@@ -103,7 +104,7 @@ int BuildCurrentSwitch(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   SimModel* model = BindPartModel(*call.build, part);
   if (model == nullptr) return kErrorReported;
-  auto* sw = AppendSwitch<ControlledSwitch>(*call.run, kCurrentSwitchList);
+  auto* sw = AppendSwitch<ControlledSwitch>(call, kCurrentSwitchList);
   if (sw == nullptr) return kErrorReported;
   sw->plusNode = call.nodes[0];
   sw->minusNode = call.nodes[1];
@@ -131,7 +132,7 @@ void MatchSwitchInductors(RunContext& run, Circuit& circuit) {
     if (found == nullptr) {
       for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
         if (part->builtDevice == sw) {
-          ReportPartError(*part, kNoSwitchInductorId);
+          ReportPartError(&CircuitDefinitions(circuit), *part, kNoSwitchInductorId);
           break;
         }
       }
@@ -149,16 +150,16 @@ int ResolveCurrentSwitchSources(const NetlistBuildState& build, RunContext& run,
     if (instance == nullptr || instance->part == nullptr) continue;
     SchematicItem& part = *instance->part;
     std::string name;
-    if (!ExpandPartAttribute(part, kAttrRef, name)) return kErrorReported;
+    if (!ExpandPartAttribute(build.definitions, part, kAttrRef, name)) return kErrorReported;
     name = std::string(TrimmedPartBuildersSwitches(name));
-    if (name.empty()) return ReportPartError(part, kMissingSwitchSourceId);
+    if (name.empty()) return ReportPartError(build.definitions, part, kMissingSwitchSourceId);
     const DeviceInstance* source = defs != nullptr ? FindPartByName(*defs, name, part.scopeIndex) : nullptr;
     const auto* independent =
         source != nullptr && (source->kind == 13 || source->kind == 17 || source->kind == 30)
             ? dynamic_cast<const TimeSource*>(source->device)
             : nullptr;
     if (independent == nullptr || !independent->isVoltage) {
-      return ReportPartError(part, kSwitchSourceNotFoundId, name);
+      return ReportPartError(build.definitions, part, kSwitchSourceNotFoundId, name);
     }
     sw->controlBranch = independent->branchRow;
   }

@@ -37,11 +37,11 @@ constexpr std::array<int8_t, 256> kTrieSlots = BuildNameTrieCharMaps();
 
 // A failed insert fails the build; the name is not stored.
 template <class Value>
-void InsertOrAbort(NameTrie<Value>& trie, std::string_view name, Value value) {
+void InsertOrAbort(NetlistDefinitions& defs, NameTrie<Value>& trie, std::string_view name, Value value) {
   try {
     trie.Insert(name, value);
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(defs);
   }
 }
 
@@ -85,7 +85,7 @@ void ReportIllegalCharacter(NetlistDefinitions& defs, std::string_view name, int
 int NameTrieSlot(unsigned char c) { return kTrieSlots[c]; }
 
 void AddPartNameToTrie(NetlistDefinitions& defs, std::string_view name, const DeviceInstance* instance) {
-  InsertOrAbort(defs.PartNameTrie, name, instance);
+  InsertOrAbort(defs, defs.PartNameTrie, name, instance);
 }
 
 const DeviceInstance* FindPartInTrie(const NetlistDefinitions& defs, std::string_view name) {
@@ -95,7 +95,7 @@ const DeviceInstance* FindPartInTrie(const NetlistDefinitions& defs, std::string
 int GetPartTrieNodeCount(const NetlistDefinitions& defs) { return defs.PartNameTrie.NodeCount(); }
 
 void AddNodeNameToTrie(NetlistDefinitions& defs, std::string_view name, int32_t index) {
-  InsertOrAbort(defs.NodeNameTrie, name, index);
+  InsertOrAbort(defs, defs.NodeNameTrie, name, index);
 }
 
 int32_t FindNodeNameIndex(const NetlistDefinitions& defs, std::string_view name) { return defs.NodeNameTrie.Find(name); }

@@ -68,8 +68,8 @@ int32_t FindNodeNet(const NetlistBuildState& build, std::string_view name, int s
 }
 
 template <class... Args>
-int FailPolySources(SchematicItem& part, int id, const Args&... args) {
-  return ReportPartError(part, id, args...);
+int FailPolySources(const NetlistBuildState& build, SchematicItem& part, int id, const Args&... args) {
+  return ReportPartError(build.definitions, part, id, args...);
 }
 
 }  // namespace
@@ -143,7 +143,7 @@ int ReadPolyCoefficient(std::string_view text, size_t& pos, double& value) {
 int ParsePolySource(NetlistBuildState& build, SchematicItem& part, int code, int outPlus, int outMinus, std::string_view given) {
   auto* source = static_cast<PolySource*>(ListAddNew(build.run->deviceLists[kPolynomialSourceList], kPolySourceTag));
   if (source == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return kErrorReported;
   }
   source->scope = part.scopeIndex;
@@ -159,7 +159,7 @@ int ParsePolySource(NetlistBuildState& build, SchematicItem& part, int code, int
     if (StartsWithWord(text, 0, "POLY")) {
       pos = 4;
       n = ReadPolyCount(text, pos);
-      if (n < 1 || n > kMaxDimensions) return FailPolySources(part, kTooManyDimensionsId);
+      if (n < 1 || n > kMaxDimensions) return FailPolySources(build, part, kTooManyDimensionsId);
     }
     SkipPolySeparators(text, pos);
     source->inputs.assign(static_cast<size_t>(n) + 1, PolyInput());
@@ -168,7 +168,7 @@ int ParsePolySource(NetlistBuildState& build, SchematicItem& part, int code, int
       PolyInput& input = source->inputs[static_cast<size_t>(i)];
       if (source->CurrentControlled()) {
         input.controlName = ReadPolySourceName(text, pos);
-        if (input.controlName.empty()) return FailPolySources(part, kBadLabelId);
+        if (input.controlName.empty()) return FailPolySources(build, part, kBadLabelId);
         continue;
       }
       const std::string plus = ReadPolyNodeName(text, pos);
@@ -177,8 +177,8 @@ int ParsePolySource(NetlistBuildState& build, SchematicItem& part, int code, int
       const int32_t minus_net = FindNodeNet(build, minus, part.scopeIndex);
       if (plus_net < 0 || minus_net < 0) {
         const std::string& named = plus_net < 0 ? plus : minus;
-        if (named.empty()) return FailPolySources(part, kMissingControllingNodeId);
-        return FailPolySources(part, kBadControllingNodeId, named);
+        if (named.empty()) return FailPolySources(build, part, kMissingControllingNodeId);
+        return FailPolySources(build, part, kBadControllingNodeId, named);
       }
       input.ctrlPlus = plus_net;
       input.ctrlMinus = minus_net;
@@ -191,9 +191,9 @@ int ParsePolySource(NetlistBuildState& build, SchematicItem& part, int code, int
       }
       double value = 0.0;
       const size_t before = pos;
-      if (const int error = ReadPolyCoefficient(text, pos, value); error != kOk) return FailPolySources(part, error);
+      if (const int error = ReadPolyCoefficient(text, pos, value); error != kOk) return FailPolySources(build, part, error);
       if (pos == before) break;
-      if (static_cast<int>(coefficients.size()) >= kMaxCoefficients) return FailPolySources(part, kTooManyCoefficientsId);
+      if (static_cast<int>(coefficients.size()) >= kMaxCoefficients) return FailPolySources(build, part, kTooManyCoefficientsId);
       coefficients.push_back(value);
     }
     const int count = static_cast<int>(coefficients.size());
@@ -209,10 +209,10 @@ int ParsePolySource(NetlistBuildState& build, SchematicItem& part, int code, int
     if (pos < text.size()) {
       // Reported (which fails the build); the source is made without the rest, an
       // initial-condition clause for instance.
-      ReportPartError(part, kErrorExtraText, std::string(text.substr(pos)));
+      ReportPartError(build.definitions, part, kErrorExtraText, std::string(text.substr(pos)));
     }
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return kErrorReported;
   }
   return AddModelDeviceInstance(build, source, code, nullptr, nullptr, part) != nullptr ? kOk : kErrorReported;
@@ -227,7 +227,7 @@ PolySource* AddPolySourceDevice(NetlistBuildState& build, DeviceRecord* owner, i
                                 int lastCoefficient, double value) {
   auto* source = static_cast<PolySource*>(ListAddNew(build.run->deviceLists[kPolynomialSourceList], kPolySourceTag));
   if (source == nullptr) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return nullptr;
   }
   try {
@@ -243,7 +243,7 @@ PolySource* AddPolySourceDevice(NetlistBuildState& build, DeviceRecord* owner, i
     source->inputs.assign(6, PolyInput());
     source->coefs.assign(7, 0.0);
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
   }
   return source;
 }
@@ -283,7 +283,7 @@ int ResolvePolyControlSources(const NetlistBuildState& build, RunContext& run, C
       if (vsource == nullptr || vsource->branchRow <= 0) {
         const DeviceInstance* owner = FindDeviceInstance(run, source);
         if (owner != nullptr && owner->part != nullptr) {
-          ReportPartError(*owner->part, kSourceNotFoundId, input.controlName);
+          ReportPartError(build.definitions, *owner->part, kSourceNotFoundId, input.controlName);
         } else {
           ShowMessage("dE", defs != nullptr ? defs->window : nullptr, kSourceNotFoundId, input.controlName);
         }

@@ -34,9 +34,13 @@
 #include "models/resistor.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_statement.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/sim_model.h"
 
 namespace {
+
+// The model objects of a build, one list per model type.
+using ModelObjects = std::array<ItemList<SimModel>, kModelTypeCount>;
 
 constexpr std::array<int, 3> kBipolarTypesRunTemperatures = {kModelNpn, kModelPnp, kModelLateralPnp};
 constexpr std::array<int, 1> kDiodeTypes = {kModelDiode};
@@ -52,21 +56,21 @@ int TempRowOf(const SimModel& model) { return ModelTypeOf(model.modelType).tempR
 
 // The run temperature the model routines start from: they take T_ABS and T_REL_GLOBAL themselves,
 // so only a T_REL_LOCAL relative to an AKO base is settled here.
-double RunTemperatureOf(const SimModel& model, double t) {
+double RunTemperatureOf(const NetlistDefinitions* defs, const SimModel& model, double t) {
   const int temp_row = TempRowOf(model);
   if (temp_row == 0 || model.values.size() < static_cast<size_t>(temp_row + 4)) return t;
   if (!IsNotGivenValue(model.values[temp_row + 1]) || !IsNotGivenValue(model.values[temp_row + 2])) {
     return t;
   }
   double tdev = t;
-  ResolveLocalRelativeTemperature(model, temp_row + 1, tdev, temp_row + 3);
+  ResolveLocalRelativeTemperature(defs, model, temp_row + 1, tdev, temp_row + 3);
   return tdev;
 }
 
 // The model object of a type whose values a device points at; null when the values are not a
 // model object's.
-SimModel* ModelOfValues(int type, const double* values) {
-  for (SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
+SimModel* ModelOfValues(ModelObjects& models, int type, const double* values) {
+  for (SimModel* model = models[static_cast<size_t>(type)].head; model != nullptr; model = model->next) {
     if (model->values.data() == values) return model;
   }
   return nullptr;
@@ -74,9 +78,9 @@ SimModel* ModelOfValues(int type, const double* values) {
 
 // Every model object of the types, in type order and list order.
 template <class Visit>
-void ForEachModel(std::span<const int> types, Visit visit) {
+void ForEachModel(ModelObjects& models, std::span<const int> types, Visit visit) {
   for (const int type : types) {
-    for (SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
+    for (SimModel* model = models[static_cast<size_t>(type)].head; model != nullptr; model = model->next) {
       if (!model->TextMode() && !model->values.empty()) visit(*model);
     }
   }
@@ -103,14 +107,14 @@ ModelPrepOptions ModelPrepOptionsOfRun(const RunContext& run) {
 // currents that give the input bias and offset currents, the offset voltage on the second
 // device's threshold (added to its parsed value, so that a second update does not add it twice)
 // and the opamp model's temperature rows.
-void WriteMacroJfetModels(const Opamp& op, const std::array<double, 25>& macro) {
+void WriteMacroJfetModels(ModelObjects& models, const Opamp& op, const std::array<double, 25>& macro) {
   using namespace opamp_slot;
   const double ibias = std::fabs(op.model[kIbias]);
   const double ioff = std::fabs(op.model[kIoff]);
   const std::array<std::pair<int, double>, 2> devices = {{{kOpampJ1, macro[23]}, {kOpampJ2, macro[24]}}};
   for (const auto& [slot, beta] : devices) {
     const auto* j = static_cast<const JfetDevice*>(op.elements[static_cast<size_t>(slot)]);
-    SimModel* model = j != nullptr ? ModelOfValues(kModelPjf, j->model) : nullptr;
+    SimModel* model = j != nullptr ? ModelOfValues(models, kModelPjf, j->model) : nullptr;
     if (model == nullptr) continue;
     double* values = model->values.data();
     values[jfet_slot::kBeta] = beta;
@@ -128,28 +132,28 @@ void WriteMacroJfetModels(const Opamp& op, const std::array<double, 25>& macro) 
 
 // The level-3 macro's diode and transistor models take the opamp model's temperature rows and
 // the gains and saturation current the model check derived.
-void WriteMacroModels(const Opamp& op, const std::array<double, 25>& macro) {
+void WriteMacroModels(ModelObjects& models, const Opamp& op, const std::array<double, 25>& macro) {
   using namespace opamp_slot;
   const int type = static_cast<int>(op.model[kType]);
   auto copy_temperatures = [&](double* target, int temp_row) {
     for (int i = 0; i < 4; ++i) target[temp_row + i] = op.model[kTMeasured + i];
   };
   if (const auto* d5 = static_cast<const DiodeDevice*>(op.elements[kOpampD5]); d5 != nullptr) {
-    if (SimModel* model = ModelOfValues(kModelDiode, d5->model)) {
+    if (SimModel* model = ModelOfValues(models, kModelDiode, d5->model)) {
       copy_temperatures(model->values.data(), diode_slot::kTMeasured);
     }
   }
   if (type == 3) {
-    WriteMacroJfetModels(op, macro);
+    WriteMacroJfetModels(models, op, macro);
     return;
   }
   if (type != 1 && type != 2) return;
   const int bjt_type = type == 1 ? kModelNpn : kModelPnp;
   if (const auto* q1 = static_cast<const BjtDevice*>(op.elements[kOpampQ1]); q1 != nullptr) {
-    if (SimModel* model = ModelOfValues(bjt_type, q1->model)) model->values[bjt_slot::kBf] = macro[23];
+    if (SimModel* model = ModelOfValues(models, bjt_type, q1->model)) model->values[bjt_slot::kBf] = macro[23];
   }
   if (const auto* q2 = static_cast<const BjtDevice*>(op.elements[kOpampQ2]); q2 != nullptr) {
-    if (SimModel* model = ModelOfValues(bjt_type, q2->model)) {
+    if (SimModel* model = ModelOfValues(models, bjt_type, q2->model)) {
       model->values[bjt_slot::kBf] = macro[24];
       model->values[bjt_slot::kIs] = macro[1];
       copy_temperatures(model->values.data(), bjt_slot::kTMeasured);
@@ -157,7 +161,7 @@ void WriteMacroModels(const Opamp& op, const std::array<double, 25>& macro) {
   }
 }
 
-int SetupOpampsForRun(RunContext& run, double t, const ModelPrepOptions& options) {
+int SetupOpampsForRun(ModelObjects& models, RunContext& run, double t, const ModelPrepOptions& options) {
   for (DeviceRecord* node = run.deviceLists[kOpampList].items.head; node != nullptr; node = node->next) {
     auto& op = *static_cast<Opamp*>(node);
     std::array<double, 25> macro{};
@@ -165,14 +169,14 @@ int SetupOpampsForRun(RunContext& run, double t, const ModelPrepOptions& options
       return error;
     }
     if (op.model != nullptr && static_cast<int>(op.model[opamp_slot::kLevel]) == 3) {
-      WriteMacroModels(op, macro);
+      WriteMacroModels(models, op, macro);
     }
   }
   return kOk;
 }
 
-int CheckCoreModels() {
-  for (SimModel* model = ModelObjectList(kModelCore).head; model != nullptr; model = model->next) {
+int CheckCoreModels(ModelObjects& models) {
+  for (SimModel* model = models[static_cast<size_t>(kModelCore)].head; model != nullptr; model = model->next) {
     if (model->values.size() < static_cast<size_t>(core_slot::kCount)) continue;
     if (CheckCoreModel(model->values.data()) != kOk) {
       return SetLastErrorFromId(kCoreModelValuesMessage, model->qualifiedName);
@@ -182,41 +186,41 @@ int CheckCoreModels() {
 }
 
 // The model temperature update: clamps, working forms and derived values of every model object.
-int UpdateModelTemperatures(RunContext& run, double t, bool preparing, const ModelPrepOptions& options) {
+int UpdateModelTemperatures(ModelObjects& models, RunContext& run, double t, bool preparing, const ModelPrepOptions& options) {
   run.expr.values.vt = ThermalVoltage(t);
-  if (const int error = SetupOpampsForRun(run, t, options); error != kOk) return error;
+  if (const int error = SetupOpampsForRun(models, run, t, options); error != kOk) return error;
   // A refused TOX or NSUB is reported once the whole MOSFET model list is prepared.
   int mos_error = kOk;
-  ForEachModel(kMosTypes, [&](SimModel& m) {
+  ForEachModel(models, kMosTypes, [&](SimModel& m) {
     const double channel = m.modelType == kModelPmos ? -1.0 : 1.0;
     const int error = PrepareMosModel(ValuesOf(m), t, channel, options, preparing);
     if (mos_error == kOk) mos_error = error;
   });
   if (mos_error != kOk) return SetLastErrorFromId(mos_error);
-  ForEachModel(kDiodeTypes, [&](SimModel& m) { PrepareDiodeModel(ValuesOf(m), options); });
-  ForEachModel(kBipolarTypesRunTemperatures, [&](SimModel& m) { PrepareBipolarModel(ValuesOf(m), options, preparing); });
-  ForEachModel(kJfetTypes, [&](SimModel& m) { PrepareJfetModel(ValuesOf(m), options, preparing); });
-  ForEachModel(kGasfetTypes, [&](SimModel& m) { PrepareGasfetModel(ValuesOf(m), options, preparing); });
-  return CheckCoreModels();
+  ForEachModel(models, kDiodeTypes, [&](SimModel& m) { PrepareDiodeModel(ValuesOf(m), options); });
+  ForEachModel(models, kBipolarTypesRunTemperatures, [&](SimModel& m) { PrepareBipolarModel(ValuesOf(m), options, preparing); });
+  ForEachModel(models, kJfetTypes, [&](SimModel& m) { PrepareJfetModel(ValuesOf(m), options, preparing); });
+  ForEachModel(models, kGasfetTypes, [&](SimModel& m) { PrepareGasfetModel(ValuesOf(m), options, preparing); });
+  return CheckCoreModels(models);
 }
 
 // The device temperature of every resistor, capacitor and inductor model, by its values.
-std::unordered_map<const double*, double> PassiveModelTemperatures(double t, double tnom) {
+std::unordered_map<const double*, double> PassiveModelTemperatures(ModelObjects& models, const NetlistDefinitions* defs, double t, double tnom) {
   std::unordered_map<const double*, double> tdev;
   constexpr std::array<int, 3> kTypes = {kModelCapacitor, kModelInductor, kModelResistor};
-  ForEachModel(kTypes, [&](SimModel& m) {
-    tdev[m.values.data()] = ModelDeviceTemperature(ValuesOf(m), kPassiveTMeasuredRow, RunTemperatureOf(m, t), tnom);
+  ForEachModel(models, kTypes, [&](SimModel& m) {
+    tdev[m.values.data()] = ModelDeviceTemperature(ValuesOf(m), kPassiveTMeasuredRow, RunTemperatureOf(defs, m, t), tnom);
   });
   return tdev;
 }
 
 // The roots of the temperature update that went negative become warnings of the run's model
 // warning list, one per model statement, with the device temperature in the entry's two words.
-int ListNegativeRootWarnings(NetlistDefinitions& defs) {
+int ListNegativeRootWarnings(ModelObjects& models, NetlistDefinitions& defs) {
   for (const NegativeRootNote& note : NegativeRootNotes()) {
     const SimModel* model = nullptr;
     for (const int type : kMosTypes) {
-      if (model == nullptr) model = ModelOfValues(type, note.model);
+      if (model == nullptr) model = ModelOfValues(models, type, note.model);
     }
     const int32_t row = model != nullptr ? model->statementIndex : -1;
     bool listed = false;
@@ -233,9 +237,9 @@ int ListNegativeRootWarnings(NetlistDefinitions& defs) {
 
 // The instance temperature update: the parts' temperature factors, the junction models at their
 // device temperatures, then each kind's own per-device values.
-int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOptions& options) {
+int UpdateInstanceTemperatures(ModelObjects& models, NetlistDefinitions* defs, EngineState& state, double t, const ModelPrepOptions& options) {
   NegativeRootNotes().clear();
-  const std::unordered_map<const double*, double> known = PassiveModelTemperatures(t, options.tnom);
+  const std::unordered_map<const double*, double> known = PassiveModelTemperatures(models, defs, t, options.tnom);
   auto tdev_of = [&](double* values) {
     if (values == nullptr) return t;
     const auto found = known.find(values);
@@ -249,31 +253,31 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
   ForEachDevice<Resistor>(state.run, kResistorList, [&](Resistor& r) {
     UpdateResistorTemperature(r, t, options.tnom, tdev_of(r.modelValues));
   });
-  ForEachModel(kDiodeTypes, [&](SimModel& m) {
-    UpdateDiodeModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
+  ForEachModel(models, kDiodeTypes, [&](SimModel& m) {
+    UpdateDiodeModelTemperature(ValuesOf(m), RunTemperatureOf(defs, m, t), options);
   });
-  ForEachModel(kBipolarTypesRunTemperatures, [&](SimModel& m) {
-    UpdateBipolarModelTemps(ValuesOf(m), RunTemperatureOf(m, t), options);
+  ForEachModel(models, kBipolarTypesRunTemperatures, [&](SimModel& m) {
+    UpdateBipolarModelTemps(ValuesOf(m), RunTemperatureOf(defs, m, t), options);
   });
-  ForEachModel(kJfetTypes, [&](SimModel& m) {
-    UpdateJfetModelTemps(ValuesOf(m), RunTemperatureOf(m, t), options);
+  ForEachModel(models, kJfetTypes, [&](SimModel& m) {
+    UpdateJfetModelTemps(ValuesOf(m), RunTemperatureOf(defs, m, t), options);
   });
-  ForEachModel(kGasfetTypes, [&](SimModel& m) {
-    UpdateGasfetModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
+  ForEachModel(models, kGasfetTypes, [&](SimModel& m) {
+    UpdateGasfetModelTemperature(ValuesOf(m), RunTemperatureOf(defs, m, t), options);
   });
-  ForEachModel(kMosTypes, [&](SimModel& m) {
-    UpdateMosModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
+  ForEachModel(models, kMosTypes, [&](SimModel& m) {
+    UpdateMosModelTemperature(ValuesOf(m), RunTemperatureOf(defs, m, t), options);
   });
   constexpr std::array<int, 2> kBsim1Types = {kModelBsim1N, kModelBsim1P};
-  ForEachModel(kBsim1Types, [&](SimModel& m) {
-    UpdateBsim1ModelTemperature(m.values.data(), RunTemperatureOf(m, t), options.tnom);
+  ForEachModel(models, kBsim1Types, [&](SimModel& m) {
+    UpdateBsim1ModelTemperature(m.values.data(), RunTemperatureOf(defs, m, t), options.tnom);
   });
   constexpr std::array<int, 2> kBsim2Types = {kModelBsim2N, kModelBsim2P};
-  ForEachModel(kBsim2Types, [&](SimModel& m) {
-    UpdateBsim2ModelTemperature(m.values.data(), RunTemperatureOf(m, t), options.tnom);
+  ForEachModel(models, kBsim2Types, [&](SimModel& m) {
+    UpdateBsim2ModelTemperature(m.values.data(), RunTemperatureOf(defs, m, t), options.tnom);
   });
   constexpr std::array<int, 2> kBsim3Types = {kModelBsim3N, kModelBsim3P};
-  ForEachModel(kBsim3Types, [&](SimModel& m) { UpdateBsim3ModelTemperature(m.values.data(), RunTemperatureOf(m, t)); });
+  ForEachModel(models, kBsim3Types, [&](SimModel& m) { UpdateBsim3ModelTemperature(m.values.data(), RunTemperatureOf(defs, m, t)); });
   // The kinds' own routines (the transistors' per-device values).
   for (int row = 0; row < kDeviceListCount; ++row) {
     const DeviceKindRow* kind = DeviceKindOf(row);
@@ -282,7 +286,7 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
   }
   // The warnings of the BSIM3 size-dependent update go to the run's model warning list, in place
   // of those of an earlier update of the same run: each device's warnings are listed once.
-  if (NetlistDefinitions* defs = CurrentNetlistDefinitions()) {
+  if (defs != nullptr) {
     std::vector<ModelWarning>& listed = ModelWarnings(*defs);
     listed.erase(std::remove_if(listed.begin(), listed.end(),
                                 [](const ModelWarning& w) { return w.kind == kModelWarningDeviceText; }),
@@ -290,7 +294,7 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
     for (const std::string& text : Bsim3ModelWarnings()) {
       if (const int error = AddModelWarning(*defs, -1, text, kModelWarningDeviceText); error != kOk) return error;
     }
-    if (const int error = ListNegativeRootWarnings(*defs); error != kOk) return error;
+    if (const int error = ListNegativeRootWarnings(models, *defs); error != kOk) return error;
   }
   // A new run starts its cores unmagnetised.
   SetCoreStates(state.run.deviceLists[kMutualInductanceList], kCoreClear);
@@ -299,9 +303,8 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
 
 }  // namespace
 
-void ResolveLocalRelativeTemperature(const SimModel& model, int t_abs_row, double& tdev,
+void ResolveLocalRelativeTemperature(const NetlistDefinitions* defs, const SimModel& model, int t_abs_row, double& tdev,
                                      int t_rel_local_row) {
-  const NetlistDefinitions* defs = CurrentNetlistDefinitions();
   if (defs == nullptr || GetModelFlagChar(*defs, &model, t_rel_local_row) == 0) return;
   const auto ako_of = [&](const SimModel* m) -> const SimModel* {
     if (m->statementIndex < 0 || m->statementIndex >= static_cast<int>(defs->modelStatements.size())) {
@@ -322,9 +325,9 @@ void ResolveLocalRelativeTemperature(const SimModel& model, int t_abs_row, doubl
   }
 }
 
-void RestoreNominalModelValues() {
+void RestoreNominalModelValues(NetlistBuildState& build) {
   for (int type = 0; type < kModelTypeCount; ++type) {
-    for (SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
+    for (SimModel* model = build.modelObjects[static_cast<size_t>(type)].head; model != nullptr; model = model->next) {
       if (!model->nominalValues || model->TextMode()) continue;
       const size_t rows = std::min(model->nominalValues->size(), model->values.size());
       std::copy_n(model->nominalValues->begin(), rows, model->values.begin());
@@ -332,8 +335,9 @@ void RestoreNominalModelValues() {
   }
 }
 
-int UpdateRunTemperatures(EngineState& state, double celsius, bool preparing) {
+int UpdateRunTemperatures(NetlistBuildState& build, EngineState& state, double celsius, bool preparing) {
   const ModelPrepOptions options = ModelPrepOptionsOfRun(state.run);
-  if (const int error = UpdateModelTemperatures(state.run, celsius, preparing, options); error != kOk) return error;
-  return UpdateInstanceTemperatures(state, celsius, options);
+  ModelObjects& models = build.modelObjects;
+  if (const int error = UpdateModelTemperatures(models, state.run, celsius, preparing, options); error != kOk) return error;
+  return UpdateInstanceTemperatures(models, build.definitions, state, celsius, options);
 }

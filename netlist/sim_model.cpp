@@ -35,8 +35,8 @@ bool HasDevTolerance(const SimModel& model) {
 }
 
 // The object of the type's list that was made from the statement row (its first one).
-SimModel* FindObjectOfStatement(int type, int statementIndex) {
-  for (SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
+SimModel* FindObjectOfStatement(NetlistBuildState& build, int type, int statementIndex) {
+  for (SimModel* model = build.modelObjects[static_cast<size_t>(type)].head; model != nullptr; model = model->next) {
     if (model->statementIndex == statementIndex) return model;
   }
   return nullptr;
@@ -64,7 +64,7 @@ void InheritFromAkoBase(SimModel& model, const SimModel& base, int type) {
 
 // Resolves the row's AKO base (made first, with its own chain) and copies its parameters into
 // the new object. False after a reported error.
-bool ApplyAkoBase(NetlistDefinitions& defs, SimModel& model, int rowIndex, int type) {
+bool ApplyAkoBase(NetlistBuildState& build, NetlistDefinitions& defs, SimModel& model, int rowIndex, int type) {
   const ModelStatement& row = defs.modelStatements[rowIndex];
   const std::string ako_name = *row.akoName;
   const int base_index = FindModelStatement(defs, row.type, row.scope, ako_name);
@@ -77,7 +77,7 @@ bool ApplyAkoBase(NetlistDefinitions& defs, SimModel& model, int rowIndex, int t
     ReportModelStatementError(defs, rowIndex, kMessageRecursiveAko, ako_name);
     return false;
   }
-  SimModel* base = InstantiateModelForType(defs, kModelRequestAkoBase, base_index);
+  SimModel* base = InstantiateModelForType(build, defs, kModelRequestAkoBase, base_index);
   defs.modelStatements[rowIndex].akoModel = base;
   if (base == nullptr) return false;
   InheritFromAkoBase(model, *base, type);
@@ -88,18 +88,19 @@ bool ApplyAkoBase(NetlistDefinitions& defs, SimModel& model, int rowIndex, int t
 // statement or defaults, and the running analysis's state. A shared object found again and a
 // private copy keep the nominal values they have: their working values may already hold the
 // running analysis's values (a stepped or random value), which must not become nominal.
-SimModel* FinishModel(NetlistDefinitions& defs, SimModel* model, int type, bool made) {
+SimModel* FinishModel(NetlistBuildState& build, SimModel* model, int type, bool made) {
   if (made || !model->nominalValues) {
     const size_t rows = static_cast<size_t>(ModelTypeOf(type).rowCount);
     if (!model->nominalValues) model->nominalValues = std::make_shared<std::vector<double>>();
     model->nominalValues->assign(model->values.begin(),
                                  model->values.begin() + std::min(rows, model->values.size()));
   }
-  ApplyRunState(defs, *model);
+  ApplyRunState(build, *model);
   return model;
 }
 
-SimModel* MakeModel(NetlistDefinitions& defs, int request, int statementIndex, bool textMode, bool defaultOnly) {
+SimModel* MakeModel(NetlistBuildState& build, NetlistDefinitions& defs, int request, int statementIndex, bool textMode,
+                    bool defaultOnly) {
   const bool statement_mode =
       !defaultOnly && (request == kModelRequestPart || request == kModelRequestAkoBase || request == kModelCore ||
                        request == kModelDigitalIo);
@@ -120,20 +121,21 @@ SimModel* MakeModel(NetlistDefinitions& defs, int request, int statementIndex, b
     row.visiting = 1;
     type = ObjectModelType(row);
     never_shared = row.type == kModelTransmissionLine;
-    private_copy = IsDigitalType(type) ? RunOptions().PRIVATEDIGITAL != 0
-                                       : RunOptions().PRIVATEANALOG != 0 || defs.sensitivityActive;
+    const SimulationOptionValues* options = build.runOptions;
+    private_copy = IsDigitalType(type) ? options != nullptr && options->PRIVATEDIGITAL != 0
+                                       : (options != nullptr && options->PRIVATEANALOG != 0) || defs.sensitivityActive;
   } else {
     statementIndex = -1;
   }
 
   SimModel* found = nullptr;
   if (statement_mode && !never_shared) {
-    found = FindObjectOfStatement(type, statementIndex);
+    found = FindObjectOfStatement(build, type, statementIndex);
     if (found != nullptr && !IsDigitalType(type) && HasDevTolerance(*found)) private_copy = true;
   }
-  if (found != nullptr && !private_copy) return FinishModel(defs, found, type, false);
+  if (found != nullptr && !private_copy) return FinishModel(build, found, type, false);
 
-  SimModel* model = ModelObjectList(type).NewItem(0);
+  SimModel* model = build.modelObjects[static_cast<size_t>(type)].NewItem(0);
   if (model == nullptr) throw std::bad_alloc();
   model->modelType = type;
   model->statementIndex = statementIndex;
@@ -154,7 +156,7 @@ SimModel* MakeModel(NetlistDefinitions& defs, int request, int statementIndex, b
       model->hasTolerance = found->hasTolerance;
     }
     model->copiedFrom = found;
-    return FinishModel(defs, model, type, false);
+    return FinishModel(build, model, type, false);
   }
 
   model->nominalValues = std::make_shared<std::vector<double>>();
@@ -167,28 +169,28 @@ SimModel* MakeModel(NetlistDefinitions& defs, int request, int statementIndex, b
   }
   CopyModelDefaults(*model, type, false);
   if (statement_mode) {
-    if (defs.modelStatements[statementIndex].akoName && !ApplyAkoBase(defs, *model, statementIndex, type)) {
+    if (defs.modelStatements[statementIndex].akoName && !ApplyAkoBase(build, defs, *model, statementIndex, type)) {
       return nullptr;
     }
     if (ParseModelParams(defs, *model) != kOk) return nullptr;
   }
-  return FinishModel(defs, model, type, true);
+  return FinishModel(build, model, type, true);
 }
 
 }  // namespace
 
-SimModel* InstantiateModel(NetlistDefinitions& defs, int request, int statementIndex, bool textMode,
-                           bool defaultOnly) {
+SimModel* InstantiateModel(NetlistBuildState& build, NetlistDefinitions& defs, int request, int statementIndex,
+                           bool textMode, bool defaultOnly) {
   try {
-    return MakeModel(defs, request, statementIndex, textMode, defaultOnly);
+    return MakeModel(build, defs, request, statementIndex, textMode, defaultOnly);
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(defs);
     return nullptr;
   }
 }
 
-SimModel* InstantiateModelForType(NetlistDefinitions& defs, int request, int statementIndex) {
-  return InstantiateModel(defs, request, statementIndex, false, false);
+SimModel* InstantiateModelForType(NetlistBuildState& build, NetlistDefinitions& defs, int request, int statementIndex) {
+  return InstantiateModel(build, defs, request, statementIndex, false, false);
 }
 
 void CopyModelParams(SimModel& target, const SimModel& source, int type) {

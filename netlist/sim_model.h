@@ -15,6 +15,7 @@
 #include "core/item_list.h"
 #include "netlist/model_statement.h"
 
+struct NetlistBuildState;
 struct NetlistDefinitions;
 
 // Data that a device kind keeps with a model object (the lossy line's workspace, digital
@@ -52,10 +53,12 @@ constexpr int kModelRequestAkoBase = -2;  // an AKO base inside a chain
 // (31) take the object from the statement row; any other type (and every type with
 // `defaultOnly`) makes a default model of that type. `textMode` keeps every value as text.
 // Null after a reported error or when the build ran out of memory; a part request without a
-// statement gives null silently.
-SimModel* InstantiateModel(NetlistDefinitions& defs, int request, int statementIndex, bool textMode,
-                           bool defaultOnly);
-SimModel* InstantiateModelForType(NetlistDefinitions& defs, int request, int statementIndex);
+// statement gives null silently. The object joins the build's model objects and takes the state
+// of the analysis running on the build; the PRIVATEANALOG and PRIVATEDIGITAL options are those of
+// the run the build reads its circuit for (none: objects are shared).
+SimModel* InstantiateModel(NetlistBuildState& build, NetlistDefinitions& defs, int request, int statementIndex,
+                           bool textMode, bool defaultOnly);
+SimModel* InstantiateModelForType(NetlistBuildState& build, NetlistDefinitions& defs, int request, int statementIndex);
 
 // Copies the parameter values of one object to another of the same type: row by row for the
 // digital types (texts duplicated), every slot for the analog types.

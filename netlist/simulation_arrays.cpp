@@ -27,10 +27,9 @@ Circuit* CircuitOf(const NetlistBuildState& build, const NetlistDefinitions& def
   return circuit != nullptr && &CircuitDefinitions(*circuit) == &defs ? circuit : nullptr;
 }
 
-// The text lines and parts the build appended after the ends it recorded (after a run, when
-// the circuit has not been edited since its build).
-void CutAppended(const NetlistBuildState& build_state, NetlistDefinitions& defs) {
-  DropAppendedTextLines(defs);
+// The parts the build appended after the end it recorded (after a run, when the circuit has not
+// been edited since its build).
+void CutAppendedParts(const NetlistBuildState& build_state, const NetlistDefinitions& defs) {
   Circuit* circuit = CircuitOf(build_state, defs);
   if (circuit == nullptr) return;
   CircuitBuildState& build = CircuitBuild(*circuit);
@@ -52,10 +51,6 @@ void CutAppended(const NetlistBuildState& build_state, NetlistDefinitions& defs)
 }  // namespace
 
 void ClearSimulationArrays(NetlistDefinitions& defs, int flags) {
-  ClearSimulationArrays(CurrentNetlistBuild(), defs, flags);
-}
-
-void ClearSimulationArrays(NetlistBuildState& build, NetlistDefinitions& defs, int flags) {
   if (flags & kReleaseModelStatements) {
     defs.modelStatements.clear();
     defs.modelWarnings.clear();
@@ -65,19 +60,26 @@ void ClearSimulationArrays(NetlistBuildState& build, NetlistDefinitions& defs, i
     ReleaseNodeNameIndex(defs);
     defs.libraryFiles.clear();
     defs.libraryIndexes.reset();
-    build.mainAttributeText.reset();
-    build.pendingExpressions.clear();
-    build.couplingParts.clear();
-    ReleaseSpiceReader(build);
   }
   if (flags & kReleaseDefinitions) defs.defines.Clear();
-  if (flags & kReleaseAppended) CutAppended(build, defs);
+  if (flags & kReleaseAppended) DropAppendedTextLines(defs);
   if (flags & kReleaseScopes) {
     defs.scopes.clear();
     defs.currentScope = -1;
   }
   // The pins of a built schematic hold the netlist's node numbers until the schematic is
   // numbered again; the netlist numbering has marked it for that.
+}
+
+void ClearSimulationArrays(NetlistBuildState& build, NetlistDefinitions& defs, int flags) {
+  ClearSimulationArrays(defs, flags);
+  if (flags & kReleaseBuildData) {
+    build.mainAttributeText.reset();
+    build.pendingExpressions.clear();
+    build.couplingParts.clear();
+    ReleaseSpiceReader(build);
+  }
+  if (flags & kReleaseAppended) CutAppendedParts(build, defs);
 }
 
 void ReleaseTextCircuitParts(NetlistBuildState& build, const RunContext& run, Circuit& circuit) {

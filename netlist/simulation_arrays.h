@@ -27,7 +27,8 @@ constexpr int kReleaseBeforeBuild = kReleaseBuildData | kReleaseScopes | kReleas
 // Releases the build's data by flag bits: the definitions' tables and what the build keeps
 // for them.
 void ClearSimulationArrays(NetlistBuildState& build, NetlistDefinitions& defs, int flags);
-// The same in the build state current on the calling thread (a flattening for a writer).
+// The definitions' own part of the same release (their tables and the text lines appended to
+// them), for a caller whose build has gone: what a build kept for them went with it.
 void ClearSimulationArrays(NetlistDefinitions& defs, int flags);
 
 // After a failed build: frees everything the run had made (devices and model objects too).

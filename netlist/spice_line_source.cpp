@@ -190,7 +190,7 @@ bool SpiceReaderHasLine(LineSourceStack& stack) {
 
 int StatementStartLine(const CIO& source) { return source.line_source.reader_state; }
 
-int ReadSpiceLogicalLine(CIO& source, std::string& out, int flags) {
+int ReadSpiceLogicalLine(NetlistBuildState& build, CIO& source, std::string& out, int flags) {
   source.line_source.reader_state = source.line_source.line_number;
   try {
     AssembleLogicalLine(source, out, flags);
@@ -199,13 +199,15 @@ int ReadSpiceLogicalLine(CIO& source, std::string& out, int flags) {
     out.shrink_to_fit();
     source.Close();
     source.Init();
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return kErrorReported;
   }
   return kOk;
 }
 
-int ReadStatement(CIO& source, std::string& out) { return ReadSpiceLogicalLine(source, out, 0); }
+int ReadStatement(NetlistBuildState& build, CIO& source, std::string& out) {
+  return ReadSpiceLogicalLine(build, source, out, 0);
+}
 
 void JoinContinuationLines(std::string& text, bool keepMarks) {
   const size_t size = text.size();

@@ -18,6 +18,7 @@ constexpr int kKeepRawLines = 0x1;        // keep line breaks, comments and cont
 constexpr int kDotStatementsOnly = 0x2;   // a statement that does not begin with "." reads as empty
 constexpr int kKeepCommentLines = 0x4;    // with kKeepRawLines: the "*" comment lines stay too
 
+struct NetlistBuildState;
 struct NetlistDefinitions;
 
 // The open sources of one read: each read (a text pass, an expansion reading a body or a library
@@ -65,10 +66,10 @@ int StatementStartLine(const CIO& source);
 // marks and comments are removed and it is trimmed; with it the "*" comment lines are blanked
 // unless kKeepCommentLines is given too. 0, or 15055 after memory ran out (the build
 // has failed, the source is closed).
-int ReadSpiceLogicalLine(CIO& source, std::string& out, int flags);
+int ReadSpiceLogicalLine(NetlistBuildState& build, CIO& source, std::string& out, int flags);
 
 // ReadSpiceLogicalLine without flags.
-int ReadStatement(CIO& source, std::string& out);
+int ReadStatement(NetlistBuildState& build, CIO& source, std::string& out);
 
 // The blanking step of the assembler: every "*" comment line after a line feed (the line feed
 // with it) becomes blanks; unless `keepMarks`, so do a "+" after a line feed and every ";"

@@ -225,7 +225,7 @@ int ParseSpiceNodeName(NetlistBuildState& build, std::string_view given, int32_t
   return kOk;
 }
 
-int NumberTextCircuitNodes(Circuit& circuit) {
+int NumberTextCircuitNodes(NetlistBuildState& netlist_build, Circuit& circuit) {
   try {
     SpiceNodeNames& names = CircuitDefinitions(circuit).nodeNames;
     names.numberingPending = false;
@@ -252,7 +252,7 @@ int NumberTextCircuitNodes(Circuit& circuit) {
       }
     }
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(netlist_build);
     return kErrorReported;
   }
   // A pin on a node of the other kind (analog and digital meeting without an interface).

@@ -75,4 +75,4 @@ int ParseSpiceNodeName(NetlistBuildState& build, std::string_view name, int32_t&
 // The nodes of a flat text circuit: every part's pins change from node-name entries to their
 // net numbers, and the circuit's analog node count and node names are set. 0 or 15055 after
 // memory ran out (reported).
-int NumberTextCircuitNodes(Circuit& circuit);
+int NumberTextCircuitNodes(NetlistBuildState& build, Circuit& circuit);

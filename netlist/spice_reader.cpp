@@ -49,13 +49,12 @@ int CountLines(const std::string& text) {
 // changed; the status text before it comes back at the end.
 class PassProgress {
  public:
-  explicit PassProgress(int lineCount) : count_(lineCount) {
-    RunStatus& status = CurrentRunStatus();
-    shown_ = count_ > kProgressLineCount && status.StatusBarShown();
-    if (shown_) saved_ = status.StatusText().substr(0, kSavedStatusLengthSpiceReader);
+  PassProgress(RunStatus& status, int lineCount) : status_(status), count_(lineCount) {
+    shown_ = count_ > kProgressLineCount && status_.StatusBarShown();
+    if (shown_) saved_ = status_.StatusText().substr(0, kSavedStatusLengthSpiceReader);
   }
   ~PassProgress() {
-    if (shown_) CurrentRunStatus().SetStatusText(saved_);
+    if (shown_) status_.SetStatusText(saved_);
   }
   PassProgress(const PassProgress&) = delete;
   PassProgress& operator=(const PassProgress&) = delete;
@@ -68,10 +67,11 @@ class PassProgress {
         FormatMessageText(StringText(kProgressTextIdSpiceReader), std::array<MessageArg, 3>{line, count_, percent});
     if (text == last_) return;
     last_ = text;
-    CurrentRunStatus().SetStatusText(text);
+    status_.SetStatusText(text);
   }
 
  private:
+  RunStatus& status_;  // the status of the run the text is read for
   int count_;
   bool shown_ = false;
   std::string saved_;
@@ -88,7 +88,7 @@ int ReadStatements(NetlistBuildState& build, Circuit& circuit, PassProgress& pro
   while (SpiceReaderHasLine(stack)) {
     CIO& source = CurrentLineSource(stack);
     if (stack.level == 0) progress.At(source.line_source.line_number);
-    if (const int result = ReadStatement(source, statement); result != kOk) return result;
+    if (const int result = ReadStatement(build, source, statement); result != kOk) return result;
     // Subcircuit bodies are kept for the expansion of their calls, each definition with the
     // statements of its own depth.
     if (statement.starts_with(".SUBCKT ")) {
@@ -196,9 +196,9 @@ int ParseTextCircuit(NetlistBuildState& build, const RunContext& run, Circuit& c
     OpenCircuitLineSource(lines, circuit.textArea, defs.windowTitle);
 
     std::string title;
-    result = ReadStatement(CurrentLineSource(lines), title);
+    result = ReadStatement(build, CurrentLineSource(lines), title);
     if (result == kOk) {
-      PassProgress progress(CountLines(circuit.textArea));
+      PassProgress progress(run.Status(), CountLines(circuit.textArea));
       result = ReadStatements(build, circuit, progress);
     }
     if (result == kOk) result = CheckSubcircuitDefinitionsClosed(build, circuit);
@@ -219,7 +219,7 @@ int ParseTextCircuit(NetlistBuildState& build, const RunContext& run, Circuit& c
   }
   if (result != kOk && result != kErrorReported) {
     if (result == kErrorOutOfMemory) {
-      AbortNetlistOnMemoryError();
+      AbortNetlistOnMemoryError(build);
     } else {
       ShowMessage("dE", circuit.window, result);
     }

@@ -188,7 +188,7 @@ int WriteOpampMacro(SpiceWriter& w, SchematicItem& part, int g) {
   add("* OPAMP\n");
   add("* PINS:  1=NC+ 2=NC- 3=VEE 4=VO 5=VCC\n");
   add(StrSprintf(".SUBCKT %s 1 2 3 4 5\n", name.c_str()));
-  SimModel* model = InstantiateModelForType(w.defs, kModelRequestPart, row);
+  SimModel* model = w.build != nullptr ? InstantiateModelForType(*w.build, w.defs, kModelRequestPart, row) : nullptr;
   if (model == nullptr) {
     add(StrSprintf(".ENDS %s\n", name.c_str()));
     add("*\n");

@@ -200,10 +200,11 @@ int WriteSpiceNetlist(SpiceWriter& w) {
   return written;
 }
 
-int TranslateCircuitToSpice(const NetlistBuildState& build, const RunContext& run, Circuit& circuit,
+int TranslateCircuitToSpice(NetlistBuildState& build, const RunContext& run, Circuit& circuit,
                             const SpiceExportAnalyses& analyses, int analysisBits, const std::string& fileName,
                             const std::string& title) {
   SpiceWriter w(circuit, CircuitDefinitions(circuit), analyses);
+  w.build = &build;
   w.textDefinitions = &SubcircuitDefinitions(build);
   w.optionWidth = run.options.WIDTH;
   w.gmin = run.expr.values.gmin;

@@ -30,6 +30,9 @@ struct SpiceWriter {
   Circuit& circuit;
   NetlistDefinitions& defs;
   const SpiceExportAnalyses& analyses;
+  // The flattening the write reads, which makes the model objects the write asks for (null: a
+  // write of statements alone, which asks for none).
+  NetlistBuildState* build = nullptr;
   int analysisBits = 0;      // the analyses of this write
   NetlistLines lines;
   int highestGroup = 1;      // the highest group number used
@@ -65,7 +68,7 @@ int ExportCircuitToSpice(Circuit& circuit, const SpiceAnalysesSource& analyses, 
 // than the silent codes is shown for the circuit's window.
 // The write takes the option values of `run` and the definitions of `build`, the run and the
 // build the circuit was flattened in.
-int TranslateCircuitToSpice(const NetlistBuildState& build, const RunContext& run, Circuit& circuit, const SpiceExportAnalyses& analyses,
+int TranslateCircuitToSpice(NetlistBuildState& build, const RunContext& run, Circuit& circuit, const SpiceExportAnalyses& analyses,
                             int analysisBits, const std::string& fileName, const std::string& title);
 
 // Collects the lines and writes the file. 0 or the first failure.

@@ -331,7 +331,7 @@ int Expansion::ParseIncludedStatements() {
   int depth = 0;
   std::string text;
   while (lines.level > 0 && SpiceReaderHasLine(lines) && lines.level > 0) {
-    if (const int result = ReadStatement(CurrentLineSource(lines), text); result != kOk) return result;
+    if (const int result = ReadStatement(build_, CurrentLineSource(lines), text); result != kOk) return result;
     if (text.starts_with(".SUBCKT ")) ++depth;
     if ((text == ".ENDS" || text.starts_with(".ENDS ")) && depth > 0) {
       --depth;
@@ -457,7 +457,7 @@ int CollectSubcircuitBlocks(NetlistBuildState& build, Circuit& circuit, const st
   std::string statement;
   while (SpiceReaderHasLine(lines)) {
     CIO& source = CurrentLineSource(lines);
-    result = ReadStatement(source, statement);
+    result = ReadStatement(build, source, statement);
     if (result != kOk) break;
     const bool included = lines.level > 0;
     const std::string from = included ? CurrentLineSourceName(lines) : file;
@@ -546,7 +546,7 @@ int CollectSchematicDefinitions(NetlistBuildState& build, Circuit& circuit) {
     }
     BeginSchematicNodeNames(build, circuit);
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return kErrorReported;
   }
   return kOk;
@@ -781,7 +781,7 @@ int ExpandSubcircuit(NetlistBuildState& build, Circuit& circuit, SchematicItem& 
     Expansion expansion(build, circuit, part);
     return expansion.Run();
   } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
+    AbortNetlistOnMemoryError(build);
     return kErrorReported;
   }
 }
@@ -815,12 +815,12 @@ int ExpandSubcircuits(NetlistBuildState& build, const RunContext& run, Circuit& 
       first = last != nullptr ? last->next : circuit.items.head;
     }
   }
-  return NumberTextCircuitNodes(circuit) == kOk ? 0 : 1;
+  return NumberTextCircuitNodes(build, circuit) == kOk ? 0 : 1;
 }
 
 int BuildCallInstance(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   const NetlistBuildState& build = *call.build;
-  if (!build.subcircuitExpansion.expanded.contains(&part) && !IsExpandedCall(build, part)) return ReportPartError(part, kNotSimulatedYetId, std::string(ComponentDisplayName(call.code)));
+  if (!build.subcircuitExpansion.expanded.contains(&part) && !IsExpandedCall(build, part)) return ReportPartError(call.build->definitions, part, kNotSimulatedYetId, std::string(ComponentDisplayName(call.code)));
   return AddModelDeviceInstance(*call.build, nullptr, call.code, nullptr, nullptr, part) != nullptr ? kOk : kErrorReported;
 }

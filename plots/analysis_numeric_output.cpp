@@ -112,7 +112,7 @@ void AnalysisNumericOutput::ReportMonteCarloFailure() {
   const StoreGraph* first = data_.Store().Graphs().empty() ? nullptr : &data_.Store().Graphs().front();
   if (!MonteCarloReportWhenHolds(first != nullptr ? first->newestIndex : 0)) return;
   const std::string report =
-      MonteCarloFailureReport(data_.Run(), data_.Setups().kinds[static_cast<size_t>(kind_)].monteCarlo.reportWhen);
+      MonteCarloFailureReport(data_.Run(), data_.definitions, data_.Setups().kinds[static_cast<size_t>(kind_)].monteCarlo.reportWhen);
   if (report.empty()) return;
   WriteNumericOutput(true);
   file_.Stream().WriteText(report);

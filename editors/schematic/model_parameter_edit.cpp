@@ -154,11 +154,28 @@ int TypedModelLevel(const std::string& text) {
   return error != 0 ? 0 : static_cast<int>(value);
 }
 
+namespace {
+
+// The build the model parameter editor makes the model it reads in, reading the circuit's
+// definitions; current while it lives, so that the messages of the model fail it. The objects go
+// with it, and a build running on the window thread (an open analysis) keeps every object of its
+// own.
+class ModelEditorBuild {
+ public:
+  explicit ModelEditorBuild(NetlistDefinitions& defs) { one_off_.build.definitions = &defs; }
+  NetlistBuildState& Build() { return one_off_.build; }
+
+ private:
+  OneOffNetlistBuild one_off_;
+};
+
+}  // namespace
+
 bool ResetModelParameters(Circuit& circuit, int type, ModelParameterSet& set) {
   if (!IsModelType(type)) return false;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
-  ModelObjectList(type).FreeAll();
-  SimModel* model = InstantiateModel(defs, type, -1, true, true);
+  ModelEditorBuild editing(defs);
+  SimModel* model = InstantiateModel(editing.Build(), defs, type, -1, true, true);
   const bool made = model != nullptr && !model->texts.empty();
   if (made) {
     const ModelTypeInfo& info = ModelTypeOf(type);
@@ -174,7 +191,6 @@ bool ResetModelParameters(Circuit& circuit, int type, ModelParameterSet& set) {
     set.given.assign(set.names.size(), 0);
     set.modified = true;
   }
-  ModelObjectList(type).FreeAll();
   return made;
 }
 
@@ -219,13 +235,10 @@ bool LoadModelParameters(Circuit& circuit, int type, const std::string& name, Mo
   int object_type = type;
   if (row >= 0) object_type = ObjectModelType(defs.modelStatements[static_cast<size_t>(row)]);
   // A fresh object, not one a run shares: its texts are the statement's as written.
-  ModelObjectList(object_type).FreeAll();
-  SimModel* model = row >= 0 ? InstantiateModel(defs, kModelRequestPart, row, true, false)
-                             : InstantiateModel(defs, object_type, -1, true, true);
-  if (model == nullptr || model->texts.empty()) {
-    ModelObjectList(object_type).FreeAll();
-    return false;
-  }
+  ModelEditorBuild editing(defs);
+  SimModel* model = row >= 0 ? InstantiateModel(editing.Build(), defs, kModelRequestPart, row, true, false)
+                             : InstantiateModel(editing.Build(), defs, object_type, -1, true, true);
+  if (model == nullptr || model->texts.empty()) return false;
   const ModelTypeInfo& info = ModelTypeOf(object_type);
   set.type = object_type;
   set.name = upper;
@@ -243,7 +256,6 @@ bool LoadModelParameters(Circuit& circuit, int type, const std::string& name, Mo
   } else {
     set.source = "In Memory";
   }
-  ModelObjectList(object_type).FreeAll();
   return true;
 }
 
@@ -256,7 +268,7 @@ std::string ModelStatementText(const ModelParameterSet& set) {
       texts[row].clear();
     }
   }
-  return WriteModelStatement(set.type, kWritePlusContinuation | kWriteGivenOnly, RunOptions().WIDTH, set.values,
+  return WriteModelStatement(set.type, kWritePlusContinuation | kWriteGivenOnly, OptionSettingsWidth(), set.values,
                              set.name, set.given, texts);
 }
 
@@ -316,7 +328,7 @@ bool CheckComponentModel(Circuit& circuit, const AttributeModelSettings& setting
       row = FindLibraryModel(defs, kModelPnp, name);
       type = kModelPnp;
     }
-    if (row >= 0) WriteCircuitModelsText(circuit, name, type);
+    if (row >= 0) WriteCircuitModelsText(circuit, name, type, OptionSettingsWidth());
   }
   return true;
 }

@@ -329,7 +329,7 @@ void WriteFilterModels(const CFilter& filter, Circuit& mainCircuit, Circuit& tar
       found = FindLibraryModel(CircuitDefinitions(target), kModelOpamp, upper) >= 0;
     }
     if (found) {
-      WriteCircuitModelsText(target, s.OpampModel, kModelOpamp);
+      WriteCircuitModelsText(target, s.OpampModel, kModelOpamp, collection.run.options.WIDTH);
       text = target.textArea;
       if (!text.empty() && text.compare(text.size() - std::min<size_t>(2, text.size()), 2, "\r\n") != 0) {
         text += "\r\n";

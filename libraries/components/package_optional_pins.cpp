@@ -9,6 +9,7 @@
 #include "netlist/definitions_context.h"
 #include "netlist/library_index.h"
 #include "netlist/model_libraries.h"
+#include "netlist/one_off_build.h"
 
 namespace {
 
@@ -26,8 +27,9 @@ std::string SubcircuitLine(const std::string& name) {
   NetlistDefinitions defs;
   defs.scopes.assign(2, SubcircuitScope());
   defs.scopes[0].scopeName = kGlobalIncludeScopeName;
-  NetlistDefinitions* const outer = CurrentNetlistDefinitions();
-  SetCurrentNetlistDefinitions(&defs);
+  // The search works in a build of its own, whose definitions its messages fail.
+  OneOffNetlistBuild search_build;
+  search_build.build.definitions = &defs;
   FindLibraryFileIndex(defs, std::string(kOptionalSearchLibrary));
   LibrarySearch search;
   search.mode = kSearchSubcircuit;
@@ -35,7 +37,6 @@ std::string SubcircuitLine(const std::string& name) {
   for (char& c : search.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const int position = SearchModelLibraries(defs, search);
   FreeLibraryFileList(defs);
-  SetCurrentNetlistDefinitions(outer);
   if (position < 0 || search.output.empty()) return {};
   std::ifstream in(search.output, std::ios::binary);
   if (!in) return {};

@@ -138,6 +138,7 @@ ModelEntry* CopyModel(ModelLibrary& target, const ModelEntry& source, bool same_
 std::string ModelLibrarySpiceText(const ModelLibrary& library, const std::string& file_name,
                                   const std::string& company, const std::string& user,
                                   const std::string& date_line) {
+  const int width = OptionSettingsWidth();
   std::string text = "*****\r\n* " + file_name + " " + company + " " + user + "\r\n";
   if (!date_line.empty()) text += "* " + date_line + "\r\n";
   text += "*****\r\n";
@@ -146,7 +147,7 @@ std::string ModelLibrarySpiceText(const ModelLibrary& library, const std::string
       if (m->type != type || m->name.empty()) continue;
       if (!m->memo.empty()) text += "*** " + m->memo + "\r\n";
       std::string statement =
-          WriteModelStatement(type, kWritePlusContinuation, RunOptions().WIDTH, m->values, m->name, {}, {});
+          WriteModelStatement(type, kWritePlusContinuation, width, m->values, m->name, {}, {});
       statement.erase(std::remove(statement.begin(), statement.end(), '\r'), statement.end());
       // Lines end as the file's lines do.
       std::string lines;

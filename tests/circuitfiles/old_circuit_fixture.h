@@ -52,7 +52,6 @@ class OldCircuitFileTest : public ::testing::Test {
   }
   void TearDown() override {
     documents_.clear();
-    SetCurrentNetlistDefinitions(nullptr);
     FreeAllComponentLibraries();
     ResetMessageRoutes();
     ResetProgramState();

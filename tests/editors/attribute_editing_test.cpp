@@ -271,6 +271,29 @@ TEST_F(AttributeEditingTest, TheLevelRuleSaysWhichMosfetLevelsKeepTheModel) {
   EXPECT_FALSE(IsMosfetModelType(kModelDiode));
 }
 
+TEST_F(AttributeEditingTest, TheModelEditorLeavesTheModelObjectsOfARunningBuildAlone) {
+  circuit_.textArea = ".MODEL DX D(IS=1E-14)\n.MODEL M1 NMOS(LEVEL=1 VTO=0.7)\n";
+  ASSERT_TRUE(CollectAttributeDialogDefinitions(circuit_));
+  // A build current on the window thread, as an open analysis's is, with the objects its
+  // devices point at.
+  NetlistBuildState running;
+  const ScopedNetlistBuild current(running);
+  SimModel* diode = running.modelObjects[static_cast<size_t>(kModelDiode)].NewItem(0);
+  SimModel* mosfet = running.modelObjects[static_cast<size_t>(kModelNmos)].NewItem(0);
+  ASSERT_NE(diode, nullptr);
+  ASSERT_NE(mosfet, nullptr);
+  ModelParameterSet set;
+  ASSERT_TRUE(LoadModelParameters(circuit_, kModelDiode, "DX", set));
+  ASSERT_TRUE(LoadModelParameters(circuit_, kModelDiode, "DNEW", set));
+  ASSERT_TRUE(LoadModelParameters(circuit_, kModelNmos, "M1", set));
+  ASSERT_TRUE(ResetModelParameters(circuit_, kModelNmos, set));
+  EXPECT_EQ(running.modelObjects[static_cast<size_t>(kModelDiode)].head, diode);
+  EXPECT_EQ(running.modelObjects[static_cast<size_t>(kModelDiode)].count, 1);
+  EXPECT_EQ(running.modelObjects[static_cast<size_t>(kModelNmos)].head, mosfet);
+  EXPECT_EQ(running.modelObjects[static_cast<size_t>(kModelNmos)].count, 1);
+  ReleaseAttributeDialogDefinitions(circuit_);
+}
+
 TEST_F(AttributeEditingTest, AMosfetSwitchedToLevelFourGetsTheLevelFourDefaults) {
   circuit_.textArea = ".MODEL M1 NMOS(LEVEL=1 VTO=0.7)\n";
   ASSERT_TRUE(CollectAttributeDialogDefinitions(circuit_));

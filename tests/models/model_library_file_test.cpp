@@ -250,7 +250,7 @@ TEST_F(ModelLibraryFileTest, OpeningAnOldFileKeepsItUnderTheFirstFreeBackupNameA
   for (int i = 0; i < ModelTypeOf(kModelDiode).libraryCount; ++i) b.F32(1.0f);
   const std::string path = folder_.Write("LIB1.LBR", b.str());
   folder_.Write("LIB1.A", "taken");
-  ASSERT_EQ(OpenModelLibrary(library_, path), 0);
+  ASSERT_EQ(OpenModelLibrary(library_, path, ProgramRunStatus()), 0);
   EXPECT_FALSE(library_.modified);
   EXPECT_EQ(folder_.Read("LIB1.A"), "taken");
   EXPECT_EQ(folder_.Read("LIB1.B"), b.str());
@@ -266,7 +266,7 @@ TEST_F(ModelLibraryFileTest, WithoutAFreeBackupNameTheOldFileStaysAndTheLibraryI
   const std::string old = Version5(0).str();
   const std::string path = folder_.Write("LIB2.LBR", old);
   for (char letter = 'A'; letter <= 'Z'; ++letter) folder_.Write(std::string("LIB2.") + letter, "taken");
-  ASSERT_EQ(OpenModelLibrary(library_, path), 0);
+  ASSERT_EQ(OpenModelLibrary(library_, path, ProgramRunStatus()), 0);
   EXPECT_TRUE(library_.modified);
   EXPECT_EQ(folder_.Read("LIB2.LBR"), old);
   EXPECT_TRUE(sink_.Messages().empty());
@@ -310,7 +310,7 @@ TEST_F(ModelLibraryFileTest, SortingDropsDuplicatesAndKeepsDigitalModels) {
   Add(kModelNpn, "q2");
   Add(kModelDiode, "");
   Add(kModelDiode, "D1");
-  SortModelLibrary(library_);
+  SortModelLibrary(library_, ProgramRunStatus());
   std::vector<std::string> names;
   for (const ModelEntry* e = library_.entries.head; e != nullptr; e = e->next) {
     names.push_back(e->name);

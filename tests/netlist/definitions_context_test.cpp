@@ -122,7 +122,7 @@ TEST_F(DefinitionsContextTest, BeginCollectsTheCircuitsDefinitions) {
 
   ASSERT_EQ(BeginNetlistDefinitions(build_, defs_, run_, false), kOk);
   EXPECT_FALSE(defs_.buildError);
-  EXPECT_EQ(CurrentNetlistDefinitions(), &defs_);
+  EXPECT_EQ(build_.definitions, &defs_);
   ASSERT_EQ(defs_.scopes.size(), 2u);
   EXPECT_EQ(defs_.scopes[0].scopeName, "'QNTRINC'");
   EXPECT_EQ(defs_.scopes[0].fileText, folders_.Path("data") + "/QNTR.INC");
@@ -178,8 +178,9 @@ TEST_F(DefinitionsContextTest, ABadPartNameOrModelStatementFailsTheBuild) {
 }
 
 TEST_F(DefinitionsContextTest, OutOfMemoryIsShownOncePerBuild) {
-  EXPECT_EQ(AbortNetlistOnMemoryError(), &defs_);
-  EXPECT_EQ(AbortNetlistOnMemoryError(), &defs_);
+  EXPECT_EQ(AbortNetlistOnMemoryError(build_), &defs_);
+  EXPECT_EQ(AbortNetlistOnMemoryError(build_), &defs_);
+  AbortNetlistOnMemoryError(defs_);
   EXPECT_TRUE(defs_.buildError);
   EXPECT_EQ(MessageIds(), (std::vector<int>{kErrorOutOfMemory}));
 }

@@ -34,6 +34,7 @@ class ModelStatementTest : public ::testing::Test {
     defs_.scopes.assign(2, SubcircuitScope());
     defs_.scopes[0].scopeName = kGlobalIncludeScopeName;
     build_.definitions = &defs_;
+    build_.runOptions = &run_.options;
   }
 
   void TearDown() override {
@@ -53,7 +54,7 @@ class ModelStatementTest : public ::testing::Test {
   const ModelStatement& LastRow() const { return defs_.modelStatements.back(); }
 
   // A model object made for a part from the named statement row.
-  SimModel* ModelFor(int row) { return InstantiateModelForType(defs_, kModelRequestPart, row); }
+  SimModel* ModelFor(int row) { return InstantiateModelForType(build_, defs_, kModelRequestPart, row); }
 
   // The ids of the messages shown, in order.
   std::vector<int> MessageIds() const {

@@ -167,7 +167,7 @@ TEST_F(ModelParamsTest, PulseTimesWithinRoundingAreMadeEqual) {
 
 TEST_F(ModelParamsTest, TextModeKeepsTheTextsAsWritten) {
   ASSERT_EQ(Parse(".MODEL D1 D (IS=1N RS=10 LOT=5% FOO=1)"), kOk);
-  SimModel* model = InstantiateModel(defs_, kModelRequestPart, 0, true, false);
+  SimModel* model = InstantiateModel(build_, defs_, kModelRequestPart, 0, true, false);
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(model->texts[1], "1N");
   EXPECT_EQ(model->texts[11], "10 LOT=5%");

@@ -14,6 +14,7 @@
 #include "models/model_type_table.h"
 #include "netlist/dot_commands.h"
 #include "netlist/model_statement_scan.h"
+#include "netlist/model_text_writer.h"
 #include "tests/netlist/text_circuit_fixture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
@@ -72,7 +73,7 @@ TEST_F(ModelTextWriterCommandsTest, AModelWithoutStatementIsWrittenWithItsDefaul
     // Nothing to copy: the text stays as it is.
     ASSERT_EQ(CollectCircuitModels(circuit_), kOk) << LastMessageText();
     EXPECT_EQ(circuit_.textArea, c.text);
-    ASSERT_EQ(WriteCircuitModelsText(circuit_, "NEWD extra words", kModelDiode), kOk);
+    ASSERT_EQ(WriteCircuitModelsText(circuit_, "NEWD extra words", kModelDiode, OptionSettingsWidth()), kOk);
     EXPECT_EQ(circuit_.textArea, c.expected);
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error_codes.h"
+#include "engine/simulation_options.h"
 #include "models/model_library_file.h"
 #include "models/model_type_table.h"
 #include "tests/netlist/model_statement_fixture.h"
@@ -117,6 +118,20 @@ TEST_F(ModelTextWriterTest, LongListsBreakBeforeTheWidth) {
     // Lines are filled up to the width, not broken early.
     EXPECT_GT(longest, limit - 12);
   }
+}
+
+TEST_F(ModelTextWriterTest, TheSettingsWidthIsReadFromItsTextAndLeavesTheTextAlone) {
+  const int row = FindSimulationOption("WIDTH");
+  ASSERT_GE(row, 0);
+  const std::string saved = SimulationOptionTexts[static_cast<size_t>(row)];
+  // An empty text reads as the default, a value out of range as its limit.
+  for (const auto& [text, width] : {std::pair{"", 80}, std::pair{"132", 132}, std::pair{"5", 10}, std::pair{"2k", 1000}}) {
+    SCOPED_TRACE(text);
+    SimulationOptionTexts[static_cast<size_t>(row)] = text;
+    EXPECT_EQ(OptionSettingsWidth(), width);
+    EXPECT_EQ(SimulationOptionTexts[static_cast<size_t>(row)], text);
+  }
+  SimulationOptionTexts[static_cast<size_t>(row)] = saved;
 }
 
 TEST_F(ModelTextWriterTest, StatementOfTheTableKeepsItsAkoClauseAndComment) {

@@ -51,7 +51,7 @@ class MonteCarloApplyTest : public ModelStatementTest {
   // values applied.
   int Run(int kind = kKindTransient, const std::function<int()>& rebuild = {}) {
     ++build_.monteCarlo.runIndex;
-    RestoreNominalModelValues();
+    RestoreNominalModelValues(build_);
     return InitMonteCarloRandom(build_, run_, defs_, kind, rebuild);
   }
 

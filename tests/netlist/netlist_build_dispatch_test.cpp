@@ -73,7 +73,7 @@ TEST_F(BuilderDispatchTest, BuilderGetsTheMainAttributeUpperCased) {
   SchematicItem& r = Place(Resistor(), 0, 0, "R1");
   SetAttribute(circuit_, r, kAttrValue, "10k tc=1m");
   std::string text;
-  ASSERT_TRUE(ExpandPartAttribute(r, kAttrValue, text));
+  ASSERT_TRUE(ExpandPartAttribute(build_.definitions, r, kAttrValue, text));
   EXPECT_EQ(text, "10K TC=1M");
   // A pulse source has no main attribute: its builder gets no text.
   SchematicItem& v = Place(Component(13, {{0, 0}, {0, 4}}), 20, 0, "V1");

@@ -215,9 +215,9 @@ TEST_F(NetlistBuildTest, ACircuitThatGoesStopsBeingCurrent) {
   {
     Circuit closed;
     EXPECT_EQ(BuildNetlist(closed, 1), 0);
-    EXPECT_EQ(CurrentNetlistDefinitions(), &CircuitDefinitions(closed));
+    EXPECT_EQ(build_.definitions, &CircuitDefinitions(closed));
   }
-  EXPECT_EQ(CurrentNetlistDefinitions(), nullptr);
+  EXPECT_EQ(build_.definitions, nullptr);
   EXPECT_EQ(build_.circuit, nullptr);
   ShowMessage("E", 10831);  // a later error message marks no build as failed
   EXPECT_FALSE(BuildFailed(build_));

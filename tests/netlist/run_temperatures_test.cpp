@@ -61,7 +61,7 @@ class RunTemperaturesTest : public ModelStatementTest {
   }
 
   int Update(double celsius, bool preparing = false) {
-    return UpdateRunTemperatures(state_, celsius, preparing);
+    return UpdateRunTemperatures(build_, state_, celsius, preparing);
   }
 
   EngineState state_{run_};
@@ -191,12 +191,12 @@ TEST_F(RunTemperaturesTest, ThePreparationPassKeepsTheWrittenResistancesAndVolta
   SimModel& q = Model(".MODEL QP NPN (VAF=100 RC=4)");
   ASSERT_EQ(Update(27.0, true), kOk);
   EXPECT_EQ(q.values[bjt_slot::kVaf], 100.0);
-  RestoreNominalModelValues();
+  RestoreNominalModelValues(build_);
   ASSERT_EQ(Update(27.0), kOk);
   EXPECT_DOUBLE_EQ(q.values[bjt_slot::kVaf], 0.01);
   EXPECT_DOUBLE_EQ(q.values[bjt_slot::kRc], 0.25);
   // A second run from the restored values gives the same, not the reciprocal of the reciprocal.
-  RestoreNominalModelValues();
+  RestoreNominalModelValues(build_);
   ASSERT_EQ(Update(27.0), kOk);
   EXPECT_DOUBLE_EQ(q.values[bjt_slot::kVaf], 0.01);
 }

@@ -186,7 +186,7 @@ class SchematicCircuitTest : public NetlistBuildTest {
     // A model's values are prepared once per build (preparing turns some into reciprocals).
     if (models_prepared_) return;
     models_prepared_ = true;
-    const int first_update = UpdateRunTemperatures(state_, 27.0);
+    const int first_update = UpdateRunTemperatures(build_, state_, 27.0);
     // Junction models that the run temperature update left unprepared (their thermal voltage
     // slot still 0) are prepared here, and the devices follow them in a second update.
     ModelPrepOptions options;
@@ -208,7 +208,7 @@ class SchematicCircuitTest : public NetlistBuildTest {
         prepared_here = true;
       }
     }
-    ASSERT_EQ(prepared_here ? UpdateRunTemperatures(state_, 27.0) : first_update, 0);
+    ASSERT_EQ(prepared_here ? UpdateRunTemperatures(build_, state_, 27.0) : first_update, 0);
   }
 
   LibraryComponent& ComponentOf(int code, const std::vector<GridPoint>& pins) {

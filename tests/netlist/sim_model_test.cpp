@@ -27,7 +27,7 @@ TEST_F(SimModelTest, DefaultModelsTakeTheTableDefaults) {
       {kModelOpamp, 3, 200000}, {kModelOpamp, 11, -15},     {kModelOpamp, 2, 3e-11},
   };
   for (const Case& c : cases) {
-    SimModel* model = InstantiateModel(defs_, c.type, -1, false, false);
+    SimModel* model = InstantiateModel(build_, defs_, c.type, -1, false, false);
     ASSERT_NE(model, nullptr) << c.type;
     EXPECT_EQ(model->statementIndex, -1);
     EXPECT_TRUE(model->qualifiedName.empty());
@@ -39,13 +39,13 @@ TEST_F(SimModelTest, DefaultModelsTakeTheTableDefaults) {
 }
 
 TEST_F(SimModelTest, UnsetTimingValuesReadAsMinusOneUnlessDefaultsAreAsked) {
-  SimModel* gate = InstantiateModel(defs_, kModelGateTiming, -1, false, false);
+  SimModel* gate = InstantiateModel(build_, defs_, kModelGateTiming, -1, false, false);
   ASSERT_NE(gate, nullptr);
   EXPECT_EQ(std::vector<double>(gate->values.begin(), gate->values.begin() + 6), std::vector<double>(6, -1.0));
   CopyModelDefaults(*gate, kModelGateTiming, true);
   EXPECT_EQ(std::vector<double>(gate->values.begin(), gate->values.begin() + 6), std::vector<double>(6, 0.0));
   // UPLD keeps its defaults whatever is asked.
-  SimModel* logic = InstantiateModel(defs_, kModelProgrammableLogicTiming, -1, false, false);
+  SimModel* logic = InstantiateModel(build_, defs_, kModelProgrammableLogicTiming, -1, false, false);
   ASSERT_NE(logic, nullptr);
   EXPECT_EQ(logic->values[7], 1);
 }
@@ -138,11 +138,11 @@ TEST_F(SimModelTest, AkoErrors) {
 }
 
 TEST_F(SimModelTest, APartRequestWithoutAStatementGivesNothingSilently) {
-  EXPECT_EQ(InstantiateModel(defs_, kModelRequestPart, -1, false, false), nullptr);
-  EXPECT_EQ(InstantiateModel(defs_, kModelCore, -1, false, false), nullptr);
+  EXPECT_EQ(InstantiateModel(build_, defs_, kModelRequestPart, -1, false, false), nullptr);
+  EXPECT_EQ(InstantiateModel(build_, defs_, kModelCore, -1, false, false), nullptr);
   EXPECT_TRUE(sink_.Messages().empty());
   // With defaultOnly even CORE is a default model.
-  SimModel* core = InstantiateModel(defs_, kModelCore, -1, false, true);
+  SimModel* core = InstantiateModel(build_, defs_, kModelCore, -1, false, true);
   ASSERT_NE(core, nullptr);
   EXPECT_EQ(core->values[3], 400000);
 }

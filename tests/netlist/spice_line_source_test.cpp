@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "netlist/netlist_build_state.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -20,12 +21,13 @@ class SpiceLineSourceTest : public ::testing::Test {
     std::vector<std::string> lines;
     std::string line;
     while (SpiceReaderHasLine(stack_)) {
-      EXPECT_EQ(ReadSpiceLogicalLine(CurrentLineSource(stack_), line, flags), 0);
+      EXPECT_EQ(ReadSpiceLogicalLine(build_, CurrentLineSource(stack_), line, flags), 0);
       lines.push_back(line);
     }
     return lines;
   }
 
+  NetlistBuildState build_;  // the build whose out-of-memory exit a failed read takes
   LineSourceStack stack_;
 };
 
@@ -55,7 +57,7 @@ TEST_F(SpiceLineSourceTest, StatementStartLinesCountPhysicalLines) {
   std::string line;
   std::vector<int> starts;
   while (SpiceReaderHasLine(stack_)) {
-    ASSERT_EQ(ReadStatement(CurrentLineSource(stack_), line), 0);
+    ASSERT_EQ(ReadStatement(build_, CurrentLineSource(stack_), line), 0);
     starts.push_back(StatementStartLine(CurrentLineSource(stack_)));
   }
   EXPECT_EQ(starts, (std::vector<int>{0, 1, 4}));
@@ -74,16 +76,16 @@ TEST_F(SpiceLineSourceTest, TwoStacksReadApart) {
   OpenCircuitLineSource(stack_, "T1\nR1 1 0 1\nR2 2 0 1\n", "FIRST");
   OpenCircuitLineSource(other, "T2\nC1 1 0 1\n", "SECOND");
   std::string line;
-  ASSERT_EQ(ReadStatement(CurrentLineSource(stack_), line), 0);
-  ASSERT_EQ(ReadStatement(CurrentLineSource(stack_), line), 0);
+  ASSERT_EQ(ReadStatement(build_, CurrentLineSource(stack_), line), 0);
+  ASSERT_EQ(ReadStatement(build_, CurrentLineSource(stack_), line), 0);
   EXPECT_EQ(line, "R1 1 0 1");
-  ASSERT_EQ(ReadStatement(CurrentLineSource(other), line), 0);
-  ASSERT_EQ(ReadStatement(CurrentLineSource(other), line), 0);
+  ASSERT_EQ(ReadStatement(build_, CurrentLineSource(other), line), 0);
+  ASSERT_EQ(ReadStatement(build_, CurrentLineSource(other), line), 0);
   EXPECT_EQ(line, "C1 1 0 1");
   EXPECT_FALSE(SpiceReaderHasLine(other));
   PopAllLineSources(other);
   ASSERT_TRUE(SpiceReaderHasLine(stack_));
-  ASSERT_EQ(ReadStatement(CurrentLineSource(stack_), line), 0);
+  ASSERT_EQ(ReadStatement(build_, CurrentLineSource(stack_), line), 0);
   EXPECT_EQ(line, "R2 2 0 1");
   EXPECT_EQ(StatementStartLine(CurrentLineSource(stack_)), 2);
   EXPECT_EQ(CurrentLineSourceName(stack_), "FIRST");
@@ -114,14 +116,14 @@ TEST_F(SpiceLineSourceTest, IncludeFilesAreFoundWithoutCaseAndEndIntoTheTextBelo
   const std::string path = folder.Write("Parts.Inc", "R2 2 0 1K\nR3 3 0 1K");
   OpenCircuitLineSource(stack_, "T\nR1 1 2 1K\nC1 2 0 1U\n", "X");
   std::string line;
-  ASSERT_EQ(ReadStatement(CurrentLineSource(stack_), line), 0);
-  ASSERT_EQ(ReadStatement(CurrentLineSource(stack_), line), 0);
+  ASSERT_EQ(ReadStatement(build_, CurrentLineSource(stack_), line), 0);
+  ASSERT_EQ(ReadStatement(build_, CurrentLineSource(stack_), line), 0);
   // The reader upper-cases statements, so the name comes in upper case.
   std::string upper = folder.path() + "/PARTS.INC";
   ASSERT_EQ(PushIncludeSource(stack_, nullptr, upper), 0) << upper;
   Lines read;
   while (SpiceReaderHasLine(stack_)) {
-    ASSERT_EQ(ReadStatement(CurrentLineSource(stack_), line), 0);
+    ASSERT_EQ(ReadStatement(build_, CurrentLineSource(stack_), line), 0);
     read.push_back(line);
   }
   EXPECT_EQ(read, (Lines{"R2 2 0 1K", "R3 3 0 1K", "C1 2 0 1U"}));

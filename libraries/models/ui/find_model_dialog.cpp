@@ -8,6 +8,7 @@
 #include "core/file_names.h"
 #include "core/program_state.h"
 #include "core/show_message.h"
+#include "engine/run_status.h"
 #include "framework/ui/document_frames.h"
 #include "libraries/models/model_library_edits.h"
 #include "libraries/models/ui/model_library_window.h"
@@ -96,7 +97,7 @@ bool CLBRFindDlg::SearchDisk(const std::string& text) {
   for (const std::string& file : ListMatchingFiles(DataDirectory() + "*.LBR")) {
     const std::string path = DataDirectory() + file;
     ModelLibrary scratch;
-    if (OpenModelLibrary(scratch, path) != 0) continue;
+    if (OpenModelLibrary(scratch, path, ProgramRunStatus()) != 0) continue;
     bool holds = false;
     for (int type : OfferedModelTypes()) {
       if (FindModel(scratch, text, type) != nullptr) {

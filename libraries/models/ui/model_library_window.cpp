@@ -26,6 +26,7 @@
 #include "core/show_message.h"
 #include "core/string_table.h"
 #include "core/title_text.h"
+#include "engine/run_status.h"
 #include "framework/ui/cursors.h"
 #include "framework/ui/document_frames.h"
 #include "framework/ui/document_window.h"
@@ -270,7 +271,7 @@ CIODraw* CLBRDraw::ReadFile() {
   int error = 0;
   {
     BusyCursorScope busy;
-    error = OpenModelLibrary(library, GetFrameTitle());
+    error = OpenModelLibrary(library, GetFrameTitle(), ProgramRunStatus());
   }
   if (error != 0) {
     if (frame != nullptr) frame->close();
@@ -645,7 +646,7 @@ void CLBRDraw::OnPack() {
   buttons_[2]->setFocus();
   {
     BusyCursorScope busy;
-    SortModelLibrary(library);
+    SortModelLibrary(library, ProgramRunStatus());
   }
   FillModelList();
   SelectModel(names_->count() > 0 ? 0 : -1);
@@ -681,7 +682,7 @@ void CLBRDraw::OnCopyModel() {
   }
   // A closed library: read, appended to and written back without a window.
   ModelLibrary scratch;
-  if (OpenModelLibrary(scratch, copy_library_path) != 0 || source == nullptr) return;
+  if (OpenModelLibrary(scratch, copy_library_path, ProgramRunStatus()) != 0 || source == nullptr) return;
   if (CopyModel(scratch, *source, false) == nullptr) return;
   if (const int error = WriteModelLibrary(scratch, copy_library_path); error != 0) ShowMessage("ME", "File:", copy_library_path, error);
 }
@@ -691,7 +692,7 @@ void CLBRDraw::OnMerge() {
   std::string directory = DataDirectory();
   ShowOpenFileDialog(this, directory, name, kFilterModelLibrary, "Merge Model Library", false);
   if (name.empty()) return;
-  const int error = OpenModelLibrary(library, name);
+  const int error = OpenModelLibrary(library, name, ProgramRunStatus());
   library.modified = true;
   SetModified(true);
   if (error == 0) LayoutParamGrid();
@@ -801,7 +802,7 @@ CLBRFrame* OpenLibraryWindow(const std::string& name) {
   int error = 0;
   {
     BusyCursorScope busy;
-    error = OpenModelLibrary(view.library, name);
+    error = OpenModelLibrary(view.library, name, ProgramRunStatus());
   }
   if (error != 0) {
     view.SetModified(false);
