@@ -1,6 +1,7 @@
 #include "plots/ui/plot_line_pixels.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include <QImage>
@@ -18,6 +19,66 @@ constexpr int kMostRowsToNextColumn = 128;
 
 int SignOf(int value) { return value > 0 ? 1 : (value < 0 ? -1 : 0); }
 
+// The longest width or height of a segment written in a kept shape.
+constexpr int kShapeReach = 40;
+constexpr int kShapeSide = 2 * kShapeReach + 1;
+
+// The pixels of the painter's aliased one-pixel line from (0, 0) to each (dx, dy) within the
+// reach, as offsets from its start: the painter draws a line once into a small image, the first
+// time a segment of that width and height is written. Lines between whole pixels cover the same
+// pixels wherever they start, so the shape serves every segment of its width and height.
+class LineShapes {
+ public:
+  struct Offset {
+    int8_t x, y;
+  };
+  struct Span {
+    const Offset* begin;
+    const Offset* end;
+  };
+
+  static LineShapes& Shared() {
+    static LineShapes shapes;
+    return shapes;
+  }
+
+  Span Of(int dx, int dy) {
+    const size_t index = static_cast<size_t>(dx + kShapeReach) * kShapeSide + static_cast<size_t>(dy + kShapeReach);
+    if (first_[index] < 0) Draw(dx, dy, index);
+    const Offset* base = offsets_.data();
+    return {base + first_[index], base + first_[index] + count_[index]};
+  }
+
+ private:
+  LineShapes() : first_(kShapeSide * kShapeSide, -1), count_(kShapeSide * kShapeSide, 0) {}
+
+  void Draw(int dx, int dy, size_t index) {
+    constexpr int kCentre = kShapeReach + 1;
+    QImage image(kShapeSide + 2, kShapeSide + 2, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      painter.setPen(QPen(Qt::black));
+      painter.drawLine(kCentre, kCentre, kCentre + dx, kCentre + dy);
+    }
+    first_[index] = static_cast<int32_t>(offsets_.size());
+    const int left = std::min(0, dx) - 1, right = std::max(0, dx) + 1;
+    const int top = std::min(0, dy) - 1, bottom = std::max(0, dy) + 1;
+    for (int y = top; y <= bottom; ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(kCentre + y));
+      for (int x = left; x <= right; ++x) {
+        if (row[kCentre + x] != qRgb(255, 255, 255)) offsets_.push_back({static_cast<int8_t>(x), static_cast<int8_t>(y)});
+      }
+    }
+    count_[index] = static_cast<int32_t>(offsets_.size()) - first_[index];
+  }
+
+  std::vector<Offset> offsets_;
+  std::vector<int32_t> first_;  // each shape's first offset, -1 before it is drawn
+  std::vector<int32_t> count_;
+};
+
 // The image a painter draws into when its pixels can be written directly with the same result
 // as the painter's own aliased one-pixel lines: an opaque solid pen laid over what is there,
 // nothing mapped between the painter's coordinates and the image's pixels.
@@ -33,7 +94,7 @@ QImage* WritableImage(QPainter& painter, const QRect& image_rect) {
     return nullptr;
   }
   const QPen& pen = painter.pen();
-  if (pen.style() != Qt::SolidLine || (pen.widthF() != 1.0 && pen.widthF() != 0.0) ||
+  if (pen.style() != Qt::SolidLine || pen.widthF() != 1.0 || pen.capStyle() != Qt::SquareCap ||
       pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255) {
     return nullptr;
   }
@@ -119,7 +180,12 @@ void PendingLine::Add(int x0, int y0, int x1, int y1) {
     return;
   }
   Close();
-  lines_.emplace_back(x0, y0, x1, y1);
+  if (runsWanted_ && std::abs(x1 - x0) <= kShapeReach && std::abs(rows) <= kShapeReach && InImage(x0, y0) &&
+      InImage(x1, y1)) {
+    shapes_.push_back({x0, y0, x1 - x0, rows});
+  } else {
+    lines_.emplace_back(x0, y0, x1, y1);
+  }
   // Further segments in the end's column join it.
   open_ = true;
   dot_ = false;
@@ -138,14 +204,15 @@ void PendingLine::AddDot(int x, int y) {
 
 void PendingLine::DrawRunsAsLines(QPainter& painter) {
   std::vector<QLine> strokes;
-  strokes.reserve(runs_.size());
+  strokes.reserve(runs_.size() + shapes_.size());
   for (const Run& run : runs_) strokes.emplace_back(run.x, run.top, run.x, run.bottom);
+  for (const Shape& shape : shapes_) strokes.emplace_back(shape.x, shape.y, shape.x + shape.dx, shape.y + shape.dy);
   painter.drawLines(strokes.data(), static_cast<int>(strokes.size()));
 }
 
 void PendingLine::DrawTo(QPainter& painter, const QRect& clip) {
   Close();
-  if (!runs_.empty()) {
+  if (!runs_.empty() || !shapes_.empty()) {
     if (QImage* image = WritableImage(painter, imageRect_)) {
       const QRect bounds = clip & imageRect_;
       const auto color = static_cast<uint32_t>(painter.pen().color().rgba());
@@ -158,10 +225,23 @@ void PendingLine::DrawTo(QPainter& painter, const QRect& clip) {
         uchar* pixel = bits + static_cast<qsizetype>(top) * row_bytes + static_cast<qsizetype>(run.x) * 4;
         for (int y = top; y <= bottom; ++y, pixel += row_bytes) *reinterpret_cast<uint32_t*>(pixel) = color;
       }
+      LineShapes& shapes = LineShapes::Shared();
+      for (const Shape& shape : shapes_) {
+        const LineShapes::Span span = shapes.Of(shape.dx, shape.dy);
+        for (const LineShapes::Offset* at = span.begin; at != span.end; ++at) {
+          const int x = shape.x + at->x;
+          const int y = shape.y + at->y;
+          if (bounds.contains(x, y)) {
+            *reinterpret_cast<uint32_t*>(bits + static_cast<qsizetype>(y) * row_bytes + static_cast<qsizetype>(x) * 4) =
+                color;
+          }
+        }
+      }
     } else {
       DrawRunsAsLines(painter);
     }
     runs_.clear();
+    shapes_.clear();
   }
   if (!lines_.empty()) {
     painter.drawLines(lines_.data(), static_cast<int>(lines_.size()));

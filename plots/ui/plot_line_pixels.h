@@ -8,8 +8,10 @@
 // Drawn into a view's own image (PendingLine::ForImage), a thin line goes further: a segment to
 // the next pixel column covers one unbroken stretch of rows in each of the two columns, so every
 // column the line passes becomes one stretch of rows, written straight into the image's pixels,
-// the very pixels the painter's aliased line drawing gives those segments. Only the segments
-// that span several columns (or leave the image) go to the painter as lines.
+// the very pixels the painter's aliased line drawing gives those segments. A short segment over
+// several columns is written in the shape the painter gives a line of its width and height (the
+// painter draws each such shape once, and it is kept). Only long segments (or segments that
+// leave the image) go to the painter as lines.
 #pragma once
 
 #include <vector>
@@ -34,7 +36,7 @@ class PendingLine {
   void Add(int x0, int y0, int x1, int y1);
   // The single pixel of a line of one point.
   void AddDot(int x, int y);
-  bool Empty() const { return lines_.empty() && runs_.empty() && !open_; }
+  bool Empty() const { return lines_.empty() && runs_.empty() && shapes_.empty() && !open_; }
 
   // Draws what waits in the painter's pen, clipped to `clip` (the painter's clip rectangle), and
   // starts empty again.
@@ -45,13 +47,19 @@ class PendingLine {
   struct Run {
     int x, top, bottom;
   };
+  // A short segment from (x, y) to (x + dx, y + dy).
+  struct Shape {
+    int x, y, dx, dy;
+  };
 
   void Close();
   bool InImage(int x, int y) const { return imageRect_.contains(x, y); }
+  // Runs and shapes as the painter's lines (its pixels are not written directly).
   void DrawRunsAsLines(QPainter& painter);
 
   std::vector<QLine> lines_;
   std::vector<Run> runs_;
+  std::vector<Shape> shapes_;
   bool thin_ = false;
   bool runsWanted_ = false;  // thin, and the rows of each column gathered (ForImage)
   QRect imageRect_;

@@ -1,7 +1,8 @@
 // A plot line gathered in a PendingLine and drawn in one go must cover the pixels the painter's
-// own aliased lines give its segments drawn one by one: the image written directly (the view's
-// image), the painter given the thinned lines (a printer), and the painter given the gathered
-// stretches of rows as lines (a painter whose pixels cannot be written directly).
+// own aliased lines give its segments drawn one by one, wherever they lie: the image written
+// directly (the view's image: stretches of rows, kept shapes of short segments), the painter
+// given the thinned lines (a printer), and the painter given the gathered stretches and shapes
+// as lines (a painter whose pixels cannot be written directly).
 #include "plots/ui/plot_line_pixels.h"
 
 #include <gtest/gtest.h>
@@ -108,8 +109,10 @@ TEST(PlotLinePixels, AGatheredLineCoversThePixelsOfItsSegmentsDrawnOneByOne) {
       // Right to left, and back and forth (a curve of Y against another value).
       {"leftwards", 3000, -1, 0, 4, 6, 150, whole},
       {"back_and_forth", 3000, -1, 1, 5, 5, 180, plot},
-      // Sparse points: segments over several columns go to the painter as lines.
+      // Sparse points: segments over several columns, written in the painter's shapes of lines
+      // or, when long, drawn as lines by the painter.
       {"sparse", 150, 1, 7, 25, 4, 200, plot},
+      {"short_segments_every_way", 1500, -30, 30, 36, 6, 120, plot},
       // An image the pixels are not written into directly: the stretches go as lines.
       {"other_format", 3000, -1, 1, 4, 5, 180, plot, QImage::Format_RGB16},
   };
