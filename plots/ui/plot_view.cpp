@@ -473,7 +473,10 @@ void CAPDraw::OnDraw(DrawContext& dc) {
     PassNotedPoints();
   }
   if (data == nullptr || data->PlottedGraphCount() == 0) return;
+  // The view's image was just filled with the window's background (CDraw::RenderImage).
+  if (dc.Painter().device() == static_cast<const QPaintDevice*>(&Image())) erasedSlot_ = GetBackgroundColorSlot(dc);
   RepaintGraphs(dc, -1);
+  erasedSlot_ = -1;
 }
 
 void CAPDraw::RepaintGraphs(DrawContext& dc, int graph) {
@@ -539,12 +542,15 @@ void CAPDraw::DrawGrids(DrawContext& dc, int group) {
   const int grid = DistinctSlot(gridSlot, background);
   const uint32_t options = DisplayOptions();
   p.setRenderHint(QPainter::Antialiasing, false);
+  // Drawn afresh, the image already holds the plots' background where the window's is the same:
+  // the plots' frames alone are drawn.
+  const bool filled = erasedSlot_ >= 0 && group < 0 && ColorSlotBrush(erasedSlot_) == ColorSlotBrush(background);
   for (size_t i = 0; i < graphs.size(); ++i) {
     const AnalysisGraph& g = graphs[i];
     if (!Plotted(g) || g.positionInGroup != 0 || (group >= 0 && g.plotGroup != group)) continue;
     const QRect& plot = layouts_[i].plot;
     p.setPen(ColorSlotPen(grid));
-    p.setBrush(ColorSlotBrush(background));
+    p.setBrush(filled ? NullBrush() : ColorSlotBrush(background));
     p.drawRect(QRect(plot.left(), plot.top(), plot.right() - plot.left(), plot.bottom() - plot.top()));
   }
   QPen dotted(ColorSlotColor(grid));
