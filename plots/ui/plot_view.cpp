@@ -1450,12 +1450,30 @@ void CAPDraw::DrawAllPoints(DrawContext& dc, int group, int only_graph) {
       const int32_t start = first + std::max(0, g.leadingPoints);
       int px = MapValueToPixel(layout.x, store.GetValue(x_row, start));
       int py = MapValueToPixel(layout.y, store.GetValue(y_row, start));
-      for (int32_t k = start + 1; k <= last; ++k) {
-        const int x = MapValueToPixel(layout.x, store.GetValue(x_row, k));
-        const int y = MapValueToPixel(layout.y, store.GetValue(y_row, k));
-        line.Add(px, py, x, y);
-        px = x;
-        py = y;
+      // The values are read a block's stretch at a time (the X and Y rows of one block stay
+      // reachable together).
+      for (int32_t k = start + 1; k <= last;) {
+        int32_t x_count = 0, y_count = 0;
+        const double* xs = store.ValuesFrom(x_row, k, x_count);
+        const double* ys = store.ValuesFrom(y_row, k, y_count);
+        if (xs == nullptr || ys == nullptr) {
+          const int x = MapValueToPixel(layout.x, store.GetValue(x_row, k));
+          const int y = MapValueToPixel(layout.y, store.GetValue(y_row, k));
+          line.Add(px, py, x, y);
+          px = x;
+          py = y;
+          ++k;
+          continue;
+        }
+        const int32_t count = std::min({x_count, y_count, last - k + 1});
+        for (int32_t i = 0; i < count; ++i) {
+          const int x = MapValueToPixel(layout.x, xs[i]);
+          const int y = MapValueToPixel(layout.y, ys[i]);
+          line.Add(px, py, x, y);
+          px = x;
+          py = y;
+        }
+        k += count;
       }
       if (line.Empty()) line.AddDot(px, py);
       line.DrawTo(p, QRect(layout.plot.topLeft(), layout.plot.bottomRight() + QPoint(1, 1)));
