@@ -17,7 +17,7 @@ namespace {
 // such segment), beyond it rounding may move its last rows.
 constexpr int kMostRowsToNextColumn = 128;
 
-int SignOf(int value) { return value > 0 ? 1 : (value < 0 ? -1 : 0); }
+int RowStepOf(int value) { return value > 0 ? 1 : (value < 0 ? -1 : 0); }
 
 // The longest width or height of a segment written in a kept shape.
 constexpr int kShapeReach = 40;
@@ -156,7 +156,7 @@ void PendingLine::Add(int x0, int y0, int x1, int y1) {
       low_ = high_ = y0;
     }
     dot_ = true;
-    const int step = SignOf(rows);
+    const int step = RowStepOf(rows);
     if (x1 > x0) {
       if (std::abs(rows) >= 2) {
         low_ = std::min(low_, y1 - step);
