@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include <cmath>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
