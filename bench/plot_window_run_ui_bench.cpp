@@ -265,10 +265,13 @@ int main(int argc, char** argv) {
   static char qt_name[] = "plot_window_run_ui_bench";
   static char* qt_argv[] = {qt_name, nullptr};
   EventApplication application(qt_argc, qt_argv);
+  // QNTR_WINDOW_RUN_PAIRS sets the number of pairs of every case (more of them spread the set-up
+  // of each case's windows thinner in a profile).
+  const int pairs = qEnvironmentVariableIntValue("QNTR_WINDOW_RUN_PAIRS");
   for (const WindowRunCase& c : kCases) {
     benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& bench) { WindowRunBesideBatch(bench, c); })
         ->UseManualTime()
-        ->Iterations(std::string(c.name) == "tran_1m" ? 3 : 5)
+        ->Iterations(pairs > 0 ? pairs : std::string(c.name) == "tran_1m" ? 3 : 5)
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);

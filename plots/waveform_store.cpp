@@ -181,6 +181,12 @@ double WaveformStore::GetValue(int row, int32_t index) {
   return slot != nullptr ? *slot : 0.0;
 }
 
+const double* WaveformStore::ValuesFrom(int row, int32_t index, int32_t& count) {
+  const double* slot = LocateValue(row, index, false);
+  count = slot != nullptr ? kStoreBlockPoints - index % kStoreBlockPoints : 0;
+  return slot;
+}
+
 double WaveformStore::GetRunValue(int row, int graph, int32_t offset, int run) {
   if (graph < 0 || static_cast<size_t>(graph) >= graphs_.size() || run < 0 || run >= RunCount()) return 0.0;
   const int64_t index = int64_t{graphs_[static_cast<size_t>(graph)].firstIndex[static_cast<size_t>(run)]} + offset;

@@ -109,6 +109,10 @@ class WaveformStore {
   void SetValue(int row, int32_t index, double value);
   // The stored value, or 0.0 when its block cannot be reached (also a block never written).
   double GetValue(int row, int32_t index);
+  // The stored values of a row from the index on that lie side by side (to the end of the
+  // index's block), their number in `count`; null (count 0) when the block cannot be reached.
+  // They stay there until a value of another block is reached.
+  const double* ValuesFrom(int row, int32_t index, int32_t& count);
   // GetValue at the run's first point index of the graph plus the offset.
   double GetRunValue(int row, int graph, int32_t offset, int run);
   // The graph's newest point index minus the first index of the newest run (-1 right after a

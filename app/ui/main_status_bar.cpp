@@ -151,7 +151,7 @@ bool CMyStatusBar::SetIndicators(const std::vector<int>& ids) {
     }
     // Each pane starts empty at its first width.
     pane->clear();
-    pane->setMinimumWidth(id == kPaneMessage ? 0 : pane->fontMetrics().horizontalAdvance(SizingText(id)) + kPanePadding);
+    pane->setMinimumWidth(id == kPaneMessage ? 0 : FirstPaneWidth(*pane, id));
     // The progress indicator covers the message pane while it is shown.
     pane->setVisible(id != kPaneMessage || !progressShown_);
   }
@@ -159,6 +159,19 @@ bool CMyStatusBar::SetIndicators(const std::vector<int>& ids) {
   message_id = -1;
   prompt_id = -1;
   return true;
+}
+
+int CMyStatusBar::FirstPaneWidth(const QLabel& pane, int id) {
+  if (pane.font() != measuredFont_) {
+    measuredFont_ = pane.font();
+    firstWidths_.clear();
+  }
+  for (const auto& [measured, width] : firstWidths_) {
+    if (measured == id) return width;
+  }
+  const int width = pane.fontMetrics().horizontalAdvance(SizingText(id)) + kPanePadding;
+  firstWidths_.emplace_back(id, width);
+  return width;
 }
 
 bool CMyStatusBar::HoldsInOrder(const std::vector<int>& ids) const {

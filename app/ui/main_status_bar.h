@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <QFont>
 #include <QStatusBar>
 
 #include "app/status_bar_text.h"
@@ -58,6 +59,11 @@ class CMyStatusBar : public QStatusBar {
   void PlacePanes(const std::vector<int>& ids);
   // Whether the bar holds panes of these ids in this order (others between them allowed).
   bool HoldsInOrder(const std::vector<int>& ids) const;
+  // The width a pane starts at, measured once for each pane kind in the panes' font (a run
+  // shows and hides its progress indicator, and with it sets every pane's width, twice).
+  int FirstPaneWidth(const QLabel& pane, int id);
+  QFont measuredFont_;
+  std::vector<std::pair<int, int>> firstWidths_;  // pane id, width
 };
 
 // The program-wide status-bar state: whether the bar is shown, and the coordinate pane's width

@@ -23,6 +23,7 @@
 #include "framework/ui/window_pictures.h"
 #include "plots/digital_value_text.h"
 #include "plots/plot_scaling.h"
+#include "plots/ui/plot_line_pixels.h"
 #include "plots/ui/plot_tools.h"
 
 namespace {
@@ -472,7 +473,10 @@ void CAPDraw::OnDraw(DrawContext& dc) {
     PassNotedPoints();
   }
   if (data == nullptr || data->PlottedGraphCount() == 0) return;
+  // The view's image was just filled with the window's background (CDraw::RenderImage).
+  if (dc.Painter().device() == static_cast<const QPaintDevice*>(&Image())) erasedSlot_ = GetBackgroundColorSlot(dc);
   RepaintGraphs(dc, -1);
+  erasedSlot_ = -1;
 }
 
 void CAPDraw::RepaintGraphs(DrawContext& dc, int graph) {
@@ -538,12 +542,15 @@ void CAPDraw::DrawGrids(DrawContext& dc, int group) {
   const int grid = DistinctSlot(gridSlot, background);
   const uint32_t options = DisplayOptions();
   p.setRenderHint(QPainter::Antialiasing, false);
+  // Drawn afresh, the image already holds the plots' background where the window's is the same:
+  // the plots' frames alone are drawn.
+  const bool filled = erasedSlot_ >= 0 && group < 0 && ColorSlotBrush(erasedSlot_) == ColorSlotBrush(background);
   for (size_t i = 0; i < graphs.size(); ++i) {
     const AnalysisGraph& g = graphs[i];
     if (!Plotted(g) || g.positionInGroup != 0 || (group >= 0 && g.plotGroup != group)) continue;
     const QRect& plot = layouts_[i].plot;
     p.setPen(ColorSlotPen(grid));
-    p.setBrush(ColorSlotBrush(background));
+    p.setBrush(filled ? NullBrush() : ColorSlotBrush(background));
     p.drawRect(QRect(plot.left(), plot.top(), plot.right() - plot.left(), plot.bottom() - plot.top()));
   }
   QPen dotted(ColorSlotColor(grid));
@@ -1239,55 +1246,6 @@ QPoint CAPDraw::NotedPixel(const NotedPoint& point) const {
                 g.digital ? DigitalStateCode(point.value) : MapValueToPixel(layout.y, point.value));
 }
 
-namespace {
-
-// The new segments of one analog line waiting to be drawn. A solid line one pixel wide is
-// thinned to the pixels as a full repaint thins it: a chain of segments within one pixel column
-// becomes one vertical stroke from its lowest to its highest pixel (the same pixels), so that a
-// run of many points a column draws at most two lines a column. A wider or patterned line keeps
-// every segment (a merged stroke would end or dash differently).
-struct PendingLine {
-  std::vector<QLine> lines;
-  bool thin = false;  // the line's pen is solid and one pixel wide
-  bool open = false;  // a column is being gathered
-  bool dot = false;   // the column began with a segment of its own (its pixel is not drawn yet)
-  int x = 0, low = 0, high = 0, last = 0;
-
-  void Close() {
-    if (open && (low != high || dot)) lines.emplace_back(x, low, x, high);
-    open = false;
-  }
-  void Add(int x0, int y0, int x1, int y1) {
-    if (!thin) {
-      lines.emplace_back(x0, y0, x1, y1);
-      return;
-    }
-    if (x0 == x1 && open && x == x0 && last == y0) {
-      low = std::min(low, y1);
-      high = std::max(high, y1);
-      last = y1;
-      return;
-    }
-    Close();
-    open = true;
-    if (x0 == x1) {
-      dot = true;
-      x = x0;
-      low = std::min(y0, y1);
-      high = std::max(y0, y1);
-      last = y1;
-      return;
-    }
-    lines.emplace_back(x0, y0, x1, y1);
-    // Further segments in the end's column join it.
-    dot = false;
-    x = x1;
-    low = high = last = y1;
-  }
-};
-
-}  // namespace
-
 void CAPDraw::DrawNewPoints() {
   if (notedPoints_.empty() || runDrawingHeld_) return;
   if (data == nullptr || plottingStopped) {
@@ -1327,19 +1285,17 @@ void CAPDraw::DrawNewPoints() {
   // waiting lines out, so that it is drawn over them as it was noted.
   // Each graph's waiting segments are of one run (the points of several runs wait together when
   // the runs' ends leave them to the window's events).
-  std::vector<PendingLine> pending(graphs.size());
+  std::vector<PendingLine> pending(graphs.size(), PendingLine::ForImage(Image().rect()));
   std::vector<int32_t> pending_run(graphs.size(), -1);
   bool any_pending = false;
   const auto flush_lines = [&] {
     if (!any_pending) return;
     for (size_t graph = 0; graph < pending.size(); ++graph) {
       PendingLine& line = pending[graph];
-      line.Close();
-      if (line.lines.empty()) continue;
+      if (line.Empty()) continue;
       p.setPen(pen_of(graph, pending_run[graph]));
       clip_to(graph);
-      p.drawLines(line.lines.data(), static_cast<int>(line.lines.size()));
-      line.lines.clear();
+      line.DrawTo(p, clip);
     }
     any_pending = false;
   };
@@ -1375,7 +1331,7 @@ void CAPDraw::DrawNewPoints() {
           flush_lines();
           pending_run[graph] = point.run;
           const QPen& pen = pen_of(graph, point.run);
-          pending[graph].thin = pen.style() == Qt::SolidLine && pen.width() <= 1;
+          pending[graph].SetThin(pen.style() == Qt::SolidLine && pen.width() <= 1);
         }
         pending[graph].Add(layout.previousX, layout.previousY, layout.currentX, layout.currentY);
         any_pending = true;
@@ -1487,22 +1443,40 @@ void CAPDraw::DrawAllPoints(DrawContext& dc, int group, int only_graph) {
         continue;
       }
       // An analog line thinned to the pixels, as the live drawing thins it (PendingLine): the
-      // same pixels as every segment, with at most two lines per column.
-      PendingLine line;
-      line.thin = true;
+      // same pixels as every segment; drawn into the view's image, they are written directly.
+      PendingLine line = dc.Painter().device() == static_cast<const QPaintDevice*>(&Image())
+                             ? PendingLine::ForImage(Image().rect())
+                             : PendingLine(true);
       const int32_t start = first + std::max(0, g.leadingPoints);
       int px = MapValueToPixel(layout.x, store.GetValue(x_row, start));
       int py = MapValueToPixel(layout.y, store.GetValue(y_row, start));
-      for (int32_t k = start + 1; k <= last; ++k) {
-        const int x = MapValueToPixel(layout.x, store.GetValue(x_row, k));
-        const int y = MapValueToPixel(layout.y, store.GetValue(y_row, k));
-        line.Add(px, py, x, y);
-        px = x;
-        py = y;
+      // The values are read a block's stretch at a time (the X and Y rows of one block stay
+      // reachable together).
+      for (int32_t k = start + 1; k <= last;) {
+        int32_t x_count = 0, y_count = 0;
+        const double* xs = store.ValuesFrom(x_row, k, x_count);
+        const double* ys = store.ValuesFrom(y_row, k, y_count);
+        if (xs == nullptr || ys == nullptr) {
+          const int x = MapValueToPixel(layout.x, store.GetValue(x_row, k));
+          const int y = MapValueToPixel(layout.y, store.GetValue(y_row, k));
+          line.Add(px, py, x, y);
+          px = x;
+          py = y;
+          ++k;
+          continue;
+        }
+        const int32_t count = std::min({x_count, y_count, last - k + 1});
+        for (int32_t i = 0; i < count; ++i) {
+          const int x = MapValueToPixel(layout.x, xs[i]);
+          const int y = MapValueToPixel(layout.y, ys[i]);
+          line.Add(px, py, x, y);
+          px = x;
+          py = y;
+        }
+        k += count;
       }
-      line.Close();
-      if (line.lines.empty()) line.lines.emplace_back(px, py, px, py);
-      p.drawLines(line.lines.data(), static_cast<int>(line.lines.size()));
+      if (line.Empty()) line.AddDot(px, py);
+      line.DrawTo(p, QRect(layout.plot.topLeft(), layout.plot.bottomRight() + QPoint(1, 1)));
     }
     p.setClipping(false);
   }

@@ -649,4 +649,7 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   std::vector<std::array<double, 2>> heldLabelValues_;
   bool heldLabelsAnyPoint_ = false;
   bool drawingHeldPicture_ = false;
+  // While the view's image is drawn afresh: the colour slot its whole area was just filled with
+  // (-1 otherwise).
+  int erasedSlot_ = -1;
 };

@@ -112,6 +112,25 @@ TEST_F(WaveformStoreTest, LowMemorySpillsThisAndEveryLaterBlockAndReadsThemBack)
   // Every value reads back, in any order, also after writes into other blocks.
   for (int32_t index : {1024, 4095, 0, 2047, 2048, 3000, 1500, 4000, 1024})
     EXPECT_EQ(store.GetValue(2, index), index * 2.0) << index;
+  // A block's stretch of X and Y values read together, from a spilled block while the block
+  // written last waits dirty in the shared buffer, and from a block in memory.
+  for (const int32_t from : {2040, 1500, 10}) {
+    int32_t x_count = 0, y_count = 0;
+    const double* xs = store.ValuesFrom(1, from, x_count);
+    const double* ys = store.ValuesFrom(2, from, y_count);
+    ASSERT_NE(xs, nullptr);
+    ASSERT_NE(ys, nullptr);
+    EXPECT_EQ(x_count, 1024 - from % 1024);
+    EXPECT_EQ(y_count, x_count);
+    for (int32_t i = 0; i < x_count; ++i) {
+      EXPECT_EQ(xs[i], (from + i) * 0.5) << from + i;
+      EXPECT_EQ(ys[i], (from + i) * 2.0) << from + i;
+    }
+    store.SetValue(2, 4000, 4000 * 2.0);
+  }
+  int32_t none = 1;
+  EXPECT_EQ(store.ValuesFrom(2, 9000, none), nullptr) << "a block never written";
+  EXPECT_EQ(none, 0);
   store.SetValue(2, 1030, -7.0);
   store.SetValue(2, 3100, -8.0);
   EXPECT_EQ(store.GetValue(2, 1030), -7.0);
