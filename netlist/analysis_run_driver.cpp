@@ -54,8 +54,8 @@ void ShowRunCode(const Circuit& circuit, int code) {
 // node sets.
 void SizeEngineState(Circuit& circuit, const NetlistBuildState& build, EngineState& state) {
   const int nodes = CircuitBuild(circuit).analogNodeCount;
-  const int unknowns = NumberStateVariables(nodes);
-  state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
+  const int unknowns = NumberStateVariables(state.run.deviceLists, nodes);
+  state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates(state.run.deviceLists));
   state.digitalOnly = build.noAnalogNodes ? 1 : 0;
   state.nodeConditions = build.nodeConditions;
   state.nodeSetPresent = build.nodesetGiven ? 1 : 0;
@@ -115,7 +115,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
     result = UpdateRunTemperatures(state, kStartTemperature, /*preparing=*/true);
   }
   if (result == kOk && kind != kKindTransient && probeRun) {
-    const int unknowns = NumberStateVariables(context_.engine->nodeCount);
+    const int unknowns = NumberStateVariables(context_.deviceLists, context_.engine->nodeCount);
     context_.engine->stateVariableCount = unknowns;
   }
   if (result == kOk) result = PrepareKind(kind);

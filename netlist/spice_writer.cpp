@@ -202,6 +202,7 @@ int TranslateCircuitToSpice(const NetlistBuildState& build, const RunContext& ru
                             const std::string& title) {
   SpiceWriter w(circuit, CircuitDefinitions(circuit), analyses);
   w.textDefinitions = &SubcircuitDefinitions(build);
+  w.run = &run;
   w.optionWidth = run.options.WIDTH;
   w.gmin = run.expr.values.gmin;
   w.analysisBits = analysisBits;

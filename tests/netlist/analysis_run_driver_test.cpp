@@ -33,8 +33,8 @@ class AnalysisRunDriverTest : public SchematicCircuitTest {
     inputs_.limits[kTransientTimeRange] = "1m";
   }
   void TearDown() override {
-    ClearAllDeviceLists();
-    SetRunningAnalysis(-1, -1.0);
+    ClearAllDeviceLists(run_.deviceLists);
+    SetRunningAnalysis(run_, -1, -1.0);
     SchematicCircuitTest::TearDown();
   }
 };
@@ -45,7 +45,7 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesAndTheEndUndoesItAll) {
   EXPECT_TRUE(sink_.Messages().empty());
   EXPECT_EQ(status_.StatusPrompts().front(), "Wait");
   EXPECT_TRUE(driver.windowsHidden);
-  EXPECT_EQ(RunningAnalysisKind(), 0);
+  EXPECT_EQ(RunningAnalysisKind(driver.Context()), 0);
   EXPECT_EQ(ExprValues().analysis, 0.0);
   EXPECT_EQ(driver.runTimeSeconds, 0.0);
   EXPECT_GE(driver.setupSeconds, 0.0);
@@ -62,7 +62,7 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesAndTheEndUndoesItAll) {
   EXPECT_FALSE(EngineRunInProgress());
 
   driver.EndAnalysis(false);
-  EXPECT_EQ(RunningAnalysisKind(), -1);
+  EXPECT_EQ(RunningAnalysisKind(driver.Context()), -1);
   EXPECT_EQ(ExprValues().analysis, -1.0);
   EXPECT_EQ(driver.Engine(), nullptr);
   EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 0);
@@ -123,7 +123,7 @@ TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisToTheirValueAndPutNoWindowsA
     driver.quietAnalysisValue = value;
     driver.RunAnalysis(kKindTransient, false);
     EXPECT_EQ(ExprValues().analysis, value);
-    EXPECT_EQ(RunningAnalysisKind(), 0);
+    EXPECT_EQ(RunningAnalysisKind(driver.Context()), 0);
     EXPECT_FALSE(driver.windowsHidden);
     // The quiet run computes the operating point only.
     ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
@@ -138,7 +138,7 @@ TEST_F(AnalysisRunDriverTest, ABuildOnlyRequestStopsAfterTheBuild) {
   CircuitBuild(circuit_).analysisDialogActive = &build_only;
   AnalysisRunDriver driver(circuit_);
   EXPECT_EQ(driver.StartAnalysis(kKindTransient), 0);
-  EXPECT_EQ(RunningAnalysisKind(), 0);
+  EXPECT_EQ(RunningAnalysisKind(driver.Context()), 0);
   EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 1);
   driver.EndAnalysis(true);
   CircuitBuild(circuit_).analysisDialogActive = nullptr;
@@ -153,7 +153,7 @@ TEST_F(AnalysisRunDriverTest, AFailedBuildNamesItsPartAndEndsTheAnalysis) {
   EXPECT_NE(driver.buildError, 0);
   EXPECT_FALSE(driver.windowsHidden);
   EXPECT_EQ(driver.errorPlace.part, &bad);
-  EXPECT_EQ(RunningAnalysisKind(), -1);
+  EXPECT_EQ(RunningAnalysisKind(driver.Context()), -1);
   EXPECT_EQ(ExprValues().analysis, -1.0);
   EXPECT_EQ(driver.Engine(), nullptr);
   // The build's own message only.
