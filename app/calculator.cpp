@@ -105,7 +105,10 @@ CalculatorResult EvaluateCalculatorExpression(const std::string& typed, const Ca
   std::string& expression = LastCalculatorExpression();
   expression = typed.substr(0, kCalculatorExpressionLength);
   if (expression.empty()) return result;
-  ClearMathError();
+  // The expression compiles and runs in the analysis's context when one is given, else in the
+  // thread's own: the fault state cleared is that context's.
+  ExprContext& expressions = context.expressions != nullptr ? *context.expressions : ThreadExprContext();
+  ClearMathError(expressions);
   CollapseSigns(expression);
 
   try {
@@ -128,7 +131,6 @@ CalculatorResult EvaluateCalculatorExpression(const std::string& typed, const Ca
     CRPNHeader compiled;
     ExprParse request;
     const uint32_t mask = context.analysisKind >= 0 ? 1u << context.analysisKind : kExprOutsideAnalysis;
-    ExprContext& expressions = context.expressions != nullptr ? *context.expressions : ThreadExprContext();
     InitExprParse(request, expanded, &compiled, mask, context.digitalCircuit ? kDigitalCircuitClasses : kAnalogClasses,
                   expressions);
     request.owner = context.owner;

@@ -11,6 +11,7 @@
 #include "core/random_generator.h"
 #include "editors/drawing/wire_rewiring.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "engine/run_status.h"
 #include "expr/expr_functions.h"
 #include "models/device_kind_table.h"
@@ -36,7 +37,8 @@ void LoadProgramData(ConvertedLibraryName* chooser) {
   // reported by the first file written there.
   std::error_code error;
   std::filesystem::create_directories(DataDirectory(), error);
-  InitDeviceLists();
+  // The program's own run (the start-up thread's, which later runs start their values from).
+  InitDeviceLists(ThreadRun().deviceLists);
   SeedRandom(static_cast<uint32_t>(MillisecondTicks()));
   LoadProgramLibraries(chooser);
 }

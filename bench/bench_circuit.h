@@ -13,11 +13,12 @@
 #include "models/independent_source.h"
 #include "models/resistor.h"
 
-// Gives the device lists their kinds' records (as the program does at start-up) and empties
-// them: a list not given its kind makes bare records, which a kind's fields would overrun.
+// Gives the thread's own device lists their kinds' records (as the program does at start-up)
+// and empties them: a list not given its kind makes bare records, which a kind's fields would
+// overrun.
 inline void InitBenchDeviceLists() {
   InstallModelDeviceKinds();
-  InitDeviceLists();
+  InitDeviceLists(ThreadRun().deviceLists);
 }
 
 // A run of the benchmark's own, current on the thread while it lives, as an analysis's run is
@@ -70,10 +71,10 @@ inline int BuildBenchPulseLadder(DeviceLists& lists, int sections) {
   return sections + 1;
 }
 
-// Puts the engine back as the program starts a run, with `status` (without a status bar) as
+// Puts the thread's own run back as the program starts, with `status` (without a status bar) as
 // the run status: each benchmark iteration starts from the same state.
 inline void ResetBenchRun(RecordingRunStatus& status) {
-  ResetRunControl();
+  ResetRunControl(ThreadRun());
   ResetSimulationOptions();
   InitBenchDeviceLists();
   status.SetStatusBarShown(false);

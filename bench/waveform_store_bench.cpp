@@ -5,6 +5,8 @@
 
 #include <limits>
 
+#include "engine/run_context.h"
+#include "engine/run_control.h"
 #include "plots/waveform_store.h"
 
 namespace {
@@ -14,8 +16,9 @@ MemoryStatus Plenty() { return {std::numeric_limits<uint64_t>::max(), std::numer
 
 void StorePoints(benchmark::State& state, MemoryStatus (*memory)()) {
   const int32_t points = static_cast<int32_t>(state.range(0));
+  RunContext run;
   for (auto _ : state) {
-    WaveformStore store;
+    WaveformStore store([&run] { ReportOutOfMemoryInRun(run); });
     store.SetMemoryStatusReader(memory);
     const StoreGraphSpec graph;
     store.PrepareDataStore({&graph, 1}, 1);

@@ -259,15 +259,14 @@ class Numbering {
 
 }  // namespace
 
-int NodeNumbering(Circuit& circuit) {
-  RunStatus& status = CurrentRunStatus();
+int NodeNumbering(Circuit& circuit, RunStatus& status) {
   status.ShowStatusPrompt(StringText(kProcessingNodesPromptId));
   const int result = Numbering(circuit).Run();
   status.ShowStatusPrompt(std::string());
   return result;
 }
 
-int UpdateNodeNumbers(Circuit& circuit, bool force, bool analysis_open) {
+int UpdateNodeNumbers(Circuit& circuit, bool force, bool analysis_open, RunStatus& status) {
   NodeNumberingState& nodes = circuit.nodes;
   const bool analysis_set_up = analysis_open;
   const bool showing_values = (nodes.displayFlags & (kShowNodeNumbers | kShowNodeVoltages)) != 0;
@@ -290,7 +289,7 @@ int UpdateNodeNumbers(Circuit& circuit, bool force, bool analysis_open) {
   }
   if (!nodes.connectivityChanged) return kOk;
   nodes.connectivityChanged = false;
-  const int result = NodeNumbering(circuit);
+  const int result = NodeNumbering(circuit, status);
   if (result != kOk) nodes.connectivityChanged = true;
   return result;
 }

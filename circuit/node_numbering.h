@@ -9,6 +9,7 @@
 class Circuit;
 struct FormatCode;
 struct NodeLabel;
+class RunStatus;
 
 // The highest node number the current numbering of this thread has given.
 extern thread_local int32_t HighestNode;
@@ -22,11 +23,12 @@ constexpr int kDefaultNodeRecalcThreshold = 1000000;
 // whether the program has one open) while node values are shown or the circuit is below the
 // NodeRecalc threshold, and only when the connectivity has changed since the last numbering.
 // Otherwise a stale label table is dropped. 0 or the error of the numbering (the connectivity
-// then stays marked as changed).
-int UpdateNodeNumbers(Circuit& circuit, bool force, bool analysis_open);
+// then stays marked as changed). A numbering shows its prompt on `status`.
+int UpdateNodeNumbers(Circuit& circuit, bool force, bool analysis_open, RunStatus& status);
 
-// The full numbering; reports "Insufficient memory." itself. 0 or 15002.
-int NodeNumbering(Circuit& circuit);
+// The full numbering, with its prompt on `status`; reports "Insufficient memory." itself. 0 or
+// 15002.
+int NodeNumbering(Circuit& circuit, RunStatus& status);
 
 // Gives every live wire on pages 0 and up the node of a pin or wire its ends touch (and through
 // ties of one name), with the digital flag of what gave it.

@@ -21,6 +21,7 @@
 #include "core/show_message.h"
 #include "core/string_table.h"
 #include "core/text_edit.h"
+#include "engine/run_status.h"
 
 namespace {
 
@@ -346,7 +347,9 @@ int LoadCircuitIntoWindow(CircuitDocument& document, const std::string& path, in
   document.modified = false;
   if (document.fileVersion == kCircuitVersion400) document.circuit.nodes.wiresChanged = 3;
   if ((flags & kOpenNoRenumber) == 0) {
-    if (UpdateNodeNumbers(document.circuit, true, false) != kOk) return kErrorReported;
+    // The numbering's prompt goes to the status of the thread reading the file (a batch run's
+    // worker thread binds one of its own).
+    if (UpdateNodeNumbers(document.circuit, true, false, CurrentRunStatus()) != kOk) return kErrorReported;
   }
   return kOk;
 }

@@ -17,6 +17,7 @@
 #include "core/last_error.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
+#include "engine/run_status.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ int ReadOldCircuitBody(CircuitDocument& document, CCirIO& stream) {
 
 int WriteOldCircuitFile(CircuitDocument& document, const std::string& path) {
   if (path.empty()) return kOk;
-  UpdateNodeNumbers(document.circuit, true, false);
+  UpdateNodeNumbers(document.circuit, true, false, CurrentRunStatus());
   CCirIO stream;
   stream.document = &document;
   int result = stream.OpenWrite(path);
@@ -168,6 +169,6 @@ std::unique_ptr<CircuitDocument> CopyOpenCircuitToHiddenWindow(const CircuitDocu
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  if ((open_flags & kOpenNoRenumber) == 0) UpdateNodeNumbers(copy->circuit, true, false);
+  if ((open_flags & kOpenNoRenumber) == 0) UpdateNodeNumbers(copy->circuit, true, false, CurrentRunStatus());
   return copy;
 }

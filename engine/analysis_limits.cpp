@@ -94,15 +94,10 @@ bool FillDefaultLimitsFields(int kind, LimitsFieldTexts& texts) {
   return changed;
 }
 
-int EvaluateLimitsExpression(const RunContext& run, std::string_view text, double* first, double* second,
-                             double* third, int* count) {
+int EvaluateLimitsText(std::string_view text, double* first, double* second, double* third, int* count) {
   if (count != nullptr) *count = 0;
   if (second != nullptr) *second = 0.0;
   if (third != nullptr) *third = 0.0;
-  if (run.control.fatalError != 0) {
-    *first = 0.0;
-    return 0;
-  }
   std::string_view first_text = text;
   std::string_view second_text;
   std::string_view third_text;
@@ -125,9 +120,18 @@ int EvaluateLimitsExpression(const RunContext& run, std::string_view text, doubl
   return ConvertPart(third_text, third, count);
 }
 
-int EvaluateLimitsExpression(std::string_view text, double* first, double* second, double* third,
-                             int* count) {
-  return EvaluateLimitsExpression(CurrentRun(), text, first, second, third, count);
+int EvaluateLimitsExpression(const RunContext& run, std::string_view text, double* first, double* second,
+                             double* third, int* count) {
+  if (run.control.fatalError == 0) {
+    // An expression in the text reads the run's values.
+    const ScopedExprContext in_run(run.expr);
+    return EvaluateLimitsText(text, first, second, third, count);
+  }
+  *first = 0.0;
+  if (second != nullptr) *second = 0.0;
+  if (third != nullptr) *third = 0.0;
+  if (count != nullptr) *count = 0;
+  return 0;
 }
 
 int EvaluateLimitsField(RunContext& run, int kind, const LimitsFieldTexts& texts, int index, double* first,

@@ -105,13 +105,13 @@ bool FillDefaultLimitsFields(int kind, LimitsFieldTexts& texts);
 // their outputs are given. An empty second or third part gives 0 and is not counted; an empty
 // second part does not stop the third from being read ("10,,2" gives 10, 0 and 2). `count`
 // (when given) gets the number of parts converted. Returns 0 or the first conversion error (the
-// outputs of the failed part and those after it are 0).
-// Once a run error has been reported in the run, every output is 0 and the result is 0. The
-// forms without a run read the current one's flags (CurrentRun()).
+// outputs of the failed part and those after it are 0). What a writer of the limits as text
+// (the SPICE statements) reads them with.
+int EvaluateLimitsText(std::string_view text, double* first, double* second, double* third, int* count);
+// The same for a run: once a run error has been reported in the run, every output is 0 and the
+// result is 0.
 int EvaluateLimitsExpression(const RunContext& run, std::string_view text, double* first, double* second,
                              double* third, int* count);
-int EvaluateLimitsExpression(std::string_view text, double* first, double* second, double* third,
-                             int* count);
 
 // A field of the kind evaluated for a run: on an error the run error is reported against the
 // field (the Analysis Limits dialog opens with it focused) and returned. Once a run error has

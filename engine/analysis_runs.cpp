@@ -14,16 +14,9 @@ const ProgramStateJoin kAnalysisRunsReset([] { runs_in_progress = 0; });
 
 int RunningAnalysisKind(const RunContext& run) { return run.expr.values.runningAnalysisKind; }
 
-int RunningAnalysisKind() { return ExprValues().runningAnalysisKind; }
-
 void SetRunningAnalysis(RunContext& run, int kind, double analysis_value) {
   run.expr.values.runningAnalysisKind = kind;
   run.expr.values.analysis = analysis_value;
-}
-
-void SetRunningAnalysis(int kind, double analysis_value) {
-  ExprValues().runningAnalysisKind = kind;
-  ExprValues().analysis = analysis_value;
 }
 
 bool EngineRunInProgress() { return runs_in_progress > 0; }

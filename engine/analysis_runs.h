@@ -4,17 +4,13 @@
 
 class RunContext;
 
-// The kind of the analysis set up in the run (0 transient, 1 AC, 2 DC), or -1 when none is. The
-// form without a run asks the current expression context's values.
+// The kind of the analysis set up in the run (0 transient, 1 AC, 2 DC), or -1 when none is.
 int RunningAnalysisKind(const RunContext& run);
-int RunningAnalysisKind();
 
 // Sets the analysis that is set up in the run (-1 none) and the value the expression variable
 // ANALYSIS reads: the kind for an analysis with a window, 3, 4 or 5 for the quiet runs of Dynamic
-// DC, the transfer function and the sensitivity analysis, -1 for none. The form without a run
-// sets them in the current expression context's values.
+// DC, the transfer function and the sensitivity analysis, -1 for none.
 void SetRunningAnalysis(RunContext& run, int kind, double analysis_value);
-void SetRunningAnalysis(int kind, double analysis_value);
 
 // Whether a run of the engine is in progress.
 bool EngineRunInProgress();

@@ -36,7 +36,9 @@ uint8_t RankIn(const DeviceKindRow& row, DeviceKindPass pass) {
 
 void InstallDeviceKinds(std::span<const DeviceKindRow, kDeviceListCount> rows) {
   InstalledRows = rows.data();
-  InitDeviceLists();
+  // The thread's own run made its lists before the kinds were installed; every run made later
+  // makes them with the installed kinds.
+  InitDeviceLists(ThreadRun().deviceLists);
   for (size_t p = 0; p < PassOrders.size(); ++p) {
     const auto pass = static_cast<DeviceKindPass>(p);
     PassOrder& order = PassOrders[p];

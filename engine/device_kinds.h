@@ -185,9 +185,10 @@ struct DeviceKindRow {
 enum class DeviceKindPass : uint8_t { kSetup, kLoad, kAc, kAcCurrents, kNoise, kBranches, kCount };
 std::span<const int> DeviceKindPassOrderOf(DeviceKindPass pass);
 
-// Installs the table (one row per device list, in DeviceListRow order), gives each device list
-// its record size and factory and puts the lists in each pass's order by the rows' ranks (equal
-// ranks keep device list order). The table must outlive every run.
+// Installs the table (one row per device list, in DeviceListRow order), gives the lists of the
+// thread's own run their record sizes and factories (a run made later makes its lists so; one
+// made before keeps its records until InitDeviceLists) and puts the lists in each pass's order by
+// the rows' ranks (equal ranks keep device list order). The table must outlive every run.
 void InstallDeviceKinds(std::span<const DeviceKindRow, kDeviceListCount> rows);
 // The installed row of a device list; null before a table is installed.
 const DeviceKindRow* DeviceKindOf(int list_row);

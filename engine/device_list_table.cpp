@@ -5,6 +5,7 @@
 #include "core/memory.h"
 #include "core/program_state.h"
 #include "engine/device_kinds.h"
+#include "engine/run_context.h"
 
 namespace {
 
@@ -101,13 +102,9 @@ void InitDeviceLists(DeviceLists& lists) {
   for (int row = 0; row < kDeviceListCount; ++row) GiveListKindRecords(lists[row], row);
 }
 
-void InitDeviceLists() { InitDeviceLists(RunDeviceLists()); }
-
 void ClearAllDeviceLists(DeviceLists& lists) {
   for (DeviceList& list : lists) ListClear(list);
 }
-
-void ClearAllDeviceLists() { ClearAllDeviceLists(RunDeviceLists()); }
 
 int CountIntegratedStates(const DeviceLists& lists) {
   int states = 0;
@@ -117,8 +114,6 @@ int CountIntegratedStates(const DeviceLists& lists) {
   return states;
 }
 
-int CountIntegratedStates() { return CountIntegratedStates(RunDeviceLists()); }
-
 int DeviceBranchRows(DeviceListRow row, const DeviceRecord& device) {
   const int rows = DeviceListTable[row].branchRows;
   return rows == kBranchRowsByRecord ? device.BranchRowCount() : rows;
@@ -126,9 +121,10 @@ int DeviceBranchRows(DeviceListRow row, const DeviceRecord& device) {
 
 namespace {
 
-// Empty lists with their kinds' record sizes and factories and both device-kind flags raised.
+// Empty lists with their kinds' record sizes and factories and both device-kind flags raised,
+// in the thread's own run (the one it works in outside any analysis).
 const ProgramStateJoin kDeviceListsJoin([] {
-  DeviceLists& lists = RunDeviceLists();
+  DeviceLists& lists = ThreadRun().deviceLists;
   for (DeviceList& list : lists) {
     ListClear(list);
     list.flagA = 1;

@@ -169,16 +169,13 @@ size_t ListElementSize(const DeviceList& list);
 // Each list gets the record size and factory of its installed kind (a run context makes its own
 // lists so; kept for start-up and tests).
 void InitDeviceLists(DeviceLists& lists);
-void InitDeviceLists();
 
 // Empties the 40 lists in table order.
 void ClearAllDeviceLists(DeviceLists& lists);
-void ClearAllDeviceLists();
 
 // The integrated states of every device in the lists: each list's devices times its row's
 // states per device.
 int CountIntegratedStates(const DeviceLists& lists);
-int CountIntegratedStates();
 
 // The branch rows a device of the list adds: its row's count, or what the record tells.
 int DeviceBranchRows(DeviceListRow row, const DeviceRecord& device);

@@ -90,7 +90,8 @@ class RunContext {
   const RunInputs* boundInputs = nullptr;
   RunResults* boundResults = nullptr;
   // The status the run in progress shows its texts on and reads its keys from, bound with its
-  // inputs; null when none is.
+  // inputs, or the status of the analysis its run driver set up (the status of the thread the
+  // analysis started on); null when neither is.
   RunStatus* boundStatus = nullptr;
 
   // The inputs of the run in progress; default inputs (a visible run in the normal run mode)
@@ -98,7 +99,8 @@ class RunContext {
   const RunInputs& Inputs() const;
   // The results of the run in progress; when none is, a results object that keeps nothing.
   RunResults& Results() const;
-  // The status of the run in progress; when none is, the calling thread's (engine/run_status.h).
+  // The status of the run in progress, else of the analysis set up in the context; when neither
+  // is, the calling thread's (engine/run_status.h): a pass or a build that no driver started.
   RunStatus& Status() const;
 };
 

@@ -33,11 +33,12 @@ void ShowRunErrorMessage(MessageWindow* owner, std::string_view context, int mes
 
 }  // namespace
 
-void ResetRunControl() { CurrentRun().control = RunControlFlags{}; }
+void ResetRunControl(RunContext& run) { run.control = RunControlFlags{}; }
 
 namespace {
 
-const ProgramStateJoin kRunControlJoin(&ResetRunControl);
+// Outside any run the thread works in its own context: that is the program state to put back.
+const ProgramStateJoin kRunControlJoin([] { ResetRunControl(ThreadRun()); });
 
 }  // namespace
 
@@ -110,8 +111,6 @@ void ReportRunErrorArgs(RunContext& run, int locator_kind, int locator_index, st
 }
 
 void ReportOutOfMemoryInRun(RunContext& run) { ReportRunError(run, kLocateNothing, 0, {}, kErrorOutOfMemory); }
-
-void ReportOutOfMemoryInRun() { ReportOutOfMemoryInRun(CurrentRun()); }
 
 void ShowAnalysisStatus(const RunContext& run) {
   RunStatus& status = run.Status();

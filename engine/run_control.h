@@ -41,8 +41,8 @@ struct RunControlFlags {
 // The flags of the current run (RunContext::control of CurrentRun()).
 RunControlFlags& RunFlags();
 
-// Clears the current run's flags (tests call it between cases).
-void ResetRunControl();
+// Clears the run's flags (tests call it between cases).
+void ResetRunControl(RunContext& run);
 
 // Polls the keyboard on every n-th call (calls in between, calls during a quiet run and calls
 // while a key is pending return the pending key at once). Past the CPTIME option the run is
@@ -73,8 +73,6 @@ void ReportRunErrorArgs(RunContext& run, int locator_kind, int locator_index, st
 
 // "Insufficient memory." as a run error.
 void ReportOutOfMemoryInRun(RunContext& run);
-// The same for the current run (CurrentRun()), for the callers that have no run at hand yet.
-void ReportOutOfMemoryInRun();
 
 // When the status bar is shown: the mode text, then "Running ... Analysis." for the analysis
 // kind running in `run`.

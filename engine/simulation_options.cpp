@@ -101,10 +101,6 @@ double SimulationOptionValue(const SimulationOptionRow& row, const SimulationOpt
   return options.*std::get<int32_t SimulationOptionValues::*>(row.value);
 }
 
-double SimulationOptionValue(const SimulationOptionRow& row) {
-  return SimulationOptionValue(row, RunOptions(), ExprValues());
-}
-
 void SettleOptionTexts(OptionRows rows) {
   for (int row = 0; row < kSimulationOptionCount; ++row) {
     const SimulationOptionRow& option = SimulationOptionTable[row];
@@ -137,11 +133,16 @@ void LoadSimulationOptions(RunContext& run, OptionRows rows) {
 }
 
 void LoadSimulationOptions(bool all) {
-  const bool analysis_open = ExprValues().runningAnalysisKind != -1;
-  LoadSimulationOptions(CurrentRun(), all || !analysis_open ? OptionRows::kAll : OptionRows::kChangeableDuringRun);
+  // Loading the settings is the program's own, not a run's: the values go into the run the thread
+  // works in, its own outside any analysis (the run every later one starts its values from) or
+  // the analysis's its run driver made current, so that a settings file read while an analysis is
+  // open takes effect in it as the Global Settings dialog's changes do.
+  RunContext& run = CurrentRun();
+  const bool analysis_open = run.expr.values.runningAnalysisKind != -1;
+  LoadSimulationOptions(run, all || !analysis_open ? OptionRows::kAll : OptionRows::kChangeableDuringRun);
 }
 
-double SetSimulationOptionValue(int row, double value) {
+double SetSimulationOptionValue(RunContext& run, int row, double value) {
   const SimulationOptionRow& option = SimulationOptionTable[row];
   double stored = value;
   if (option.type == OptionType::kReal) {
@@ -149,7 +150,7 @@ double SetSimulationOptionValue(int row, double value) {
   } else {
     stored = std::clamp(ClampToInt(value), ClampToInt(option.minimum), ClampToInt(option.maximum));
   }
-  StoreOptionValue(option, stored, OptionRecords{RunOptions(), ExprValues()});
+  StoreOptionValue(option, stored, OptionRecords{run.options, run.expr.values});
   return stored;
 }
 

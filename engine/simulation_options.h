@@ -104,8 +104,6 @@ extern const std::array<SimulationOptionRow, kSimulationOptionCount> SimulationO
 // The value of a row's field in the given records.
 double SimulationOptionValue(const SimulationOptionRow& row, const SimulationOptionValues& options,
                              const ExprEngineValues& values);
-// The value of a row's field in the current run.
-double SimulationOptionValue(const SimulationOptionRow& row);
 
 // The option texts, by row. A text is kept to at most kOptionTextLimit characters.
 constexpr size_t kOptionTextLimit = 14;
@@ -158,9 +156,9 @@ void LoadSimulationOptions(RunContext& run, OptionRows rows);
 void LoadSimulationOptions(bool all);
 
 // Stores a value as a circuit's .OPTIONS gives it: clamped to the row's limits (integer and flag
-// options to the integer parts of the limits) and written into the row's field; the option text
-// stays as it is. Returns the value stored.
-double SetSimulationOptionValue(int row, double value);
+// options to the integer parts of the limits) and written into the row's field of the run; the
+// option text stays as it is. Returns the value stored.
+double SetSimulationOptionValue(RunContext& run, int row, double value);
 
 // Whether a row (0 to 37) may be edited: when no analysis is open, or the row is changeable
 // during a run. The METHOD pseudo-row (kMethodGearControl) always may.

@@ -1,7 +1,6 @@
 #include "engine/state_variable_numbering.h"
 
 #include "engine/analysis_limits.h"
-#include "expr/expr_engine_values.h"
 #include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 
@@ -53,13 +52,7 @@ int NumberStateVariables(DeviceLists& lists, int node_count) {
   return last;
 }
 
-int NumberStateVariables(int node_count) { return NumberStateVariables(RunDeviceLists(), node_count); }
-
 int CountStateVariables(DeviceLists& lists, int running_kind, int node_count) {
   const int unknowns = NumberStateVariables(lists, node_count);
   return running_kind == kKindAc ? 2 * unknowns : unknowns;
-}
-
-int CountStateVariables(int node_count) {
-  return CountStateVariables(RunDeviceLists(), ExprValues().runningAnalysisKind, node_count);
 }

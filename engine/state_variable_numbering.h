@@ -13,11 +13,8 @@ int ControlledSourceBranchRows(char letter);
 
 // Gives each device of the branch-carrying lists, list by list, its next branch row(s), counting
 // on from the node count plus the number of inductors. Returns the last row given: the number
-// of unknowns. The form without lists numbers the current run's (RunDeviceLists()).
+// of unknowns.
 int NumberStateVariables(DeviceLists& lists, int node_count);
-int NumberStateVariables(int node_count);
 
 // NumberStateVariables, doubled for an AC analysis (`running_kind` 1: real and imaginary parts).
 int CountStateVariables(DeviceLists& lists, int running_kind, int node_count);
-// The same for the current run's lists and running analysis.
-int CountStateVariables(int node_count);

@@ -8,8 +8,9 @@ namespace {
 thread_local ExprContext own_context;
 thread_local ExprContext* current_context = nullptr;
 
-// GMIN is loaded again by the option table's reset, which runs after this one.
-const ProgramStateJoin kEngineValuesJoin(&ResetExprEngineValues);
+// The thread's own context: the one it works in outside any run. GMIN is loaded again by the
+// option table's reset, which runs after this one.
+const ProgramStateJoin kEngineValuesJoin([] { ResetExprEngineValues(own_context); });
 
 }  // namespace
 
@@ -27,4 +28,4 @@ ScopedExprContext::ScopedExprContext(ExprContext& context) : previous_(SetCurren
 
 ScopedExprContext::~ScopedExprContext() { SetCurrentExprContext(previous_); }
 
-void ResetExprEngineValues() { CurrentExprContext().values = ExprEngineValues{}; }
+void ResetExprEngineValues(ExprContext& context) { context.values = ExprEngineValues{}; }

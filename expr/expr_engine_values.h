@@ -91,6 +91,5 @@ class ScopedExprContext {
 // when that was the thread's own.
 ExprContext* SetCurrentExprContext(ExprContext* context);
 
-// Returns every value of the current context to its value before any run (tests call it
-// between cases).
-void ResetExprEngineValues();
+// Returns every value of the context to its value before any run (tests call it between cases).
+void ResetExprEngineValues(ExprContext& context);

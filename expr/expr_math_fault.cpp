@@ -10,7 +10,8 @@
 
 namespace {
 
-const ProgramStateJoin kMathFaultJoin(&ClearMathError);
+// The fault state of the thread's own context (the one it works in outside any run).
+const ProgramStateJoin kMathFaultJoin([] { ClearMathError(ThreadExprContext()); });
 
 }  // namespace
 
@@ -58,8 +59,6 @@ void ClearMathError(ExprContext& context) {
   context.mathFaultKind = 0;
 }
 
-void ClearMathError() { ClearMathError(CurrentExprContext()); }
-
 void PollFloatingPointStatus(ExprContext& context) {
   if (context.abortFlag != 0) return;
   // Clearing the status is slow next to reading it, so it is cleared only when a fault shows.
@@ -94,5 +93,3 @@ int CheckMathError(ExprContext& context) {
   ClearMathError(context);
   return abort;
 }
-
-int CheckMathError() { return CheckMathError(CurrentExprContext()); }

@@ -17,16 +17,15 @@ constexpr int kMathFaultDivideByZero = 0x83;
 constexpr int kMathFaultOverflow = 0x84;
 constexpr int kMathFaultUnderflow = 0x85;
 
-// The functions below work on the fault state of the context given; ClearMathError and
-// CheckMathError without one work on the current expression context's, for the callers outside
-// any evaluation that have no context at hand (a calculator, the filter designer).
+// The functions below work on the fault state of the context given. Arithmetic outside any run
+// (the filter designer's, the program's start) keeps its faults in the thread's own context
+// (ThreadExprContext()).
 
 // Stops the evaluation with a floating-point fault of the kind (MOD by zero and the like).
 void RaiseMathFault(ExprContext& context, int kind);
 
 // Clears the floating-point status, the abort flag and the fault kind.
 void ClearMathError(ExprContext& context);
-void ClearMathError();
 
 // Clears the floating-point status when it holds a fault (cheaper than clearing it always).
 void ClearStaleFaults();
@@ -62,4 +61,3 @@ bool FloatingPointStatusDeferred();
 // 0, or: for a floating-point fault the pending error text of message 15003 with the fault's
 // text and 15060; any other abort reason unchanged. Clears the state in every case.
 int CheckMathError(ExprContext& context);
-int CheckMathError();

@@ -284,7 +284,8 @@ const char* IdealTextOfType(int type) {
 
 int DesignFilter(CFilter& filter, int build) {
   FilterSpec& s = filter.Spec;
-  ClearMathError();
+  // The design's arithmetic belongs to no run: its faults are kept in the thread's own context.
+  ClearMathError(ThreadExprContext());
 
   // Step 1: nothing of the previous design survives.
   if (filter.SetArrays) {
@@ -326,7 +327,7 @@ int DesignFilter(CFilter& filter, int build) {
   if (d.N < 2) d.N = 2;
   filter.Order = DesignOrder = d.N;
   if (filter.Quiet) {
-    ClearMathError();
+    ClearMathError(ThreadExprContext());
     return kOk;
   }
 
@@ -392,11 +393,11 @@ int DesignFilter(CFilter& filter, int build) {
 
   if (build) {
     result = BuildFilterCircuit(filter, filter.SectionCount, N);
-    if (result == kOk) result = CheckMathError();
+    if (result == kOk) result = CheckMathError(ThreadExprContext());
   }
   filter.IdealText.clear();
   for (std::string& text : filter.StageText) text.clear();
-  if (result == kOk) result = CheckMathError();
+  if (result == kOk) result = CheckMathError(ThreadExprContext());
   if (result == kOk) filter.LastGoodSpec = s;
   return result;
 }

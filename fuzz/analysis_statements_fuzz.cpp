@@ -31,8 +31,6 @@ bool StatementLine(const std::string& line) {
 // The text set up for the kind and its analysis ended as the program ends it: whether it built,
 // and the text afterwards.
 bool SetUpAndEnd(const std::string& text, int kind, std::string& rewritten) {
-  InitDeviceLists();
-  ResetRunControl();
   RecordingRunStatus status;
   SetRunStatus(&status);
   Circuit circuit;

@@ -16,7 +16,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ResetForInput();
-  ResetRunControl();
   fuzz::Input input(data, size);
   const uint8_t mode = input.Byte();
 

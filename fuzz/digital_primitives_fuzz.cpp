@@ -55,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)installed;
   fuzz::ResetForInput();
-  InitDeviceLists();
 
   const std::string text(reinterpret_cast<const char*>(data), size);
   const size_t first_end = text.find('\n');
@@ -80,7 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FinishSimulationRun(netlist.build, netlist.run, circuit);
     run.digital.reset();
   }
-  ClearAllDeviceLists();
   FreeAllModelObjects();
   return 0;
 }

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CircuitBuild(circuit).analysisSettings = &target;
   run.expr.values.runningAnalysisKind = (mode >> 3) % 4 - 1;
   build.runningAnalysisKind = run.expr.values.runningAnalysisKind;
-  LoadSimulationOptions(true);
+  LoadSimulationOptions(run, run.expr.values.runningAnalysisKind != -1 ? OptionRows::kChangeableDuringRun
+                                                                      : OptionRows::kAll);
   ResetDotCommandState(build);
 
   int lines = 0;

@@ -71,11 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const FuzzCircuitBinder binder;
   fuzz::ResetForInput();
   InstallExprFunctionHooks();
-  ResetExprEngineValues();
+  ExprContext& expressions = ThreadExprContext();
+  ResetExprEngineValues(expressions);
   ReleaseRandomValue();
   // The thread's own context knows the circuit: the expressions and the constant expressions
   // (which compile in the context current on the thread) both compile in it.
-  ExprContext& expressions = ThreadExprContext();
   expressions.nameBinder = &binder;
 
   fuzz::Input input(data, size);
@@ -105,6 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   expressions.nameBinder = nullptr;
   ReleaseRandomValue();
-  ResetExprEngineValues();
+  ResetExprEngineValues(expressions);
   return 0;
 }

@@ -26,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)installed;
   fuzz::ResetForInput();
-  InitDeviceLists();
   const std::string library = WriteFuzzInput(data, size, ".lib");
 
   {
@@ -40,7 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckExpandedCircuit(netlist.build, circuit);
     FinishSimulationRun(netlist.build, netlist.run, circuit);
   }
-  ClearAllDeviceLists();
   FreeAllModelObjects();
   return 0;
 }

@@ -73,7 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)installed;
   fuzz::ResetForInput();
-  InitDeviceLists();
   AddMacroCallComponents();
 
   fuzz::Input input(data, size);
@@ -98,7 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::Fail("the call keeps its own attributes");
     }
   }
-  ClearAllDeviceLists();
   FreeAllModelObjects();
   return 0;
 }

@@ -13,7 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ResetForInput();
-  ResetRunControl();
+  // A run of the input's own, current on the thread as an analysis's run is.
+  RunContext run;
+  const ScopedRunContext current(run);
 
   Circuit circuit;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
@@ -28,14 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string output(input.Text('\n'));
   const std::string source_name(input.Text('\n'));
   int first = -1, second = -1;
-  const int result = ParseNoiseOutputNodes(CurrentRun(), circuit, output, first, second);
+  const int result = ParseNoiseOutputNodes(run, circuit, output, first, second);
   if (result == 0 && (first < 0 || first > 3 || second < 0 || second > 3)) {
     fuzz::Fail("the noise output nodes are nodes of the circuit");
   }
-  if (result != 0 && RunFlags().fatalError == 0) fuzz::Fail("a refused noise output text is reported");
-  ResetRunControl();
+  if (result != 0 && run.control.fatalError == 0) fuzz::Fail("a refused noise output text is reported");
+  ResetRunControl(run);
   NoiseInputSource source;
-  if (FindNoiseInputSource(CurrentRun(), circuit, source_name, source) == 0) fuzz::Fail("the circuit has no sources");
-  ResetRunControl();
+  if (FindNoiseInputSource(run, circuit, source_name, source) == 0) fuzz::Fail("the circuit has no sources");
   return 0;
 }

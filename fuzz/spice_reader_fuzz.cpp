@@ -26,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)installed;
   fuzz::ResetForInput();
-  InitDeviceLists();
 
   {
     // A build and run of the input's own, current while it is read.
@@ -45,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FinishSimulationRun(netlist.build, netlist.run, circuit);
   }
-  ClearAllDeviceLists();
   FreeAllModelObjects();
   return 0;
 }

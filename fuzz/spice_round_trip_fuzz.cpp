@@ -58,8 +58,6 @@ struct Reading {
 
 Reading ReadBuildAndSolve(const std::string& text) {
   Reading reading;
-  InitDeviceLists();
-  ResetRunControl();
   BoundedRunStatus status;
   SetRunStatus(&status);
   {
@@ -73,10 +71,11 @@ Reading ReadBuildAndSolve(const std::string& text) {
       for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
         if (entry.scope == 1 && entry.digital) reading.digitalNodes.insert(UpperCased(entry.name));
       }
+      RunContext& run = driver.Context();
       for (int list = 0; list < kDeviceListCount; ++list) {
-        reading.devices[static_cast<size_t>(list)] = static_cast<int>(RunDeviceLists()[static_cast<size_t>(list)].items.count);
+        reading.devices[static_cast<size_t>(list)] = static_cast<int>(run.deviceLists[static_cast<size_t>(list)].items.count);
       }
-      RunOptions().CPTIME = std::min(RunOptions().CPTIME, 2.0);
+      run.options.CPTIME = std::min(run.options.CPTIME, 2.0);
       RunInputs inputs;
       RecordingRunResults results;
       inputs.options = kLimitsOperatingPoint | kLimitsOperatingPointOnly;
@@ -94,7 +93,6 @@ Reading ReadBuildAndSolve(const std::string& text) {
     driver.EndAnalysis(true);
   }
   SetRunStatus(nullptr);
-  ClearAllDeviceLists();
   FreeAllModelObjects();
   return reading;
 }
@@ -137,7 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       circuit.textArea = text;
       written = ExportTextCircuitToSpice(circuit, kSpiceAnalysisTransient | kSpiceAnalysisAc | kSpiceAnalysisDc,
                                          path.string(), "round_trip.ckt");
-      ClearAllDeviceLists();
       FreeAllModelObjects();
     }
     // A write refused with a message writes nothing.

@@ -14,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ResetForInput();
   fuzz::Input input(data, size);
   const uint8_t mode = input.Byte();
+  // A run of the input's own, current on the thread as an analysis's run is.
+  RunContext own_run;
+  const ScopedRunContext current(own_run);
   StepEntryTexts texts;
   texts.from = std::string(input.Text('\n'));
   texts.to = std::string(input.Text('\n'));
@@ -26,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 2; ++i) {
     StepEntry& entry = run.entries[static_cast<size_t>(3 * i)];
     entry.method = kMethods[(mode >> (3 * i)) & 3];
-    RunFlags().fatalError = 0;
-    if (ParseStepEntryValues(entry, texts, &CurrentRun()) != 0) continue;
-    if (RunFlags().fatalError != 0) fuzz::Fail("values read after a message");
+    own_run.control.fatalError = 0;
+    if (ParseStepEntryValues(entry, texts, &own_run) != 0) continue;
+    if (own_run.control.fatalError != 0) fuzz::Fail("values read after a message");
     entry.steps = CountEntrySteps(entry);
     if (entry.steps < 1 || entry.steps > 1001) fuzz::Fail("a step count outside 1..1001");
     if (entry.method == kStepList && entry.list.empty()) fuzz::Fail("an empty list read");

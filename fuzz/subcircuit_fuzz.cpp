@@ -40,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)installed;
   fuzz::ResetForInput();
-  InitDeviceLists();
 
   {
     // A build and run of the input's own, current while it is read.
@@ -53,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckExpandedCircuit(netlist.build, circuit);
     FinishSimulationRun(netlist.build, netlist.run, circuit);
   }
-  ClearAllDeviceLists();
   FreeAllModelObjects();
   return 0;
 }

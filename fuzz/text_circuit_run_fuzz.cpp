@@ -72,8 +72,9 @@ class CpuLimitSink : public MessageSink {
 // Runs the set-up analysis once, within the bounds; its result.
 int BoundedRun(AnalysisRunDriver& driver, const RunInputs& inputs, RecordingRunResults& results,
                BoundedRunStatus& status, CpuLimitSink& sink) {
-  RunOptions().CPTIME = std::min(RunOptions().CPTIME, kRunSeconds);
-  const double limit = RunOptions().CPTIME;
+  SimulationOptionValues& options = driver.Context().options;
+  options.CPTIME = std::min(options.CPTIME, kRunSeconds);
+  const double limit = options.CPTIME;
   status.StartRun();
   sink.limitShown = false;
   const double start = NowSeconds();
@@ -99,8 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ResetForInput();
   static CpuLimitSink sink;
   ProgramMessageRoutes().sink = &sink;
-  InitDeviceLists();
-  ResetRunControl();
 
   fuzz::Input input(data, size);
   const TimeRange& range = kTimeRanges[static_cast<uint8_t>(input.Byte() - '0') % std::size(kTimeRanges)];
@@ -139,7 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     driver.EndAnalysis(true);
   }
   SetRunStatus(nullptr);
-  ClearAllDeviceLists();
   FreeAllModelObjects();
   return 0;
 }

@@ -15,15 +15,13 @@ double AdcPinVoltage(const std::vector<double>& solution, int node) {
 
 }  // namespace
 
-AdcConverter* FindAdcConverter(DeviceLists& lists, const void* component) {
+AdcConverter* FindAdcConverter(const DeviceLists& lists, const void* component) {
   for (DeviceRecord* node = lists[kAdcList].items.head; node != nullptr; node = node->next) {
     auto* adc = static_cast<AdcConverter*>(node);
     if (component != nullptr && adc->component == component) return adc;
   }
   return nullptr;
 }
-
-AdcConverter* FindAdcConverter(const void* component) { return FindAdcConverter(RunDeviceLists(), component); }
 
 int EvaluateAdcDevices(EngineState& state, DeviceList& list) {
   DigitalRun* digital = state.run.digital.get();

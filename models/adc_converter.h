@@ -18,10 +18,8 @@ struct AdcConverter : DeviceRecord {
   int digitalDevice = 0;  // its device in the digital engine; 0 until the tables are built
 };
 
-// The record the build made for a part in the lists; null when none. The form without lists
-// looks in the current run's (engine/run_context.h).
-AdcConverter* FindAdcConverter(DeviceLists& lists, const void* component);
-AdcConverter* FindAdcConverter(const void* component);
+// The record the build made for a part in the lists; null when none.
+AdcConverter* FindAdcConverter(const DeviceLists& lists, const void* component);
 
 // Evaluates the ADCs: their readings go to the digital engine, which converts those whose convert
 // pin rose and schedules their outputs (the toDigital exchange column).

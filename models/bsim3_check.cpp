@@ -19,8 +19,6 @@ void B3Show(const Bsim3InstanceData& p, int id, double value) { ShowMessage("NE"
 
 }  // namespace
 
-std::vector<std::string>& Bsim3ModelWarnings() { return CurrentRun().bsim3Warnings; }
-
 void AddBsim3ModelWarning(std::vector<std::string>& warnings, int id, const std::string& model_name) {
   const char* format = FindStringText(id);
   const MessageArg args[] = {MessageArg(model_name)};

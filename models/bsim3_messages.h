@@ -80,7 +80,5 @@ constexpr int kBsim3VbmWarning = 20767;
 constexpr int kBsim3Gamma1Warning = 20768;
 constexpr int kBsim3Gamma2Warning = 20769;
 
-// The model warnings of the current run's last size-dependent update, as finished texts.
-std::vector<std::string>& Bsim3ModelWarnings();
 // Adds the warning of the message id, naming the model, to a run's warnings.
 void AddBsim3ModelWarning(std::vector<std::string>& warnings, int id, const std::string& model_name);

@@ -21,4 +21,3 @@ void CopyDeviceValues(DeviceLists& lists) {
   CopyNominalValues<Resistor>(lists, kResistorList);
 }
 
-void CopyDeviceValues() { CopyDeviceValues(RunDeviceLists()); }

@@ -6,7 +6,5 @@
 
 // Every capacitor's and resistor's working value takes its nominal value (after the netlist
 // build, and when a Monte Carlo series ends). Inductors keep their value in one field only, so
-// there is nothing to copy for them. The form without lists copies in the current run's
-// (engine/run_context.h).
+// there is nothing to copy for them.
 void CopyDeviceValues(DeviceLists& lists);
-void CopyDeviceValues();

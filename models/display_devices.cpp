@@ -31,12 +31,6 @@ const DigitalLed* FindDigitalLed(const RunContext& run, const void* component) {
   return FindDisplay<DigitalLed>(run.deviceLists, kDigitalLedList, component);
 }
 
-const SevenSegmentDisplay* FindSevenSegmentDisplay(const void* component) {
-  return FindSevenSegmentDisplay(CurrentRun(), component);
-}
-
-const DigitalLed* FindDigitalLed(const void* component) { return FindDigitalLed(CurrentRun(), component); }
-
 int DigitalLedState(const RunContext& run, const DigitalLed& led) { return DisplayNodeState(run, led.node); }
 
 std::array<int, kSevenSegmentCount> SevenSegmentStates(const RunContext& run, const SevenSegmentDisplay& display) {
@@ -45,10 +39,4 @@ std::array<int, kSevenSegmentCount> SevenSegmentStates(const RunContext& run, co
     states[segment] = DisplayNodeState(run, display.segmentNodes[segment]);
   }
   return states;
-}
-
-int DigitalLedState(const DigitalLed& led) { return DigitalLedState(CurrentRun(), led); }
-
-std::array<int, kSevenSegmentCount> SevenSegmentStates(const SevenSegmentDisplay& display) {
-  return SevenSegmentStates(CurrentRun(), display);
 }

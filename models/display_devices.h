@@ -23,17 +23,12 @@ struct DigitalLed : DeviceRecord {
 
 class RunContext;
 
-// The record of a placed part built for the run; null when it has none. The forms without a run
-// look in the current one (engine/run_context.h).
+// The record of a placed part built for the run; null when it has none.
 const SevenSegmentDisplay* FindSevenSegmentDisplay(const RunContext& run, const void* component);
 const DigitalLed* FindDigitalLed(const RunContext& run, const void* component);
-const SevenSegmentDisplay* FindSevenSegmentDisplay(const void* component);
-const DigitalLed* FindDigitalLed(const void* component);
 
 // What a display shows: the present digital state (the 16-bit state code: level in the low
 // three bits, 3 lit) of the LED's node and of each segment's node, in the order A to G; -1 for
-// a node without a state (no digital run). The forms without a run read the current one's.
+// a node without a state (no digital run).
 int DigitalLedState(const RunContext& run, const DigitalLed& led);
 std::array<int, kSevenSegmentCount> SevenSegmentStates(const RunContext& run, const SevenSegmentDisplay& display);
-int DigitalLedState(const DigitalLed& led);
-std::array<int, kSevenSegmentCount> SevenSegmentStates(const SevenSegmentDisplay& display);

@@ -54,8 +54,8 @@ void ShowRunCode(const Circuit& circuit, int code) {
 // node sets.
 void SizeEngineState(Circuit& circuit, const NetlistBuildState& build, EngineState& state) {
   const int nodes = CircuitBuild(circuit).analogNodeCount;
-  const int unknowns = NumberStateVariables(nodes);
-  state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
+  const int unknowns = NumberStateVariables(state.run.deviceLists, nodes);
+  state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates(state.run.deviceLists));
   state.digitalOnly = build.noAnalogNodes ? 1 : 0;
   state.nodeConditions = build.nodeConditions;
   state.nodeSetPresent = build.nodesetGiven ? 1 : 0;
@@ -91,6 +91,10 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
   // context, which stays current until the analysis ends.
   if (!context_current_) {
     context_.TakeValuesFrom(CurrentRun());
+    // The analysis shows its texts and reads its keys on the status of the thread it starts on
+    // (the program's status bar, or the one a worker thread bound), read once here: its builds
+    // and its runs use it until it ends.
+    context_.boundStatus = &CurrentRunStatus();
     PushRunContext(context_);
     PushNetlistBuild(*build_);
     context_current_ = true;
@@ -115,7 +119,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
     result = UpdateRunTemperatures(*build_, state, kStartTemperature, /*preparing=*/true);
   }
   if (result == kOk && kind != kKindTransient && probeRun) {
-    const int unknowns = NumberStateVariables(context_.engine->nodeCount);
+    const int unknowns = NumberStateVariables(context_.deviceLists, context_.engine->nodeCount);
     context_.engine->stateVariableCount = unknowns;
   }
   if (result == kOk) result = PrepareKind(kind);
@@ -146,7 +150,7 @@ int AnalysisRunDriver::PrepareKind(int kind) {
 int AnalysisRunDriver::BuildRunCircuit() {
   const ScopedRunContext in_context(context_);
   const ScopedNetlistBuild in_build(*build_);
-  RunStatus& status = CurrentRunStatus();
+  RunStatus& status = context_.Status();
   const bool quiet = quietRun;
   windowsHidden = false;
   status.ShowStatusPrompt(StringText(kWaitStatusText));
@@ -183,6 +187,7 @@ void AnalysisRunDriver::EndAnalysis(bool final) {
   if (context_current_) {
     WithdrawNetlistBuild(*build_);
     WithdrawRunContext(context_);
+    context_.boundStatus = nullptr;
     context_current_ = false;
   }
 }
@@ -278,6 +283,8 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
   const double start = NowSeconds();
   RunInputs inputs = given_inputs;
   inputs.quiet = quietRun;
+  // The run's texts and keys: the status its inputs name, else the analysis's.
+  if (inputs.status == nullptr) inputs.status = &context_.Status();
   // The program-wide settings the transient follows, read once as the run starts.
   inputs.gminStepping = GminSteppingPreference;
   inputs.dspPointLimit = DspPointLimit;
@@ -287,7 +294,7 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
   // A .LOADOP statement of the circuit's text (the build noted it).
   inputs.loadOperatingPoint = inputs.loadOperatingPoint || CircuitDefinitions(circuit_).loadOpStatementGiven;
   // The CPU-time limit (CPTIME) counts from here, on the clock PollRunKeys reads.
-  context_.control.startTime = CurrentRunStatus().NowSeconds();
+  context_.control.startTime = inputs.status->NowSeconds();
   int result = kOk;
   NetlistRunSeries series(*build_, circuit_, [this](EngineState& state) { return RebuildRunCircuit(state); }, probeRun);
   if (RunningAnalysisKind(context_) == kKindTransient) {

@@ -144,7 +144,7 @@ void CompileDeviceExpressions(NetlistBuildState& build, RunContext& run, Circuit
   std::unique_ptr<EngineState>& engine = run.engine;
   if (engine == nullptr) engine = std::make_unique<EngineState>(run);
   const int nodes = CircuitBuild(circuit).analogNodeCount;
-  const int unknowns = NumberStateVariables(nodes);
+  const int unknowns = NumberStateVariables(run.deviceLists, nodes);
   try {
     engine->SizeVectors(nodes, unknowns - nodes, CountIntegratedStates(run.deviceLists));
   } catch (const std::bad_alloc&) {

@@ -135,7 +135,7 @@ bool ReadPrimitiveText(NetlistDefinitions& defs, const RunContext& run, Schemati
   PrimitivePins pins;
   pins.names = GetComponentPinNames(component);
   if (pins.names.size() != part.pinNodes.size()) return ReportPartError(&defs, part, kTextPrimitivePinCountId) == kOk;
-  const int kind = RunningAnalysisKind();
+  const int kind = RunningAnalysisKind(run);
   pins.analysisMask = kind >= 0 ? 1u << kind : 1u;
   pins.errorDefault = run.options.DIGERRDEFAULT > 0 ? run.options.DIGERRDEFAULT : 20;
   pins.expressions = &run.expr;
@@ -449,7 +449,7 @@ bool AppendAdcDevice(NetlistBuildState& build, const RunContext& run, NetlistDef
   spec.inputs.assign(1, pins[kConvertPin]);
   spec.outputs.assign(pins.begin() + kConvertPin + 1, pins.end());
   devices.push_back(std::move(spec));
-  if (AdcConverter* adc = FindAdcConverter(&part)) adc->digitalDevice = static_cast<int>(devices.size());
+  if (AdcConverter* adc = FindAdcConverter(run.deviceLists, &part)) adc->digitalDevice = static_cast<int>(devices.size());
   return true;
 }
 

@@ -113,10 +113,11 @@ int InitMonteCarlo(MonteCarloState& state, MonteCarloOptions& options, bool step
 int InitMonteCarloRandom(NetlistBuildState& build, const RunContext& run, NetlistDefinitions& defs, int analysis_kind,
                          const std::function<int()>& rebuild);
 
-// After the run loop: a run stopped with Esc is not counted; the nominal values come back. When
-// a run rebuilt the netlist with random define values, `rebuild` (when given) builds it again
-// from the nominal values.
-void FinishMonteCarloRun(NetlistBuildState& build, bool stopped_by_esc, const std::function<int()>& rebuild = {});
+// After the run loop: a run stopped with Esc is not counted; the nominal values come back (into
+// the devices of `run`). When a run rebuilt the netlist with random define values, `rebuild`
+// (when given) builds it again from the nominal values.
+void FinishMonteCarloRun(NetlistBuildState& build, RunContext& run, bool stopped_by_esc,
+                         const std::function<int()>& rebuild = {});
 
 // A value drawn from the nominal value, its tolerance and distribution (0: the analysis's),
 // the LOT or DEV number `index` (-1 for a fresh number); a Gauss value's tolerance spans

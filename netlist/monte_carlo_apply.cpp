@@ -215,7 +215,8 @@ int InitMonteCarloRandom(NetlistBuildState& build, const RunContext& run, Netlis
   return result;
 }
 
-void FinishMonteCarloRun(NetlistBuildState& build, bool stopped_by_esc, const std::function<int()>& rebuild) {
+void FinishMonteCarloRun(NetlistBuildState& build, RunContext& run, bool stopped_by_esc,
+                         const std::function<int()>& rebuild) {
   MonteCarloState& state = build.monteCarlo;
   FreeMonteCarloDefineCopy(build.monteCarloSaves);
   FreeMonteCarloListCopies(build.monteCarloSaves);
@@ -229,7 +230,7 @@ void FinishMonteCarloRun(NetlistBuildState& build, bool stopped_by_esc, const st
     // defines as written (the build reports its own errors).
     if (rebuild) rebuild();
   }
-  CopyDeviceValues();
+  CopyDeviceValues(run.deviceLists);
 }
 
 bool FormatMonteCarloDefineValue(const NetlistBuildState& build, int scope, std::string_view name, std::string& out) {

@@ -52,7 +52,7 @@ void SizeRunEngineVectors(NetlistBuildState& build, RunContext& run, int analog_
   std::unique_ptr<EngineState>& engine = run.engine;
   try {
     if (engine == nullptr) engine = std::make_unique<EngineState>(run);
-    const int unknowns = NumberStateVariables(analog_nodes);
+    const int unknowns = NumberStateVariables(run.deviceLists, analog_nodes);
     engine->SizeVectors(analog_nodes, unknowns - analog_nodes, states);
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError(build);
@@ -153,9 +153,9 @@ class FlatteningScope {
 
 // Renumbers a schematic and reports a hidden pin whose node name no grid text carries. False
 // when the build cannot go on (the failure is reported).
-bool NumberSchematicNodes(Circuit& circuit) {
+bool NumberSchematicNodes(Circuit& circuit, RunStatus& status) {
   if (!circuit.IsSchematic()) return true;
-  if (UpdateNodeNumbers(circuit, true, false) != kOk) return false;
+  if (UpdateNodeNumbers(circuit, true, false, status) != kOk) return false;
   if (const SchematicItem* part = circuit.nodes.unresolvedHiddenPin) {
     ShowMessage("dNE", circuit.window, static_cast<const MessageComponent*>(part), kHiddenNodeMissingId,
                 circuit.nodes.unresolvedHiddenNode);
@@ -229,7 +229,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   const bool special_run = CircuitBuild(circuit).analysisDialogActive != nullptr && *CircuitBuild(circuit).analysisDialogActive != 0;
   CircuitDefinitions(circuit).renamePartsRequested = false;
 
-  if (!NumberSchematicNodes(circuit)) {
+  if (!NumberSchematicNodes(circuit, run.Status())) {
     SetBuildError(build);
     return kErrorReported;
   }
@@ -279,7 +279,8 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
       StagePrompt prompt(status, kProcessingDigitalId);
       RunStage(build, BuildDigitalTables, build, run, circuit);
     }
-    build.unknownCount = CountStateVariables(CircuitBuild(circuit).analogNodeCount);
+    build.unknownCount = CountStateVariables(run.deviceLists, run.expr.values.runningAnalysisKind,
+                                            CircuitBuild(circuit).analogNodeCount);
     if (!BuildFailed(build)) RunStage(build, ResolvePolyControlSources, build, run, circuit);
     if (!BuildFailed(build)) RunStage(build, LinkLossyLines, run, circuit);
     if (!BuildFailed(build)) RunStage(build, ResolveCurrentSwitchSources, build, run, circuit);
@@ -299,7 +300,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   }
 
   if (!BuildFailed(build)) {
-    CopyDeviceValues();
+    CopyDeviceValues(run.deviceLists);
     RunStage(build, CheckCoreTurns, circuit);
     if (!BuildFailed(build)) RunStage(build, ParseNodeValueStatements, build, run, circuit);
   }
@@ -342,7 +343,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
 
   if (!BuildFailed(build)) {
     EvaluateDefinitionValues(circuit);
-    const int fault = CheckMathError();
+    const int fault = CheckMathError(run.expr);
     if (fault != kOk) {
       ShowMessage("dE", circuit.window, fault);
       SetBuildError(build);
@@ -366,7 +367,7 @@ int FlattenCircuit(NetlistBuildState& build, RunContext& run, Circuit& circuit, 
   if (!BeginBuild(build, run, circuit)) return 1;
   FlatteningScope flattening(CircuitDefinitions(circuit));
   // Numbered first, so that a hidden node found missing now is the one reported.
-  if (!NumberSchematicNodes(circuit)) {
+  if (!NumberSchematicNodes(circuit, run.Status())) {
     SetBuildError(build);
     return kErrorReported;
   }

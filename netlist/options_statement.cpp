@@ -83,7 +83,7 @@ class OptionsReader {
       }
     }
     if (row >= 0 && SimulationOptionTable[row].type == OptionType::kFlag) {
-      SetSimulationOptionValue(row, 1.0);
+      SetSimulationOptionValue(run_, row, 1.0);
       return kOk;
     }
     SkipBlanks();
@@ -116,7 +116,7 @@ class OptionsReader {
     if (!BeginsNumber(value)) return ReportBadValue(name, value);
     const SimulationOptionRow& option = SimulationOptionTable[row];
     const double given = option.type == OptionType::kReal ? ParseNumber(value) : ParseInt(value);
-    const double stored = SetSimulationOptionValue(row, given);
+    const double stored = SetSimulationOptionValue(run_, row, given);
     if (stored != given) {
       ShowMessage("dTE", circuit_.window, static_cast<const MessageTextLine*>(&line_), kOptionClampedId,
                   name.c_str(), value.c_str(), StrSprintf("%g", option.minimum).c_str(),

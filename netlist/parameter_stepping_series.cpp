@@ -112,7 +112,7 @@ int NetlistRunSeries::PrepareNextRun(EngineState& state, double celsius, int run
   }
   if (result != kOk) return result;
   // The parts' working values follow the stepped values.
-  CopyDeviceValues();
+  CopyDeviceValues(state.run.deviceLists);
   return UpdateRunTemperatures(build_, state, celsius);
 }
 
@@ -122,7 +122,7 @@ void NetlistRunSeries::EndTemperature(EngineState& state) {
 }
 
 int NetlistRunSeries::EndAnalysis(EngineState& state, int result) {
-  if (monte_carlo_ != nullptr) FinishMonteCarloRun(build_, result == kErrorStoppedByUser);
+  if (monte_carlo_ != nullptr) FinishMonteCarloRun(build_, state.run, result == kErrorStoppedByUser);
   if (stepping_.active) RestoreSteppedValues(stepping_);
   build_.activeStepping = nullptr;
   MarkStepTargets(state.run, nullptr);
@@ -135,7 +135,7 @@ int NetlistRunSeries::EndAnalysis(EngineState& state, int result) {
   }
   if (values_changed_) {
     RestoreNominalModelValues(build_);
-    CopyDeviceValues();
+    CopyDeviceValues(state.run.deviceLists);
     const int updated = UpdateRunTemperatures(build_, state, last_celsius_);
     if (result == kOk) result = updated;
     values_changed_ = false;

@@ -291,14 +291,14 @@ int UpdateInstanceTemperatures(ModelObjects& models, NetlistDefinitions* defs, E
     listed.erase(std::remove_if(listed.begin(), listed.end(),
                                 [](const ModelWarning& w) { return w.kind == kModelWarningDeviceText; }),
                  listed.end());
-    for (const std::string& text : Bsim3ModelWarnings()) {
+    for (const std::string& text : state.run.bsim3Warnings) {
       if (const int error = AddModelWarning(*defs, -1, text, kModelWarningDeviceText); error != kOk) return error;
     }
     if (const int error = ListNegativeRootWarnings(models, *defs); error != kOk) return error;
   }
   // A new run starts its cores unmagnetised.
   SetCoreStates(state.run.deviceLists[kMutualInductanceList], kCoreClear);
-  return CheckMathError();
+  return CheckMathError(state.run.expr);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ double Evaluate(const std::string& text, double* second = nullptr, double* third
   double b = 0.0;
   double c = 0.0;
   int n = 0;
-  if (EvaluateLimitsExpression(text, &first, &b, &c, &n) != 0) n = 0;
+  if (EvaluateLimitsText(text, &first, &b, &c, &n) != 0) n = 0;
   if (second != nullptr) *second = b;
   if (third != nullptr) *third = c;
   if (count != nullptr) *count = n;

@@ -17,6 +17,7 @@
 #include "core/error_codes.h"
 #include "core/number_parse.h"
 #include "core/text_format.h"
+#include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "expr/expr_engine_values.h"
 #include "models/model_type_params.h"
@@ -299,6 +300,7 @@ int WriteOpampMacro(SpiceWriter& w, SchematicItem& part, int g) {
 }
 
 int WriteOptionsStatement(SpiceWriter& w) {
+  const RunContext& run = *w.run;
   std::string text = ".OPTIONS ACCT LIST OPTS ";
   uint32_t dialect = kDialectPSpice;
   if (SpiceDialectIs2G()) dialect = kDialectSpice2G;
@@ -306,7 +308,7 @@ int WriteOptionsStatement(SpiceWriter& w) {
   for (size_t i = 0; i < SimulationOptionTable.size(); ++i) {
     const SimulationOptionRow& row = SimulationOptionTable[i];
     if ((row.dialects & dialect) == 0) continue;
-    const double value = SimulationOptionValue(row);
+    const double value = SimulationOptionValue(row, run.options, run.expr.values);
     const std::string name = row.name;
     if ((name == "DEFAD" || name == "DEFAS") && value == 0.0) continue;
     switch (row.type) {
@@ -327,7 +329,7 @@ int WriteOptionsStatement(SpiceWriter& w) {
         break;
     }
   }
-  if (SpiceDialectIs3()) text += StrSprintf(" METHOD=%s", RunMethodInUse() == kMethodTrapezoid ? "TRAP" : "GEAR");
+  if (SpiceDialectIs3()) text += StrSprintf(" METHOD=%s", run.methodInUse == kMethodTrapezoid ? "TRAP" : "GEAR");
   text += "\n*\n";
   w.lines.AddNetlistLine(kCircuitScope, text);
   return kOk;

@@ -206,6 +206,7 @@ int TranslateCircuitToSpice(NetlistBuildState& build, const RunContext& run, Cir
   SpiceWriter w(circuit, CircuitDefinitions(circuit), analyses);
   w.build = &build;
   w.textDefinitions = &SubcircuitDefinitions(build);
+  w.run = &run;
   w.optionWidth = run.options.WIDTH;
   w.gmin = run.expr.values.gmin;
   w.analysisBits = analysisBits;

@@ -43,6 +43,9 @@ struct SpiceWriter {
   // and its GMIN, which a level-3 op-amp model's subcircuit is checked with.
   int optionWidth = 0;
   double gmin = 0.0;
+  // That run, whose option values and method in use the .OPTIONS statement writes (set by
+  // TranslateCircuitToSpice; a writer of single statements has none).
+  const RunContext* run = nullptr;
   // The subcircuit definitions the text pass of the flattening collected (null: none), which
   // the write copies as blocks.
   const std::vector<SubcircuitDefinition>* textDefinitions = nullptr;

@@ -634,6 +634,8 @@ RunContext& AnalysisData::Run() const {
   return ThreadRun();
 }
 
+void AnalysisData::ReportStoreOutOfMemory() { ReportOutOfMemoryInRun(Run()); }
+
 PlotScaleContext AnalysisData::ScaleContext(bool write_rows) {
   PlotScaleContext context;
   const ExprEngineValues& values = Run().expr.values;

@@ -292,6 +292,7 @@ class AnalysisData {
   int ParseImportExpression(AnalysisGraph& graph, std::string& text, int axis, int row_index);
   bool ImportsDigitalQuantity(const AnalysisGraph& graph, int axis);
   int ScanImportsForRun();
+  void ReportStoreOutOfMemory();
   void InterpolateImports(AnalysisGraph& graph, int axis);
 
   int kind_ = -1;
@@ -299,7 +300,8 @@ class AnalysisData {
   int plotted_count_ = 0;
   bool some_row_prints_ = false;
   bool setup_failed_ = false;
-  WaveformStore store_;
+  // Out of memory in the store is an error of the run the data follow.
+  WaveformStore store_{[this] { ReportStoreOutOfMemory(); }};
   int run_counter_ = 0;
   double temperature_ = 0.0;
   std::array<double, 10> step_values_{};

@@ -73,7 +73,7 @@ int WaveformStore::PrepareDataStore(std::span<const StoreGraphSpec> graphs, int 
   try {
     graphs_.resize(graphs.size());
   } catch (const std::bad_alloc&) {
-    ReportOutOfMemoryInRun();
+    reportOutOfMemory_();
     return kErrorOutOfMemory;
   }
   for (size_t g = 0; g < graphs.size(); ++g) {
@@ -90,7 +90,7 @@ int WaveformStore::PrepareDataStore(std::span<const StoreGraphSpec> graphs, int 
       graph.firstIndex.assign(run_capacity_, 0);
       graph.lastIndex.assign(run_capacity_, -1);
     } catch (const std::bad_alloc&) {
-      if (result == kOk) ReportOutOfMemoryInRun();
+      if (result == kOk) reportOutOfMemory_();
       result = kErrorOutOfMemory;
     }
   }
@@ -98,12 +98,12 @@ int WaveformStore::PrepareDataStore(std::span<const StoreGraphSpec> graphs, int 
     runs_.clear();
     runs_.reserve(run_capacity_);
   } catch (const std::bad_alloc&) {
-    if (result == kOk) ReportOutOfMemoryInRun();
+    if (result == kOk) reportOutOfMemory_();
     result = kErrorOutOfMemory;
   }
   shared_rows_ = NewZeroedBuffer(BlockValues());
   if (shared_rows_ == nullptr) {
-    if (result == kOk) ReportOutOfMemoryInRun();
+    if (result == kOk) reportOutOfMemory_();
     return kErrorOutOfMemory;
   }
   shared_row_count_ = row_count_;
@@ -140,7 +140,7 @@ int WaveformStore::BeginRun(const RunRecord& record) {
     }
     runs_.push_back(record);
   } catch (const std::bad_alloc&) {
-    ReportOutOfMemoryInRun();
+    reportOutOfMemory_();
     return kErrorOutOfMemory;
   }
   for (StoreGraph& graph : graphs_) {
@@ -318,7 +318,7 @@ bool WaveformStore::AppendBlocksUpTo(int block) {
       blocks_.emplace_back();
     } catch (const std::bad_alloc&) {
       failed_ = true;
-      ReportOutOfMemoryInRun();
+      reportOutOfMemory_();
       return false;
     }
     StoreBlock& added = blocks_.back();

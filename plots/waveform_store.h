@@ -12,10 +12,12 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/system/memory_status.h"
@@ -82,14 +84,18 @@ int StoreRunCapacity(const StoreRunCount& count);
 
 class WaveformStore {
  public:
-  WaveformStore() = default;
+  // What the store calls when memory runs out: its owner reports "Insufficient memory." as an
+  // error of the run that fills the store.
+  using OutOfMemoryReport = std::function<void()>;
+  explicit WaveformStore(OutOfMemoryReport report_out_of_memory)
+      : reportOutOfMemory_(std::move(report_out_of_memory)) {}
   ~WaveformStore();
   WaveformStore(const WaveformStore&) = delete;
   WaveformStore& operator=(const WaveformStore&) = delete;
 
   // Sizes the store for an analysis: row numbers of every graph, run tables of `run_capacity`
-  // entries, the shared block buffer. Out of memory is reported ("Insufficient memory." as a
-  // run error) and returned; the store keeps what it got.
+  // entries, the shared block buffer. Out of memory is reported (through the owner's report) and
+  // returned; the store keeps what it got.
   int PrepareDataStore(std::span<const StoreGraphSpec> graphs, int run_capacity);
   // Empties the blocks and makes block 0 current: the store is ready for the first run.
   void ResetDataStore();
@@ -171,6 +177,7 @@ class WaveformStore {
   int32_t spilled_count_ = 0;
   bool failed_ = false;
   MemoryStatus (*memoryStatus_)() = ReadMemoryStatus;
+  OutOfMemoryReport reportOutOfMemory_;
   bool dirty_ = false;
   RunControlFlags* probe_run_control_ = nullptr;
   std::FILE* spill_file_ = nullptr;

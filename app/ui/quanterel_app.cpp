@@ -282,7 +282,7 @@ bool CQuanterelApp::LoadAcceleratorTables(const std::string& command_line) {
 }
 
 bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
-  ClearMathError();
+  ClearMathError(ThreadExprContext());
   InitProgramDirectory();
   SetHelpFilePath();
 

@@ -112,19 +112,23 @@ struct SegmentBar {
   int x1, y1, x2, y2;
 };
 
-// The live states a placed display shows: the digital states of its record's nodes while the
-// analysis of its circuit has them (a drawing in the normal mode of a placed part only). Empty
+// The live states a placed display shows: the digital states of its record's nodes in the run of
+// the analysis the painter shows (a drawing in the normal mode of a placed part only). Empty
 // when there are none.
 std::vector<int> DisplayStates(const PinPainter& painter, int flags, bool seven_segment) {
-  if ((flags & kShapeDrawCircuit) == 0 || ShapeDrawingMode != kShapeModeNormal || painter.item == nullptr) return {};
+  if ((flags & kShapeDrawCircuit) == 0 || ShapeDrawingMode != kShapeModeNormal || painter.item == nullptr ||
+      painter.run == nullptr) {
+    return {};
+  }
+  const RunContext& run = *painter.run;
   std::vector<int> states;
   if (seven_segment) {
-    const SevenSegmentDisplay* display = FindSevenSegmentDisplay(painter.item);
+    const SevenSegmentDisplay* display = FindSevenSegmentDisplay(run, painter.item);
     if (display == nullptr) return {};
-    const std::array<int, kSevenSegmentCount> segments = SevenSegmentStates(*display);
+    const std::array<int, kSevenSegmentCount> segments = SevenSegmentStates(run, *display);
     states.assign(segments.begin(), segments.end());
-  } else if (const DigitalLed* led = FindDigitalLed(painter.item)) {
-    states.push_back(DigitalLedState(*led));
+  } else if (const DigitalLed* led = FindDigitalLed(run, painter.item)) {
+    states.push_back(DigitalLedState(run, *led));
   }
   for (const int state : states) {
     if (state < 0) return {};

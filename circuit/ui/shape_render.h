@@ -12,6 +12,7 @@
 
 class CCTDraw;
 class DrawContext;
+class RunContext;
 struct SchematicItem;
 
 // The colour slots of the digital levels 0, R, F, 1, X and Z, as a circuit view shows them.
@@ -38,6 +39,8 @@ struct PinPainter {
   const SchematicItem* item = nullptr;
   const DigitalStateColors* digitalColors = nullptr;
   const CurrentArrowSource* currentArrows = nullptr;
+  // The run of the analysis whose states the placed displays show (null: none shows states).
+  const RunContext* run = nullptr;
 };
 
 // Drawing flags.

@@ -21,6 +21,7 @@
 #include "core/text_edit.h"
 #include "editors/components/component_placement.h"
 #include "editors/drawing/wire_rewiring.h"
+#include "engine/run_status.h"
 
 namespace {
 
@@ -439,7 +440,7 @@ int MakeMacro(Circuit& source, int page, const GridBox& box, const std::string& 
   result = MadeMacro();
   // The pins take the nodes of what crosses the box: the circuit numbered as it is now, its
   // wires with the nodes they touch.
-  if (UpdateNodeNumbers(source, true, false) != kOk) return kErrorReported;
+  if (UpdateNodeNumbers(source, true, false, ProgramRunStatus()) != kOk) return kErrorReported;
   PropagateWireNodes(source);
   try {
     MacroMaker maker(source, page, box, macro, chooser);

@@ -10,6 +10,7 @@
 #include "core/key_value_file.h"
 #include "core/last_used.h"
 #include "core/program_state.h"
+#include "engine/run_status.h"
 #include "plots/open_analysis.h"
 
 namespace {
@@ -115,7 +116,7 @@ bool FindInSchematic(Circuit& circuit, SchematicSearchState& state, bool restart
   if (restart || !InList(circuit.gridTexts, state.nextGridText)) state.nextGridText = circuit.gridTexts.head;
   bool node_labels_only = false;
   if (state.kind == kSearchNodeName) {
-    if (UpdateNodeNumbers(circuit, false, OpenAnalysisKind() != -1) != kOk) return false;
+    if (UpdateNodeNumbers(circuit, false, OpenAnalysisKind() != -1, ProgramRunStatus()) != kOk) return false;
     const NodeNumberingState& nodes = circuit.nodes;
     for (int index = 1; index <= nodes.labelCount && static_cast<size_t>(index) < nodes.labels.size(); ++index) {
       const NodeLabel& label = nodes.labels[static_cast<size_t>(index)];

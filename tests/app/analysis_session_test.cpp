@@ -15,6 +15,7 @@
 #include "core/program_state.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "plots/analysis_data.h"
 #include "plots/analysis_run_results.h"
 #include "plots/analysis_session.h"
@@ -49,7 +50,7 @@ class HeadlessAnalysisSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProgramState();
-    InitDeviceLists();
+    InitDeviceLists(ThreadRun().deviceLists);
   }
   void TearDown() override { ResetProgramState(); }
 

@@ -26,6 +26,7 @@
 #include "core/text_stream.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "plots/analysis_setups_target.h"
 #include "platform/system/locations.h"
@@ -204,7 +205,7 @@ TEST(BatchLogTest, MessagesAreWrittenTabIndentedWithoutEmptyLines) {
 // library, as a schematic's batch run needs them; 0 when the library loaded.
 int StartWithTheProgramsLibraries() {
   ResetProgramState();
-  InitDeviceLists();
+  InitDeviceLists(ThreadRun().deviceLists);
   SetProgramDataDirectory(QNTR_DATA_DIR);
   LoadDefaultShapes();
   return LoadComponentLibraries();
@@ -217,7 +218,7 @@ namespace {
 // The example circuits run headless as a batch does, each analysis with its statistics.
 TEST(HeadlessBatchHostTest, TextCircuitsRunTheirTransientAndAnEmptySchematicFileIsRefused) {
   ResetProgramState();
-  InitDeviceLists();
+  InitDeviceLists(ThreadRun().deviceLists);
   TemporaryFolder folder;
   HeadlessBatchHost host;
   // A copy, so that the numeric output is written beside it and not into the source folder.
@@ -306,7 +307,7 @@ std::vector<std::string> Lines(const std::string& text) {
 // operating-point report and the table of the printed waveform at evenly spaced times.
 TEST(HeadlessBatchHostTest, ARunWritesTheNumericOutputWithTheOperatingPointAndTheTable) {
   ResetProgramState();
-  InitDeviceLists();
+  InitDeviceLists(ThreadRun().deviceLists);
   TemporaryFolder folder;
   const std::string circuit = folder.Write("divider.ckt",
                                            "Divider with a ramp\n"
@@ -389,7 +390,7 @@ TEST(HeadlessBatchHostTest, TheAcRunOfASchematicWithoutAcLimitsReportsItsOperati
 // it (the compaction once left 13 of 8,000 points and printed V(B) at several times its range).
 TEST(HeadlessBatchHostTest, TheCompactionOptionKeepsTheLossyLineExampleWithinATenthOfAPercent) {
   ResetProgramState();
-  InitDeviceLists();
+  InitDeviceLists(ThreadRun().deviceLists);
   TemporaryFolder folder;
   const std::string example = std::string(QNTR_SOURCE_DIR) + "/examples/tline_rlc.ckt";
   std::ifstream in(example, std::ios::binary);
@@ -490,7 +491,7 @@ TEST(HeadlessBatchHostTest, APulseSourceOfASchematicIsNamedByV) {
 // report's division by zero is its own: the AC and transient runs after it solve every point.
 TEST(HeadlessBatchHostTest, AnInfiniteValueInTheOperatingPointReportDoesNotStopTheRun) {
   ResetProgramState();
-  InitDeviceLists();
+  InitDeviceLists(ThreadRun().deviceLists);
   TemporaryFolder folder;
   const std::string circuit = folder.Write("amp.ckt",
                                            "Common emitter\nV1 1 0 0.7 AC 1 SIN(0.7 1M 100K)\nVCC 5 0 10\n"
@@ -526,7 +527,7 @@ TEST(HeadlessBatchHostTest, AnInfiniteValueInTheOperatingPointReportDoesNotStopT
 // zeros, printed at the decibel floor, and the sweep runs to its end without a math fault.
 TEST(HeadlessBatchHostTest, ALongLadderPrintsTheDecibelsOfItsFarEndAtEveryPoint) {
   ResetProgramState();
-  InitDeviceLists();
+  InitDeviceLists(ThreadRun().deviceLists);
   TemporaryFolder folder;
   std::string text = "RC ladder\nV1 N0 0 DC 0 AC 1\n";
   constexpr int kSections = 1000;
@@ -565,7 +566,7 @@ TEST(HeadlessBatchHostTest, ALongLadderPrintsTheDecibelsOfItsFarEndAtEveryPoint)
 // prints the same table as the run that solved the circuit.
 TEST(HeadlessBatchHostTest, TheSaveAndRetrieveSwitchesReplayTheSavedRun) {
   ResetProgramState();
-  InitDeviceLists();
+  InitDeviceLists(ThreadRun().deviceLists);
   TemporaryFolder folder;
   const std::string circuit = folder.Write("rc.ckt",
                                            "RC\nV1 IN 0 PULSE(0 1 0 1U 1U 1 2)\nR1 IN OUT 1K\nC1 OUT 0 1U\n"
@@ -592,7 +593,7 @@ namespace {
 // A batch line with /D runs the sweep of the text's .DC statement.
 TEST(HeadlessBatchHostTest, TextCircuitsRunTheirDcSweep) {
   ResetProgramState();
-  InitDeviceLists();
+  InitDeviceLists(ThreadRun().deviceLists);
   TemporaryFolder folder;
   // A copy, so that the numeric output is written beside it and not into the source folder.
   std::filesystem::copy_file(std::string(QNTR_SOURCE_DIR) + "/examples/diode_curve.ckt", folder.Path("diode_curve.ckt"));

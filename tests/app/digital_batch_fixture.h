@@ -18,6 +18,7 @@
 #include "core/show_message.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "tests/support/temporary_folder.h"
 
 // One change of a printed column: the time in ns and the state letter it takes.
@@ -68,7 +69,7 @@ class DigitalBatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProgramState();
-    InitDeviceLists();
+    InitDeviceLists(ThreadRun().deviceLists);
   }
   void TearDown() override { ResetProgramState(); }
 

@@ -24,6 +24,7 @@
 #include "circuitfiles/circuit_document.h"
 #include "core/program_state.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "platform/system/locations.h"
 
 namespace {
@@ -46,7 +47,7 @@ struct ExampleLaidOut {
 
 TEST(ExampleLayoutTest, EveryShownTextStandsClearOfSymbolsWiresAndTheOtherPartsTexts) {
   ResetProgramState();
-  InitDeviceLists();
+  InitDeviceLists(ThreadRun().deviceLists);
   SetProgramDataDirectory(QNTR_DATA_DIR);
   LoadDefaultShapes();
   ASSERT_EQ(LoadComponentLibraries(), 0);

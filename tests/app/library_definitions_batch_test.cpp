@@ -20,6 +20,7 @@
 #include "core/scoped_override.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "plots/analysis_setups_target.h"
 #include "platform/system/locations.h"
 #include "tests/support/scoped_environment.h"
@@ -31,7 +32,7 @@ class LibraryDefinitionsBatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProgramState();
-    InitDeviceLists();
+    InitDeviceLists(ThreadRun().deviceLists);
     SetProgramDataDirectory(QNTR_DATA_DIR);
     LoadDefaultShapes();
     ASSERT_EQ(LoadComponentLibraries(), 0);

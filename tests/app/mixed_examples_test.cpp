@@ -19,6 +19,7 @@
 #include "core/scoped_override.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "platform/system/locations.h"
 #include "tests/app/digital_batch_fixture.h"
 #include "tests/support/temporary_folder.h"
@@ -43,7 +44,7 @@ class MixedExamplesTest : public ::testing::Test {
   // The interface subcircuits and models come from the program's default library.
   void SetUp() override {
     ResetProgramState();
-    InitDeviceLists();
+    InitDeviceLists(ThreadRun().deviceLists);
     SetProgramDataDirectory(QNTR_DATA_DIR);
   }
   void TearDown() override {

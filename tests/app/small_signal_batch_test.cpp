@@ -15,6 +15,7 @@
 #include "core/program_state.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "tests/support/ngspice_reference.h"
 #include "tests/support/temporary_folder.h"
 
@@ -77,7 +78,7 @@ std::vector<double> SensitivityLine(const std::string& output, const std::string
 TEST(SmallSignalBatchTest, TransferFunctionAndSensitivitiesFollowTheTransientTable) {
   REQUIRE_NGSPICE();
   ResetProgramState();
-  InitDeviceLists();
+  InitDeviceLists(ThreadRun().deviceLists);
   TemporaryFolder folder;
   const std::string example = std::string(QNTR_SOURCE_DIR) + "/examples/transfer_function.ckt";
   std::filesystem::copy_file(example, folder.Path("follower.ckt"));
@@ -112,7 +113,7 @@ TEST(SmallSignalBatchTest, TransferFunctionAndSensitivitiesFollowTheTransientTab
 TEST(SmallSignalBatchTest, ALinearCircuitsResultsInTheNumericOutputFollowNgspice) {
   REQUIRE_NGSPICE();
   ResetProgramState();
-  InitDeviceLists();
+  InitDeviceLists(ThreadRun().deviceLists);
   TemporaryFolder folder;
   std::ifstream example(std::string(QNTR_SOURCE_DIR) + "/examples/rc_filter.ckt", std::ios::binary);
   std::stringstream text;

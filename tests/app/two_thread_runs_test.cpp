@@ -17,6 +17,7 @@
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
 #include "engine/recording_run_status.h"
+#include "engine/run_context.h"
 #include "engine/run_status.h"
 #include "platform/system/locations.h"
 #include "tests/support/temporary_folder.h"
@@ -78,7 +79,7 @@ std::string RunExample(const ExampleRun& example) {
 
 TEST(TwoThreadRunsTest, TwoCircuitsRunAtOnceGiveWhatEachGivesAlone) {
   ResetProgramState();
-  InitDeviceLists();
+  InitDeviceLists(ThreadRun().deviceLists);
   SetProgramDataDirectory(QNTR_DATA_DIR);
   LoadDefaultShapes();
   ASSERT_EQ(LoadComponentLibraries(), 0);

@@ -6,6 +6,7 @@
 
 #include "circuit/node_numbering.h"
 #include "core/key_value_file.h"
+#include "engine/run_status.h"
 #include "tests/circuit/schematic_fixture.h"
 #include "tests/support/temporary_folder.h"
 
@@ -20,7 +21,7 @@ class NodeOffsetsTest : public SchematicFixture {
 // the label the next numbering makes there.
 TEST_F(NodeOffsetsTest, MovedLabelSurvivesSavingAndReopening) {
   Place(Resistor(), 0, 0, "R1", 1);
-  ASSERT_EQ(UpdateNodeNumbers(circuit_, true, false), 0);
+  ASSERT_EQ(UpdateNodeNumbers(circuit_, true, false, ProgramRunStatus()), 0);
   circuit_.nodes.labels[2].dx = 5;
   circuit_.nodes.labels[2].dy = -2;
   const std::string path = folder_.Path("offsets.cir");
@@ -49,7 +50,7 @@ TEST_F(NodeOffsetsTest, MovedLabelSurvivesSavingAndReopening) {
   SchematicItem* r = reopened.NewComponentObject();
   r->component = &Resistor();
   r->page = 1;
-  ASSERT_EQ(UpdateNodeNumbers(reopened, true, false), 0);
+  ASSERT_EQ(UpdateNodeNumbers(reopened, true, false, ProgramRunStatus()), 0);
   EXPECT_EQ(reopened.nodes.labels[2].dx, 5);
   EXPECT_EQ(reopened.nodes.labels[2].dy, -2);
   EXPECT_EQ(reopened.nodes.labels[1].dx, 0);

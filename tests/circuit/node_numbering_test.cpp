@@ -9,6 +9,7 @@
 
 #include "circuit/component_pins.h"
 #include "core/format_code.h"
+#include "engine/recording_run_status.h"
 #include "tests/circuit/schematic_fixture.h"
 
 namespace {
@@ -17,9 +18,11 @@ class NodeNumberingTest : public SchematicFixture {
  protected:
   int Number() {
     circuit_.nodes.connectivityChanged = true;
-    return UpdateNodeNumbers(circuit_, true, false);
+    return UpdateNodeNumbers(circuit_, true, false, status_);
   }
   static std::vector<int32_t> Nodes(const SchematicItem& item) { return item.pinNodes; }
+
+  RecordingRunStatus status_;
 };
 
 TEST_F(NodeNumberingTest, NodesFollowTheItemListAndAGroundedNetKeepsZero) {
@@ -234,15 +237,18 @@ TEST_F(NodeNumberingTest, LargeSchematicDropsItsLabelsInsteadOfRenumberingUnless
   NodeRecalcThreshold = 1;
   circuit_.nodes.connectivityChanged = true;
   // While an analysis is open the labels stay as the analysis numbered them.
-  EXPECT_EQ(UpdateNodeNumbers(circuit_, false, true), 0);
+  EXPECT_EQ(UpdateNodeNumbers(circuit_, false, true, status_), 0);
   EXPECT_EQ(circuit_.nodes.labelCount, 2);
   EXPECT_TRUE(circuit_.nodes.connectivityChanged);
-  EXPECT_EQ(UpdateNodeNumbers(circuit_, false, false), 0);
+  EXPECT_EQ(UpdateNodeNumbers(circuit_, false, false, status_), 0);
   EXPECT_EQ(circuit_.nodes.labelCount, 0);
   EXPECT_TRUE(circuit_.nodes.marks.empty());
-  EXPECT_EQ(UpdateNodeNumbers(circuit_, true, false), 0);
+  EXPECT_EQ(UpdateNodeNumbers(circuit_, true, false, status_), 0);
   EXPECT_EQ(circuit_.nodes.labelCount, 2);
   NodeRecalcThreshold = kDefaultNodeRecalcThreshold;
+  // Only the two numberings showed their prompt, on the status given, and took it away again.
+  EXPECT_EQ(status_.StatusPrompts(),
+            (std::vector<std::string>{"Processing nodes.", "", "Processing nodes.", ""}));
 }
 
 TEST_F(NodeNumberingTest, WiresAndNodeNameTextsTakeTheNodeOfWhatTheyTouch) {

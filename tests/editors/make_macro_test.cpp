@@ -27,6 +27,7 @@
 #include "engine/device_list_table.h"
 #include "engine/recording_run_results.h"
 #include "engine/run_inputs.h"
+#include "engine/run_status.h"
 #include "engine/simulation_options.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/netlist_build.h"
@@ -83,7 +84,7 @@ TEST_F(MakeMacroTest, WiresCrossingTheBoxBecomePins) {
   Wire(14, 10, 20, 10);
   Place(Ground(), 4, 10);
   Place(Ground(), 20, 10);
-  ASSERT_EQ(UpdateNodeNumbers(circuit_, true, false), 0);
+  ASSERT_EQ(UpdateNodeNumbers(circuit_, true, false, ProgramRunStatus()), 0);
   for (SchematicItem* item = circuit_.items.head; item != nullptr; item = item->next) {
     if (item->kind != kItemComponent || item->component != &Ground()) item->selection |= kSelectedBit;
   }
@@ -127,7 +128,7 @@ TEST_F(MakeMacroTest, WiresCrossingTheBoxBecomePins) {
 TEST_F(MakeMacroTest, AWireAlongTheBoxEdgeOrABoxTooSmallStopsIt) {
   Place(Resistor(), 10, 10, "R1");
   Wire(8, 6, 8, 14);
-  ASSERT_EQ(UpdateNodeNumbers(circuit_, true, false), 0);
+  ASSERT_EQ(UpdateNodeNumbers(circuit_, true, false, ProgramRunStatus()), 0);
   SelectAll();
   MadeMacro made;
   EXPECT_EQ(MakeMacro(circuit_, 0, GridBox{8, 6, 16, 14}, "/m/EDGE.MAC", macro_, nullptr, made), 17232);
@@ -136,7 +137,7 @@ TEST_F(MakeMacroTest, AWireAlongTheBoxEdgeOrABoxTooSmallStopsIt) {
   Place(Component(2, {{0, 0}, {1, 0}}, "SHORTR"), 10, 10, "R1");
   Wire(4, 10, 10, 10);
   Wire(11, 10, 20, 10);
-  ASSERT_EQ(UpdateNodeNumbers(circuit_, true, false), 0);
+  ASSERT_EQ(UpdateNodeNumbers(circuit_, true, false, ProgramRunStatus()), 0);
   SelectAll();
   Circuit macro;
   EXPECT_EQ(MakeMacro(circuit_, 0, GridBox{10, 10, 11, 11}, "/m/TINY.MAC", macro, nullptr, made), 17233);
@@ -159,7 +160,7 @@ TEST_F(MakeMacroTest, NodeLabelsNameThePins) {
   Text("IN", 4, 10);
   Text("OUT", 20, 10);
   Text("LOAD", 20, 10);
-  ASSERT_EQ(UpdateNodeNumbers(circuit_, true, false), 0);
+  ASSERT_EQ(UpdateNodeNumbers(circuit_, true, false, ProgramRunStatus()), 0);
   for (SchematicItem* item = circuit_.items.head; item != nullptr; item = item->next) item->selection |= kSelectedBit;
   MadeMacro made;
   ASSERT_EQ(MakeMacro(circuit_, 0, GridBox{8, 6, 16, 14}, "/m/NAMED.MAC", macro_, &chooser, made), 0);
@@ -172,7 +173,7 @@ class MakeMacroRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProgramState();
-    InitDeviceLists();
+    InitDeviceLists(ThreadRun().deviceLists);
     SetProgramDataDirectory(QNTR_DATA_DIR);
     LoadDefaultShapes();
     ASSERT_EQ(LoadComponentLibraries(), 0);
@@ -234,7 +235,7 @@ TEST_F(MakeMacroRunTest, ACircuitWithItsFilterMadeIntoAMacroRunsAsTheFlatCircuit
   const std::vector<double> flat = OutWave(source->circuit);
   ASSERT_GT(flat.size(), 10u);
 
-  ASSERT_EQ(UpdateNodeNumbers(source->circuit, true, false), 0);
+  ASSERT_EQ(UpdateNodeNumbers(source->circuit, true, false, ProgramRunStatus()), 0);
   const GridBox box{8, 6, 20, 14};
   for (SchematicItem* item = source->circuit.items.head; item != nullptr; item = item->next) {
     const bool wire_into_box = item->kind == kItemWire && (item->x2 == 10 || item->y2 == 18);

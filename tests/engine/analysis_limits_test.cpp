@@ -45,6 +45,24 @@ TEST(AnalysisLimits, ExpressionsGiveUpToThreeValues) {
   }
 }
 
+// A run that reported an error reads every limits text as 0; the text itself (what a SPICE
+// statement is written from) keeps its values whatever run is current on the thread.
+TEST(AnalysisLimits, OnlyTheRunThatReportedAnErrorReadsItsLimitsAsZero) {
+  RunContext failed;
+  failed.control.fatalError = 1;
+  const ScopedRunContext current(failed);
+  double a = -1, b = -1, d = -1;
+  int count = -1;
+  EXPECT_EQ(EvaluateLimitsExpression(failed, "10,0,.5", &a, &b, &d, &count), 0);
+  EXPECT_EQ(a, 0.0);
+  EXPECT_EQ(d, 0.0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(EvaluateLimitsText("10,0,.5", &a, &b, &d, &count), 0);
+  EXPECT_EQ(a, 10.0);
+  EXPECT_EQ(d, 0.5);
+  EXPECT_EQ(count, 3);
+}
+
 TEST(AnalysisLimits, AnUnreadableFieldIsReportedOnceAndCountsFallBackToFive) {
   const RunContext other_run;
   RunContext run;

@@ -57,12 +57,12 @@ TEST(DcSweepTextTest, NameTextsSayWhatKindOfVariableTheyName) {
 class DcSweepRangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunControl();
+    ResetRunControl(run_);
     ProgramMessageRoutes().sink = &sink_;
   }
   void TearDown() override {
     ResetMessageRoutes();
-    ResetRunControl();
+    ResetRunControl(run_);
   }
   RecordingMessageSink sink_;
   RunContext run_;

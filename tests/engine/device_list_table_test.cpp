@@ -113,7 +113,7 @@ TEST(DeviceListTableTest, IntegratedStatesAreEachListsDevicesTimesItsStates) {
 
 // Resetting the program empties the lists of the thread's own run.
 TEST(DeviceListTableTest, ResettingTheProgramEmptiesTheThreadsOwnLists) {
-  DeviceLists& lists = CurrentRun().deviceLists;
+  DeviceLists& lists = ThreadRun().deviceLists;
   ASSERT_NE(ListAddNew(lists[kCapacitorList], 1), nullptr);
   ResetProgramState();
   EXPECT_EQ(lists[kCapacitorList].items.count, 0);

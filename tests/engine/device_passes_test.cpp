@@ -81,6 +81,8 @@ class DevicePassesTest : public ::testing::Test {
     ResetSimulationOptions();
     ClearLastError();
     InstallDeviceKinds(kTable);
+    // The test's run made its lists before: they make the pattern devices' records from now on.
+    InitDeviceLists(run.deviceLists);
     loads = 0;
     state.SizeVectors(3, 0, 0);
     ASSERT_EQ(state.EnsureMatrix(), kOk);

@@ -58,9 +58,10 @@ TEST_F(SimulationOptionsTest, RowsReadTheFieldsOfTheRecordsGiven) {
   EXPECT_EQ(SimulationOptionValue(SimulationOptionTable[Row("RELTOL")], options, values), 0.5);
   EXPECT_EQ(SimulationOptionValue(SimulationOptionTable[Row("ITL1")], options, values), 42.0);
   EXPECT_EQ(SimulationOptionValue(SimulationOptionTable[Row("GMIN")], options, values), 3e-9);
-  // The program's own records are untouched and are what the default arguments read.
-  EXPECT_DOUBLE_EQ(SimulationOptionValue(SimulationOptionTable[Row("RELTOL")]), 1e-3);
-  EXPECT_DOUBLE_EQ(SimulationOptionValue(SimulationOptionTable[Row("GMIN")]), 1e-12);
+  // The thread's own run is untouched.
+  const RunContext& own = ThreadRun();
+  EXPECT_DOUBLE_EQ(SimulationOptionValue(SimulationOptionTable[Row("RELTOL")], own.options, own.expr.values), 1e-3);
+  EXPECT_DOUBLE_EQ(SimulationOptionValue(SimulationOptionTable[Row("GMIN")], own.options, own.expr.values), 1e-12);
 }
 
 // A run starts from the settings as they stand: at start-up, the defaults.
@@ -102,7 +103,7 @@ TEST_F(SimulationOptionsTest, OutOfRangeValuesAreClampedAndTheirTextsRewritten) 
     Text(c.name) = c.text;
     LoadSimulationOptions(true);
     const SimulationOptionRow& row = SimulationOptionTable[Row(c.name)];
-    const double value = SimulationOptionValue(row);
+    const double value = SimulationOptionValue(row, ThreadRun().options, ThreadRun().expr.values);
     EXPECT_DOUBLE_EQ(value, c.value) << c.name << " " << c.text;
     EXPECT_EQ(Text(c.name), c.shown) << c.name << " " << c.text;
   }
@@ -187,9 +188,9 @@ TEST_F(SimulationOptionsSectionTest, WrittenSectionReadsBackTheSameSettings) {
   ResetSimulationOptions();
   EXPECT_EQ(ReadSection(folder.Path("qntr.dat")), "[Next]");
   EXPECT_EQ(Text("RELTOL"), "100u");
-  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 1e-4);
+  EXPECT_DOUBLE_EQ(ThreadRun().options.RELTOL, 1e-4);
   EXPECT_EQ(Text("ITL4"), "1");
-  EXPECT_EQ(RunOptions().DIGINITSTATE, 2);
+  EXPECT_EQ(ThreadRun().options.DIGINITSTATE, 2);
   EXPECT_EQ(MethodSetting, kMethodGear);
   EXPECT_EQ(RunMethodInUse(), kMethodGear);
 }
@@ -208,9 +209,9 @@ TEST_F(SimulationOptionsSectionTest, ReadsKeysWithoutRegardToCaseAndKeepsLongTex
                               "Method=") + c.method + "\n[Other]\nRELTOL=9\n");
     EXPECT_EQ(ReadSection(path), "[Other]");
     EXPECT_EQ(MethodSetting, c.expected) << c.method;
-    EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 1e-6);
+    EXPECT_DOUBLE_EQ(ThreadRun().options.RELTOL, 1e-6);
     EXPECT_EQ(Text("CPTIME"), "12345678901234");
-    EXPECT_DOUBLE_EQ(RunOptions().CPTIME, 12345678901234.0);
+    EXPECT_DOUBLE_EQ(ThreadRun().options.CPTIME, 12345678901234.0);
     EXPECT_EQ(Text("ABSTOL"), "1");  // clamped to its maximum
   }
 }
@@ -244,7 +245,7 @@ TEST_F(SimulationOptionsTest, OlderRecordReadsTextsFormatsAndRecalc) {
     in.Close();
     EXPECT_EQ(Text("RELTOL"), c.reltol) << c.file;
     if (c.result != kOk) continue;
-    EXPECT_DOUBLE_EQ(RunOptions().ABSTOL, c.abstol) << c.file;
+    EXPECT_DOUBLE_EQ(ThreadRun().options.ABSTOL, c.abstol) << c.file;
     EXPECT_EQ(tag_format.code, "4E");
     EXPECT_EQ(node_format.code, "2");
     EXPECT_EQ(recalc, 1);

@@ -132,7 +132,7 @@ FakeDevice FakeResistor(int a, int b, double r) {
 class SolutionNameBinderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetExprEngineValues();
+    ResetExprEngineValues(ThreadExprContext());
     ClearLastError();
     view.devices["R1"] = FakeResistor(1, 2, 1000);
     view.devices["R2"] = FakeResistor(2, 0, 500);
@@ -224,7 +224,7 @@ class SolutionNameBinderTest : public ::testing::Test {
     view.devices["T1"] = line;
   }
   void TearDown() override {
-    ResetExprEngineValues();
+    ResetExprEngineValues(ThreadExprContext());
     ClearLastError();
   }
 

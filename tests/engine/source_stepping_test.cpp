@@ -78,6 +78,8 @@ class SourceSteppingTest : public AnalogCircuitTest {
     diodes.order = order;
     diodes.loadRule = rule;
     InstallDeviceKinds(table_);
+    // The test's run made its lists before: they make the junction's records from now on.
+    InitDeviceLists(run.deviceLists);
     seen_factors = &factors_;
   }
   void TearDown() override {

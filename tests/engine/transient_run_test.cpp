@@ -141,7 +141,7 @@ TEST_F(TransientRunTest, AnEmptyOrReversedTimeRangeIsIllegal) {
   AddResistor(1, 0, 1000.0);
   inputs.quiet = false;
   for (const char* range : {"1m,1m", "1m,2m", "0", "-1"}) {
-    ResetRunControl();
+    ResetRunControl(run);
     EXPECT_EQ(Run(1, range, "", true), kErrorReported) << range;
     EXPECT_EQ(run.control.fatalError, 1) << range;
   }
@@ -506,7 +506,7 @@ TEST_F(TransientRunTest, TemperaturesBeyondTenThousandDegreesAreIllegal) {
   AddVoltageSource(1, 0, 1.0);
   AddResistor(1, 0, 1000.0);
   for (const auto& [field, ok] : {std::pair{"10000", true}, {"-10000", true}, {"10000.5", false}, {"-1e5", false}}) {
-    ResetRunControl();
+    ResetRunControl(run);
     inputs.limits[kTransientTemperature] = field;
     EXPECT_EQ(Run(1, "1m", "", true), ok ? kOk : kErrorReported) << field;
     EXPECT_EQ(run.control.fatalError, ok ? 0 : 1) << field;

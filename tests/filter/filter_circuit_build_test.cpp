@@ -35,6 +35,7 @@
 #include "engine/analysis_limits.h"
 #include "editors/drawing/wire_rewiring.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "filter/filter_data.h"
 #include "filter/filter_design.h"
 #include "filter/generate/filter_circuit_texts.h"
@@ -151,7 +152,7 @@ class FilterCircuitBuildTest : public ::testing::Test {
     ResetProgramState();
     ResetMessageRoutes();
     ProgramMessageRoutes().sink = &sink_;
-    InitDeviceLists();
+    InitDeviceLists(ThreadRun().deviceLists);
     SetProgramDataDirectory(QNTR_DATA_DIR);
     LoadDefaultShapes();
     ASSERT_EQ(LoadComponentLibraries(), 0);

@@ -120,7 +120,7 @@ TEST(DeviceKindTableTest, NoiseInputSourcesGiveTheirTerminals) {
 // The passes walk the kinds in the engine's fixed orders; the element order of the matrix (and
 // so every number a run gives) follows the set-up and load orders.
 TEST(DeviceKindTableTest, PassesWalkTheKindsInTheirFixedOrders) {
-  InitDeviceLists();
+  InitDeviceLists(ThreadRun().deviceLists);
   InstallModelDeviceKinds();
   using Lists = std::vector<int>;
   auto order = [](DeviceKindPass pass) {

@@ -59,7 +59,7 @@ double PhaseDifference(double a, double b) {
 class AcSchematicTest : public SchematicCircuitTest {
  protected:
   void TearDown() override {
-    SetRunningAnalysis(-1, -1.0);
+    SetRunningAnalysis(run_, -1, -1.0);
     SchematicCircuitTest::TearDown();
   }
   // The AC analysis of the built circuit (after the operating point that readies the engine).
@@ -69,7 +69,7 @@ class AcSchematicTest : public SchematicCircuitTest {
       if (const int op = OperatingPoint(); op != kOk) return op;
       prepared_ = true;
     }
-    SetRunningAnalysis(kKindAc, kKindAc);
+    SetRunningAnalysis(run_, kKindAc, kKindAc);
     inputs_.options = method | kLimitsOperatingPoint;
     inputs_.limits[kAcFrequencyRange] = range;
     inputs_.limits[kAcPoints] = points;
@@ -226,7 +226,7 @@ TEST_F(AcSchematicTest, EscStopsTheRunAfterThePointItCameAt) {
 class AcTextTest : public TextCircuitTest {
  protected:
   void TearDown() override {
-    SetRunningAnalysis(-1, -1.0);
+    SetRunningAnalysis(run_, -1, -1.0);
     TextCircuitTest::TearDown();
   }
   int RunList(const std::vector<double>& frequencies) {

@@ -196,7 +196,7 @@ TEST_F(InterfaceRunTest, ADcSweepSettlesTheDigitalPartAtEveryPoint) {
       }
     }
   }
-  SetRunningAnalysis(-1, -1.0);
+  SetRunningAnalysis(TextRun(), -1, -1.0);
 }
 
 // An AC analysis settles the digital part at its operating point (the buffer's output is high,
@@ -220,7 +220,7 @@ TEST_F(InterfaceRunTest, AnAcAnalysisSettlesTheDigitalPartAndTheDacFollowsItsRef
     EXPECT_NEAR(values[out], 0.5, 1e-9);
     EXPECT_NEAR(values[out + 1], 0.0, 1e-9);
   }
-  SetRunningAnalysis(-1, -1.0);
+  SetRunningAnalysis(TextRun(), -1, -1.0);
 }
 
 // A run without an operating point starts from 0 V: the input's 3 V jump across the threshold at
@@ -312,7 +312,7 @@ TEST_F(InterfaceRunTest, ADigitalInitialStateHoldsAnUndrivenNodeAtTheOperatingPo
     inputs_.limits[kAcFrequencyRange] = "1000,1e6";
     ASSERT_EQ(driver_->RunSetUpAnalysis(inputs_, results_), 0) << LastMessageText();
     EXPECT_NEAR(NodeVoltage("Y"), c.volts, 1e-6);
-    SetRunningAnalysis(-1, -1.0);
+    SetRunningAnalysis(TextRun(), -1, -1.0);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/gmin_stepping.h"
 #include "engine/run_control.h"
 #include "engine/run_inputs.h"
+#include "engine/run_status.h"
 #include "engine/simulation_options.h"
 #include "engine/transient_run.h"
 #include "models/device_kind_table.h"
@@ -33,8 +34,8 @@ class AnalysisRunDriverTest : public SchematicCircuitTest {
     inputs_.limits[kTransientTimeRange] = "1m";
   }
   void TearDown() override {
-    ClearAllDeviceLists();
-    SetRunningAnalysis(-1, -1.0);
+    ClearAllDeviceLists(run_.deviceLists);
+    SetRunningAnalysis(run_, -1, -1.0);
     SchematicCircuitTest::TearDown();
   }
 };
@@ -45,7 +46,7 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesAndTheEndUndoesItAll) {
   EXPECT_TRUE(sink_.Messages().empty());
   EXPECT_EQ(status_.StatusPrompts().front(), "Wait");
   EXPECT_TRUE(driver.windowsHidden);
-  EXPECT_EQ(RunningAnalysisKind(), 0);
+  EXPECT_EQ(RunningAnalysisKind(driver.Context()), 0);
   EXPECT_EQ(ExprValues().analysis, 0.0);
   EXPECT_EQ(driver.runTimeSeconds, 0.0);
   EXPECT_GE(driver.setupSeconds, 0.0);
@@ -62,10 +63,10 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesAndTheEndUndoesItAll) {
   EXPECT_FALSE(EngineRunInProgress());
 
   driver.EndAnalysis(false);
-  EXPECT_EQ(RunningAnalysisKind(), -1);
+  EXPECT_EQ(RunningAnalysisKind(driver.Context()), -1);
   EXPECT_EQ(ExprValues().analysis, -1.0);
   EXPECT_EQ(driver.Engine(), nullptr);
-  EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 0);
+  EXPECT_EQ(driver.Context().deviceLists[kResistorList].items.count, 0);
   EXPECT_EQ(driver.RunSetUpAnalysis(inputs_, results_), kErrorReported);
 }
 
@@ -116,6 +117,39 @@ TEST_F(AnalysisRunDriverTest, TheCpuTimeLimitCountsFromTheStartOfTheRun) {
   driver.EndAnalysis(true);
 }
 
+// The analysis keeps the status of the thread it started on for its build and its runs, even
+// while the thread binds another one; a run whose inputs name a status shows on that one.
+TEST_F(AnalysisRunDriverTest, TheAnalysisKeepsTheStatusOfTheThreadItStartedOn) {
+  status_.SetClock(500000.0);
+  AnalysisRunDriver driver(circuit_);
+  driver.RunAnalysis(kKindTransient, false);
+  EXPECT_EQ(status_.StatusPrompts().front(), "Wait");
+  EXPECT_EQ(&driver.Context().Status(), &status_);
+  RecordingRunStatus later;
+  later.SetClock(7.0);
+  {
+    const RunStatusScope bound(later);
+    EXPECT_EQ(&driver.Context().Status(), &status_);
+    ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
+    EXPECT_EQ(driver.Context().control.startTime, 500000.0);
+  }
+  EXPECT_GT(status_.ModeTextShown(), 0);
+  EXPECT_GT(status_.KeyReads(), 0);
+  EXPECT_EQ(later.ModeTextShown(), 0);
+  EXPECT_EQ(later.KeyReads(), 0);
+  EXPECT_TRUE(later.StatusPrompts().empty());
+
+  RecordingRunStatus named;
+  named.SetClock(42.0);
+  inputs_.status = &named;
+  ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
+  inputs_.status = nullptr;
+  EXPECT_EQ(driver.Context().control.startTime, 42.0);
+  EXPECT_GT(named.KeyReads(), 0);
+  EXPECT_EQ(&driver.Context().Status(), &status_);
+  driver.EndAnalysis(true);
+}
+
 TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisToTheirValueAndPutNoWindowsAside) {
   for (const double value : {kAnalysisDynamicDc, kAnalysisTransferFunction, kAnalysisSensitivity}) {
     AnalysisRunDriver driver(circuit_);
@@ -123,7 +157,7 @@ TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisToTheirValueAndPutNoWindowsA
     driver.quietAnalysisValue = value;
     driver.RunAnalysis(kKindTransient, false);
     EXPECT_EQ(ExprValues().analysis, value);
-    EXPECT_EQ(RunningAnalysisKind(), 0);
+    EXPECT_EQ(RunningAnalysisKind(driver.Context()), 0);
     EXPECT_FALSE(driver.windowsHidden);
     // The quiet run computes the operating point only.
     ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
@@ -138,8 +172,8 @@ TEST_F(AnalysisRunDriverTest, ABuildOnlyRequestStopsAfterTheBuild) {
   CircuitBuild(circuit_).analysisDialogActive = &build_only;
   AnalysisRunDriver driver(circuit_);
   EXPECT_EQ(driver.StartAnalysis(kKindTransient), 0);
-  EXPECT_EQ(RunningAnalysisKind(), 0);
-  EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 1);
+  EXPECT_EQ(RunningAnalysisKind(driver.Context()), 0);
+  EXPECT_EQ(driver.Context().deviceLists[kResistorList].items.count, 1);
   driver.EndAnalysis(true);
   CircuitBuild(circuit_).analysisDialogActive = nullptr;
 }
@@ -153,7 +187,7 @@ TEST_F(AnalysisRunDriverTest, AFailedBuildNamesItsPartAndEndsTheAnalysis) {
   EXPECT_NE(driver.buildError, 0);
   EXPECT_FALSE(driver.windowsHidden);
   EXPECT_EQ(driver.errorPlace.part, &bad);
-  EXPECT_EQ(RunningAnalysisKind(), -1);
+  EXPECT_EQ(RunningAnalysisKind(driver.Context()), -1);
   EXPECT_EQ(ExprValues().analysis, -1.0);
   EXPECT_EQ(driver.Engine(), nullptr);
   // The build's own message only.

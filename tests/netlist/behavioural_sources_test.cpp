@@ -27,7 +27,7 @@ using BehaviouralPhasor = std::complex<double>;
 class BehaviouralSourcesTest : public TextCircuitTest {
  protected:
   void TearDown() override {
-    SetRunningAnalysis(-1, -1.0);
+    SetRunningAnalysis(run_, -1, -1.0);
     TextCircuitTest::TearDown();
   }
   int RunAcList(const std::vector<double>& frequencies) {

@@ -137,7 +137,7 @@ double PeriodAfterStartUp(const std::vector<double>& crossings) {
 class BsimCircuitTest : public TextCircuitTest {
  protected:
   void TearDown() override {
-    SetRunningAnalysis(-1, -1.0);
+    SetRunningAnalysis(run_, -1, -1.0);
     TextCircuitTest::TearDown();
   }
   // An AC run of the built circuit at the frequencies given, into `results`.

@@ -144,13 +144,13 @@ TEST_F(MonteCarloApplyTest, NominalValuesComeBackAndAnEscapedRunIsNotCounted) {
   ASSERT_EQ(Run(), kOk);
   ASSERT_EQ(Run(), kOk);
   ASSERT_NE(r->values[kResistanceRow], 50);
-  FinishMonteCarloRun(build_, false);
+  FinishMonteCarloRun(build_, run_, false);
   EXPECT_EQ(build_.monteCarlo.runIndex, 2);
   EXPECT_EQ(r->values[kResistanceRow], 50);
   EXPECT_EQ(copy->values[kResistanceRow], 50);
 
   ASSERT_EQ(Run(), kOk);
-  FinishMonteCarloRun(build_, true);
+  FinishMonteCarloRun(build_, run_, true);
   EXPECT_EQ(build_.monteCarlo.runIndex, 2);
   EXPECT_EQ(r->values[kResistanceRow], 50);
 }
@@ -201,7 +201,7 @@ TEST_F(MonteCarloApplyTest, AStructuralChangeRebuildsWithTheRunsValuesKept) {
   ModelFor(0);
   SimModel* dc_model = ModelFor(2);
   EXPECT_EQ(dc_model->values[kResistanceRow], 9);
-  FinishMonteCarloRun(build_, false);
+  FinishMonteCarloRun(build_, run_, false);
   FreeAllModelObjects();
   EXPECT_EQ(ModelFor(2)->values[kResistanceRow], 10);
 }
@@ -242,9 +242,9 @@ TEST_F(MonteCarloApplyTest, ATolerancedDefineGetsADrawnValueInTheRebuild) {
 
   // At the end the netlist is built once more from the defines as written.
   int final_builds = 0;
-  FinishMonteCarloRun(build_, false, [&] { return ++final_builds, kOk; });
+  FinishMonteCarloRun(build_, run_, false, [&] { return ++final_builds, kOk; });
   EXPECT_EQ(final_builds, 1);
-  FinishMonteCarloRun(build_, false, [&] { return ++final_builds, kOk; });
+  FinishMonteCarloRun(build_, run_, false, [&] { return ++final_builds, kOk; });
   EXPECT_EQ(final_builds, 1);
 }
 

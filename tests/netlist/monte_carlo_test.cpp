@@ -20,11 +20,11 @@ class MonteCarloTest : public ModelStatementTest {
  protected:
   void SetUp() override {
     ModelStatementTest::SetUp();
-    ResetRunControl();
+    ResetRunControl(run_);
     run_.options.SD = 2.58;
   }
   void TearDown() override {
-    ResetRunControl();
+    ResetRunControl(run_);
     ModelStatementTest::TearDown();
   }
 

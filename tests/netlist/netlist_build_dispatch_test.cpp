@@ -9,6 +9,7 @@
 #include "circuit/attribute_names.h"
 #include "core/error_codes.h"
 #include "circuit/node_numbering.h"
+#include "engine/run_status.h"
 #include "netlist/part_builders.h"
 #include "tests/netlist/netlist_build_fixture.h"
 #include "engine/run_context.h"
@@ -57,7 +58,7 @@ TEST_F(BuilderDispatchTest, EachKindCallsItsBuilderWithItsPinsInTheBuildersOrder
     SCOPED_TRACE(c.kind);
     circuit_.items.FreeAll();
     SchematicItem& part = PlaceIsolated(c.code, c.pins);
-    ASSERT_EQ(UpdateNodeNumbers(circuit_, true, false), 0);
+    ASSERT_EQ(UpdateNodeNumbers(circuit_, true, false, ProgramRunStatus()), 0);
     const BuilderDispatchRow* row = FindBuilderDispatchRow(c.code);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->builder, c.builder);

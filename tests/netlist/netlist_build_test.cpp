@@ -97,7 +97,7 @@ TEST_F(NetlistBuildStagesTest, BuildReadsTheOptionTextsWithoutWritingThem) {
   const ExprEngineValues built_values = run_.expr.values;
   LoadSimulationOptions(true);
   for (const SimulationOptionRow& row : SimulationOptionTable) {
-    EXPECT_EQ(SimulationOptionValue(row, built_options, built_values), SimulationOptionValue(row)) << row.name;
+    EXPECT_EQ(SimulationOptionValue(row, built_options, built_values), SimulationOptionValue(row, run_.options, run_.expr.values)) << row.name;
   }
   EXPECT_NE(SimulationOptionTexts, texts_before);
 }

@@ -53,7 +53,7 @@ TEST_F(NoiseNodesTest, OutputTextGivesTheNodePair) {
 TEST_F(NoiseNodesTest, UnknownOutputNodeStopsTheRun) {
   for (const char* text : {"NOWHERE", "OUT,NOWHERE", "", ",OUT"}) {
     SCOPED_TRACE(text);
-    ResetRunControl();
+    ResetRunControl(TextRun());
     int first = -1, second = -1;
     EXPECT_EQ(ParseNoiseOutputNodes(TextRun(), circuit_, text, first, second), kErrorReported);
     EXPECT_EQ(TextRun().control.fatalError, 1);
@@ -78,7 +78,7 @@ TEST_F(NoiseNodesTest, InputTextNamesASource) {
 TEST_F(NoiseNodesTest, InputTextNamingAnythingElseStopsTheRun) {
   for (const char* text : {"R1", "X9", ""}) {
     SCOPED_TRACE(text);
-    ResetRunControl();
+    ResetRunControl(TextRun());
     NoiseInputSource source;
     EXPECT_EQ(FindNoiseInputSource(TextRun(), circuit_, text, source), kErrorReported);
     EXPECT_EQ(TextRun().control.fatalError, 1);

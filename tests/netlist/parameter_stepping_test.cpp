@@ -169,7 +169,7 @@ class SteppedAnalysisTest : public SchematicCircuitTest {
     AnalysisSetupsTarget settings(data.Setups());
     CircuitBuild(circuit_).analysisSettings = &settings;
     results.ClearRecord();
-    ResetRunControl();
+    ResetRunControl(run_);
     run_.expr.values.temp = 27.0;
     circuit_.textArea = text;
     AnalysisRunDriver driver(circuit_);

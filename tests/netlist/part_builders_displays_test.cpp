@@ -27,9 +27,9 @@ TEST_F(PartBuildersDisplaysTest, DisplaysKeepTheirPartsAndNodes) {
   const SchematicItem& led = Part(kDigitalLedCode, "LED1", {20});
   const SchematicItem& display = Part(kSevenSegmentCode, "DISP1", {11, 12, 13, 14, 15, 16, 20});
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const DigitalLed* led_record = FindDigitalLed(&led);
+  const DigitalLed* led_record = FindDigitalLed(run_, &led);
   ASSERT_NE(led_record, nullptr);
-  const SevenSegmentDisplay* display_record = FindSevenSegmentDisplay(&display);
+  const SevenSegmentDisplay* display_record = FindSevenSegmentDisplay(run_, &display);
   ASSERT_NE(display_record, nullptr);
   // The LED and segment G share a digital node; the segments have seven nodes of their own.
   EXPECT_GT(led_record->node, 0);
@@ -42,13 +42,13 @@ TEST_F(PartBuildersDisplaysTest, DisplaysKeepTheirPartsAndNodes) {
   }
   EXPECT_EQ(CircuitBuild(circuit_).digitalNodeCount, 7);
   // Parts without a display record find none.
-  EXPECT_EQ(FindDigitalLed(&display), nullptr);
-  EXPECT_EQ(FindSevenSegmentDisplay(nullptr), nullptr);
+  EXPECT_EQ(FindDigitalLed(run_, &display), nullptr);
+  EXPECT_EQ(FindSevenSegmentDisplay(run_, nullptr), nullptr);
   // A run gives their nodes digital states, which the displays show: nothing drives them, so
   // every segment and the LED show the unknown level (X, 4).
   ASSERT_EQ(OperatingPoint(), kOk) << LastMessageText();
-  EXPECT_EQ(DigitalLedState(*led_record) & 7, 4);
-  for (const int state : SevenSegmentStates(*display_record)) EXPECT_EQ(state & 7, 4);
+  EXPECT_EQ(DigitalLedState(run_, *led_record) & 7, 4);
+  for (const int state : SevenSegmentStates(run_, *display_record)) EXPECT_EQ(state & 7, 4);
 }
 
 // A DIGITAL STATE drives its VALUE and a DIGITAL SWITCH its position from the start of the run;
@@ -75,9 +75,9 @@ TEST_F(PartBuildersDisplaysTest, StatesAndSwitchesDriveTheLedsOnTheirNodes) {
     const SchematicItem& led = Part(kDigitalLedCode, "LED1", {20});
     ASSERT_EQ(Build(), kOk) << LastMessageText();
     ASSERT_EQ(OperatingPoint(), kOk) << LastMessageText();
-    const DigitalLed* record = FindDigitalLed(&led);
+    const DigitalLed* record = FindDigitalLed(run_, &led);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(DigitalLedState(*record) & 7, c.level);
+    EXPECT_EQ(DigitalLedState(run_, *record) & 7, c.level);
   }
   SetProgramDataDirectory("");
 }

@@ -32,11 +32,11 @@ class RunTemperaturesTest : public ModelStatementTest {
  protected:
   void SetUp() override {
     ModelStatementTest::SetUp();
-    ClearAllDeviceLists();
-    InitDeviceLists();
+    ClearAllDeviceLists(run_.deviceLists);
+    InitDeviceLists(run_.deviceLists);
   }
   void TearDown() override {
-    ClearAllDeviceLists();
+    ClearAllDeviceLists(run_.deviceLists);
     ModelStatementTest::TearDown();
   }
 
@@ -87,7 +87,7 @@ TEST_F(RunTemperaturesTest, ResistorFactorsFollowTheCoefficients) {
       {".MODEL RT4 RES (TC1=0.002 T_MEASURED=50)", nan, nan, 27.0, 1.0 - 0.046},
   };
   for (const Case& c : cases) {
-    ClearAllDeviceLists();
+    ClearAllDeviceLists(run_.deviceLists);
     Resistor& r = AddResistor(c.model != nullptr ? &Model(c.model) : nullptr);
     r.tc1Given = std::isnan(c.tc1) ? 0 : 1;
     r.tc1 = r.tc1Given != 0 ? c.tc1 : 0.0;
@@ -141,7 +141,7 @@ TEST_F(RunTemperaturesTest, DeviceTemperatureRules) {
       {{".MODEL BASE RES (TC2=0)", ".MODEL A AKO:BASE RES (TC1=1 T_REL_LOCAL=5)"}, 27.0},
   };
   for (const Case& c : cases) {
-    ClearAllDeviceLists();
+    ClearAllDeviceLists(run_.deviceLists);
     FreeAllModelObjects();
     defs_.modelStatements.clear();
     for (const char* text : c.statements) ASSERT_EQ(Parse(text), kOk) << text;
@@ -218,7 +218,7 @@ TEST_F(RunTemperaturesTest, BadOpampAndCoreModelsAreRefused) {
       {".MODEL CR CORE (K=-1)", kCoreModelValuesMessage, "CR"},
   };
   for (const Case& c : cases) {
-    ClearAllDeviceLists();
+    ClearAllDeviceLists(run_.deviceLists);
     FreeAllModelObjects();
     defs_.modelStatements.clear();
     ClearLastError();

@@ -33,12 +33,12 @@ class SchematicCircuitTest : public NetlistBuildTest {
     NetlistBuildTest::SetUp();
     DcPathToGroundCheck = true;
     InitDeviceLists(run_.deviceLists);
-    ResetRunControl();
+    ResetRunControl(run_);
   }
   void TearDown() override {
     ClearAllDeviceLists(run_.deviceLists);
     for (ItemList<SimModel>& list : build_.modelObjects) list.FreeAll();
-    ResetRunControl();
+    ResetRunControl(run_);
     NetlistBuildTest::TearDown();
   }
 

@@ -99,7 +99,7 @@ class SpiceWriterRoundTripTest : public SchematicCircuitTest {
 
   int Build(const std::string& text) {
     if (driver_ != nullptr) driver_->EndAnalysis(true);
-    ClearAllDeviceLists();
+    ClearAllDeviceLists(run_.deviceLists);
     circuit_.items.FreeAll();
     circuit_.textArea = text;
     driver_ = std::make_unique<AnalysisRunDriver>(circuit_);

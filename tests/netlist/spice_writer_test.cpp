@@ -218,7 +218,7 @@ TEST_F(SpiceWriterTest, OpampsShareOneMacroPerModelAndSolveAsTheSchematic) {
   ASSERT_EQ(OperatingPoint(), kOk);
   const double out = V(6);
   const int outNode = Node(6);
-  ClearAllDeviceLists();
+  ClearAllDeviceLists(run_.deviceLists);
 
   SpiceExportSettings.dialect = kSpiceDialect3;
   AnalysisSetups setups;

@@ -89,7 +89,7 @@ class AnalysisDataTest : public SchematicCircuitTest {
   // One transient analysis from its start to its end; the run's result.
   int Run() {
     results.ClearRecord();
-    ResetRunControl();  // each analysis starts without the error flags of the one before
+    ResetRunControl(run_);  // each analysis starts without the error flags of the one before
     AnalysisRunDriver driver(circuit_);
     if (const int start = driver.StartAnalysis(kKindTransient); start != kOk) return start;
     data.nodeNames = {{"N1", Node(1)}, {"N2", Node(2)}};
@@ -340,7 +340,7 @@ TEST_F(AnalysisDataTest, BadRowsStopTheAnalysisWithTheirMessage) {
 // A run that a bad row stopped does not stop the next run of the same analysis: with the row
 // mended it runs to its end.
 TEST_F(AnalysisDataTest, ARunAfterOneThatFailedOnARowRunsToItsEnd) {
-  ResetRunControl();
+  ResetRunControl(run_);
   AnalysisRunDriver driver(circuit_);
   ASSERT_EQ(driver.StartAnalysis(kKindTransient), kOk);
   data.nodeNames = {{"N1", Node(1)}, {"N2", Node(2)}};
@@ -432,7 +432,7 @@ TEST_F(AnalysisDataTest, ATextCircuitsStatementsSetItsGraphsWhichStoreTheEngineV
   AnalysisSetupsTarget settings(data.Setups());
   CircuitBuild(circuit_).analysisSettings = &settings;
   results.ClearRecord();
-  ResetRunControl();
+  ResetRunControl(run_);
   AnalysisRunDriver driver(circuit_);
   ASSERT_EQ(driver.StartAnalysis(kKindTransient), kOk) << testing::PrintToString(MessageTexts());
   EXPECT_EQ(data.Setups().kinds[kKindTransient].limits[kTransientTimeRange], "3M");
@@ -478,7 +478,7 @@ class AnalysisDataAcTest : public AnalysisDataTest {
     data.Setups() = AnalysisSetups{};
     CircuitBuild(circuit_).analysisSettings = &settings_;
     results.ClearRecord();
-    ResetRunControl();
+    ResetRunControl(run_);
     driver_ = std::make_unique<AnalysisRunDriver>(circuit_);
     ASSERT_EQ(driver_->StartAnalysis(kKindAc), kOk) << testing::PrintToString(MessageTexts());
     for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit_))) {
@@ -624,7 +624,7 @@ class SemiconductorQuantitiesTest : public AnalysisDataTest {
     AnalysisSetupsTarget settings(data.Setups());
     CircuitBuild(circuit_).analysisSettings = &settings;
     results.ClearRecord();
-    ResetRunControl();
+    ResetRunControl(run_);
     AnalysisRunDriver driver(circuit_);
     EXPECT_EQ(driver.StartAnalysis(kKindTransient), kOk) << testing::PrintToString(MessageTexts());
     NameSolution(data, circuit_, driver.Context());

@@ -15,6 +15,7 @@
 #include "core/recording_message_sink.h"
 #include "core/scoped_override.h"
 #include "engine/analysis_limits.h"
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "tests/core/allocation_limit.h"
 
@@ -25,18 +26,23 @@ MemoryStatus LowPhysical() { return {kStoreMinimumPhysical - 1, std::numeric_lim
 MemoryStatus JustEnough() { return {kStoreMinimumPhysical, kStoreMinimumPageFile}; }
 MemoryStatus LowPageFile() { return {std::numeric_limits<uint64_t>::max(), kStoreMinimumPageFile - 1}; }
 
+// A store's out-of-memory report as an error of the run (what an analysis's data do).
+WaveformStore::OutOfMemoryReport ReportIn(RunContext& run) {
+  return [&run] { ReportOutOfMemoryInRun(run); };
+}
+
 // A store of one graph with its own X and Y rows (rows 1 and 2), reset and with one run begun.
 class WaveformStoreTest : public testing::Test {
  protected:
   void SetUp() override {
     ResetProgramState();
-    ResetRunControl();
+    ResetRunControl(run);
     const StoreGraphSpec graph;
     ASSERT_EQ(store.PrepareDataStore({&graph, 1}, 1), kOk);
     store.ResetDataStore();
     ASSERT_EQ(store.BeginRun({}), kOk);
   }
-  void TearDown() override { ResetRunControl(); }
+  void TearDown() override { ResetRunControl(run); }
 
   // Adds points 0 .. count-1 of graph 0 with Y = f(index).
   void AddPoints(int count, double scale) {
@@ -48,7 +54,8 @@ class WaveformStoreTest : public testing::Test {
     }
   }
 
-  WaveformStore store;
+  RunContext run;
+  WaveformStore store{ReportIn(run)};
 };
 
 TEST_F(WaveformStoreTest, PointsLandInBlocksOf1024AndReadBackAcrossBoundaries) {
@@ -160,7 +167,8 @@ TEST(WaveformStoreMemory, TheThresholdsDecideWhereANewBlockGoes) {
   };
   const Case cases[] = {{&Plenty, false}, {&JustEnough, false}, {&LowPhysical, true}, {&LowPageFile, true}};
   for (const Case& c : cases) {
-    WaveformStore store;
+    RunContext run;
+    WaveformStore store(ReportIn(run));
     store.SetMemoryStatusReader(c.status);
     const StoreGraphSpec graph;
     ASSERT_EQ(store.PrepareDataStore({&graph, 1}, 1), kOk);
@@ -170,7 +178,8 @@ TEST(WaveformStoreMemory, TheThresholdsDecideWhereANewBlockGoes) {
 }
 
 TEST(WaveformStoreMemory, ABlockThatCannotBeAllocatedSpills) {
-  WaveformStore store;
+  RunContext run;
+  WaveformStore store(ReportIn(run));
   const StoreGraphSpec graph;
   ASSERT_EQ(store.PrepareDataStore({&graph, 1}, 1), kOk);
   {
@@ -185,10 +194,11 @@ TEST(WaveformStoreMemory, ABlockThatCannotBeAllocatedSpills) {
 }
 
 TEST(WaveformStoreMemory, OutOfMemoryIsReportedAndTheStoreStopsTakingPoints) {
-  ResetRunControl();
+  RunContext run;
+  ResetRunControl(run);
   RecordingMessageSink sink;
   ScopedOverride installed(ProgramMessageRoutes().sink, static_cast<MessageSink*>(&sink));
-  WaveformStore store;
+  WaveformStore store(ReportIn(run));
   const StoreGraphSpec graph;
   {
     ScopedAllocationLimit limit(0);
@@ -197,7 +207,7 @@ TEST(WaveformStoreMemory, OutOfMemoryIsReportedAndTheStoreStopsTakingPoints) {
   ASSERT_FALSE(sink.Messages().empty());
   EXPECT_NE(sink.Messages().back().text.find("Insufficient memory."), std::string::npos);
 
-  ResetRunControl();
+  ResetRunControl(run);
   ASSERT_EQ(store.PrepareDataStore({&graph, 1}, 1), kOk);
   store.ResetDataStore();
   ASSERT_EQ(store.BeginRun({}), kOk);
@@ -209,7 +219,7 @@ TEST(WaveformStoreMemory, OutOfMemoryIsReportedAndTheStoreStopsTakingPoints) {
   EXPECT_TRUE(store.Failed());
   EXPECT_EQ(store.AddRunPoint(0), 0) << "points stop being counted";
   EXPECT_EQ(store.GetValue(1, 1024), 0.0);
-  ResetRunControl();
+  ResetRunControl(run);
 }
 
 // Sets an environment variable for the life of the object.
@@ -235,11 +245,12 @@ class ScopedEnvironment {
 };
 
 TEST(WaveformStoreMemory, ASpillFileThatCannotBeMadeIsShownAndFailsTheStore) {
-  ResetRunControl();
+  RunContext run;
+  ResetRunControl(run);
   RecordingMessageSink sink;
   ScopedOverride installed(ProgramMessageRoutes().sink, static_cast<MessageSink*>(&sink));
   ScopedEnvironment tmp("TMP", "/nonexistent-folder-of-the-store-test");
-  WaveformStore store;
+  WaveformStore store(ReportIn(run));
   store.SetMemoryStatusReader(&LowPhysical);
   const StoreGraphSpec graph;
   ASSERT_EQ(store.PrepareDataStore({&graph, 1}, 1), kOk);
@@ -253,7 +264,7 @@ TEST(WaveformStoreMemory, ASpillFileThatCannotBeMadeIsShownAndFailsTheStore) {
   EXPECT_TRUE(store.Failed());
   EXPECT_EQ(store.AddRunPoint(0), 0);
   EXPECT_EQ(store.GetValue(1, 1024), 0.0);
-  ResetRunControl();
+  ResetRunControl(run);
 }
 
 TEST(WaveformStoreRows, OnlyTheIndependentVariableSharesRowZero) {
@@ -264,7 +275,8 @@ TEST(WaveformStoreRows, OnlyTheIndependentVariableSharesRowZero) {
   EXPECT_FALSE(UsesIndependentRow(kKindAc, "F", true, false));
   EXPECT_FALSE(UsesIndependentRow(kKindDc, "DCINPUT1", true, false));
 
-  WaveformStore store;
+  RunContext run;
+  WaveformStore store(ReportIn(run));
   const std::vector<StoreGraphSpec> graphs = {{true, false, false}, {false, false, true}};
   ASSERT_EQ(store.PrepareDataStore(graphs, 1), kOk);
   EXPECT_EQ(store.Graphs()[0].rows[kStoreRowX], 0);

@@ -64,7 +64,7 @@ class RcStepTest : public SchematicCircuitTest {
   int Run(AnalysisRunResults& results) { return RunKind(kKindTransient, results); }
   // One analysis of a kind from its start to its end, N1 and N2 named; the run's result.
   int RunKind(int kind, AnalysisRunResults& results) {
-    ResetRunControl();
+    ResetRunControl(run_);
     AnalysisRunDriver driver(circuit_);
     if (const int start = driver.StartAnalysis(kind); start != kOk) return start;
     data.nodeNames = {{"N1", Node(1)}, {"N2", Node(2)}};

@@ -189,6 +189,8 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
     digital_colors[level] = SwapIfBackgroundColor(background, data.digitalStateColors[level]);
   }
   const bool running = OpenAnalysisKind() != -1;
+  // The displays show the states of the analysis open, as the value labels show its values.
+  const RunContext* displays_run = OpenAnalysisRun();
   // The current arrows of the shapes follow the analysis values the view shows.
   const ValueLabelArrows arrows(view);
   DrawContext& context = *params.context;
@@ -217,7 +219,7 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
     } else if (item->component != nullptr && item->component->autoMacro) {
       DrawAutoMacroHandles(p, *item);
     } else {
-      PinPainter painter{&context, &view, item, &digital_colors, &arrows};
+      PinPainter painter{&context, &view, item, &digital_colors, &arrows, displays_run};
       DrawComponentShape(painter, *item);
     }
     if ((item->style & kStyleShowPinText) != 0 && item->component != nullptr) {

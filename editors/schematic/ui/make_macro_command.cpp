@@ -17,6 +17,7 @@
 #include "editors/components/make_macro.h"
 #include "editors/schematic/ui/make_macro_dialogs.h"
 #include "editors/schematic/ui/schematic_window.h"
+#include "engine/run_status.h"
 #include "framework/ui/circuit_text_area.h"
 #include "platform/ui/command_state.h"
 #include "plots/open_analysis.h"
@@ -70,7 +71,7 @@ void MakeMacroCommand(CCirDraw& view) {
   }
 
   // The circuit's nodes as they are now, wires with them; the undo copy holds it.
-  UpdateNodeNumbers(view.circuit, true, false);
+  UpdateNodeNumbers(view.circuit, true, false, ProgramRunStatus());
   PropagateWireNodes(view.circuit);
   view.KeepForUndo(EditUndo::kView);
   auto macro = std::make_unique<CircuitDocument>();

@@ -107,7 +107,7 @@ void CCirDraw::ResetEditState(bool clear_marks) {
 }
 
 void CCirDraw::FinishEdit() {
-  if (OpenAnalysisKind() == -1) UpdateNodeNumbers(circuit, false, false);
+  if (OpenAnalysisKind() == -1) UpdateNodeNumbers(circuit, false, false, ProgramRunStatus());
   for (int page = 0; page < PageCount(); ++page) UpdatePageExtent(page);
   UpdateAllScrollBars();
   InvalidateAll();

@@ -12,6 +12,7 @@
 #include "core/show_message.h"
 #include "editors/schematic/ui/page_tabs.h"
 #include "editors/schematic/ui/schematic_window.h"
+#include "engine/run_status.h"
 #include "framework/ui/input_dialogs.h"
 #include "plots/open_analysis.h"
 
@@ -174,7 +175,7 @@ bool CCirDraw::DeletePages(int page) {
 void CCirDraw::RemovePageFixups() {
   Edit(kEditCircuit);
   circuit.nodes.connectivityChanged = true;
-  UpdateNodeNumbers(circuit, false, OpenAnalysisKind() != -1);
+  UpdateNodeNumbers(circuit, false, OpenAnalysisKind() != -1, ProgramRunStatus());
   for (int& shown : paneCurrentPage) shown = std::clamp(shown, 0, PageCount() - 1);
   for (int page = 0; page < PageCount(); ++page) UpdatePageExtent(page);
   UpdateAllScrollBars();

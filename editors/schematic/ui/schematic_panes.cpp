@@ -13,6 +13,7 @@
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/schematic/ui/page_tabs.h"
 #include "editors/schematic/ui/schematic_window.h"
+#include "engine/run_status.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"
@@ -588,7 +589,7 @@ void CCirDraw::PaintPanesInto(DrawContext& context, const QRect& region) {
 
 void CCirDraw::Redraw(int flags) {
   if ((flags & kRedrawFull) != 0 && OpenAnalysisKind() == -1 && netlistStale != 0) {
-    UpdateNodeNumbers(circuit, false, OpenAnalysisKind() != -1);
+    UpdateNodeNumbers(circuit, false, OpenAnalysisKind() != -1, ProgramRunStatus());
     netlistStale = 0;
   }
   if ((flags & (kRedrawPaint | kRedrawErase | kRedrawFull)) != 0) {

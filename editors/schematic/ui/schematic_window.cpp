@@ -42,6 +42,7 @@
 #include "editors/ui/context_prompts.h"
 #include "editors/ui/txt_edit.h"
 #include "editors/schematic/value_labels.h"
+#include "engine/run_status.h"
 #include "netlist/analysis_run_driver.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/auto_scroll_timer.h"
@@ -234,7 +235,9 @@ void CCirDraw::ToggleDisplayFlag(int command) {
   if (bit == 0) return;
   displayFlags ^= bit;
   circuit.nodes.displayFlags = displayFlags & (kShowNodeNumbers | kShowNodeVoltages);
-  if ((bit & (kDisplayNodeNumbers | kDisplayNodeVoltages)) != 0) UpdateNodeNumbers(circuit, false, OpenAnalysisKind() != -1);
+  if ((bit & (kDisplayNodeNumbers | kDisplayNodeVoltages)) != 0) {
+    UpdateNodeNumbers(circuit, false, OpenAnalysisKind() != -1, ProgramRunStatus());
+  }
   if (bit != kDisplayCrossHair) {
     bool drawing_shows = false;
     for (int pane = 0; pane < kPaneCount; ++pane) drawing_shows |= IsPaneVisible(pane) && pane != TextPane();

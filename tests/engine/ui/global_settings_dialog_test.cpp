@@ -92,7 +92,7 @@ TEST_F(GlobalSettingsDialogTest, OkStoresAnOptionAndTheSettingsFileKeepsIt) {
   ResetSimulationOptions();
   SetDefaultOptionTexts(kDefaultEveryText);
   ASSERT_EQ(LoadStartupSettings(), 0);
-  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 0.002);
+  EXPECT_DOUBLE_EQ(ThreadRun().options.RELTOL, 0.002);
   ResetSettingsDataFile();
 }
 
@@ -156,7 +156,7 @@ TEST_F(GlobalSettingsDialogTest, DuringAnAnalysisOnlyTheOptionsChangeableInARunA
 
 TEST_F(GlobalSettingsDialogTest, OkLoadsTheValuesIntoTheRunItWasOpenedFor) {
   RunContext run;
-  const double thread_reltol = CurrentRun().options.RELTOL;
+  const double thread_reltol = ThreadRun().options.RELTOL;
   SetModalDialogTestHook([](QDialog& dialog) {
     Field(dialog, kRelTol).setText("4m");
     Click(dialog, kMethodGearControl);
@@ -166,7 +166,7 @@ TEST_F(GlobalSettingsDialogTest, OkLoadsTheValuesIntoTheRunItWasOpenedFor) {
   EXPECT_EQ(dialog.DoModal(), kIdOk);
   EXPECT_DOUBLE_EQ(run.options.RELTOL, 0.004);
   EXPECT_EQ(run.methodInUse, kMethodGear);
-  EXPECT_DOUBLE_EQ(CurrentRun().options.RELTOL, thread_reltol);
+  EXPECT_DOUBLE_EQ(ThreadRun().options.RELTOL, thread_reltol);
 }
 
 }  // namespace

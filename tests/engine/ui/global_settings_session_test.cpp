@@ -57,8 +57,8 @@ TEST_F(GlobalSettingsSessionTest, DefaultShowsTheTableDefaultsNotTheSettingsOrTh
   SimulationOptionTexts[FindSimulationOption("GMIN")] = "5p";
   SimulationOptionTexts[FindSimulationOption("ITL1")] = "250";
   MethodSetting = kMethodGear;
-  LoadSimulationOptions(CurrentRun(), OptionRows::kAll);
-  CurrentRun().options.ITL1 = 7;
+  LoadSimulationOptions(ThreadRun(), OptionRows::kAll);
+  ThreadRun().options.ITL1 = 7;
 
   std::string before, after_reltol, after_gmin, after_itl1;
   bool trapezoid = false;
@@ -89,9 +89,9 @@ TEST_F(GlobalSettingsSessionTest, DefaultShowsTheTableDefaultsNotTheSettingsOrTh
   // OK made the defaults the settings and the run's values.
   EXPECT_EQ(SimulationOptionTexts[FindSimulationOption("RELTOL")], "1m");
   EXPECT_EQ(MethodSetting, kMethodTrapezoid);
-  EXPECT_DOUBLE_EQ(CurrentRun().options.RELTOL, 0.001);
-  EXPECT_DOUBLE_EQ(CurrentRun().expr.values.gmin, 1e-12);
-  EXPECT_EQ(CurrentRun().methodInUse, kMethodTrapezoid);
+  EXPECT_DOUBLE_EQ(ThreadRun().options.RELTOL, 0.001);
+  EXPECT_DOUBLE_EQ(ThreadRun().expr.values.gmin, 1e-12);
+  EXPECT_EQ(ThreadRun().methodInUse, kMethodTrapezoid);
 }
 
 }  // namespace
