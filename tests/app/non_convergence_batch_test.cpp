@@ -12,6 +12,7 @@
 #include "core/program_state.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
+#include "engine/run_context.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -48,7 +49,7 @@ class NonConvergenceBatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProgramState();
-    InitDeviceLists();
+    InitDeviceLists(ThreadRun().deviceLists);
   }
   void TearDown() override { ResetProgramState(); }
 

@@ -164,7 +164,7 @@ TEST_F(TransientRunTest, PointsThatNeverConvergeAreRetriedUntilTheStepIsTooSmall
   // clearing it, and a run that converges leaves it clear.
   EXPECT_EQ(state.timeLoopErrorReported, 1);
   run.options.ITL4 = 10;
-  ResetRunControl();
+  ResetRunControl(run);
   EXPECT_EQ(Run(2, "5m", "10u", true), kOk);
   EXPECT_EQ(state.timeLoopErrorReported, 0);
 }
