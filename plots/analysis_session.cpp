@@ -90,6 +90,7 @@ int AnalysisSession::Run(AnalysisRunResults& results, const AnalysisRunRequest& 
   StateVariablesFile state_file(driver_.Context(), StateVariablesFileName(data_.circuitPath));
   RunInputs inputs = RunInputsOf(data_.Setups(), kind_);
   inputs.stateVariables = &state_file;
+  if (request.status != nullptr) inputs.status = request.status;
   if (request.adjustInputs) request.adjustInputs(inputs);
   results.SetNumericOutput(numeric_output.get());
   results.SetSessionEvents(events_);

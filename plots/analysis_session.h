@@ -79,6 +79,9 @@ struct AnalysisRunRequest {
   // Changes the run's inputs after they were read from the settings (state variables an editor
   // changed, say).
   std::function<void(RunInputs&)> adjustInputs;
+  // The status the run shows its texts and progress on and polls its keys from (the plot
+  // window's, which pauses and stops the run); null: the one the analysis started with.
+  RunStatus* status = nullptr;
 };
 
 class AnalysisSession {

@@ -747,6 +747,8 @@ int CG2DDraw::RunAnalysisKind() {
     if (circuitView != nullptr) request.numericOutputPath = circuitView->MakeAnalysisFileName(analysisKind, "NO", false);
     request.title = numericOutputHeader;
     request.delimiter = numericOutputDelimiter;
+    // The run's keys (Esc, Pause, P) and progress go through this window.
+    request.status = &status;
     // State variables the State Variables editor changed (edited, cleared, read or written):
     // this transient run starts from them as they stand, whatever its State Variables option.
     const std::unique_ptr<StateVariablesSnapshot> edited_state =
