@@ -3,10 +3,14 @@
 // engine reset before each iteration.
 #pragma once
 
+#include "engine/current_run.h"
 #include "engine/device_list_table.h"
+#include "engine/engine_state.h"
+#include "engine/recording_run_results.h"
 #include "engine/recording_run_status.h"
 #include "engine/run_context.h"
 #include "engine/run_control.h"
+#include "engine/run_inputs.h"
 #include "engine/simulation_options.h"
 #include "models/capacitor.h"
 #include "models/device_kind_table.h"
@@ -36,6 +40,32 @@ inline bool ReadyBenchSettings() {
   InstallModelDeviceKinds();
   return true;
 }
+
+// An engine state in a quiet run of the benchmark's own (the iterations read no keys), current
+// on the thread while it lives: the base of the benchmarks' readied circuits.
+class QuietBenchEngine {
+ protected:
+  QuietBenchEngine() = default;
+  ~QuietBenchEngine() = default;
+
+ private:
+  const bool settingsReady_ = ReadyBenchSettings();
+
+ protected:
+  BenchRun run_;
+
+ public:
+  EngineState state{run_.context};
+
+ private:
+  RunInputs inputs_ = [] {
+    RunInputs inputs;
+    inputs.quiet = true;
+    return inputs;
+  }();
+  RecordingRunResults results_;
+  CurrentRunScope current_{run_.context, inputs_, results_};
+};
 
 template <class Record>
 Record& AddBenchDevice(DeviceLists& lists, DeviceListRow row) {

@@ -83,7 +83,7 @@ int BuildLadder(DeviceLists& lists) {
 
 // A readied circuit in a run of its own: the lists filled, the numerics initialised and one
 // operating point solved.
-class ReadyCircuit {
+class ReadyCircuit : public QuietBenchEngine {
  public:
   explicit ReadyCircuit(int (*build)(DeviceLists&)) {
     DeviceLists& lists = run_.context.deviceLists;
@@ -102,23 +102,7 @@ class ReadyCircuit {
   double Gmin() const { return run_.context.expr.values.gmin; }
   const DeviceLists& Lists() const { return run_.context.deviceLists; }
 
- private:
-  const bool settings_ready_ = ReadyBenchSettings();
-  BenchRun run_;
-
- public:
-  EngineState state{run_.context};
   bool ok = false;
-
- private:
-  // A quiet run: the iterations read no keys.
-  RunInputs inputs_ = [] {
-    RunInputs inputs;
-    inputs.quiet = true;
-    return inputs;
-  }();
-  RecordingRunResults results_;
-  CurrentRunScope current_{run_.context, inputs_, results_};
 };
 
 // The time per device of each pass, beside the time per pass.

@@ -104,7 +104,7 @@ int BuildChain(DeviceLists& lists) {
 }
 
 // A chain solved at 0 V in a run of its own, then set up as a DC sweep's point.
-class ReadyChain {
+class ReadyChain : public QuietBenchEngine {
  public:
   explicit ReadyChain(int (*build)(DeviceLists&)) {
     DeviceLists& lists = run_.context.deviceLists;
@@ -124,22 +124,7 @@ class ReadyChain {
   double Gmin() const { return run_.context.expr.values.gmin; }
   int Mosfets() const { return run_.context.deviceLists[kMosfetList].items.count; }
 
- private:
-  const bool settings_ready_ = ReadyBenchSettings();
-  BenchRun run_;
-
- public:
-  EngineState state{run_.context};
   bool ok = false;
-
- private:
-  RunInputs inputs_ = [] {
-    RunInputs inputs;
-    inputs.quiet = true;
-    return inputs;
-  }();
-  RecordingRunResults results_;
-  CurrentRunScope current_{run_.context, inputs_, results_};
 };
 
 // The time per MOSFET load: two loads of every MOSFET per benchmark iteration.
