@@ -105,18 +105,20 @@ int TextEditBuffer::NextLineStart(int offset) const {
 }
 
 int TextEditBuffer::WidestLine() const {
-  if (widestDirty_) {
-    int widest = 0;
-    for (int start = 0;;) {
-      const int end = LineEndOf(start);
-      widest = std::max(widest, end - start);
-      if (end >= length_) break;
-      start = end + 2;
-    }
-    widestLine_ = widest + 2;
-    widestDirty_ = false;
-  }
+  if (widestDirty_) UpdateWidestLine();
   return widestLine_;
+}
+
+void TextEditBuffer::UpdateWidestLine() const {
+  int widest = 0;
+  for (int start = 0;;) {
+    const int end = LineEndOf(start);
+    widest = std::max(widest, end - start);
+    if (end >= length_) break;
+    start = end + 2;
+  }
+  widestLine_ = widest + 2;
+  widestDirty_ = false;
 }
 
 // ---- Storage

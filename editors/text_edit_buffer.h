@@ -183,6 +183,8 @@ class TextEditBuffer {
   void SettleSelection();
   // The offset after the caret's line end (the text's end on the last line).
   int CaretLineEnd() const;
+  // Measures the widest line again after an edit changed the text.
+  void UpdateWidestLine() const;
 
   std::string buffer_;  // the text, then CR LF
   int length_ = 0;

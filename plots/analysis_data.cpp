@@ -298,9 +298,7 @@ int AnalysisData::StartPlotting(int analysis_kind, bool prepare_store) {
     }
   }
   // A graph that uses an FFT keeps every point.
-  for (const AnalysisGraph& graph : graphs_) {
-    if ((graph.compiledY.featureFlags & kExprFlagDsp) != 0) displayDivisor[k] = saveDivisor[k] = 1;
-  }
+  if (HasFftGraph()) displayDivisor[k] = saveDivisor[k] = 1;
   return kOk;
 }
 
@@ -475,6 +473,11 @@ bool AnalysisData::StepControlPoint(double& x, double& y) {
     return true;
   }
   return false;
+}
+
+bool AnalysisData::HasFftGraph() const {
+  return std::any_of(graphs_.begin(), graphs_.end(),
+                     [](const AnalysisGraph& graph) { return (graph.compiledY.featureFlags & kExprFlagDsp) != 0; });
 }
 
 int AnalysisData::NoiseUse() const {

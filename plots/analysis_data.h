@@ -237,6 +237,9 @@ class AnalysisData {
   // -1 when noise is plotted together with other quantities of the circuit (node voltages,
   // currents...), which a noise analysis does not give.
   int NoiseUse() const;
+  // Whether any graph's Y expression uses a DSP function (FFT, IFT...): such a graph needs every
+  // point of the run.
+  bool HasFftGraph() const;
   // For the AC run's automatic step: the first plotted graph evaluated at the point just solved,
   // its X and Y as fractions of the plot's width and height (a range that is automatic is
   // taken as the analysis's frequency range for X and as ten decades, or the values seen so far,

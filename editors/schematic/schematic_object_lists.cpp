@@ -189,10 +189,14 @@ int CopySchematicObjects(SchematicLists lists, int dx, int dy, int rotation, int
 
 void SaveUndoState(SchematicLists lists) { CopySchematicObjects(lists, 0, 0, 0, kCopySaveUndo, 0); }
 
+void MarkObjectBoxesStale(Circuit& circuit) {
+  for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) item->boxStale = 1;
+}
+
 void SwapUndoState(SchematicLists lists) {
   std::swap(lists.circuit.items, lists.undo.items);
   std::swap(lists.circuit.gridTexts, lists.undo.texts);
-  for (SchematicItem* item = lists.circuit.items.head; item != nullptr; item = item->next) item->boxStale = 1;
+  MarkObjectBoxesStale(lists.circuit);
   RebuildPartNumberTable(lists.circuit);
   lists.circuit.nodes.connectivityChanged = true;
   MarkWiresChanged(lists.circuit);

@@ -45,6 +45,8 @@ int CopySchematicObjects(SchematicLists lists, int dx, int dy, int rotation, int
 void SaveUndoState(SchematicLists lists);
 // Undo: the circuit and the undo pair are exchanged whole, so a second exchange redoes.
 void SwapUndoState(SchematicLists lists);
+// Every object's display box is measured again before it is next drawn or hit.
+void MarkObjectBoxesStale(Circuit& circuit);
 
 // The probe snapshot: the whole circuit when probing starts. At its end the circuit is given the
 // snapshot back (`restore`) or the snapshot is dropped; either way the snapshot is left empty.

@@ -142,10 +142,12 @@ void CTxtEdit::Undo() {
 
 // ---- Clipboard
 
-void CTxtEdit::Copy() {
+void CTxtEdit::SetClipboardText(const std::string& text) {
   BusyCursorScope busy;
-  PutClipboardText(text_.GetSelText());
+  PutClipboardText(text);
 }
+
+void CTxtEdit::Copy() { SetClipboardText(text_.GetSelText()); }
 
 void CTxtEdit::Cut() {
   Copy();

@@ -133,6 +133,8 @@ class CTxtEdit : public CircuitTextArea, public KeyPreTranslator, public TextEdi
   bool focusNextPrevChild(bool) override { return false; }
 
  private:
+  // Puts a text on the clipboard under the busy cursor.
+  void SetClipboardText(const std::string& text);
   void OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
   void OnChar(int c);
   void ResizeGrid();

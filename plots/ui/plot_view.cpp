@@ -473,13 +473,17 @@ void CAPDraw::OnDraw(DrawContext& dc) {
     PassNotedPoints();
   }
   if (data == nullptr || data->PlottedGraphCount() == 0) return;
+  RepaintGraphs(dc);
+}
+
+void CAPDraw::RepaintGraphs(DrawContext& dc) {
   // The view's image was just filled with the window's background (CDraw::RenderImage).
   if (dc.Painter().device() == static_cast<const QPaintDevice*>(&Image())) erasedSlot_ = GetBackgroundColorSlot(dc);
-  RepaintGraphs(dc, -1);
+  PaintGraphs(dc, -1);
   erasedSlot_ = -1;
 }
 
-void CAPDraw::RepaintGraphs(DrawContext& dc, int graph) {
+void CAPDraw::PaintGraphs(DrawContext& dc, int graph) {
   if (data == nullptr || data->Graphs().empty() || data->PlottedGraphCount() == 0) return;
   const int group = graph < 0 ? -1 : data->Graphs()[static_cast<size_t>(graph)].plotGroup;
   if (!LayoutGraphs(dc)) return;

@@ -321,7 +321,10 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // The view erased, laid out and its axes drawn, ready for a run to draw point by point.
   int RedrawAll();
   // Repaints every group (-1) or the group of one graph from the stored points.
-  void RepaintGraphs(DrawContext& dc, int graph);
+  void PaintGraphs(DrawContext& dc, int graph);
+  // Paints every graph into a context (the view's image, a printer's page or a tile): the view's
+  // image remembers the background it was just filled with for the drawing of its segments.
+  void RepaintGraphs(DrawContext& dc);
   void OnDraw(DrawContext& dc) override;
   void DrawAxes(DrawContext& dc, int group);
   void DrawGrids(DrawContext& dc, int group);

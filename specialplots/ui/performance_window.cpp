@@ -17,6 +17,34 @@ namespace {
 // pasted into it, which Select mode moves and opens.
 constexpr int kPerformanceModes[] = {kModeSelect, kModeScale, kModeCursor};
 
+// A curve's graph: its plot group, style, labels, formats and ranges from the curve's settings,
+// its data extent from the measured points.
+void PrepareGraph(const PlotSpec& spec, const PerformanceCurve& curve, AnalysisGraph& g) {
+  g.flags = kGraphPlot;
+  g.plotGroup = std::clamp(spec.plotNum, 1, kPlotGroupCount);
+  g.hidden = curve.hidden;
+  g.xLinear = curve.xLinear;
+  g.yLinear = curve.yLinear;
+  g.style = spec.style;
+  g.xText = curve.xLabel;
+  g.yText = curve.yLabel;
+  g.valueFormat = spec.valueFormat;
+  g.scaleFormat = spec.scaleFormat;
+  for (const PerformancePoint& p : curve.points) {
+    g.dataMinX = std::min(g.dataMinX, p.x);
+    g.dataMaxX = std::max(g.dataMaxX, p.x);
+    g.dataMinY = std::min(g.dataMinY, p.y);
+    g.dataMaxY = std::max(g.dataMaxY, p.y);
+  }
+  g.xAuto = spec.autoScale[0] != 0;
+  g.yAuto = spec.autoScale[1] != 0;
+  g.xMin = spec.rangeMin[0];
+  g.xMax = spec.rangeMax[0];
+  g.yMin = spec.rangeMin[1];
+  g.yMax = spec.rangeMax[1];
+  g.rangeMode = {g.xAuto ? kRangeAutomatic : kRangeSettled, g.yAuto ? kRangeAutomatic : kRangeSettled};
+}
+
 }  // namespace
 
 CPMDraw::CPMDraw() : MeasuringPlotView(static_cast<CANDraw&>(*this)) {
@@ -62,34 +90,7 @@ void CPMDraw::RebuildData() {
 // One graph per curve in the view's own plot data, with the curve's points as one run.
 void CPMDraw::StorePoints() {
   std::vector<AnalysisGraph> graphs(curves.size());
-  for (size_t j = 0; j < curves.size(); ++j) {
-    const PlotSpec& spec = curves[j];
-    const PerformanceCurve& curve = measured[j];
-    AnalysisGraph& g = graphs[j];
-    g.flags = kGraphPlot;
-    g.plotGroup = std::clamp(spec.plotNum, 1, kPlotGroupCount);
-    g.hidden = curve.hidden;
-    g.xLinear = curve.xLinear;
-    g.yLinear = curve.yLinear;
-    g.style = spec.style;
-    g.xText = curve.xLabel;
-    g.yText = curve.yLabel;
-    g.valueFormat = spec.valueFormat;
-    g.scaleFormat = spec.scaleFormat;
-    for (const PerformancePoint& p : curve.points) {
-      g.dataMinX = std::min(g.dataMinX, p.x);
-      g.dataMaxX = std::max(g.dataMaxX, p.x);
-      g.dataMinY = std::min(g.dataMinY, p.y);
-      g.dataMaxY = std::max(g.dataMaxY, p.y);
-    }
-    g.xAuto = spec.autoScale[0] != 0;
-    g.yAuto = spec.autoScale[1] != 0;
-    g.xMin = spec.rangeMin[0];
-    g.xMax = spec.rangeMax[0];
-    g.yMin = spec.rangeMin[1];
-    g.yMax = spec.rangeMax[1];
-    g.rangeMode = {g.xAuto ? kRangeAutomatic : kRangeSettled, g.yAuto ? kRangeAutomatic : kRangeSettled};
-  }
+  for (size_t j = 0; j < curves.size(); ++j) PrepareGraph(curves[j], measured[j], graphs[j]);
   if (points.AdoptGraphs(std::move(graphs), static_cast<int>(curves.size()), kKindTransient) != kOk) return;
   WaveformStore& store = points.Store();
   if (store.BeginRun(RunRecord{}) != kOk) return;

@@ -102,6 +102,8 @@ class CCompEditDlg : public CDialog2, public CommandTarget {
 
   // The placement areas (drawn by the dialog, clicked through it).
   void DrawPlacementArea(int id, QPainter& painter);
+  // One area drawn again after a mouse edit changed what it shows.
+  void RedrawPlacementArea(int id);
   QPoint PlacementAreaOrigin(int id) const;
   void OnPlacementClick(int id, QPoint point, bool double_click);
   void OnPlacementDrag(int id, QPoint point, Qt::MouseButtons buttons);

@@ -170,6 +170,8 @@ void CCompEditDlg::DrawPlacementArea(int id, QPainter& target) {
   target.drawImage(0, 0, image);
 }
 
+void CCompEditDlg::RedrawPlacementArea(int id) { PlacementArea(id).update(); }
+
 void CCompEditDlg::DrawPlacementAreas() {
   for (QWidget* area : areas_) {
     if (area != nullptr) area->update();
@@ -182,7 +184,7 @@ void CCompEditDlg::PlaceAreaText(int id, QPoint p) {
   const size_t o = static_cast<size_t>(Orientation(id));
   c->textBox[2 * o] = static_cast<int16_t>(p.x());
   c->textBox[2 * o + 1] = static_cast<int16_t>(p.y());
-  PlacementArea(id).update();
+  RedrawPlacementArea(id);
   Modified = true;
 }
 
@@ -217,7 +219,7 @@ void CCompEditDlg::OnPlacementClick(int id, QPoint point, bool double_click) {
     return;
   }
   if (!double_click) {
-    PlacementArea(id).update();
+    RedrawPlacementArea(id);
     return;
   }
   if (!TakesNamedPins(c->definition)) {
@@ -336,7 +338,7 @@ void CCompEditDlg::OnPlacementDrag(int id, QPoint point, Qt::MouseButtons button
   if ((buttons & Qt::RightButton) != 0 && pan_in_pin_area_ && id == kCompPinArea) {
     state.panX = static_cast<int>(std::trunc(state.PinAreaScale * (point.x() - pan_start_.x())));
     state.panY = static_cast<int>(std::trunc(state.PinAreaScale * (point.y() - pan_start_.y())));
-    PlacementArea(id).update();
+    RedrawPlacementArea(id);
     return;
   }
   if ((buttons & Qt::LeftButton) == 0) return;
@@ -366,7 +368,7 @@ void CCompEditDlg::OnPlacementDrag(int id, QPoint point, Qt::MouseButtons button
     pin.y = static_cast<int16_t>(grid_y);
   }
   if (c->autoMacro) DrawPlacementAreas();
-  PlacementArea(id).update();
+  RedrawPlacementArea(id);
   last_point_ = point;
   Modified = true;
 }

@@ -257,6 +257,11 @@ void CLBRDraw::MoveTabFocus(bool forward) {
 
 ModelEntry* CLBRDraw::CurrentModel() const { return library.FindModelEntry(currentType, currentModel); }
 
+std::string CLBRDraw::GetModelName() const {
+  const ModelEntry* current = CurrentModel();
+  return current != nullptr ? current->name : std::string();
+}
+
 int CLBRDraw::WriteFile(const std::string& path) {
   setFocus();  // a field being typed in is stored first
   const bool was_modified = library.modified;
@@ -656,8 +661,7 @@ void CLBRDraw::OnCopyModel() {
   TEXTEDIT edit;
   edit.parent = this;
   edit.templateId = kCopyModelTemplate;
-  const ModelEntry* current = CurrentModel();
-  edit.text = current != nullptr ? current->name : "";
+  edit.text = GetModelName();
   edit.textLimit = 24;
   edit.secondText = copy_library_path.empty() ? GetFrameTitle() : copy_library_path;
   edit.secondLimit = 260;

@@ -110,6 +110,8 @@ class CLBRDraw : public CIODraw {
   void OnFind();
 
   ModelEntry* CurrentModel() const;
+  // The current model's name; empty without a current model.
+  std::string GetModelName() const;
   QLineEdit& ParamEdit(int cell) const { return *param_edits_[static_cast<size_t>(cell)]; }
 
   ModelLibrary library;
