@@ -27,7 +27,7 @@ class BenchPlotView : public CAPDraw {
 
 // One plotted graph of the values of y(i) at x = i / (n - 1), stored as a run stores them.
 void FillOneWaveform(AnalysisData& data, int n, double (*y)(int, int)) {
-  AnalysisGraph graph;
+  PlotGraph graph;
   graph.flags = kGraphPlot;
   graph.plotGroup = 1;
   graph.xText = "T";
@@ -38,7 +38,7 @@ void FillOneWaveform(AnalysisData& data, int n, double (*y)(int, int)) {
   graph.xMax = 1.0;
   graph.yMin = -1.5;
   graph.yMax = 1.5;
-  std::vector<AnalysisGraph> graphs;
+  std::vector<PlotGraph> graphs;
   graphs.push_back(std::move(graph));
   data.AdoptGraphs(std::move(graphs), 1, kKindTransient);
   WaveformStore& store = data.Store();
@@ -87,7 +87,7 @@ void LivePoints(benchmark::State& state, bool draw) {
     view.InvalidateAll();
     state.ResumeTiming();
     WaveformStore& store = data.Store();
-    AnalysisGraph& graph = data.MutableGraphs().front();
+    PlotGraph& graph = data.MutableGraphs().front();
     for (int i = 0; i < n; ++i) {
       graph.currentX = static_cast<double>(i) / (n - 1);
       graph.currentY = NoisySine(i, n);

@@ -20,12 +20,12 @@ namespace {
 // The analysis plot the 3D view measures (one graph) and the view with a grid of n x n patches.
 struct SurfaceScene {
   explicit SurfaceScene(int patches) {
-    AnalysisGraph graph;
+    PlotGraph graph;
     graph.flags = kGraphPlot;
     graph.plotGroup = 1;
     graph.xText = "T";
     graph.yText = "V(OUT)";
-    std::vector<AnalysisGraph> graphs;
+    std::vector<PlotGraph> graphs;
     graphs.push_back(std::move(graph));
     plot.analysis.AdoptGraphs(std::move(graphs), 1, kKindTransient);
     view.AttachTo(plot);

@@ -61,7 +61,7 @@ struct GraphCursor {
 };
 
 // One plotted or printed waveform.
-struct AnalysisGraph {
+struct PlotGraph {
   int sourceRow = -1;  // index of its waveform row
   uint32_t flags = 0;
   int plotGroup = 0;  // 1 to 9; 0 output only
@@ -185,7 +185,7 @@ class AnalysisData {
   AnalysisRunDriver* SessionDriver() const { return session_driver_; }
   // Whether every shown graph holds a point of the analysis.
   bool AllGraphsHaveData() const;
-  std::vector<AnalysisGraph>& MutableGraphs() { return graphs_; }
+  std::vector<PlotGraph>& MutableGraphs() { return graphs_; }
   int RunCounter() const { return run_counter_; }
   double Temperature() const { return temperature_; }
   double SweepX() const { return sweep_; }
@@ -227,7 +227,7 @@ class AnalysisData {
   void ClearGraphs();
   // Shows graphs made elsewhere (the plotted ones first, `plotted` of them) for an analysis
   // kind; the store is prepared for them with one row pair each.
-  int AdoptGraphs(std::vector<AnalysisGraph> graphs, int plotted, int analysis_kind);
+  int AdoptGraphs(std::vector<PlotGraph> graphs, int plotted, int analysis_kind);
 
   // Thins the stored points to every Nth (N the kind's display divisor) and the first and last
   // of every run.
@@ -248,7 +248,7 @@ class AnalysisData {
   bool StepControlPoint(double& x, double& y);
 
   int AnalysisKind() const { return kind_; }
-  const std::vector<AnalysisGraph>& Graphs() const { return graphs_; }
+  const std::vector<PlotGraph>& Graphs() const { return graphs_; }
   int PlottedGraphCount() const { return plotted_count_; }
   WaveformStore& Store() { return store_; }
   // The stored X and Y values of a graph's point.
@@ -264,16 +264,16 @@ class AnalysisData {
   AnalysisSetups* setups_ = &own_setups_;
 
   int AddGraph(int row_index, uint32_t flag, bool& found, int& graph_index);
-  int SetGraphExpression(AnalysisGraph& graph, const std::string& text, int axis, int row_index);
-  int CompileGraphExpressions(AnalysisGraph& graph, int row_index);
-  int SetGraphRanges(AnalysisGraph& graph, int row_index);
+  int SetGraphExpression(PlotGraph& graph, const std::string& text, int axis, int row_index);
+  int CompileGraphExpressions(PlotGraph& graph, int row_index);
+  int SetGraphRanges(PlotGraph& graph, int row_index);
   int EvaluateWaveformsAtPoint();
   void PlotCurrentPoint();
   void PlotPointIfDue(int graph_index);
   void StoreSkippedPoints();
-  bool PointIsDue(AnalysisGraph& graph);
+  bool PointIsDue(PlotGraph& graph);
   void StoreGraphPoint(int graph_index, bool force);
-  void UpdateExtents(AnalysisGraph& graph, int32_t newest);
+  void UpdateExtents(PlotGraph& graph, int32_t newest);
   double SweepValue() const;
   // The run-data mode of the analysis kind's options (Normal, Save or Retrieve; the unused code
   // 3 counts as Normal).
@@ -292,14 +292,14 @@ class AnalysisData {
   // Imported waveforms (plots/analysis_data_import.cpp): the calls cut out of an expression's
   // text before it is compiled (the compiled expression then reads their values), each read from its file
   // before a run, and interpolated at the main variable before the axis is evaluated.
-  int ParseImportExpression(AnalysisGraph& graph, std::string& text, int axis, int row_index);
-  bool ImportsDigitalQuantity(const AnalysisGraph& graph, int axis);
+  int ParseImportExpression(PlotGraph& graph, std::string& text, int axis, int row_index);
+  bool ImportsDigitalQuantity(const PlotGraph& graph, int axis);
   int ScanImportsForRun();
   void ReportStoreOutOfMemory();
-  void InterpolateImports(AnalysisGraph& graph, int axis);
+  void InterpolateImports(PlotGraph& graph, int axis);
 
   int kind_ = -1;
-  std::vector<AnalysisGraph> graphs_;
+  std::vector<PlotGraph> graphs_;
   int plotted_count_ = 0;
   bool some_row_prints_ = false;
   bool setup_failed_ = false;

@@ -21,7 +21,7 @@ struct RunPoints {
 }  // namespace
 
 int AnalysisData::ComputeDspWaveforms() {
-  const bool any = std::any_of(graphs_.begin(), graphs_.end(), [](const AnalysisGraph& g) { return g.dsp != nullptr; });
+  const bool any = std::any_of(graphs_.begin(), graphs_.end(), [](const PlotGraph& g) { return g.dsp != nullptr; });
   if (!any || store_.Graphs().empty() || store_.RunCount() == 0 || kind_ < 0) return kOk;
   const size_t run = static_cast<size_t>(store_.RunCount() - 1);
   const StoreGraph& reference = store_.Graphs()[0];
@@ -62,7 +62,7 @@ int AnalysisData::ComputeDspWaveforms() {
   std::vector<NewPoints> rewritten(graphs_.size());
   int result = kOk;
   for (size_t g = 0; g < graphs_.size() && g < store_.Graphs().size() && result == kOk; ++g) {
-    AnalysisGraph& graph = graphs_[g];
+    PlotGraph& graph = graphs_[g];
     const StoreGraph& stored = store_.Graphs()[g];
     if (graph.digital || stored.firstIndex.size() <= run || stored.lastIndex[run] < stored.firstIndex[run]) continue;
     NewPoints& points = rewritten[g];
@@ -96,7 +96,7 @@ int AnalysisData::ComputeDspWaveforms() {
   // The run's points become the grid's.
   for (size_t g = 0; g < rewritten.size() && result == kOk; ++g) {
     if (!rewritten[g].rewrite) continue;
-    AnalysisGraph& graph = graphs_[g];
+    PlotGraph& graph = graphs_[g];
     const StoreGraph& stored = store_.Graphs()[g];
     const int32_t first = stored.firstIndex[run];
     while (store_.Graphs()[g].newestIndex >= first) store_.TakeBackPoint(static_cast<int>(g));

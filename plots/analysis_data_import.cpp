@@ -44,7 +44,7 @@ bool SameImport(const ImportRecord& a, const ImportRecord& b) {
 
 }  // namespace
 
-int AnalysisData::ParseImportExpression(AnalysisGraph& graph, std::string& text, int axis, int row_index) {
+int AnalysisData::ParseImportExpression(PlotGraph& graph, std::string& text, int axis, int row_index) {
   auto& slot = graph.imports[static_cast<size_t>(axis)];
   slot.reset();
   if (FindImportCall(text, true) == std::string::npos) return kOk;
@@ -77,7 +77,7 @@ int AnalysisData::ParseImportExpression(AnalysisGraph& graph, std::string& text,
 
 // Whether the axis imports a digital quantity: its first import names one (D(node), say) that
 // compiles in the circuit. The graph then plots the imported states as a digital waveform.
-bool AnalysisData::ImportsDigitalQuantity(const AnalysisGraph& graph, int axis) {
+bool AnalysisData::ImportsDigitalQuantity(const PlotGraph& graph, int axis) {
   const auto& records = graph.imports[static_cast<size_t>(axis)];
   if (records == nullptr || records->empty() || records->front().function != kImportFunction) return false;
   CRPNHeader named;
@@ -105,7 +105,7 @@ struct ImportScan {
 // of the same file and name read already; else it reads them from the user waveform file
 // (WaveformX, WaveformY) or from the file that IMPORT names. 0, or kErrorReported after the
 // error was shown.
-int ImportFileScan(AnalysisData& data, ImportScan& scan, const AnalysisGraph& graph, int axis, ImportRecord& record) {
+int ImportFileScan(AnalysisData& data, ImportScan& scan, const PlotGraph& graph, int axis, ImportRecord& record) {
   record.points.clear();
   record.searchIndex = 0;
   record.lastX = 0.0;
@@ -188,7 +188,7 @@ int AnalysisData::ScanImportsForRun() {
   }
   scan.beingWritten = NumericOutputFileName(circuitPath, kind_);
   scan.circuitFolder = std::filesystem::path(circuitPath).parent_path();
-  for (AnalysisGraph& graph : graphs_) {
+  for (PlotGraph& graph : graphs_) {
     for (int axis = 0; axis < 2; ++axis) {
       const auto& records = graph.imports[static_cast<size_t>(axis)];
       if (records == nullptr) continue;
@@ -200,7 +200,7 @@ int AnalysisData::ScanImportsForRun() {
   return kOk;
 }
 
-void AnalysisData::InterpolateImports(AnalysisGraph& graph, int axis) {
+void AnalysisData::InterpolateImports(PlotGraph& graph, int axis) {
   const auto& records = graph.imports[static_cast<size_t>(axis)];
   if (records == nullptr) return;
   for (ImportRecord& record : *records) InterpolateImportedData(record, SweepValue(), graph.digital);
@@ -209,7 +209,7 @@ void AnalysisData::InterpolateImports(AnalysisGraph& graph, int axis) {
 std::vector<double> AnalysisData::ImportStopTimes() const {
   std::vector<double> times;
   if (kind_ != kKindTransient) return times;
-  for (const AnalysisGraph& graph : graphs_) {
+  for (const PlotGraph& graph : graphs_) {
     if (!graph.digital) continue;
     for (const auto& records : graph.imports) {
       if (records == nullptr) continue;

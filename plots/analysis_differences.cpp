@@ -37,7 +37,7 @@ bool AnalysisData::ReportDifferences() {
   if (taken.empty()) return false;
   std::vector<DifferenceGraph> differences(taken.size());
   for (size_t i = 0; i < taken.size(); ++i) {
-    const AnalysisGraph& graph = graphs_[static_cast<size_t>(taken[i].graph)];
+    const PlotGraph& graph = graphs_[static_cast<size_t>(taken[i].graph)];
     DifferenceGraph& d = differences[i];
     d.digital = graph.digital;
     d.yExpression = &graph.compiledY;

@@ -134,7 +134,7 @@ void AnalysisData::ReduceStoredPoints() {
   int32_t largest_newest = -1;
   bool any = false;
   for (size_t g = 0; g < graphs_.size(); ++g) {
-    AnalysisGraph& graph = graphs_[g];
+    PlotGraph& graph = graphs_[g];
     StoreGraph& stored = store_.MutableGraph(static_cast<int>(g));
     const int64_t points = int64_t{stored.newestIndex} + 1;
     if (graph.digital || points <= 2 * int64_t{runs}) continue;

@@ -134,7 +134,7 @@ int AnalysisRunResults::CircuitRebuilt(EngineState& state) {
 
 std::vector<const CRPNHeader*> AnalysisRunResults::GraphExpressions() const {
   std::vector<const CRPNHeader*> expressions;
-  for (const AnalysisGraph& graph : data_.Graphs()) {
+  for (const PlotGraph& graph : data_.Graphs()) {
     expressions.push_back(&graph.compiledX);
     expressions.push_back(&graph.compiledY);
   }

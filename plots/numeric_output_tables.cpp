@@ -71,7 +71,7 @@ std::string WithoutBlanks(std::string text) {
 
 // Whether the graph's expression on the axis is the first output graph's with that expression
 // (each distinct expression is printed once).
-bool IsFirstWithExpression(const std::vector<AnalysisGraph>& graphs, size_t g, int axis) {
+bool IsFirstWithExpression(const std::vector<PlotGraph>& graphs, size_t g, int axis) {
   if ((graphs[g].flags & kGraphOutput) == 0) return false;
   const CRPNHeader& mine = axis == 0 ? graphs[g].compiledX : graphs[g].compiledY;
   for (size_t j = 0; j <= g; ++j) {
@@ -131,7 +131,7 @@ class TableWriter {
  public:
   TableWriter(CIO& out, AnalysisData& data, const NumericTableSetup& setup, std::vector<int> graphs, bool alternate)
       : out_(out), data_(data), setup_(setup), alternate_(alternate) {
-    const std::vector<AnalysisGraph>& all = data.Graphs();
+    const std::vector<PlotGraph>& all = data.Graphs();
     const std::vector<StoreGraph>& stored = data.Store().Graphs();
     for (int g : graphs) {
       const size_t i = static_cast<size_t>(g);
@@ -161,7 +161,7 @@ class TableWriter {
     if (!alternate_) {
       // The first analog graph tells whether the run stored enough points for a table: a digital
       // trace stores a point only where its state changes, so a few of them are a whole run.
-      const std::vector<AnalysisGraph>& all = data_.Graphs();
+      const std::vector<PlotGraph>& all = data_.Graphs();
       const TableGraph* reference = nullptr;
       for (const TableGraph& t : graphs_) {
         if (!all[static_cast<size_t>(t.graph)].digital) {
@@ -242,7 +242,7 @@ class TableWriter {
 
  private:
   Column MakeColumn(int g, int axis, const TableGraph& t) {
-    const AnalysisGraph& graph = data_.Graphs()[static_cast<size_t>(g)];
+    const PlotGraph& graph = data_.Graphs()[static_cast<size_t>(g)];
     Column column;
     column.graph = g;
     column.axis = axis;
@@ -300,7 +300,7 @@ class TableWriter {
   }
 
   std::string CellText(const Column& column, int line, double x) {
-    const AnalysisGraph& graph = data_.Graphs()[static_cast<size_t>(column.graph)];
+    const PlotGraph& graph = data_.Graphs()[static_cast<size_t>(column.graph)];
     if (line < graph.leadingPoints) return "N/A";
     TableGraph& t = GraphState(column.graph);
     double value = 0.0;
@@ -367,14 +367,14 @@ int32_t FindCurveCrossing(double& value, double x, bool exact, const StoredRowRe
 
 bool WriteNumericOutputTables(CIO& out, AnalysisData& data, const NumericTableSetup& setup) {
   if (setup.points < 2) return true;
-  const std::vector<AnalysisGraph>& graphs = data.Graphs();
+  const std::vector<PlotGraph>& graphs = data.Graphs();
   const std::vector<StoreGraph>& stored = data.Store().Graphs();
   if (graphs.empty() || stored.empty() || stored.front().newestIndex <= 0) return true;
   std::vector<int> standard;
   std::vector<int> alternate;
   const int kind = data.AnalysisKind();
   for (size_t g = 0; g < graphs.size(); ++g) {
-    const AnalysisGraph& graph = graphs[g];
+    const PlotGraph& graph = graphs[g];
     if ((graph.flags & kGraphOutput) == 0) continue;
     const bool dsp = (graph.compiledY.featureFlags & kExprFlagDsp) != 0;
     const bool spectrum_x = (kind == kKindTransient && graph.axisMarkX == 'F') || (kind == kKindAc && graph.axisMarkX == 'T');

@@ -192,23 +192,23 @@ void SetCursorPosition(AnalysisData& data, int graph, int cursor, int32_t point)
   k.offset = point - curve.first[static_cast<size_t>(run)];
 }
 
-bool CursorGraphPlotted(const AnalysisGraph& g) { return (g.flags & kGraphPlot) != 0; }
+bool CursorGraphPlotted(const PlotGraph& g) { return (g.flags & kGraphPlot) != 0; }
 
 }  // namespace
 
 int32_t PlaceCursor(AnalysisData& data, int graph, int cursor, int32_t point, std::optional<double> x, bool align) {
-  std::vector<AnalysisGraph>& graphs = data.MutableGraphs();
+  std::vector<PlotGraph>& graphs = data.MutableGraphs();
   WaveformStore& store = data.Store();
   if (graph < 0 || static_cast<size_t>(graph) >= graphs.size() || static_cast<size_t>(graph) >= store.Graphs().size()) return 0;
   const CursorCurve curve = CurveOfGraph(data, graph);
   const double target = x.has_value() ? *x : curve.x(point);
   SetCursorPosition(data, graph, cursor, point);
-  const AnalysisGraph& g = graphs[static_cast<size_t>(graph)];
+  const PlotGraph& g = graphs[static_cast<size_t>(graph)];
   const int flags = (g.xLinear ? 0 : 1) | (g.yLinear ? 0 : 2);
   const int run_of_point = FindRunOfPoint(curve, point);
   int32_t found = 0;
   for (size_t i = 0; i < graphs.size() && i < store.Graphs().size(); ++i) {
-    AnalysisGraph& other = graphs[i];
+    PlotGraph& other = graphs[i];
     if (!CursorGraphPlotted(other) || (!align && other.plotGroup != g.plotGroup)) continue;
     const StoreGraph& stored = store.Graphs()[i];
     GraphCursor& k = other.cursors[static_cast<size_t>(cursor)];
@@ -245,7 +245,7 @@ int32_t PlaceCursor(AnalysisData& data, int graph, int cursor, int32_t point, st
 
 void PlaceAllCursors(AnalysisData& data, bool align) {
   for (size_t i = 0; i < data.Graphs().size() && i < data.Store().Graphs().size(); ++i) {
-    const AnalysisGraph& g = data.Graphs()[i];
+    const PlotGraph& g = data.Graphs()[i];
     if (!CursorGraphPlotted(g) || g.positionInGroup != 0) continue;
     const StoreGraph& stored = data.Store().Graphs()[i];
     if (stored.newestIndex < 0 || stored.lastIndex.empty()) continue;
@@ -293,6 +293,6 @@ std::optional<int32_t> FindCurveValue(const CursorCurve& curve, bool digital, bo
 
 std::optional<int32_t> FindCursorValue(AnalysisData& data, int graph, double value, int axis, int32_t offset, int run,
                                        double& x) {
-  const AnalysisGraph& g = data.Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data.Graphs()[static_cast<size_t>(graph)];
   return FindCurveValue(CurveOfGraph(data, graph), g.digital, g.xLinear, g.yLinear, value, axis, offset, run, x);
 }

@@ -19,9 +19,9 @@ bool ExpressionUsesDecibels(const std::string& text) {
 }
 
 bool NormalizeGraphAtCursor(AnalysisData& data, int graph, int cursor, GraphNormalization& normalization) {
-  std::vector<AnalysisGraph>& graphs = data.MutableGraphs();
+  std::vector<PlotGraph>& graphs = data.MutableGraphs();
   if (graph < 0 || static_cast<size_t>(graph) >= graphs.size()) return false;
-  AnalysisGraph& g = graphs[static_cast<size_t>(graph)];
+  PlotGraph& g = graphs[static_cast<size_t>(graph)];
   if (g.digital || static_cast<size_t>(graph) >= data.Store().Graphs().size()) return false;
   double factor = 0.0;
   if (normalization.value != 0.0) {

@@ -163,12 +163,12 @@ int NiceRangeFromTable(double high, double low, int divisions, double& out_high,
   return -1;
 }
 
-double& AxisMinimum(AnalysisGraph& graph, int axis) { return axis == 0 ? graph.xMin : graph.yMin; }
-double& AxisMaximum(AnalysisGraph& graph, int axis) { return axis == 0 ? graph.xMax : graph.yMax; }
-bool AxisLinear(const AnalysisGraph& graph, int axis) { return axis == 0 ? graph.xLinear : graph.yLinear; }
-bool GraphShown(const AnalysisGraph& graph) { return (graph.flags & kGraphPlot) != 0 && !graph.hidden; }
+double& AxisMinimum(PlotGraph& graph, int axis) { return axis == 0 ? graph.xMin : graph.yMin; }
+double& AxisMaximum(PlotGraph& graph, int axis) { return axis == 0 ? graph.xMax : graph.yMax; }
+bool AxisLinear(const PlotGraph& graph, int axis) { return axis == 0 ? graph.xLinear : graph.yLinear; }
+bool GraphShown(const PlotGraph& graph) { return (graph.flags & kGraphPlot) != 0 && !graph.hidden; }
 
-bool FixedAxisRange(AnalysisGraph& graph, int axis, const PlotScaleContext& context) {
+bool FixedAxisRange(PlotGraph& graph, int axis, const PlotScaleContext& context) {
   const char mark = axis == 0 ? graph.axisMarkX : graph.axisMarkY;
   bool fixed = false;
   if (mark == 'F' && context.analysisKind == kKindAc) {
@@ -184,15 +184,15 @@ bool FixedAxisRange(AnalysisGraph& graph, int axis, const PlotScaleContext& cont
   return fixed;
 }
 
-void ResetPlotAxisRange(AnalysisGraph& graph, int axis, const PlotScaleContext& context) {
+void ResetPlotAxisRange(PlotGraph& graph, int axis, const PlotScaleContext& context) {
   graph.rangeMode[static_cast<size_t>(axis)] = kRangeAutomatic;
   AxisMaximum(graph, axis) = 10.0;
   if (FixedAxisRange(graph, axis, context)) return;
   AxisMinimum(graph, axis) = AxisLinear(graph, axis) ? -10.0 : 1.0;
 }
 
-void SetAutoAxesToData(std::span<AnalysisGraph> graphs) {
-  for (AnalysisGraph& graph : graphs) {
+void SetAutoAxesToData(std::span<PlotGraph> graphs) {
+  for (PlotGraph& graph : graphs) {
     if (!GraphShown(graph)) continue;
     for (int axis = 0; axis < (graph.digital ? 1 : 2); ++axis) {
       const int mode = graph.rangeMode[static_cast<size_t>(axis)];
@@ -217,14 +217,14 @@ void SetAutoAxesToData(std::span<AnalysisGraph> graphs) {
   }
 }
 
-void UnifyGroupRanges(std::span<AnalysisGraph> graphs, int first_axis, int last_axis) {
+void UnifyGroupRanges(std::span<PlotGraph> graphs, int first_axis, int last_axis) {
   for (int group = 1; group <= 9; ++group) {
     for (int axis = first_axis; axis <= last_axis; ++axis) {
       bool any = false;
       bool decreasing = false;
       double low = 0.0;
       double high = 0.0;
-      for (AnalysisGraph& graph : graphs) {
+      for (PlotGraph& graph : graphs) {
         if (!GraphShown(graph) || graph.plotGroup != group || (axis == 1 && graph.digital)) continue;
         const double a = AxisMinimum(graph, axis);
         const double b = AxisMaximum(graph, axis);
@@ -234,7 +234,7 @@ void UnifyGroupRanges(std::span<AnalysisGraph> graphs, int first_axis, int last_
         any = true;
       }
       if (!any) continue;
-      for (AnalysisGraph& graph : graphs) {
+      for (PlotGraph& graph : graphs) {
         if (!GraphShown(graph) || graph.plotGroup != group || (axis == 1 && graph.digital)) continue;
         AxisMinimum(graph, axis) = decreasing ? high : low;
         AxisMaximum(graph, axis) = decreasing ? low : high;
@@ -243,13 +243,13 @@ void UnifyGroupRanges(std::span<AnalysisGraph> graphs, int first_axis, int last_
   }
 }
 
-void ShareGroupRanges(std::span<AnalysisGraph> graphs, const PlotScaleContext& context) {
+void ShareGroupRanges(std::span<PlotGraph> graphs, const PlotScaleContext& context) {
   UnifyGroupRanges(graphs, 0, context.sameYScales ? 1 : 0);
 }
 
-void ChooseScaleLabels(std::span<AnalysisGraph> graphs, const PlotScaleContext& context) {
+void ChooseScaleLabels(std::span<PlotGraph> graphs, const PlotScaleContext& context) {
   for (size_t i = 0; i < graphs.size(); ++i) {
-    AnalysisGraph& graph = graphs[i];
+    PlotGraph& graph = graphs[i];
     if (graph.hidden || graph.digital) {
       graph.scaleLabel = false;
       continue;
@@ -261,7 +261,7 @@ void ChooseScaleLabels(std::span<AnalysisGraph> graphs, const PlotScaleContext& 
       continue;
     }
     for (size_t j = 0; j < i; ++j) {
-      const AnalysisGraph& earlier = graphs[j];
+      const PlotGraph& earlier = graphs[j];
       if (!GraphShown(earlier) || earlier.digital || earlier.plotGroup != graph.plotGroup) continue;
       if (earlier.yMin == graph.yMin && earlier.yMax == graph.yMax &&
           earlier.scaleFormat[1].code == graph.scaleFormat[1].code) {
@@ -272,9 +272,9 @@ void ChooseScaleLabels(std::span<AnalysisGraph> graphs, const PlotScaleContext& 
   }
   // A group whose graphs all lost the flag gives it to its first shown analog graph.
   for (int group = 1; group <= 9; ++group) {
-    AnalysisGraph* first = nullptr;
+    PlotGraph* first = nullptr;
     bool labelled = false;
-    for (AnalysisGraph& graph : graphs) {
+    for (PlotGraph& graph : graphs) {
       if (graph.plotGroup != group || (graph.flags & kGraphPlot) == 0) continue;
       labelled = labelled || graph.scaleLabel;
       if (first == nullptr && !graph.hidden && !graph.digital) first = &graph;
@@ -283,11 +283,11 @@ void ChooseScaleLabels(std::span<AnalysisGraph> graphs, const PlotScaleContext& 
   }
 }
 
-bool ComputeNiceRanges(std::span<AnalysisGraph> graphs, const PlotScaleContext& context, bool refresh_formats,
+bool ComputeNiceRanges(std::span<PlotGraph> graphs, const PlotScaleContext& context, bool refresh_formats,
                        bool fixed_range, bool all_have_data) {
   if (!all_have_data) return false;
   bool seen = false;
-  for (AnalysisGraph& graph : graphs) {
+  for (PlotGraph& graph : graphs) {
     if (!GraphShown(graph)) continue;
     for (int axis = 0; axis < 2; ++axis) {
       const int mode = graph.rangeMode[static_cast<size_t>(axis)];
@@ -313,7 +313,7 @@ bool ComputeNiceRanges(std::span<AnalysisGraph> graphs, const PlotScaleContext& 
     }
   }
   ChooseScaleLabels(graphs, context);
-  for (AnalysisGraph& graph : graphs) {
+  for (PlotGraph& graph : graphs) {
     for (int axis = 0; axis < 2; ++axis) {
       const size_t a = static_cast<size_t>(axis);
       if (graph.rangeMode[a] == kRangeAutomatic) {
@@ -349,7 +349,7 @@ double ChooseAxisFormatReference(double minimum, double maximum) {
   return maximum;
 }
 
-void SetAxisFormats(AnalysisGraph& graph, int axis) {
+void SetAxisFormats(PlotGraph& graph, int axis) {
   const size_t a = static_cast<size_t>(axis);
   const double minimum = AxisMinimum(graph, axis);
   const double maximum = AxisMaximum(graph, axis);
@@ -364,20 +364,20 @@ void SetAxisFormats(AnalysisGraph& graph, int axis) {
   }
 }
 
-void CompactPlotGroups(std::span<AnalysisGraph> graphs) {
+void CompactPlotGroups(std::span<PlotGraph> graphs) {
   for (int a = 1; a <= 9; ++a) {
     bool again = true;
     for (int guard = 0; again && guard < 9; ++guard) {
       again = false;
       bool used = false;
       bool higher = false;
-      for (const AnalysisGraph& graph : graphs) {
+      for (const PlotGraph& graph : graphs) {
         if ((graph.flags & kGraphPlot) == 0) continue;
         used = used || graph.plotGroup == a;
         higher = higher || graph.plotGroup > a;
       }
       if (used || !higher) break;
-      for (AnalysisGraph& graph : graphs) {
+      for (PlotGraph& graph : graphs) {
         if ((graph.flags & kGraphPlot) != 0 && graph.plotGroup > a) --graph.plotGroup;
       }
       again = true;
@@ -386,35 +386,35 @@ void CompactPlotGroups(std::span<AnalysisGraph> graphs) {
   for (size_t i = 0; i < graphs.size(); ++i) graphs[i].positionInGroup = 10 + static_cast<int>(i);
   for (int group = 1; group <= 9; ++group) {
     int position = 0;
-    for (AnalysisGraph& graph : graphs) {
+    for (PlotGraph& graph : graphs) {
       if ((graph.flags & kGraphPlot) != 0 && graph.plotGroup == group) graph.positionInGroup = position++;
     }
   }
 }
 
-void SetGroupKinds(std::span<AnalysisGraph> graphs) {
+void SetGroupKinds(std::span<PlotGraph> graphs) {
   for (int group = 1; group <= 9; ++group) {
     int kind = -1;
-    for (const AnalysisGraph& graph : graphs) {
+    for (const PlotGraph& graph : graphs) {
       if ((graph.flags & kGraphPlot) == 0 || graph.plotGroup != group) continue;
       const int own = graph.digital ? 1 : 0;
       kind = kind < 0 ? own : (kind == own ? kind : 2);
     }
-    for (AnalysisGraph& graph : graphs) {
+    for (PlotGraph& graph : graphs) {
       if ((graph.flags & kGraphPlot) != 0 && graph.plotGroup == group) graph.groupKind = kind < 0 ? 0 : kind;
     }
   }
 }
 
-void ShareAutoRanges(std::span<AnalysisGraph> graphs, const PlotScaleContext& context) {
+void ShareAutoRanges(std::span<PlotGraph> graphs, const PlotScaleContext& context) {
   CompactPlotGroups(graphs);
   SetGroupKinds(graphs);
   for (size_t i = 0; i < graphs.size(); ++i) {
-    AnalysisGraph& graph = graphs[i];
+    PlotGraph& graph = graphs[i];
     for (int axis = 0; axis < 2; ++axis) {
       if (graph.rangeMode[static_cast<size_t>(axis)] != kRangeAutomatic) continue;
       for (size_t j = 0; j < graphs.size(); ++j) {
-        AnalysisGraph& other = graphs[j];
+        PlotGraph& other = graphs[j];
         if (j == i || other.plotGroup != graph.plotGroup || other.rangeMode[static_cast<size_t>(axis)] == kRangeAutomatic) {
           continue;
         }
@@ -427,7 +427,7 @@ void ShareAutoRanges(std::span<AnalysisGraph> graphs, const PlotScaleContext& co
   }
   // The scales: digital rows from 0 to 20, the group ranges, the scale labels, the formats and
   // the limit scales.
-  for (AnalysisGraph& graph : graphs) {
+  for (PlotGraph& graph : graphs) {
     if (graph.digital) {
       graph.yMin = 0.0;
       graph.yMax = 20.0;
@@ -435,17 +435,17 @@ void ShareAutoRanges(std::span<AnalysisGraph> graphs, const PlotScaleContext& co
   }
   ShareGroupRanges(graphs, context);
   ChooseScaleLabels(graphs, context);
-  for (AnalysisGraph& graph : graphs) {
+  for (PlotGraph& graph : graphs) {
     if ((graph.flags & (kGraphOutput | kGraphPlot)) == 0) continue;
     for (int axis = 0; axis < 2; ++axis) SetAxisFormats(graph, axis);
     graph.limitScales = {graph.xMin, graph.yMin, graph.xMax, graph.yMax};
   }
 }
 
-void AutoScaleGroup(std::span<AnalysisGraph> graphs, int group, const PlotScaleContext& context, bool all_have_data) {
+void AutoScaleGroup(std::span<PlotGraph> graphs, int group, const PlotScaleContext& context, bool all_have_data) {
   std::vector<std::array<bool, 2>> increasing(graphs.size());
   for (size_t g = 0; g < graphs.size(); ++g) {
-    AnalysisGraph& graph = graphs[g];
+    PlotGraph& graph = graphs[g];
     if (!GraphShown(graph) || graph.plotGroup != group) continue;
     for (int axis = 0; axis < 2; ++axis) {
       increasing[g][static_cast<size_t>(axis)] = AxisMaximum(graph, axis) >= AxisMinimum(graph, axis);
@@ -456,7 +456,7 @@ void AutoScaleGroup(std::span<AnalysisGraph> graphs, int group, const PlotScaleC
   ShareGroupRanges(graphs, context);
   ComputeNiceRanges(graphs, context, true, false, all_have_data);
   for (size_t g = 0; g < graphs.size(); ++g) {
-    AnalysisGraph& graph = graphs[g];
+    PlotGraph& graph = graphs[g];
     if (!GraphShown(graph) || graph.plotGroup != group) continue;
     for (int axis = 0; axis < 2; ++axis) {
       const bool now = AxisMaximum(graph, axis) >= AxisMinimum(graph, axis);

@@ -40,37 +40,37 @@ int NiceRangeByDecades(bool logarithmic, double high, double low, int divisions,
 int NiceRangeFromTable(double high, double low, int divisions, double& out_high, double& out_low, double& out_step);
 
 // The shown range of an axis (0 X, 1 Y), minimum and maximum.
-double& AxisMinimum(AnalysisGraph& graph, int axis);
-double& AxisMaximum(AnalysisGraph& graph, int axis);
-bool AxisLinear(const AnalysisGraph& graph, int axis);
+double& AxisMinimum(PlotGraph& graph, int axis);
+double& AxisMaximum(PlotGraph& graph, int axis);
+bool AxisLinear(const PlotGraph& graph, int axis);
 // Plotted and not hidden.
-bool GraphShown(const AnalysisGraph& graph);
+bool GraphShown(const PlotGraph& graph);
 
 // The range the analysis gives an axis: F of an AC analysis FMIN to FMAX, T of a transient
 // TMIN to TMAX (true); a logarithmic axis whose minimum is exactly 0 then starts at 1e-9.
-bool FixedAxisRange(AnalysisGraph& graph, int axis, const PlotScaleContext& context);
+bool FixedAxisRange(PlotGraph& graph, int axis, const PlotScaleContext& context);
 // Makes an axis automatic with its default range: the analysis's, else -10 to 10 (linear) or
 // 1 to 10 (logarithmic).
-void ResetPlotAxisRange(AnalysisGraph& graph, int axis, const PlotScaleContext& context);
+void ResetPlotAxisRange(PlotGraph& graph, int axis, const PlotScaleContext& context);
 // Every shown automatic axis (only X of a digital graph) takes the data's extents.
-void SetAutoAxesToData(std::span<AnalysisGraph> graphs);
+void SetAutoAxesToData(std::span<PlotGraph> graphs);
 // The union of the ranges of each plot group's shown graphs, for axes first..last.
-void UnifyGroupRanges(std::span<AnalysisGraph> graphs, int first_axis, int last_axis);
+void UnifyGroupRanges(std::span<PlotGraph> graphs, int first_axis, int last_axis);
 // X always, Y too with Same Y Scales.
-void ShareGroupRanges(std::span<AnalysisGraph> graphs, const PlotScaleContext& context);
+void ShareGroupRanges(std::span<PlotGraph> graphs, const PlotScaleContext& context);
 // Which graphs draw their own Y scale numbers.
-void ChooseScaleLabels(std::span<AnalysisGraph> graphs, const PlotScaleContext& context);
+void ChooseScaleLabels(std::span<PlotGraph> graphs, const PlotScaleContext& context);
 // Rounds every automatic axis of the shown graphs (nothing unless every shown graph has data);
 // true when an automatic axis was seen. Afterwards every axis is settled.
-bool ComputeNiceRanges(std::span<AnalysisGraph> graphs, const PlotScaleContext& context, bool refresh_formats,
+bool ComputeNiceRanges(std::span<PlotGraph> graphs, const PlotScaleContext& context, bool refresh_formats,
                        bool fixed_range, bool all_have_data);
 // Auto Scale of one plot group (the current graph's): both axes of the group's shown graphs
 // become automatic once, take the data's extents and a nice range; the other groups keep their
 // ranges, and each axis keeps its direction (a decreasing axis stays decreasing).
-void AutoScaleGroup(std::span<AnalysisGraph> graphs, int group, const PlotScaleContext& context, bool all_have_data);
+void AutoScaleGroup(std::span<PlotGraph> graphs, int group, const PlotScaleContext& context, bool all_have_data);
 // The value and scale formats of an axis take their scale and suffix from its shown range; the
 // unit index follows the compiled expression's unit class.
-void SetAxisFormats(AnalysisGraph& graph, int axis);
+void SetAxisFormats(PlotGraph& graph, int axis);
 // The value whose scale and suffix every number of an axis shares: the difference of the ends
 // when they lie more than three decades apart, else the end of larger magnitude (the minimum when
 // only it is not 0).
@@ -80,6 +80,6 @@ double ChooseAxisFormatReference(double minimum, double maximum);
 // within the groups, group kinds (0 analog, 1 digital, 2 mixed), automatic axes given the range
 // of another graph of their group, then the scales prepared (digital Y ranges 0 to 20, group
 // ranges shared, scale labels chosen, formats, limit scales).
-void CompactPlotGroups(std::span<AnalysisGraph> graphs);
-void SetGroupKinds(std::span<AnalysisGraph> graphs);
-void ShareAutoRanges(std::span<AnalysisGraph> graphs, const PlotScaleContext& context);
+void CompactPlotGroups(std::span<PlotGraph> graphs);
+void SetGroupKinds(std::span<PlotGraph> graphs);
+void ShareAutoRanges(std::span<PlotGraph> graphs, const PlotScaleContext& context);

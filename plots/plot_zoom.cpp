@@ -12,11 +12,11 @@ bool ValidEnd(double v, bool linear) {
   return magnitude < 1e50 && magnitude > 1e-50 && (linear || v > 0.0);
 }
 
-bool ZoomablePlotted(const AnalysisGraph& g, int group) { return (g.flags & kGraphPlot) != 0 && g.plotGroup == group; }
+bool ZoomablePlotted(const PlotGraph& g, int group) { return (g.flags & kGraphPlot) != 0 && g.plotGroup == group; }
 
 }  // namespace
 
-bool SetRangeChecked(AnalysisGraph& graph, int axis, double minimum, double maximum) {
+bool SetRangeChecked(PlotGraph& graph, int axis, double minimum, double maximum) {
   const bool linear = AxisLinear(graph, axis);
   if (!ValidEnd(minimum, linear) || !ValidEnd(maximum, linear)) return false;
   AxisMinimum(graph, axis) = minimum;
@@ -24,14 +24,14 @@ bool SetRangeChecked(AnalysisGraph& graph, int axis, double minimum, double maxi
   return true;
 }
 
-void KeepOrientation(AnalysisGraph& graph, int axis, bool ascending) {
+void KeepOrientation(PlotGraph& graph, int axis, bool ascending) {
   double& low = AxisMinimum(graph, axis);
   double& high = AxisMaximum(graph, axis);
   if ((ascending && low > high) || (!ascending && low < high)) std::swap(low, high);
 }
 
-void ZoomGroup(std::span<AnalysisGraph> graphs, int group, bool zoom_in) {
-  for (AnalysisGraph& g : graphs) {
+void ZoomGroup(std::span<PlotGraph> graphs, int group, bool zoom_in) {
+  for (PlotGraph& g : graphs) {
     if (!ZoomablePlotted(g, group)) continue;
     for (int axis = 0; axis < (g.digital ? 1 : 2); ++axis) {
       const double low = AxisMinimum(g, axis);
@@ -44,10 +44,10 @@ void ZoomGroup(std::span<AnalysisGraph> graphs, int group, bool zoom_in) {
   }
 }
 
-void PanGroup(std::span<AnalysisGraph> graphs, int group, int command) {
+void PanGroup(std::span<PlotGraph> graphs, int group, int command) {
   const int axis = command == kPanLeft || command == kPanRight ? 0 : 1;
   const bool up = command == kPanRight || command == kPanUp;
-  for (AnalysisGraph& g : graphs) {
+  for (PlotGraph& g : graphs) {
     if (!ZoomablePlotted(g, group) || (axis == 1 && g.digital)) continue;
     const double low = AxisMinimum(g, axis);
     const double high = AxisMaximum(g, axis);
@@ -62,9 +62,9 @@ void PanGroup(std::span<AnalysisGraph> graphs, int group, int command) {
   }
 }
 
-bool RestoreLimitScales(std::span<AnalysisGraph> graphs) {
+bool RestoreLimitScales(std::span<PlotGraph> graphs) {
   bool changed = false;
-  for (AnalysisGraph& g : graphs) {
+  for (PlotGraph& g : graphs) {
     // The limit scales are kept as minimum X, Y, then maximum X, Y.
     for (int axis = 0; axis < 2; ++axis) {
       const double low = g.limitScales[static_cast<size_t>(axis)];

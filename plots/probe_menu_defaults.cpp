@@ -7,7 +7,7 @@
 #include "core/key_value_file.h"
 #include "core/program_state.h"
 
-std::array<ProbeMenuRecord, 3> ProbeMenuRecords{};
+std::array<ProbeMenuRecord, 3> ProbeSettings{};
 
 // Command ids with their menu texts:
 //   16005 "Many Traces", 16007 "Save V and I Only";
@@ -27,7 +27,7 @@ constinit const std::array<ProbeMenuRecord, 3> ProbeMenuDefaults = {{
 }};
 // clang-format on
 
-void ResetProbeMenuDefaults() { ProbeMenuRecords = ProbeMenuDefaults; }
+void ResetProbeMenuDefaults() { ProbeSettings = ProbeMenuDefaults; }
 
 namespace {
 
@@ -52,7 +52,7 @@ const ProgramStateJoin kProbeMenuJoin(&ResetProbeMenuDefaults);
 int ProbeSettingsSection(IOKEYS& stream) {
   if (stream.mode() != kStreamRead) {
     for (int kind = 0; kind < 3; ++kind) {
-      const ProbeMenuRecord& record = ProbeMenuRecords[static_cast<size_t>(kind)];
+      const ProbeMenuRecord& record = ProbeSettings[static_cast<size_t>(kind)];
       if (kind > 0) stream.WriteSectionHeader("Probe");
       stream.WriteKeyAnalysis(kind);
       stream.WriteKeyText("Trace", record.traceMode == kOneTrace ? "One" : "Many");
@@ -68,7 +68,7 @@ int ProbeSettingsSection(IOKEYS& stream) {
     SplitKeyValue(line, key, value);
     if (key == "ANALYSIS") {
       const int kind = ProbeSectionKind(value);
-      record = kind < 0 ? nullptr : &ProbeMenuRecords[static_cast<size_t>(kind)];
+      record = kind < 0 ? nullptr : &ProbeSettings[static_cast<size_t>(kind)];
       if (record == nullptr) stream.KeepLine();
     } else if (record == nullptr) {
       stream.KeepLine();

@@ -33,7 +33,7 @@ struct ProbeMenuRecord {
 static_assert(sizeof(ProbeMenuRecord) == 19 * sizeof(int32_t));
 
 // The working records, indexed by analysis kind.
-extern std::array<ProbeMenuRecord, 3> ProbeMenuRecords;
+extern std::array<ProbeMenuRecord, 3> ProbeSettings;
 
 // The built-in records, indexed by analysis kind.
 extern const std::array<ProbeMenuRecord, 3> ProbeMenuDefaults;

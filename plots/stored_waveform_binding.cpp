@@ -28,14 +28,14 @@ bool OpsMatchAt(const std::vector<ExprOp>& ops, size_t at, const std::vector<Exp
 
 void BindFromSource(CRPNHeader& expr, int opcode) {
   if (WaveformSource == nullptr) return;
-  const std::vector<AnalysisGraph>& graphs = WaveformSource->Graphs();
+  const std::vector<PlotGraph>& graphs = WaveformSource->Graphs();
   const size_t plotted = std::min(graphs.size(), static_cast<size_t>(std::max(0, WaveformSource->PlottedGraphCount())));
-  BindStoredWaveforms(expr, opcode, std::span<const AnalysisGraph>(graphs.data(), plotted));
+  BindStoredWaveforms(expr, opcode, std::span<const PlotGraph>(graphs.data(), plotted));
 }
 
 }  // namespace
 
-int BindStoredWaveforms(CRPNHeader& expr, int opcode, std::span<const AnalysisGraph> plotted) {
+int BindStoredWaveforms(CRPNHeader& expr, int opcode, std::span<const PlotGraph> plotted) {
   int replaced = 0;
   std::vector<ExprOp> out;
   out.reserve(expr.ops.size());

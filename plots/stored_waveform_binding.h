@@ -6,7 +6,7 @@
 
 #include <span>
 
-struct AnalysisGraph;
+struct PlotGraph;
 struct CRPNHeader;
 class AnalysisData;
 
@@ -16,7 +16,7 @@ constexpr int WaveformNumber(int graph, int axis) { return graph * 2 + axis; }
 // Replaces in the expression, from the left, each run of ops equal to one of the plotted graphs'
 // X or Y expressions (the longest where several match) by one op of the opcode holding the
 // waveform number. Returns how many runs were replaced.
-int BindStoredWaveforms(CRPNHeader& expr, int opcode, std::span<const AnalysisGraph> plotted);
+int BindStoredWaveforms(CRPNHeader& expr, int opcode, std::span<const PlotGraph> plotted);
 
 // The plot data whose graphs the expression compiler binds to on the calling thread (null: none,
 // and no plotted waveform is found). Installs the compiler's binder for that thread.

@@ -150,7 +150,7 @@ bool UserWaveformFromGraph(AnalysisData& data, int graph, int run, const std::st
   const int32_t first = stored.firstIndex[static_cast<size_t>(run)];
   const int32_t last = stored.lastIndex[static_cast<size_t>(run)];
   if (first < 0 || last < first) return false;
-  const AnalysisGraph& g = data.Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data.Graphs()[static_cast<size_t>(graph)];
   waveform = UserWaveform();
   waveform.label = label;
   waveform.mainX = mainX;

@@ -58,7 +58,7 @@ bool PerfSearch::Digital() const {
 
 bool PerfSearch::AxisLinear(int axis) const {
   if (view == nullptr || static_cast<size_t>(graph) >= view->Graphs().size()) return true;
-  const AnalysisGraph& g = view->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = view->Graphs()[static_cast<size_t>(graph)];
   return axis == kAxisX ? g.xLinear : g.yLinear;
 }
 

@@ -20,7 +20,7 @@ void PrepareCurve(PlotSpec& spec, const RunGrid& grid, PerformanceCurve& curve) 
     curve.hidden = true;
     spec.missing = true;
   }
-  const AnalysisGraph& source = grid.view->Graphs()[static_cast<size_t>(std::max(spec.graphIndex, 0))];
+  const PlotGraph& source = grid.view->Graphs()[static_cast<size_t>(std::max(spec.graphIndex, 0))];
   // A stepping entry switched off since: the curve moves to the first enabled one.
   if (spec.xData >= kStepVariableEntry && spec.xData < kStepVariableEntry + kStepEntryCount &&
       !grid.entryOn[static_cast<size_t>(spec.xData - kStepVariableEntry)]) {

@@ -32,7 +32,7 @@ bool HasView(const RunGrid& grid) { return grid.view != nullptr; }
 // An analysis kind is current: its plot data are there with their graphs.
 bool KindIsCurrent(const RunGrid& grid) { return HasView(grid) && grid.kind >= 0; }
 
-const AnalysisGraph* GraphOf(const RunGrid& grid, int index) {
+const PlotGraph* GraphOf(const RunGrid& grid, int index) {
   if (!HasView(grid) || index < 0 || static_cast<size_t>(index) >= grid.view->Graphs().size()) return nullptr;
   return &grid.view->Graphs()[static_cast<size_t>(index)];
 }
@@ -83,7 +83,7 @@ void PlotSpec::Init(int curve, const RunGrid& grid) {
   valueFormat = {defaults.xValueFormat, defaults.yValueFormat};
   scaleFormat = {defaults.xScaleFormat, defaults.yScaleFormat};
   if (KindIsCurrent(grid)) {
-    if (const AnalysisGraph* graph = GraphOf(grid, 0)) {
+    if (const PlotGraph* graph = GraphOf(grid, 0)) {
       expression = graph->yText;
       rangeMin[1] = graph->yMin;
       rangeMax[1] = graph->yMax;
@@ -134,7 +134,7 @@ void PlotSpec::CopyFrom(const PlotSpec& other) {
 }
 
 void PlotSpec::GetWaveformText(const RunGrid& grid) {
-  if (const AnalysisGraph* graph = GraphOf(grid, graphIndex)) expression = graph->yText;
+  if (const PlotGraph* graph = GraphOf(grid, graphIndex)) expression = graph->yText;
 }
 
 void PlotSpec::FindGraph(const RunGrid& grid) {
@@ -152,7 +152,7 @@ void PlotSpec::FindGraph(const RunGrid& grid) {
 void PlotSpec::UpdateRanges(const RunGrid& grid) {
   if (!HasView(grid)) return;
   AxisDataRange(grid, xData, std::max(graphIndex, 0), rangeMin[0], rangeMax[0]);
-  if (const AnalysisGraph* graph = GraphOf(grid, std::max(graphIndex, 0))) {
+  if (const PlotGraph* graph = GraphOf(grid, std::max(graphIndex, 0))) {
     rangeMin[1] = graph->yMin;
     rangeMax[1] = graph->yMax;
   }
@@ -235,7 +235,7 @@ std::string StepVariableName(const RunGrid& grid, int code, int graph) {
   if (code == kStepVariableTemperature) return "Temperature";
   if (code == kStepVariableCase) return "Case";
   if (code == kStepVariableOwnX) {
-    const AnalysisGraph* g = GraphOf(grid, graph);
+    const PlotGraph* g = GraphOf(grid, graph);
     return g != nullptr ? g->xText : "";
   }
   if (IsEntryCode(code) && KindIsCurrent(grid)) {
@@ -282,7 +282,7 @@ std::string BuildTitle(const std::vector<PlotSpec>& specs, const RunGrid& grid) 
 bool BindStoredWaveforms(CRPNHeader& expr, int opcode, const RunGrid& grid) {
   if (HasView(grid)) {
     const auto& graphs = grid.view->Graphs();
-    BindStoredWaveforms(expr, opcode, std::span<const AnalysisGraph>(graphs.data(), graphs.size()));
+    BindStoredWaveforms(expr, opcode, std::span<const PlotGraph>(graphs.data(), graphs.size()));
   }
   return std::any_of(expr.ops.begin(), expr.ops.end(), ReadsLiveValue);
 }

@@ -139,7 +139,7 @@ void AxisDataRange(const RunGrid& grid, int code, int graph, double& min, double
       return;
     case kStepVariableOwnX:
       if (grid.view != nullptr && graph >= 0 && static_cast<size_t>(graph) < grid.view->Graphs().size()) {
-        const AnalysisGraph& g = grid.view->Graphs()[static_cast<size_t>(graph)];
+        const PlotGraph& g = grid.view->Graphs()[static_cast<size_t>(graph)];
         min = g.dataMinX;
         max = g.dataMaxX;
       }

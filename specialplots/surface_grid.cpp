@@ -19,7 +19,7 @@ bool IsSteppedAxis(int code) { return code >= kStepVariableEntry && code < kStep
 
 size_t StepEntryIndex(int code) { return static_cast<size_t>(code - kStepVariableEntry); }
 
-const AnalysisGraph* SourceGraph(const RunGrid& grid, int index) {
+const PlotGraph* SourceGraph(const RunGrid& grid, int index) {
   if (grid.view == nullptr || index < 0 || static_cast<size_t>(index) >= grid.view->Graphs().size()) return nullptr;
   return &grid.view->Graphs()[static_cast<size_t>(index)];
 }
@@ -76,7 +76,7 @@ void EvaluateWaveformCurve(const RunGrid& grid, int graph_index, int run, const 
   const int32_t first = stored.firstIndex[static_cast<size_t>(run)];
   const int32_t last = std::min(stored.lastIndex[static_cast<size_t>(run)], stored.newestIndex);
   if (first < 0 || last < first) return;
-  const AnalysisGraph& graph = data.Graphs()[static_cast<size_t>(graph_index)];
+  const PlotGraph& graph = data.Graphs()[static_cast<size_t>(graph_index)];
   const int x_row = stored.rows[kStoreRowX];
   const int y_row = stored.rows[kStoreRowY];
   // The run's points, read once.
@@ -201,7 +201,7 @@ bool SetDataRanges(SurfaceGrid& surface, const RunGrid& grid, const PlotSpec& sp
     AxisDataRange(grid, code, graph, surface.dataMin[a], surface.dataMax[a]);
     if (surface.dataMin[a] == surface.dataMax[a]) surface.dataMax[a] *= 2;
   }
-  if (const AnalysisGraph* source = SourceGraph(grid, graph)) {
+  if (const PlotGraph* source = SourceGraph(grid, graph)) {
     surface.dataMin[kSurfaceY] = source->yMin;
     surface.dataMax[kSurfaceY] = source->yMax;
   }
@@ -212,7 +212,7 @@ bool SetDataRanges(SurfaceGrid& surface, const RunGrid& grid, const PlotSpec& sp
 }
 
 void SetAxisLinearFlags(SurfaceGrid& surface, const RunGrid& grid, const PlotSpec& spec) {
-  const AnalysisGraph* source = SourceGraph(grid, spec.graphIndex);
+  const PlotGraph* source = SourceGraph(grid, spec.graphIndex);
   const auto linear_of = [&](int code) {
     if (IsSteppedAxis(code)) return grid.method[StepEntryIndex(code)] != kStepLog;
     if (code == kStepVariableOwnX) return source == nullptr || source->xLinear;
@@ -230,7 +230,7 @@ std::array<std::string, 3> GetAxisNames(const RunGrid& grid, const PlotSpec& spe
   names[kSurfaceZ] = StepVariableName(grid, spec.zData, graph);
   if (performance) {
     names[kSurfaceY] = spec.FormatPerformanceCall(false);
-  } else if (const AnalysisGraph* source = SourceGraph(grid, graph)) {
+  } else if (const PlotGraph* source = SourceGraph(grid, graph)) {
     names[kSurfaceY] = source->yText;
   }
   return names;
@@ -373,7 +373,7 @@ bool RebuildSurface(SurfaceGrid& surface, const RunGrid& grid, SurfaceRequest re
   }
   spec.FindGraph(grid);
   if (spec.graphIndex < 0) return false;
-  const AnalysisGraph& source = grid.view->Graphs()[static_cast<size_t>(spec.graphIndex)];
+  const PlotGraph& source = grid.view->Graphs()[static_cast<size_t>(spec.graphIndex)];
 
   try {
     surface.xValues.assign(nx, 0.0);

@@ -781,7 +781,7 @@ void CG2DDraw::AutoScalePlotCurves() {
 }
 
 bool CG2DDraw::UpdatePlotAfterRun() {
-  std::vector<AnalysisGraph>& graphs = analysis.MutableGraphs();
+  std::vector<PlotGraph>& graphs = analysis.MutableGraphs();
   if (!analysis.AllGraphsHaveData()) return false;
   SetAutoAxesToData(graphs);
   PlotScaleContext context = analysis.ScaleContext(true);

@@ -145,7 +145,7 @@ CPerformancePage::CPerformancePage(CAPDraw& view) : CPlotPage(kCommandGotoPerfor
 bool CPerformancePage::OnInitDialog() {
   CPropertyPage2::OnInitDialog();
   grid = RunGridOf(view_.data, view_.analysisKind);
-  static const std::vector<AnalysisGraph> kNoGraphs;
+  static const std::vector<PlotGraph> kNoGraphs;
   const PlotSpec& spec = GotoPerformanceSpec();
   FillFunctionControls(view_.data != nullptr ? view_.data->Graphs() : kNoGraphs, spec, true, false);
   // Without a remembered waveform the current graph is measured.

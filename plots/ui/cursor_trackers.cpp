@@ -94,7 +94,7 @@ void CTracker::Toggle(DrawContext& dc) {
 std::string CAPDraw::CursorTagText(int cursor, int axis) const {
   const int current = CurrentGraph();
   if (current < 0) return {};
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(current)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(current)];
   const GraphCursor& k = g.cursors[static_cast<size_t>(cursor)];
   if (axis == 1 && g.digital) return FormatDigitalValue(g.compiledY, k.y, 1);
   return FormatWithCode(g.valueFormat[static_cast<size_t>(axis)], axis == 0 ? k.x : k.y, true);
@@ -135,7 +135,7 @@ void CAPDraw::ToggleTracker(int command) {
 std::string CAPDraw::CursorTipText(const QPoint& point) const {
   const int graph = GraphAtPoint(point);
   if (graph < 0) return {};
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   const double x = PixelToValue(layout.x, point.x());
   std::string y_text;

@@ -558,7 +558,7 @@ void CLimitDlg::OnDeleteRow() {
   const int row = CurrentRow();
   const int column = current_cell_ == 0 ? 0 : current_cell_ % 100;
   DeleteWaveformRow(kind, row);
-  for (AnalysisGraph& graph : view_.analysis.MutableGraphs()) {
+  for (PlotGraph& graph : view_.analysis.MutableGraphs()) {
     if (graph.sourceRow == row) {
       graph.sourceRow = -1;
     } else if (graph.sourceRow > row) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-bool IsCursorGraph(const AnalysisGraph& graph) { return (graph.flags & kGraphPlot) != 0; }
+bool IsCursorGraph(const PlotGraph& graph) { return (graph.flags & kGraphPlot) != 0; }
 
 constexpr const char* kCursorTitles[] = {"Left", "Right", "Delta", "Slope"};
 constexpr int kCursorColorSlot = 15;  // drawn exclusive-or in the background's colour
@@ -51,7 +51,7 @@ bool HasCursorPoints(AnalysisData* data) {
 // The number of plot groups that hold a plotted graph.
 size_t CursorGroupCount(const AnalysisData& data) {
   std::vector<int> groups;
-  for (const AnalysisGraph& g : data.Graphs()) {
+  for (const PlotGraph& g : data.Graphs()) {
     if (IsCursorGraph(g) && std::find(groups.begin(), groups.end(), g.plotGroup) == groups.end()) groups.push_back(g.plotGroup);
   }
   return groups.size();
@@ -157,7 +157,7 @@ void CAPDraw::SetPlotMode(int new_mode) {
       return;
     }
     const bool placed = std::any_of(data->Graphs().begin(), data->Graphs().end(),
-                                    [](const AnalysisGraph& g) { return IsCursorGraph(g) && g.cursors[0].run >= 0; });
+                                    [](const PlotGraph& g) { return IsCursorGraph(g) && g.cursors[0].run >= 0; });
     if (!placed) PlaceAllCursors(*data, alignCursors);
   }
   SetMode(new_mode);
@@ -166,9 +166,9 @@ void CAPDraw::SetPlotMode(int new_mode) {
 }
 
 QPoint CAPDraw::CursorPixel(int graph, int cursor) const {
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const int current = CurrentGraph();
-  const AnalysisGraph& c = data->Graphs()[static_cast<size_t>(current)];
+  const PlotGraph& c = data->Graphs()[static_cast<size_t>(current)];
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   const GraphLayout& current_layout = layouts_[static_cast<size_t>(current)];
   const int x = MapValueToPixel(layout.x, g.cursors[static_cast<size_t>(cursor)].x);
@@ -184,7 +184,7 @@ QPoint CAPDraw::CursorPixel(int graph, int cursor) const {
 void CAPDraw::DrawGraphCursors(DrawContext& dc, int graph) {
   const int current = CurrentGraph();
   if (current < 0) return;
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const bool in_current_group = g.plotGroup == data->Graphs()[static_cast<size_t>(current)].plotGroup;
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   const QRect current_plot = layouts_[static_cast<size_t>(current)].plot.adjusted(1, 1, -1, -1);
@@ -222,9 +222,9 @@ void CAPDraw::DrawGraphCursors(DrawContext& dc, int graph) {
 
 void CAPDraw::DrawCursors(DrawContext& dc, int group) {
   if (mode != kModeCursor || data == nullptr || layouts_.size() != data->Graphs().size()) return;
-  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  const std::vector<PlotGraph>& graphs = data->Graphs();
   for (size_t i = 0; i < graphs.size(); ++i) {
-    const AnalysisGraph& g = graphs[i];
+    const PlotGraph& g = graphs[i];
     if (!IsCursorGraph(g) || g.positionInGroup != 0 || g.cursors[0].run < 0) continue;
     if (group >= 0 && !alignCursors && g.plotGroup != group) continue;
     DrawGraphCursors(dc, static_cast<int>(i));
@@ -238,7 +238,7 @@ int CAPDraw::CursorColumnWidth(int graph) const {
 }
 
 void CAPDraw::DrawCursorTitles(DrawContext& dc, int graph) {
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   if (g.positionInGroup != 0) return;
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   const int w = CursorColumnWidth(graph);
@@ -254,7 +254,7 @@ void CAPDraw::DrawCursorTitles(DrawContext& dc, int graph) {
 }
 
 std::string CAPDraw::CursorValueText(int graph, int axis, int column) const {
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const GraphCursor& left = g.cursors[0];
   const GraphCursor& right = g.cursors[1];
   const auto value_of = [axis](const GraphCursor& k) { return axis == 0 ? k.x : k.y; };
@@ -280,7 +280,7 @@ std::string CAPDraw::CursorValueText(int graph, int axis, int column) const {
 }
 
 void CAPDraw::DrawCursorValues(DrawContext& dc, int graph, int axis) {
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   if (axis == 0 && g.positionInGroup != 0) return;
   if (g.cursors[0].run < 0) return;
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
@@ -337,7 +337,7 @@ void CAPDraw::OnKeepCursorsOnBranch() {
   if (!keepCursorsOnBranch || mode != kModeCursor || data == nullptr) return;
   bool moved = false;
   for (size_t i = 0; i < data->Graphs().size(); ++i) {
-    const AnalysisGraph& g = data->Graphs()[i];
+    const PlotGraph& g = data->Graphs()[i];
     if (!IsCursorGraph(g) || g.positionInGroup != 0) continue;
     const GraphCursor left = g.cursors[0];
     const GraphCursor right = g.cursors[1];
@@ -408,7 +408,7 @@ bool PlotCursorTool::Move(QMouseEvent& event) {
 }
 
 void CAPDraw::RedrawPlotAfterScale() {
-  std::vector<AnalysisGraph>& graphs = data->MutableGraphs();
+  std::vector<PlotGraph>& graphs = data->MutableGraphs();
   if (data->sameYScales) UnifyGroupRanges(graphs, 1, 1);
   ChooseScaleLabels(graphs, data->ScaleContext(false));
   DeleteTrackerBitmaps();
@@ -422,7 +422,7 @@ void CAPDraw::OnNormalizeAtCursor() {
   if (!NormalizeGraphAtCursor(*data, current, activeCursor, normalizations[static_cast<size_t>(current)])) return;
   // The cursors go back onto the changed curve at their X, the active one first; the group is
   // scaled to the new values.
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(current)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(current)];
   for (const int k : {activeCursor, 1 - activeCursor}) {
     if (g.cursors[static_cast<size_t>(k)].run < 0) continue;
     PlaceCursor(*data, current, k, CursorSampleIndex(*data, current, k), g.cursors[static_cast<size_t>(k)].x, alignCursors);

@@ -36,7 +36,7 @@ constexpr int kPlotTagArrowSize = 4;
 // Half the side of a selected object's handle squares.
 constexpr int kPlotHandleHalf = 2;
 
-bool GraphTakesObjects(const AnalysisGraph& graph) { return (graph.flags & kGraphPlot) != 0; }
+bool GraphTakesObjects(const PlotGraph& graph) { return (graph.flags & kGraphPlot) != 0; }
 
 Qt::PenStyle PlotObjectPenStyle(int pattern) {
   switch (pattern) {
@@ -160,7 +160,7 @@ int CAPDraw::FindNearestCurvePoint(double& x, double& y, const QPoint& pixel, in
   double best = kCurveSnapReach;
   int found = graph;
   for (size_t i = 0; i < data->Graphs().size(); ++i) {
-    const AnalysisGraph& g = data->Graphs()[i];
+    const PlotGraph& g = data->Graphs()[i];
     if (!GraphTakesObjects(g) || g.plotGroup != group || i >= data->Store().Graphs().size()) continue;
     const int32_t newest = data->Store().Graphs()[i].newestIndex;
     for (int32_t j = g.digital ? 1 : 0; j <= newest; ++j) {
@@ -230,7 +230,7 @@ int CANDraw::CreatePlotObject(uint16_t kind_word, int graph, const QPoint& p1, c
 void CAPDraw::TagCursorPoint(int cursor) {
   const int current = CurrentGraph();
   if (mode != kModeCursor || current < 0 || layouts_.size() != data->Graphs().size()) return;
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(current)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(current)];
   const QPoint at = CursorPixel(current, cursor);
   // The label stands above the cursor point, left of the right cursor and right of the left one.
   const QPoint label = at + (cursor == 1 ? QPoint(-60, -40) : QPoint(20, -40));
@@ -252,7 +252,7 @@ void CAPDraw::TagCursorPoint(int cursor) {
 void CAPDraw::TagCursorSpan(int command) {
   const int current = CurrentGraph();
   if (mode != kModeCursor || current < 0 || layouts_.size() != data->Graphs().size()) return;
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(current)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(current)];
   const uint16_t kind = command == kCommandTagHorizontal ? kPlotHorizontalTag : kPlotVerticalTag;
   const int index = CreatePlotObject(kind | kPlotArrowFilled, current, CursorPixel(current, 0), CursorPixel(current, 1));
   PlotObject& tag = plotObjects[static_cast<size_t>(index)];
@@ -630,7 +630,7 @@ void CANDraw::DrawPlotObjectHandles(DrawContext& dc, const PlotObject& object) {
 void CAPDraw::DrawPointTag(DrawContext& dc, const PlotObject& object, QRect* bounds) {
   const int graph = object.graph1;
   if (graph < 0 || static_cast<size_t>(graph) >= data->Graphs().size()) return;
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const QPoint point = DataPointToScreen(graph, object.x1, object.y1);
   const QPoint anchor = DataPointToScreen(graph, object.x2, object.y2);
   std::string text = FormatWithCode(g.valueFormat[0], object.x1, true) + ",";
@@ -669,7 +669,7 @@ void CAPDraw::DrawDeltaTag(DrawContext& dc, const PlotObject& object, QRect* bou
   const int graph = object.graph1;
   if (graph < 0 || static_cast<size_t>(graph) >= data->Graphs().size()) return;
   const int second = object.graph2 >= 0 && static_cast<size_t>(object.graph2) < data->Graphs().size() ? object.graph2 : graph;
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const bool horizontal = object.Kind() == kPlotHorizontalTag;
   QPoint a = DataPointToScreen(graph, object.x1, object.y1);
   QPoint b = DataPointToScreen(second, object.x2, object.y2);

@@ -296,7 +296,7 @@ int CPlotPage::ChosenRun() {
 
 // ---- Performance function
 
-void CPlotPage::FillFunctionControls(const std::vector<AnalysisGraph>& graphs, const PlotSpec& spec, bool keep_table,
+void CPlotPage::FillFunctionControls(const std::vector<PlotGraph>& graphs, const PlotSpec& spec, bool keep_table,
                                      bool all_graphs) {
   if (function == nullptr) return;
   filling_ = true;

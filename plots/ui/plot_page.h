@@ -102,7 +102,7 @@ class CPlotPage : public CPropertyPage2 {
   // Fills the function and waveform combos from the plot specification and the view's graphs (every graph
   // with `all_graphs`, else the plotted ones); unless `keep_table` the plot specification's arguments become
   // its function's row of the shared table.
-  void FillFunctionControls(const std::vector<AnalysisGraph>& graphs, const PlotSpec& spec, bool keep_table,
+  void FillFunctionControls(const std::vector<PlotGraph>& graphs, const PlotSpec& spec, bool keep_table,
                             bool all_graphs);
   // The typed arguments of the function `current` go into its row; `current` becomes the
   // chosen function and its row is shown.

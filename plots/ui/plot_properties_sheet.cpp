@@ -44,7 +44,7 @@ int& RememberedPropertiesPage() {
   return page;
 }
 
-GraphSheetValues SheetValuesOfGraph(const AnalysisGraph& g) {
+GraphSheetValues SheetValuesOfGraph(const PlotGraph& g) {
   GraphSheetValues v;
   v.xText = g.xText;
   v.yText = g.yText;
@@ -115,7 +115,7 @@ CG2DPropSheet::CG2DPropSheet(CG2DDraw& plot_view, QWidget* parent)
       colorPage(*this),
       headerPage(*this),
       waveformPage(*this) {
-  for (const AnalysisGraph& g : view.analysis.Graphs()) saved.push_back(SheetValuesOfGraph(g));
+  for (const PlotGraph& g : view.analysis.Graphs()) saved.push_back(SheetValuesOfGraph(g));
   for (size_t i = 0; probe && i < saved.size() && i < view.probeWaveforms.size(); ++i) {
     GetProbeWaveformStyle(saved[i], view.probeWaveforms[i]);
   }
@@ -140,10 +140,10 @@ CG2DPropSheet::~CG2DPropSheet() {
   // The probe waveforms are not the waveform rows: probe mode keeps its edits in them.
   if (lastButton != kIdOk || probe) return;
   AnalysisKindSetup& setup = view.analysis.Setups().kinds[static_cast<size_t>(view.analysisKind)];
-  const std::vector<AnalysisGraph>& graphs = view.analysis.Graphs();
+  const std::vector<PlotGraph>& graphs = view.analysis.Graphs();
   const bool save_ranges = view.saveRangeEdits[static_cast<size_t>(view.analysisKind)];
   for (size_t i = 0; i < graphs.size() && i < working.size(); ++i) {
-    const AnalysisGraph& g = graphs[i];
+    const PlotGraph& g = graphs[i];
     if (g.sourceRow < 0 || static_cast<size_t>(g.sourceRow) >= setup.rows.size()) continue;
     WaveformRow& row = setup.rows[static_cast<size_t>(g.sourceRow)];
     if (plotPage.visited && (g.flags & kGraphPlot) != 0) row.plotGroup = static_cast<char>('0' + g.plotGroup);
@@ -175,9 +175,9 @@ bool CG2DPropSheet::OnInitDialog() {
 }
 
 void CG2DPropSheet::PutValues(const std::vector<GraphSheetValues>& values) {
-  std::vector<AnalysisGraph>& graphs = view.analysis.MutableGraphs();
+  std::vector<PlotGraph>& graphs = view.analysis.MutableGraphs();
   for (size_t i = 0; i < graphs.size() && i < values.size(); ++i) {
-    AnalysisGraph& g = graphs[i];
+    PlotGraph& g = graphs[i];
     const GraphSheetValues& v = values[i];
     g.hidden = v.hidden;
     g.plotGroup = v.plotGroup;
@@ -218,7 +218,7 @@ void CG2DPropSheet::PutProbeValues(const std::vector<GraphSheetValues>& values) 
   }
   // The replot made the graphs anew: the sheet's copies follow them.
   for (size_t i = 0; i < working.size() && i < view.analysis.Graphs().size(); ++i) {
-    const AnalysisGraph& g = view.analysis.Graphs()[i];
+    const PlotGraph& g = view.analysis.Graphs()[i];
     working[i].xText = g.xText;
     working[i].yText = g.yText;
     working[i].plotGroup = g.plotGroup;
@@ -607,12 +607,12 @@ void CG2DFormatPage::FormatEdited(int which) {
 
 void CG2DFormatPage::AutoScale(int axis) {
   const int i = sheet_.currentGraph;
-  std::vector<AnalysisGraph>& graphs = sheet_.view.analysis.MutableGraphs();
+  std::vector<PlotGraph>& graphs = sheet_.view.analysis.MutableGraphs();
   if (i < 0 || static_cast<size_t>(i) >= graphs.size() || static_cast<size_t>(i) >= sheet_.working.size()) return;
   // The automatic ranges of the working values, found on the plot's graphs and then undone there.
   std::vector<std::array<double, 4>> kept;
   for (size_t j = 0; j < graphs.size(); ++j) {
-    AnalysisGraph& g = graphs[j];
+    PlotGraph& g = graphs[j];
     kept.push_back({g.xMin, g.yMin, g.xMax, g.yMax});
     if (j < sheet_.working.size()) {
       const auto& r = sheet_.working[j].range;
@@ -630,7 +630,7 @@ void CG2DFormatPage::AutoScale(int axis) {
   const double low = a == 0 ? graphs[static_cast<size_t>(i)].xMin : graphs[static_cast<size_t>(i)].yMin;
   const double high = a == 0 ? graphs[static_cast<size_t>(i)].xMax : graphs[static_cast<size_t>(i)].yMax;
   for (size_t j = 0; j < graphs.size(); ++j) {
-    AnalysisGraph& g = graphs[j];
+    PlotGraph& g = graphs[j];
     g.xMin = kept[j][0];
     g.yMin = kept[j][1];
     g.xMax = kept[j][2];

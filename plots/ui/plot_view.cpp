@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kDefaultLabelPixels = 12;
 
-bool Plotted(const AnalysisGraph& graph) { return (graph.flags & kGraphPlot) != 0; }
+bool Plotted(const PlotGraph& graph) { return (graph.flags & kGraphPlot) != 0; }
 
 // A colour slot that differs from the background it is drawn on.
 int DistinctSlot(int slot, int background) {
@@ -223,7 +223,7 @@ void CAPDraw::SetCurrentGraph(int graph) {
 
 void CAPDraw::StepCurrentGraph(bool next) {
   if (data == nullptr) return;
-  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  const std::vector<PlotGraph>& graphs = data->Graphs();
   const int count = static_cast<int>(graphs.size());
   const int start = CurrentGraph();
   for (int step = 1; step <= count; ++step) {
@@ -253,14 +253,14 @@ CAPDraw::~CAPDraw() {
 }
 
 int CAPDraw::DigitalRowCount(int graph) const {
-  const std::vector<AnalysisGraph>& graphs = data->Graphs();
-  const AnalysisGraph& g = graphs[static_cast<size_t>(graph)];
+  const std::vector<PlotGraph>& graphs = data->Graphs();
+  const PlotGraph& g = graphs[static_cast<size_t>(graph)];
   if (!g.digital) return 10;
   int rows = 10;
   const int height = layouts_[static_cast<size_t>(graph)].plot.height();
   if (lineHeight > 0 && height / 10 < lineHeight) rows = height / lineHeight;
   int digital_in_group = 0;
-  for (const AnalysisGraph& other : graphs) {
+  for (const PlotGraph& other : graphs) {
     if (Plotted(other) && other.digital && other.plotGroup == g.plotGroup) ++digital_in_group;
   }
   return std::max(rows, digital_in_group);
@@ -272,7 +272,7 @@ int CAPDraw::ValueColumnWidth(DrawContext& dc, int graph, int axis) {
 }
 
 int CAPDraw::MeasureLeftLabels(DrawContext& dc) {
-  std::vector<AnalysisGraph>& graphs = data->MutableGraphs();
+  std::vector<PlotGraph>& graphs = data->MutableGraphs();
   const int quarter = std::max(1, LayoutRect().width() / 4);
   int result = 0;
   for (int group = 1; group <= groupCount_; ++group) {
@@ -280,7 +280,7 @@ int CAPDraw::MeasureLeftLabels(DrawContext& dc) {
     int widest = 0;
     bool digital_counted = false;
     for (size_t i = 0; i < graphs.size(); ++i) {
-      AnalysisGraph& g = graphs[i];
+      PlotGraph& g = graphs[i];
       if (!Plotted(g) || g.plotGroup != group) continue;
       GraphLayout& layout = layouts_[i];
       int column = 0;
@@ -310,7 +310,7 @@ int CAPDraw::MeasureLeftLabels(DrawContext& dc) {
 
 bool CAPDraw::LayoutGraphs(DrawContext& dc) {
   if (data == nullptr || data->PlottedGraphCount() == 0) return false;
-  std::vector<AnalysisGraph>& graphs = data->MutableGraphs();
+  std::vector<PlotGraph>& graphs = data->MutableGraphs();
   layouts_.resize(graphs.size());
   QFont font = labelFont;
   for (int depth = 0; depth < 24; ++depth) {
@@ -348,7 +348,7 @@ bool CAPDraw::LayoutGraphs(DrawContext& dc) {
       int line = 0;
       int offset = 0;
       for (size_t i = 0; i < graphs.size(); ++i) {
-        AnalysisGraph& g = graphs[i];
+        PlotGraph& g = graphs[i];
         if (!Plotted(g) || g.plotGroup != group) continue;
         GraphLayout& layout = layouts_[i];
         if (g.groupKind == 1) {
@@ -383,7 +383,7 @@ bool CAPDraw::LayoutGraphs(DrawContext& dc) {
           static_cast<int>(std::lround(lines[static_cast<size_t>(group)] * h + band_height + gap + 1));
     }
     for (size_t i = 0; i < graphs.size(); ++i) {
-      AnalysisGraph& g = graphs[i];
+      PlotGraph& g = graphs[i];
       if (!Plotted(g)) continue;
       GraphLayout& layout = layouts_[i];
       const size_t k = static_cast<size_t>(g.plotGroup);
@@ -395,7 +395,7 @@ bool CAPDraw::LayoutGraphs(DrawContext& dc) {
     }
     // X labels: under the last label line of the group.
     for (size_t i = 0; i < graphs.size(); ++i) {
-      AnalysisGraph& g = graphs[i];
+      PlotGraph& g = graphs[i];
       if (!Plotted(g)) continue;
       GraphLayout& layout = layouts_[i];
       int last_y = layout.plot.bottom() + 1 + (cursor_mode ? 2 : 1) * h;
@@ -414,7 +414,7 @@ bool CAPDraw::LayoutGraphs(DrawContext& dc) {
     // The axis mapping, and the rows of digital graphs.
     bool shrink = false;
     for (size_t i = 0; i < graphs.size(); ++i) {
-      AnalysisGraph& g = graphs[i];
+      PlotGraph& g = graphs[i];
       if (!Plotted(g)) continue;
       GraphLayout& layout = layouts_[i];
       const int plot_width = layout.plot.right() - layout.plot.left();
@@ -453,6 +453,11 @@ bool CAPDraw::LayoutGraphs(DrawContext& dc) {
 int CAPDraw::PlotValueToPixel(int graph, int axis, double value) const {
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   return MapValueToPixel(axis == 0 ? layout.x : layout.y, value);
+}
+
+int CAPDraw::ValueToPixel(int graph, int axis, double value) const {
+  if (axis == 1 && data->Graphs()[static_cast<size_t>(graph)].digital) return DigitalStateCode(value);
+  return PlotValueToPixel(graph, axis, value);
 }
 
 int CAPDraw::RedrawAll() {
@@ -503,7 +508,7 @@ void CAPDraw::PaintGraphs(DrawContext& dc, int graph) {
     // began with had none).
     cursorsShown_ = false;
     if (running) return;
-    const std::vector<AnalysisGraph>& graphs = data->Graphs();
+    const std::vector<PlotGraph>& graphs = data->Graphs();
     for (size_t i = 0; i < graphs.size(); ++i) {
       if (Plotted(graphs[i]) && (group < 0 || graphs[i].plotGroup == group)) DrawCursorTitles(dc, static_cast<int>(i));
     }
@@ -540,7 +545,7 @@ void CAPDraw::DrawGridLine(DrawContext& dc, const QRect& plot, bool horizontal, 
 }
 
 void CAPDraw::DrawGrids(DrawContext& dc, int group) {
-  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  const std::vector<PlotGraph>& graphs = data->Graphs();
   QPainter& p = dc.Painter();
   const int background = GetPlotBackgroundSlot();
   const int grid = DistinctSlot(gridSlot, background);
@@ -550,7 +555,7 @@ void CAPDraw::DrawGrids(DrawContext& dc, int group) {
   // the plots' frames alone are drawn.
   const bool filled = erasedSlot_ >= 0 && group < 0 && ColorSlotBrush(erasedSlot_) == ColorSlotBrush(background);
   for (size_t i = 0; i < graphs.size(); ++i) {
-    const AnalysisGraph& g = graphs[i];
+    const PlotGraph& g = graphs[i];
     if (!Plotted(g) || g.positionInGroup != 0 || (group >= 0 && g.plotGroup != group)) continue;
     const QRect& plot = layouts_[i].plot;
     p.setPen(ColorSlotPen(grid));
@@ -564,7 +569,7 @@ void CAPDraw::DrawGrids(DrawContext& dc, int group) {
   for (int axis = 0; axis < 2; ++axis) {
     const uint32_t bit = axis == 0 ? kDisplayXGrid : kDisplayYGrid;
     for (size_t i = 0; i < graphs.size(); ++i) {
-      const AnalysisGraph& g = graphs[i];
+      const PlotGraph& g = graphs[i];
       if (!Plotted(g) || (group >= 0 && g.plotGroup != group)) continue;
       if (axis == 1 && g.groupKind == 1) continue;
       const GraphLayout& layout = layouts_[i];
@@ -604,9 +609,9 @@ void CAPDraw::DrawGrids(DrawContext& dc, int group) {
 }
 
 void CAPDraw::DrawScales(DrawContext& dc, int group) {
-  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  const std::vector<PlotGraph>& graphs = data->Graphs();
   for (size_t i = 0; i < graphs.size(); ++i) {
-    const AnalysisGraph& g = graphs[i];
+    const PlotGraph& g = graphs[i];
     if (!Plotted(g) || (group >= 0 && g.plotGroup != group)) continue;
     DrawScaleNumbers(dc, static_cast<int>(i));
     DrawAxisLabel(dc, static_cast<int>(i), 1, false);
@@ -627,7 +632,7 @@ int CAPDraw::SelectScaleColor(int graph, int axis) const {
 }
 
 void CAPDraw::DrawScaleNumbers(DrawContext& dc, int graph) {
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   QPainter& p = dc.Painter();
   p.setFont(dc.Painter().font());
@@ -657,7 +662,7 @@ void CAPDraw::DrawScaleNumbers(DrawContext& dc, int graph) {
 }
 
 int CAPDraw::LinearScaleNumbers(DrawContext& dc, int graph, int axis, bool draw) {
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   const double low = axis == 0 ? g.xMin : g.yMin;
   const double high = axis == 0 ? g.xMax : g.yMax;
@@ -682,7 +687,7 @@ int CAPDraw::LinearScaleNumbers(DrawContext& dc, int graph, int axis, bool draw)
 }
 
 int CAPDraw::LogScaleNumbers(DrawContext& dc, int graph, int axis, bool draw) {
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   const double low = std::min(axis == 0 ? g.xMin : g.yMin, axis == 0 ? g.xMax : g.yMax);
   const double high = std::max(axis == 0 ? g.xMin : g.yMin, axis == 0 ? g.xMax : g.yMax);
@@ -739,8 +744,8 @@ int CAPDraw::LogScaleNumbers(DrawContext& dc, int graph, int axis, bool draw) {
 }
 
 void CAPDraw::DrawScaleNumber(DrawContext& dc, int graph, int axis, int x, int y, const std::string& text) {
-  const std::vector<AnalysisGraph>& graphs = data->Graphs();
-  const AnalysisGraph& g = graphs[static_cast<size_t>(graph)];
+  const std::vector<PlotGraph>& graphs = data->Graphs();
+  const PlotGraph& g = graphs[static_cast<size_t>(graph)];
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   QPainter& p = dc.Painter();
   const QString q = QString::fromStdString(text);
@@ -762,7 +767,7 @@ void CAPDraw::DrawScaleNumber(DrawContext& dc, int graph, int axis, int x, int y
 }
 
 void CAPDraw::DrawAxisLabel(DrawContext& dc, int graph, int axis, bool values) {
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   if (axis == 0 && g.positionInGroup != 0) return;
   QPainter& p = dc.Painter();
@@ -819,7 +824,7 @@ void CAPDraw::DrawAxisLabel(DrawContext& dc, int graph, int axis, bool values) {
 
 void CAPDraw::DrawGraphLabels(DrawContext& dc, bool values, int group) {
   if (data == nullptr || layouts_.size() != data->Graphs().size()) return;
-  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  const std::vector<PlotGraph>& graphs = data->Graphs();
   for (size_t i = 0; i < graphs.size(); ++i) {
     if (!Plotted(graphs[i]) || (group >= 0 && graphs[i].plotGroup != group)) continue;
     DrawAxisLabel(dc, static_cast<int>(i), 1, values);
@@ -831,7 +836,7 @@ std::string CAPDraw::GetGraphLabel(bool, bool) const { return title; }
 
 QRect CAPDraw::TitleLineRect() const {
   if (data == nullptr || layouts_.size() != data->Graphs().size()) return {};
-  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  const std::vector<PlotGraph>& graphs = data->Graphs();
   for (size_t i = 0; i < graphs.size(); ++i) {
     if (Plotted(graphs[i]) && graphs[i].plotGroup == 1) {
       const GraphLayout& layout = layouts_[i];
@@ -844,7 +849,7 @@ QRect CAPDraw::TitleLineRect() const {
 
 void CAPDraw::DrawTitleLine(DrawContext& dc, bool range) {
   if (data == nullptr || layouts_.size() != data->Graphs().size()) return;
-  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  const std::vector<PlotGraph>& graphs = data->Graphs();
   size_t first = graphs.size();
   for (size_t i = 0; i < graphs.size(); ++i) {
     if (Plotted(graphs[i]) && graphs[i].plotGroup == 1) {
@@ -871,7 +876,7 @@ void CAPDraw::DrawTitleLine(DrawContext& dc, bool range) {
 // ---- Waveforms
 
 QPen CAPDraw::CreateWaveformPen(int graph, int run, int run_count) const {
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const int background = GetPlotBackgroundSlot();
   int slot = g.style.lineColor;
   if (run > 0 && g.style.rainbow != 0) {
@@ -881,7 +886,7 @@ QPen CAPDraw::CreateWaveformPen(int graph, int run, int run_count) const {
     // Each waveform's later runs take their own stretch of the colours.
     std::vector<int> taken{g.style.lineColor};
     int before = 0;
-    for (const AnalysisGraph& other : data->Graphs()) {
+    for (const PlotGraph& other : data->Graphs()) {
       if (&other == &g || other.plotGroup != g.plotGroup) continue;
       taken.push_back(other.style.lineColor);
       if (&other < &g) ++before;
@@ -897,7 +902,7 @@ QPen CAPDraw::CreateWaveformPen(int graph, int run, int run_count) const {
 }
 
 void CAPDraw::DrawDataPointSquare(DrawContext& dc, int graph, int x, int y) {
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   if (!layout.plot.contains(x, y)) return;
   const int k = g.style.lineWidth / 2;
@@ -910,7 +915,7 @@ void CAPDraw::DrawToken(DrawContext& dc, int kind, int graph, QPoint point) {
     for (GraphLayout& layout : layouts_) layout.lastToken = layout.plot.topLeft();
     return;
   }
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   if (g.digital || g.positionInGroup == 0) return;
   if (kind != 4 && !layout.plot.contains(point)) return;
@@ -968,7 +973,7 @@ void CAPDraw::DrawToken(DrawContext& dc, int kind, int graph, QPoint point) {
 }
 
 int CAPDraw::DrawBusSection(DrawContext& dc, int graph, double value, int x0, int x1, bool draw) {
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   const int w = layout.digitalHigh + 1;
   const int b = layout.digitalLow - 1;
@@ -998,7 +1003,7 @@ int CAPDraw::DrawBusSection(DrawContext& dc, int graph, double value, int x0, in
 
 void CAPDraw::DrawGraphPart(DrawContext& dc, int graph, int x0, int y0, int x1, int y1, bool draw, bool point,
                             double previous_value) {
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   QPainter& p = dc.Painter();
   int square_y = y1;
@@ -1089,7 +1094,7 @@ void CAPDraw::HoldRunDrawing() {
   for (GraphLayout& layout : layouts_) layout.lastToken = layout.plot.topLeft();
   // The labels' values as the axes drawn now would show them.
   heldLabelValues_.clear();
-  for (const AnalysisGraph& g : data->Graphs()) heldLabelValues_.push_back({g.currentX, g.currentY});
+  for (const PlotGraph& g : data->Graphs()) heldLabelValues_.push_back({g.currentX, g.currentY});
   heldLabelsAnyPoint_ = data->PointIndex() >= 0 || !data->Store().Graphs().empty();
   runDrawingHeld_ = true;
 }
@@ -1182,9 +1187,9 @@ bool CAPDraw::FinishRunPicture(const std::vector<GraphLayout>& live) {
   // drawn afresh draws each line whole, one after the other.
   std::vector<bool> band_taken;
   std::vector<int> drawn_again;
-  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  const std::vector<PlotGraph>& graphs = data->Graphs();
   for (size_t i = 0; i < graphs.size(); ++i) {
-    const AnalysisGraph& g = graphs[i];
+    const PlotGraph& g = graphs[i];
     if (!Plotted(g) || g.hidden) continue;
     if (g.digital || (g.compiledY.featureFlags & kExprFlagDsp) != 0 || g.plotGroup < 0) return false;
     const auto band = static_cast<size_t>(g.plotGroup);
@@ -1221,7 +1226,7 @@ void CAPDraw::paintEvent(QPaintEvent* event) {
 
 void CAPDraw::PointStored(int graph, bool force) {
   if (data == nullptr || painting || plottingStopped || static_cast<size_t>(graph) >= layouts_.size()) return;
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   if ((g.flags & kGraphPlot) == 0 || g.hidden) return;
   // Only the values: their pixels are found when the point is drawn (the layout stays the same
   // until then), which keeps the run's floating-point state out of it.
@@ -1244,10 +1249,7 @@ void CAPDraw::PointStored(int graph, bool force) {
 }
 
 QPoint CAPDraw::NotedPixel(const NotedPoint& point) const {
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(point.graph)];
-  const GraphLayout& layout = layouts_[static_cast<size_t>(point.graph)];
-  return QPoint(MapValueToPixel(layout.x, point.x),
-                g.digital ? DigitalStateCode(point.value) : MapValueToPixel(layout.y, point.value));
+  return QPoint(ValueToPixel(point.graph, 0, point.x), ValueToPixel(point.graph, 1, point.value));
 }
 
 void CAPDraw::DrawNewPoints() {
@@ -1260,7 +1262,7 @@ void CAPDraw::DrawNewPoints() {
   DrawContext dc;
   GetWindowDC(dc);
   QPainter& p = dc.Painter();
-  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  const std::vector<PlotGraph>& graphs = data->Graphs();
   // Each graph's pen is made once for each run whose points the pass draws (a later run's
   // colour looks at the other graphs).
   std::vector<QPen> pens(graphs.size());
@@ -1307,7 +1309,7 @@ void CAPDraw::DrawNewPoints() {
   for (const NotedPoint& point : notedPoints_) {
     const auto graph = static_cast<size_t>(point.graph);
     if (graph >= layouts_.size() || graph >= graphs.size()) continue;
-    const AnalysisGraph& g = graphs[graph];
+    const PlotGraph& g = graphs[graph];
     GraphLayout& layout = layouts_[graph];
     const QPoint pixel = NotedPixel(point);
     layout.currentX = pixel.x();
@@ -1380,7 +1382,7 @@ void CAPDraw::PassNotedPoints() {
 }
 
 void CAPDraw::DrawNewSegment(DrawContext& dc, int graph, bool force, int32_t index) {
-  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const PlotGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   const bool first = index == 0 && !force;
   int y0 = layout.previousY;
@@ -1401,12 +1403,12 @@ void CAPDraw::DrawNewSegment(DrawContext& dc, int graph, bool force, int32_t ind
 }
 
 void CAPDraw::DrawAllPoints(DrawContext& dc, int group, int only_graph) {
-  std::vector<AnalysisGraph>& graphs = data->MutableGraphs();
+  std::vector<PlotGraph>& graphs = data->MutableGraphs();
   WaveformStore& store = data->Store();
   const bool squares = (DisplayOptions() & (kDisplayDataPoints | kDisplayTokens)) != 0;
   QPainter& p = dc.Painter();
   for (size_t i = 0; i < graphs.size() && i < store.Graphs().size(); ++i) {
-    const AnalysisGraph& g = graphs[i];
+    const PlotGraph& g = graphs[i];
     if (!Plotted(g) || g.hidden || (group >= 0 && g.plotGroup != group)) continue;
     if (only_graph >= 0 && i != static_cast<size_t>(only_graph)) continue;
     const StoreGraph& stored = store.Graphs()[i];

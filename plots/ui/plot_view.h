@@ -544,6 +544,9 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   const std::vector<GraphLayout>& Layouts() const { return layouts_; }
   // The pixel of a graph's value on an axis (0 X, 1 Y), as the layout maps it.
   int PlotValueToPixel(int graph, int axis, double value) const;
+  // The same where a point of the graph is drawn: on the Y axis of a digital graph the state
+  // code of the value instead of a pixel.
+  int ValueToPixel(int graph, int axis, double value) const;
   // The plot background slot.
   int GetPlotBackgroundSlot() const { return graphBackgroundSlot; }
   int lineHeight = 0;

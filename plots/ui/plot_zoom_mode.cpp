@@ -14,7 +14,7 @@
 namespace {
 
 
-bool IsZoomGraph(const AnalysisGraph& graph) { return (graph.flags & kGraphPlot) != 0; }
+bool IsZoomGraph(const PlotGraph& graph) { return (graph.flags & kGraphPlot) != 0; }
 
 }  // namespace
 
@@ -67,7 +67,7 @@ void CAPDraw::OnRestoreLimitScales() {
 void CAPDraw::SaveScales() {
   if (data == nullptr) return;
   savedScales_.clear();
-  for (const AnalysisGraph& g : data->Graphs()) savedScales_.push_back({g.xMin, g.yMin, g.xMax, g.yMax});
+  for (const PlotGraph& g : data->Graphs()) savedScales_.push_back({g.xMin, g.yMin, g.xMax, g.yMax});
   // Undo (the view's one-step undo) exchanges the shown scales with these.
   if (UndoRecordingSuspended) return;
   ClearUndo(false);
@@ -76,9 +76,9 @@ void CAPDraw::SaveScales() {
 
 void CAPDraw::UndoZoom() {
   if (data == nullptr || savedScales_.size() != data->Graphs().size()) return;
-  std::vector<AnalysisGraph>& graphs = data->MutableGraphs();
+  std::vector<PlotGraph>& graphs = data->MutableGraphs();
   for (size_t i = 0; i < graphs.size(); ++i) {
-    AnalysisGraph& g = graphs[i];
+    PlotGraph& g = graphs[i];
     std::array<double, 4> shown{g.xMin, g.yMin, g.xMax, g.yMax};
     g.xMin = savedScales_[i][0];
     g.yMin = savedScales_[i][1];
@@ -99,10 +99,10 @@ void CAPDraw::ZoomToBox(const QPoint& press, const QPoint& release, int graph) {
   const QPoint a(std::clamp(press.x(), plot.left(), plot.right()), std::clamp(press.y(), plot.top(), plot.bottom()));
   if (a == release) return;
   SaveScales();
-  std::vector<AnalysisGraph>& graphs = data->MutableGraphs();
+  std::vector<PlotGraph>& graphs = data->MutableGraphs();
   const int group = graphs[static_cast<size_t>(graph)].plotGroup;
   for (size_t i = 0; i < graphs.size(); ++i) {
-    AnalysisGraph& g = graphs[i];
+    PlotGraph& g = graphs[i];
     if (!IsZoomGraph(g) || g.plotGroup != group) continue;
     const GraphLayout& layout = layouts_[i];
     const double x0 = PixelToValue(layout.x, a.x());
@@ -125,10 +125,10 @@ void CAPDraw::ZoomToBox(const QPoint& press, const QPoint& release, int graph) {
 bool CAPDraw::PanByDrag(const QPoint& current, const QPoint& previous) {
   const int graph = GraphAtPoint(current);
   if (graph < 0 || current == previous) return false;
-  std::vector<AnalysisGraph>& graphs = data->MutableGraphs();
+  std::vector<PlotGraph>& graphs = data->MutableGraphs();
   const int group = graphs[static_cast<size_t>(graph)].plotGroup;
   for (size_t i = 0; i < graphs.size(); ++i) {
-    AnalysisGraph& g = graphs[i];
+    PlotGraph& g = graphs[i];
     if (!IsZoomGraph(g) || g.plotGroup != group) continue;
     const GraphLayout& layout = layouts_[i];
     for (int axis = 0; axis < (g.digital ? 1 : 2); ++axis) {

@@ -28,7 +28,7 @@ namespace {
 
 // The menu choices of the view's analysis kind.
 const ProbeMenuRecord& ProbeMenuOf(int kind) {
-  return ProbeMenuRecords[static_cast<size_t>(std::clamp(kind, 0, 2))];
+  return ProbeSettings[static_cast<size_t>(std::clamp(kind, 0, 2))];
 }
 
 constexpr int kAddExpressionTemplate = 16082;
@@ -201,7 +201,7 @@ int CG2DDraw::StartProbeRun() {
   }
   const int result = RunAnalysisKind();
   // Graph i plots probe waveform i; a hidden one is kept but not drawn.
-  std::vector<AnalysisGraph>& graphs = analysis.MutableGraphs();
+  std::vector<PlotGraph>& graphs = analysis.MutableGraphs();
   for (size_t i = 0; !first_run && i < graphs.size() && i < probeWaveforms.size(); ++i) {
     graphs[i].hidden = probeWaveforms[i].hidden;
   }
@@ -496,7 +496,7 @@ void CG2DDraw::ExitProbeMode() {
 
 void CG2DDraw::MapProbeCommands() {
   const auto probing = [this] { return probeState != kProbeStateNone && AnalysisSetUp() && !runActive_ && !paused_; };
-  const auto menu = [this]() -> ProbeMenuRecord& { return ProbeMenuRecords[static_cast<size_t>(std::clamp(analysisKind, 0, 2))]; };
+  const auto menu = [this]() -> ProbeMenuRecord& { return ProbeSettings[static_cast<size_t>(std::clamp(analysisKind, 0, 2))]; };
   MapCommand(kCommandProbeNewRun, [this](int) { ProbeNewRun(); });
   MapUpdate(kCommandProbeNewRun, [probing](CommandState& state) { state.Enable(probing()); });
   MapCommand(kCommandDeleteAllProbePlots, [this](int) { OnDeleteAllPlots(); });

@@ -147,7 +147,7 @@ void RunReduceDialog(CG2DDraw& plot) {
   AnalysisData& data = plot.analysis;
   const size_t kind = static_cast<size_t>(plot.analysisKind);
   bool dsp_used = false;
-  for (const AnalysisGraph& graph : data.Graphs()) {
+  for (const PlotGraph& graph : data.Graphs()) {
     if ((graph.compiledY.featureFlags & kExprFlagDsp) != 0) dsp_used = true;
   }
   const bool plotted = data.PlottedGraphCount() > 0 && data.Store().RunCount() > 0;

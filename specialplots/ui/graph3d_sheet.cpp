@@ -163,8 +163,8 @@ bool CG3DPlotPage::OnInitDialog() {
   performanceRadio->setChecked(performance);
   expressionRadio->setChecked(!performance);
   functionRow_ = std::clamp(spec.perfFunction, 0, kPerfFunctionCount - 1);
-  static const std::vector<AnalysisGraph> kNoGraphs;
-  const std::vector<AnalysisGraph>& graphs = grid.view != nullptr ? grid.view->Graphs() : kNoGraphs;
+  static const std::vector<PlotGraph> kNoGraphs;
+  const std::vector<PlotGraph>& graphs = grid.view != nullptr ? grid.view->Graphs() : kNoGraphs;
   // A new window's arguments are those last typed for its function.
   FillFunctionControls(graphs, spec, sheet_.mode == 2, true);
   FillStepValueCombos(spec);

@@ -111,7 +111,7 @@ bool CMCPlotPage::OnInitDialog() {
   const RunGrid grid = view_.Grid();
   waveform->clear();
   if (grid.view != nullptr) {
-    for (const AnalysisGraph& graph : grid.view->Graphs()) waveform->addItem(QString::fromStdString(graph.yText));
+    for (const PlotGraph& graph : grid.view->Graphs()) waveform->addItem(QString::fromStdString(graph.yText));
   }
   function->setCurrentIndex(working.perfFunction);
   waveform->setCurrentIndex(waveform->findText(QString::fromStdString(working.expression), Qt::MatchFixedString));

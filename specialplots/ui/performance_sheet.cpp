@@ -152,7 +152,7 @@ bool CPMPlotPage::OnInitDialog() {
   }
   waveform->clear();
   if (grid.view != nullptr) {
-    for (const AnalysisGraph& graph : grid.view->Graphs()) waveform->addItem(QString::fromStdString(graph.yText));
+    for (const PlotGraph& graph : grid.view->Graphs()) waveform->addItem(QString::fromStdString(graph.yText));
   }
   filling_ = true;
   autoTitle->setChecked(view_.autoTitle);

@@ -19,7 +19,7 @@ constexpr int kPerformanceModes[] = {kModeSelect, kModeScale, kModeCursor};
 
 // A curve's graph: its plot group, style, labels, formats and ranges from the curve's settings,
 // its data extent from the measured points.
-void PrepareGraph(const PlotSpec& spec, const PerformanceCurve& curve, AnalysisGraph& g) {
+void PrepareGraph(const PlotSpec& spec, const PerformanceCurve& curve, PlotGraph& g) {
   g.flags = kGraphPlot;
   g.plotGroup = std::clamp(spec.plotNum, 1, kPlotGroupCount);
   g.hidden = curve.hidden;
@@ -89,7 +89,7 @@ void CPMDraw::RebuildData() {
 
 // One graph per curve in the view's own plot data, with the curve's points as one run.
 void CPMDraw::StorePoints() {
-  std::vector<AnalysisGraph> graphs(curves.size());
+  std::vector<PlotGraph> graphs(curves.size());
   for (size_t j = 0; j < curves.size(); ++j) PrepareGraph(curves[j], measured[j], graphs[j]);
   if (points.AdoptGraphs(std::move(graphs), static_cast<int>(curves.size()), kKindTransient) != kOk) return;
   WaveformStore& store = points.Store();
@@ -103,7 +103,7 @@ void CPMDraw::StorePoints() {
       store.SetValue(stored.rows[kStoreRowY], stored.newestIndex, p.y);
     }
   }
-  std::vector<AnalysisGraph>& adopted = points.MutableGraphs();
+  std::vector<PlotGraph>& adopted = points.MutableGraphs();
   SetAutoAxesToData(adopted);
   PlotScaleContext context = points.ScaleContext(false);
   ShareGroupRanges(adopted, context);

@@ -300,9 +300,9 @@ TEST_F(SettingsDataFileTest, TheProbeSectionsKeepEachKindsProbeChoices) {
                         "Graph Group=4\r\nColour=7\r\n"
                         "\r\n[Probe]\r\nAnalysis=AC\r\nTrace=Many\r\nSave=VandI\r\nGraph Group=12\r\n");
   ASSERT_EQ(LoadStartupSettings(), 0);
-  const ProbeMenuRecord& transient = ProbeMenuRecords[0];
-  const ProbeMenuRecord& ac = ProbeMenuRecords[1];
-  const ProbeMenuRecord& dc = ProbeMenuRecords[2];
+  const ProbeMenuRecord& transient = ProbeSettings[0];
+  const ProbeMenuRecord& ac = ProbeSettings[1];
+  const ProbeMenuRecord& dc = ProbeSettings[2];
   EXPECT_EQ(transient.traceMode, 16005);  // the line before an Analysis key counts for no kind
   EXPECT_EQ(dc.traceMode, 16004);
   EXPECT_EQ(dc.saveMode, 16006);

@@ -55,8 +55,8 @@ TEST(PlotScalingTest, NiceRangesRoundToFiveDivisions) {
   EXPECT_EQ(NiceRangeByDecades(false, 1.0, 1.0, 5, high, low, step), -1);
 }
 
-AnalysisGraph Plotted(int group, double min_y, double max_y) {
-  AnalysisGraph graph;
+PlotGraph Plotted(int group, double min_y, double max_y) {
+  PlotGraph graph;
   graph.flags = kGraphPlot;
   graph.plotGroup = group;
   graph.dataMinY = min_y;
@@ -68,7 +68,7 @@ AnalysisGraph Plotted(int group, double min_y, double max_y) {
 }
 
 TEST(PlotScalingTest, AutomaticAxesTakeTheDataThenANiceRange) {
-  std::vector<AnalysisGraph> graphs{Plotted(1, 0.13, 0.87), Plotted(1, 5.0, 5.0), Plotted(2, 0.0, 0.0)};
+  std::vector<PlotGraph> graphs{Plotted(1, 0.13, 0.87), Plotted(1, 5.0, 5.0), Plotted(2, 0.0, 0.0)};
   graphs[0].axisMarkX = 'T';
   PlotScaleContext context;
   context.analysisKind = kKindTransient;
@@ -94,10 +94,10 @@ TEST(PlotScalingTest, AutomaticAxesTakeTheDataThenANiceRange) {
 // Auto Scale of the current graph's group: its graphs take a nice range of their data (a
 // decreasing X axis stays decreasing); the other group keeps the range the user gave it.
 TEST(PlotScalingTest, AutoScaleOfOneGroupLeavesTheOtherGroupsAlone) {
-  std::vector<AnalysisGraph> graphs{Plotted(1, 0.13, 0.87), Plotted(2, 0.13, 0.87)};
+  std::vector<PlotGraph> graphs{Plotted(1, 0.13, 0.87), Plotted(2, 0.13, 0.87)};
   PlotScaleContext context;
   CompactPlotGroups(graphs);
-  for (AnalysisGraph& graph : graphs) {
+  for (PlotGraph& graph : graphs) {
     graph.rangeMode = {kRangeSettled, kRangeSettled};
     graph.xMin = 2e-3;  // zoomed by the user, X decreasing
     graph.xMax = 0.5e-3;
@@ -118,8 +118,8 @@ TEST(PlotScalingTest, AutoScaleOfOneGroupLeavesTheOtherGroupsAlone) {
 }
 
 TEST(PlotScalingTest, GroupsAreCompactedAndShareScaleNumbers) {
-  std::vector<AnalysisGraph> graphs{Plotted(2, 0, 1), Plotted(5, 0, 1), Plotted(5, 0, 1), Plotted(7, 0, 1)};
-  for (AnalysisGraph& graph : graphs) {
+  std::vector<PlotGraph> graphs{Plotted(2, 0, 1), Plotted(5, 0, 1), Plotted(5, 0, 1), Plotted(7, 0, 1)};
+  for (PlotGraph& graph : graphs) {
     graph.yMin = 0.0;
     graph.yMax = 1.0;
   }
@@ -135,8 +135,8 @@ TEST(PlotScalingTest, GroupsAreCompactedAndShareScaleNumbers) {
   EXPECT_EQ(graphs[1].groupKind, 2);
 
   // Two analog graphs of one group with the same Y range and format: only the first numbers it.
-  std::vector<AnalysisGraph> pair{Plotted(1, 0, 1), Plotted(1, 0, 1)};
-  for (AnalysisGraph& graph : pair) {
+  std::vector<PlotGraph> pair{Plotted(1, 0, 1), Plotted(1, 0, 1)};
+  for (PlotGraph& graph : pair) {
     graph.yMin = 0.0;
     graph.yMax = 1.0;
   }
@@ -150,7 +150,7 @@ TEST(PlotScalingTest, GroupsAreCompactedAndShareScaleNumbers) {
 }
 
 TEST(PlotScalingTest, LogarithmicAutomaticRangeNeverReachesZero) {
-  std::vector<AnalysisGraph> graphs{Plotted(1, 0.0, 0.0)};
+  std::vector<PlotGraph> graphs{Plotted(1, 0.0, 0.0)};
   graphs[0].yLinear = false;
   graphs[0].yMin = -5.0;
   graphs[0].yMax = -5.0;

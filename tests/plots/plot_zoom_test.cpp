@@ -6,8 +6,8 @@
 
 namespace {
 
-AnalysisGraph Graph(int group, double x0, double x1, double y0, double y1, bool x_linear = true) {
-  AnalysisGraph g;
+PlotGraph Graph(int group, double x0, double x1, double y0, double y1, bool x_linear = true) {
+  PlotGraph g;
   g.flags = kGraphPlot;
   g.plotGroup = group;
   g.xLinear = x_linear;
@@ -19,7 +19,7 @@ AnalysisGraph Graph(int group, double x0, double x1, double y0, double y1, bool 
 }
 
 TEST(PlotZoomTest, ZoomAndPanMoveTheShownRangesOfOneGroup) {
-  std::vector<AnalysisGraph> graphs{Graph(1, 0, 100, -10, 10), Graph(2, 0, 100, 0, 1)};
+  std::vector<PlotGraph> graphs{Graph(1, 0, 100, -10, 10), Graph(2, 0, 100, 0, 1)};
   ZoomGroup(graphs, 1, true);
   EXPECT_DOUBLE_EQ(graphs[0].xMin, 25);
   EXPECT_DOUBLE_EQ(graphs[0].xMax, 75);
@@ -42,19 +42,19 @@ TEST(PlotZoomTest, ZoomAndPanMoveTheShownRangesOfOneGroup) {
 }
 
 TEST(PlotZoomTest, InvalidRangesAreRefusedAndDigitalGraphsZoomInTimeOnly) {
-  AnalysisGraph log_axis = Graph(1, 1, 100, 0, 1, false);
+  PlotGraph log_axis = Graph(1, 1, 100, 0, 1, false);
   EXPECT_FALSE(SetRangeChecked(log_axis, 0, 0, 10));
   EXPECT_FALSE(SetRangeChecked(log_axis, 0, -1, 10));
   EXPECT_TRUE(SetRangeChecked(log_axis, 0, 0.5, 10));
-  AnalysisGraph linear = Graph(1, 0, 1, 0, 1);
+  PlotGraph linear = Graph(1, 0, 1, 0, 1);
   EXPECT_TRUE(SetRangeChecked(linear, 1, 0, 1e-3));
   EXPECT_FALSE(SetRangeChecked(linear, 1, 1e-60, 1));
   EXPECT_FALSE(SetRangeChecked(linear, 1, 0, 1e51));
   // Zooming out past 0 on a logarithmic axis is refused; the graph keeps its range.
-  std::vector<AnalysisGraph> graphs{Graph(1, 1, 100, 0, 1, false)};
+  std::vector<PlotGraph> graphs{Graph(1, 1, 100, 0, 1, false)};
   ZoomGroup(graphs, 1, false);
   EXPECT_DOUBLE_EQ(graphs[0].xMin, 1);
-  std::vector<AnalysisGraph> digital{Graph(1, 0, 100, 0, 1)};
+  std::vector<PlotGraph> digital{Graph(1, 0, 100, 0, 1)};
   digital[0].digital = true;
   ZoomGroup(digital, 1, true);
   EXPECT_DOUBLE_EQ(digital[0].xMin, 25);
@@ -65,7 +65,7 @@ TEST(PlotZoomTest, InvalidRangesAreRefusedAndDigitalGraphsZoomInTimeOnly) {
   EXPECT_DOUBLE_EQ(graphs[0].xMax, 10);
   EXPECT_FALSE(RestoreLimitScales(graphs));
   // A descending axis keeps its direction.
-  AnalysisGraph turned = Graph(1, 10, 0, 0, 1);
+  PlotGraph turned = Graph(1, 10, 0, 0, 1);
   KeepOrientation(turned, 0, false);
   EXPECT_DOUBLE_EQ(turned.xMin, 10);
   turned.xMin = 0;

@@ -46,8 +46,8 @@ std::vector<std::pair<int, int64_t>> BoundOps(const CRPNHeader& expr) {
 }
 
 // Graph 0 plots A against B; graph 1 plots A * 2 against A.
-std::vector<AnalysisGraph> BindingGraphs() {
-  std::vector<AnalysisGraph> graphs(2);
+std::vector<PlotGraph> BindingGraphs() {
+  std::vector<PlotGraph> graphs(2);
   graphs[0].compiledX.ops = {BoundRead(&binding_b)};
   graphs[0].compiledY.ops = {BoundRead(&binding_a)};
   graphs[1].compiledX.ops = {BoundRead(&binding_a)};
@@ -56,7 +56,7 @@ std::vector<AnalysisGraph> BindingGraphs() {
 }
 
 TEST(BindStoredWaveforms, EachRunOfOpsThatIsAPlottedExpressionBecomesItsWaveformTheLongestFirst) {
-  const std::vector<AnalysisGraph> graphs = BindingGraphs();
+  const std::vector<PlotGraph> graphs = BindingGraphs();
   // A * 2 + B: the run "A 2 *" is graph 1's Y (waveform 3), though graph 0's Y (A) starts it too;
   // B is graph 0's X (waveform 0).
   CRPNHeader expr;
@@ -84,7 +84,7 @@ TEST(StoredWaveformSource, APerformanceFunctionFindsThePlottedWaveformOrNamesThe
   TestCircuitBinder circuit;
   ScopedBinder bound(circuit);
   AnalysisData data;
-  std::vector<AnalysisGraph> graphs(1);
+  std::vector<PlotGraph> graphs(1);
   graphs[0].flags = kGraphPlot;
   ASSERT_EQ(CompileQuietly("T", graphs[0].compiledX, kExprInTransient), kOk);
   ASSERT_EQ(CompileQuietly("V(A)", graphs[0].compiledY, kExprInTransient), kOk);

@@ -107,7 +107,7 @@ class SurfaceEdgeTest : public ::testing::Test {
       records.push_back(record);
     }
     StoreSyntheticGraphs(data, {graph}, records);
-    AnalysisGraph& g = data.MutableGraphs()[0];
+    PlotGraph& g = data.MutableGraphs()[0];
     g.yMin = 0;
     g.yMax = 1;
     g.dataMinX = 0;

@@ -26,7 +26,7 @@ struct SyntheticGraph {
 // Stores the graphs in the data (transient kind); every graph has the same number of runs.
 inline void StoreSyntheticGraphs(AnalysisData& data, const std::vector<SyntheticGraph>& graphs,
                                  const std::vector<RunRecord>& records = {}) {
-  std::vector<AnalysisGraph> made(graphs.size());
+  std::vector<PlotGraph> made(graphs.size());
   for (size_t g = 0; g < graphs.size(); ++g) {
     made[g].digital = graphs[g].digital;
     made[g].xLinear = graphs[g].xLinear;

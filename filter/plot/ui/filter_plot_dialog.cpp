@@ -60,10 +60,10 @@ void CFltDraw::RebuildData() {
   if (request.delay) curves.push_back({"Delay (sec)", &sweep.delay, 1});
   const WaveformDefaults& defaults = CurrentWaveformDefaults();
   const int n = static_cast<int>(sweep.frequency.size());
-  std::vector<AnalysisGraph> graphs(curves.size());
+  std::vector<PlotGraph> graphs(curves.size());
   for (size_t k = 0; k < curves.size(); ++k) {
     const ResponseCurve& curve = curves[k];
-    AnalysisGraph& g = graphs[k];
+    PlotGraph& g = graphs[k];
     g.flags = kGraphPlot;
     g.plotGroup = filter_.SeparatePlots ? static_cast<int>(k) + 1 : 1;
     g.xLinear = false;
@@ -107,7 +107,7 @@ void CFltDraw::RebuildData() {
       store.SetValue(stored.rows[kStoreRowY], stored.newestIndex, (*curves[k].values)[static_cast<size_t>(i)]);
     }
   }
-  std::vector<AnalysisGraph>& adopted = points.MutableGraphs();
+  std::vector<PlotGraph>& adopted = points.MutableGraphs();
   points.sameYScales = false;
   SetAutoAxesToData(adopted);
   const PlotScaleContext context = points.ScaleContext(false);

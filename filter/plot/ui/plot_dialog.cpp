@@ -41,7 +41,7 @@ void CPlotDraw::ChangePlotMode(int new_mode) {
         data->Store().Graphs().front().newestIndex < 0) {
       return;
     }
-    const bool placed = std::any_of(data->Graphs().begin(), data->Graphs().end(), [](const AnalysisGraph& g) {
+    const bool placed = std::any_of(data->Graphs().begin(), data->Graphs().end(), [](const PlotGraph& g) {
       return (g.flags & kGraphPlot) != 0 && g.cursors[0].run >= 0;
     });
     if (!placed) PlaceAllCursors(*data, alignCursors);

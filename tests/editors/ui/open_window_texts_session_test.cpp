@@ -128,7 +128,7 @@ TEST_F(OpenWindowTextsSessionTest, AnEditedUnsavedIncludeIsSimulatedAndItsNameCa
   CG2DDraw* plot = RunTransientOfTheActiveWindow();
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
   ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
-  const std::vector<AnalysisGraph>& graphs = plot->analysis.Graphs();
+  const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
   ASSERT_FALSE(graphs.empty());
   WaveformStore& store = plot->analysis.Store();
   const StoreGraph& stored = store.Graphs()[0];

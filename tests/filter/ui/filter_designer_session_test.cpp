@@ -448,7 +448,7 @@ TEST_F(FilterDesignerSessionTest, MacroWithAutomaticNameAndTheLibraryItsPartGoes
   EXPECT_GT(inside, 100);
   // The two curves lie within a tenth of a dB of each other: together they cross the plot.
   int curve = 0;
-  for (const AnalysisGraph& graph : plot->analysis.Graphs()) {
+  for (const PlotGraph& graph : plot->analysis.Graphs()) {
     curve += CountPixelsOf(image, layout.plot, ColorSlotColor(graph.style.lineColor));
   }
   EXPECT_GT(curve, layout.plot.width() / 2);

@@ -207,7 +207,7 @@ TEST_F(SpiceNetlistSessionTest, TheNetlistWrittenFromTheMenuRunsInNgspiceToThePr
   }
   ASSERT_EQ(plot->lastResult, 0) << AllMessages();
   int graph = -1;
-  const std::vector<AnalysisGraph>& graphs = plot->analysis.Graphs();
+  const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
   for (size_t g = 0; g < graphs.size(); ++g) {
     if (EqualsNoCase(graphs[g].yText, "v(OUT)")) graph = static_cast<int>(g);
   }

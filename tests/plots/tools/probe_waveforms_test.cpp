@@ -45,7 +45,7 @@ TEST(ProbeWaveformRows, TextsFollowTheMenusChoicesForEachKindOfClick) {
       {"dc node", 2, 2, false, nullptr, {' ', ' '}, nullptr, "V(V1)", "V(OUT)"},
   };
   for (const ProbeRowCase& c : cases) {
-    const ProbeMenuRecord& menu = ProbeMenuRecords[static_cast<size_t>(c.kind)];
+    const ProbeMenuRecord& menu = ProbeSettings[static_cast<size_t>(c.kind)];
     ProbeWaveform w = InitProbeWaveform(menu, 0);
     w.node = c.node;
     w.digital = c.digital;
@@ -63,7 +63,7 @@ TEST(ProbeWaveformRows, TextsFollowTheMenusChoicesForEachKindOfClick) {
 
 TEST(ProbeWaveformRows, AGroupSharesItsFirstWaveformsXAndSeparatingPutsDigitalApart) {
   ResetProbeMenuDefaults();
-  ProbeMenuRecord menu = ProbeMenuRecords[0];
+  ProbeMenuRecord menu = ProbeSettings[0];
   ProbeWaveform first = InitProbeWaveform(menu, 0);
   first.node = 1;
   first.xExpression = "V(IN)";
@@ -91,14 +91,14 @@ TEST(ProbeWaveformRows, AGroupSharesItsFirstWaveformsXAndSeparatingPutsDigitalAp
   // A hidden waveform keeps its row and group (the plot view hides its graph), so graph i stays
   // the graph of waveform i.
   second.hidden = true;
-  rows = ProbeWaveformRows(0, ProbeMenuRecords[0], {first, second}, NamesOfNodes());
+  rows = ProbeWaveformRows(0, ProbeSettings[0], {first, second}, NamesOfNodes());
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].plotGroup, '1');
 }
 
 TEST(ProbeWaveformRows, NewWaveformsTakeTheMenusGroupAndVariables) {
   ResetProbeMenuDefaults();
-  ProbeMenuRecord menu = ProbeMenuRecords[1];
+  ProbeMenuRecord menu = ProbeSettings[1];
   menu.graphGroup = 4;
   const ProbeWaveform w = InitProbeWaveform(menu, 3);
   EXPECT_EQ(w.plotGroup, 4);

@@ -781,7 +781,7 @@ TEST_F(AnalysisDialogsSessionTest, AWaveformExportedThenImportedPlotsTheSamePoin
   }
   // The window draws the imported curve where its values are.
   const QImage& image = plot->Image();
-  const AnalysisGraph& graph = plot->analysis.Graphs()[1];
+  const PlotGraph& graph = plot->analysis.Graphs()[1];
   const QColor line = ColorSlotColor(graph.style.lineColor);
   const QRect area = plot->Layouts()[1].plot.adjusted(1, 1, -1, -1);
   int checked = 0;

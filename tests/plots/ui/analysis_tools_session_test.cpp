@@ -144,7 +144,7 @@ class AnalysisToolsSessionTest : public ::testing::Test {
 
   // The graph plotting V(OUT), its first and last stored values.
   static int OutputGraph(CG2DDraw& plot) {
-    const std::vector<AnalysisGraph>& graphs = plot.analysis.Graphs();
+    const std::vector<PlotGraph>& graphs = plot.analysis.Graphs();
     for (size_t g = 0; g < graphs.size(); ++g) {
       std::string text = graphs[g].yText;
       for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -158,7 +158,7 @@ class FirstAnalysesSessionTest : public ::testing::Test {
   }
 
   static int GraphOf(CG2DDraw& plot, const std::string& y) {
-    const std::vector<AnalysisGraph>& graphs = plot.analysis.Graphs();
+    const std::vector<PlotGraph>& graphs = plot.analysis.Graphs();
     for (size_t g = 0; g < graphs.size(); ++g) {
       if (graphs[g].yText == y) return static_cast<int>(g);
     }
@@ -246,7 +246,7 @@ TEST_F(FirstAnalysesSessionTest, ADecadeDcSweepCountsItsPointsPerDecadeAndPlotsO
   PressRun(*plot);
   EXPECT_EQ(plot->lastResult, 0) << AllMessages();
   ASSERT_FALSE(plot->analysis.Graphs().empty());
-  const AnalysisGraph& graph = plot->analysis.Graphs().front();
+  const PlotGraph& graph = plot->analysis.Graphs().front();
   EXPECT_FALSE(graph.xLinear);
   EXPECT_GT(graph.xMin, 0.0);
   // A text circuit's DC output: its extension replaced by D and NO.

@@ -24,7 +24,7 @@ namespace {
 
 // Stored runs with their records: two points each, in one plotted graph.
 void StoreRunsOf(AnalysisData& data, const std::vector<RunRecord>& records) {
-  std::vector<AnalysisGraph> graphs(1);
+  std::vector<PlotGraph> graphs(1);
   graphs[0].plotGroup = 1;
   graphs[0].flags = kGraphPlot;
   graphs[0].xText = "T";

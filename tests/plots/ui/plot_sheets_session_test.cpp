@@ -197,7 +197,7 @@ TEST_F(PlotSheetsSessionTest, TagsAndATextAreDrawnSavedWithTheCircuitAndBackAfte
 
   // Ctrl+N: the current graph divided by its value at the active cursor (the right one, moved
   // last), which becomes 1 there; again: back as it was.
-  const AnalysisGraph& g = plot->analysis.Graphs()[static_cast<size_t>(current)];
+  const PlotGraph& g = plot->analysis.Graphs()[static_cast<size_t>(current)];
   ASSERT_EQ(plot->activeCursor, 1);
   const double right_y = g.cursors[1].y;
   ASSERT_NE(right_y, 0.0);
@@ -523,8 +523,8 @@ TEST_F(PlotSheetsSessionTest, EachPropertiesPageChangesWhatThePlotShows) {
   CG2DDraw* plot = RunTransient(*circuit);
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
   ASSERT_GE(plot->analysis.Graphs().size(), 2u);
-  const AnalysisGraph& in = plot->analysis.Graphs()[0];
-  const AnalysisGraph& out = plot->analysis.Graphs()[1];
+  const PlotGraph& in = plot->analysis.Graphs()[0];
+  const PlotGraph& out = plot->analysis.Graphs()[1];
   ASSERT_EQ(in.plotGroup, out.plotGroup);  // one band for both
   const QColor out_color = ColorSlotColor(out.style.lineColor);
   const QRect out_area = plot->Layouts()[1].plot;

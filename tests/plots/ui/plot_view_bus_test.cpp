@@ -43,7 +43,7 @@ TEST(PlotViewBus, EachSectionShowsTheValueItHeldWhenItFits) {
   TestApplication();
   InitProgramColors();
   AnalysisData data;
-  AnalysisGraph graph;
+  PlotGraph graph;
   graph.flags = kGraphPlot;
   graph.plotGroup = 1;
   graph.digital = true;
@@ -56,7 +56,7 @@ TEST(PlotViewBus, EachSectionShowsTheValueItHeldWhenItFits) {
   graph.xMax = 10.0;
   graph.yMin = 0.0;
   graph.yMax = 20.0;
-  std::vector<AnalysisGraph> graphs{graph};
+  std::vector<PlotGraph> graphs{graph};
   ASSERT_EQ(data.AdoptGraphs(std::move(graphs), 1, kKindTransient), 0);
   // 0x1A from 0 to 4, 0xFF from 4 to 4.05 (too short for its text), 0x3C from 4.05 to the end.
   WaveformStore& store = data.Store();

@@ -86,8 +86,8 @@ struct LiveCase {
   int linePattern = 0;
 };
 
-AnalysisGraph LiveGraph(bool digital, const char* y_text, const double* y, int color) {
-  AnalysisGraph graph;
+PlotGraph LiveGraph(bool digital, const char* y_text, const double* y, int color) {
+  PlotGraph graph;
   graph.flags = kGraphPlot;
   graph.plotGroup = 1;
   graph.digital = digital;
@@ -126,20 +126,20 @@ TEST(PlotViewLiveDrawing, SegmentsDrawnInBatchesGiveThePixelsOfSegmentsDrawnOneB
     SCOPED_TRACE(c.name);
     const int points = c.points;
     AnalysisData data;
-    std::vector<AnalysisGraph> graphs{LiveGraph(c.digital, c.digital ? "D(OUT)" : "V(OUT)", &run_y, 12)};
+    std::vector<PlotGraph> graphs{LiveGraph(c.digital, c.digital ? "D(OUT)" : "V(OUT)", &run_y, 12)};
     if (c.second != kNoSecond) {
       // In a band of its own: a batch draws each curve's segments in one go, so where two curves
       // in one band cross, which is on top may differ from drawing point by point.
       graphs.push_back(LiveGraph(c.second == kSecondDigital, "V(IN)", &run_y2, 10));
       graphs.back().plotGroup = 2;
     }
-    for (AnalysisGraph& graph : graphs) {
+    for (PlotGraph& graph : graphs) {
       graph.style.lineWidth = c.lineWidth;
       graph.style.linePattern = c.linePattern;
     }
     const int plotted = static_cast<int>(graphs.size());
     ASSERT_EQ(data.AdoptGraphs(std::move(graphs), plotted, kKindTransient), 0);
-    for (AnalysisGraph& graph : data.MutableGraphs()) graph.rangeMode = {kRangeSettled, kRangeSettled};
+    for (PlotGraph& graph : data.MutableGraphs()) graph.rangeMode = {kRangeSettled, kRangeSettled};
 
     LivePlotView each(c.options), batched(c.options);
     for (LivePlotView* view : {&each, &batched}) {
@@ -218,14 +218,14 @@ TEST(PlotViewLiveDrawing, AHeldRunPictureFirstShownIsThePictureDrawnPointByPoint
   for (const HeldCase& c : cases) {
     SCOPED_TRACE(c.name);
     AnalysisData data;
-    std::vector<AnalysisGraph> graphs{LiveGraph(c.digital, c.digital ? "D(OUT)" : "V(OUT)", &run_y, 12)};
+    std::vector<PlotGraph> graphs{LiveGraph(c.digital, c.digital ? "D(OUT)" : "V(OUT)", &run_y, 12)};
     if (c.second != kNoSecond) {
       graphs.push_back(LiveGraph(c.second == kSecondDigital, "V(IN)", &run_y2, 10));
       graphs.back().plotGroup = 2;
     }
     const int plotted = static_cast<int>(graphs.size());
     ASSERT_EQ(data.AdoptGraphs(std::move(graphs), plotted, kKindTransient), 0);
-    for (AnalysisGraph& graph : data.MutableGraphs()) graph.rangeMode = {kRangeSettled, kRangeSettled};
+    for (PlotGraph& graph : data.MutableGraphs()) graph.rangeMode = {kRangeSettled, kRangeSettled};
 
     LivePlotView each(c.options), held(c.options);
     for (LivePlotView* view : {&each, &held}) {
@@ -311,14 +311,14 @@ TEST(PlotViewLiveDrawing, PointsLeftToTheEventPassesGiveThePictureDrawnPointByPo
   for (const PassCase& c : cases) {
     SCOPED_TRACE(c.name);
     AnalysisData data;
-    std::vector<AnalysisGraph> graphs{LiveGraph(false, "V(OUT)", &run_y, 12)};
+    std::vector<PlotGraph> graphs{LiveGraph(false, "V(OUT)", &run_y, 12)};
     if (c.second != kNoSecond) {
       graphs.push_back(LiveGraph(c.second == kSecondDigital, "V(IN)", &run_y2, 10));
       graphs.back().plotGroup = c.secondInSameBand ? 1 : 2;
     }
     const int plotted = static_cast<int>(graphs.size());
     ASSERT_EQ(data.AdoptGraphs(std::move(graphs), plotted, kKindTransient), 0);
-    for (AnalysisGraph& graph : data.MutableGraphs()) graph.rangeMode = {kRangeSettled, kRangeSettled};
+    for (PlotGraph& graph : data.MutableGraphs()) graph.rangeMode = {kRangeSettled, kRangeSettled};
 
     LivePlotView each(c.options), passes(c.options);
     for (LivePlotView* view : {&each, &passes}) {

@@ -293,10 +293,10 @@ TEST_F(PlotWindowTest, TransientOfTheRcFilterIsDrawnAsTheNumericOutputGivesIt) {
   PressRun(*plot);
   ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
   EXPECT_TRUE(messages_.empty()) << messages_.front();
-  const std::vector<AnalysisGraph>& graphs = plot->analysis.Graphs();
+  const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
   ASSERT_EQ(graphs.size(), 2u);
   const int g = graphs[1].sourceRow == 1 ? 1 : 0;
-  const AnalysisGraph& graph = graphs[static_cast<size_t>(g)];
+  const PlotGraph& graph = graphs[static_cast<size_t>(g)];
   ASSERT_EQ(graph.sourceRow, 1);
   // The automatic Y axis was rounded to a nice range around the output, which rises from 1 V
   // towards 2 V.
@@ -470,7 +470,7 @@ TEST_F(PlotWindowTest, AcOfATextCircuitPlotsDecibelsAndPhaseOnALogarithmicAxis) 
   EXPECT_EQ(plot->GetFrameTitle(), "AC Analysis");
   PressRun(*plot);
   ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
-  const std::vector<AnalysisGraph>& graphs = plot->analysis.Graphs();
+  const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
   ASSERT_GE(graphs.size(), 2u);
   // The X axis is the frequency on a logarithmic scale over the analysis's range.
   EXPECT_FALSE(graphs[0].xLinear);
@@ -529,8 +529,8 @@ TEST_F(PlotWindowTest, FilePrintOfThePlotPrintsItAloneThenTiledWithTheSchematicP
   ASSERT_NE(plot, nullptr);
   PressRun(*plot);
   ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
-  const std::vector<AnalysisGraph>& graphs = plot->analysis.Graphs();
-  const auto out = std::find_if(graphs.begin(), graphs.end(), [](const AnalysisGraph& g) { return g.yText == "v(OUT)"; });
+  const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
+  const auto out = std::find_if(graphs.begin(), graphs.end(), [](const PlotGraph& g) { return g.yText == "v(OUT)"; });
   ASSERT_NE(out, graphs.end());
   const QColor curve = ColorSlotColor(out->style.lineColor);
 
@@ -654,8 +654,8 @@ TEST_F(PlotWindowTest, ThePrintPreviewArrangesTheWindowsTilesWithTheMouseAndPrin
     QApplication::processEvents();
     const QImage picture = preview->grab().toImage();
     EXPECT_TRUE(SaveScreenshot(*dialog, "print_preview_arranged_tiles"));
-    const std::vector<AnalysisGraph>& graphs = plot->analysis.Graphs();
-    const auto out = std::find_if(graphs.begin(), graphs.end(), [](const AnalysisGraph& g) { return g.yText == "v(OUT)"; });
+    const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
+    const auto out = std::find_if(graphs.begin(), graphs.end(), [](const PlotGraph& g) { return g.yText == "v(OUT)"; });
     ASSERT_NE(out, graphs.end());
     const QColor curve = ColorSlotColor(out->style.lineColor);
     int curve_pixels = 0;
@@ -1150,7 +1150,7 @@ TEST_F(PlotWindowTest, CursorsSteppedPeakToPeakReadTheRingOscillatorsPeriod) {
   plot->setFocus();
   PressKey(*plot, Qt::Key_F8);
   ASSERT_EQ(plot->mode, kModeCursor);
-  const AnalysisGraph& g = plot->analysis.Graphs()[0];
+  const PlotGraph& g = plot->analysis.Graphs()[0];
   EXPECT_DOUBLE_EQ(g.cursors[1].x, g.dataMaxX);
   const QRect area = plot->Layouts()[0].plot;
   // The left button puts the left cursor at the mouse; the right button the right cursor.
@@ -1206,7 +1206,7 @@ TEST_F(PlotWindowTest, ABoxDraggedInScaleModeZoomsAndUndoTheKeysAndTheWheelGoBac
   PressRun(*plot);
   ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
   ASSERT_EQ(plot->mode, kModeScale);
-  const AnalysisGraph& g = plot->analysis.Graphs()[0];
+  const PlotGraph& g = plot->analysis.Graphs()[0];
   const double x_min = g.xMin, x_max = g.xMax, y_min = g.yMin, y_max = g.yMax;
   const QRect area = plot->Layouts()[0].plot;
   // A box over the middle half: the group shows what was inside it.
@@ -1220,7 +1220,7 @@ TEST_F(PlotWindowTest, ABoxDraggedInScaleModeZoomsAndUndoTheKeysAndTheWheelGoBac
   EXPECT_LT(g.yMax - g.yMin, y_max - y_min);
   EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_zoomed_to_box"));
   // The output's curve crosses the zoomed plot from edge to edge.
-  const AnalysisGraph& out = plot->analysis.Graphs()[1];
+  const PlotGraph& out = plot->analysis.Graphs()[1];
   ASSERT_EQ(out.yText, "v(OUT)");
   EXPECT_GT(CountPixelsOf(plot->Image(), plot->Layouts()[1].plot, ColorSlotColor(out.style.lineColor)),
             plot->Layouts()[1].plot.width() / 2);
@@ -1273,7 +1273,7 @@ TEST_F(PlotWindowTest, InCursorModeDragsCarryTheCursorsAndCtrlDrawsAZoomBox) {
   plot->setFocus();
   PressKey(*plot, Qt::Key_F8);
   ASSERT_EQ(plot->mode, kModeCursor);
-  const AnalysisGraph& g = plot->analysis.Graphs()[0];
+  const PlotGraph& g = plot->analysis.Graphs()[0];
   QRect area = plot->Layouts()[0].plot;
   const int y = area.center().y();
   // One pixel's worth of X: the cursor lands on the curve within it.
@@ -1331,7 +1331,7 @@ TEST_F(PlotWindowTest, GoToXAndYMoveTheCursorsToTypedValuesAndTheSheetKeepsItsTe
   PressKey(*plot, Qt::Key_Tab);
   ASSERT_EQ(plot->analysis.Graphs()[static_cast<size_t>(plot->CurrentGraph())].yText, "v(OUT)");
   const int out = plot->CurrentGraph();
-  const AnalysisGraph& g = plot->analysis.Graphs()[static_cast<size_t>(out)];
+  const PlotGraph& g = plot->analysis.Graphs()[static_cast<size_t>(out)];
   // Shift+Ctrl+X: the sheet opens at the main window's right edge, in Cursor mode.
   QPoint first_place;
   std::string caption;
@@ -1416,7 +1416,7 @@ TEST_F(PlotWindowTest, ACircuitTypedIntoANewTextWindowRunsAsTypedWithoutBeingSav
   ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
   // The two rows of the .PLOT statement are the plotted curves; at 5 ms the output has risen to
   // 2 - exp(-4.9) of the step (the step comes at 0.1 ms, RC = 1 ms).
-  const std::vector<AnalysisGraph>& graphs = plot->analysis.Graphs();
+  const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
   ASSERT_EQ(graphs.size(), 2u);
   WaveformStore& store = plot->analysis.Store();
   const int out = graphs[0].sourceRow == 0 ? 0 : 1;
@@ -1554,7 +1554,7 @@ TEST_F(PlotWindowTest, SavingIntoAnOlderUserFileConvertsItWhenTheUserAgrees) {
 TEST_F(PlotWindowTest, SaveWaveformsSavesTheChosenRunIntoAUserFileAndDeleteTakesWaveformsOut) {
   CG2DDraw* plot = RunSteppedRcFilter();
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
-  const std::vector<AnalysisGraph>& graphs = plot->analysis.Graphs();
+  const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
   const int out = graphs[1].yText == "v(OUT)" ? 1 : 0;
   ASSERT_EQ(graphs[static_cast<size_t>(out)].yText, "v(OUT)");
   const std::string label = "v(OUT) vs " + graphs[static_cast<size_t>(out)].xText;
@@ -1634,7 +1634,7 @@ TEST_F(PlotWindowTest, GoToXSearchesTheRunChosenOnItsCasesPage) {
   PressKey(*plot, Qt::Key_Tab);
   const int out = plot->CurrentGraph();
   ASSERT_EQ(plot->analysis.Graphs()[static_cast<size_t>(out)].yText, "v(OUT)");
-  const AnalysisGraph& g = plot->analysis.Graphs()[static_cast<size_t>(out)];
+  const PlotGraph& g = plot->analysis.Graphs()[static_cast<size_t>(out)];
   std::vector<std::string> cases;
   std::vector<double> at_1ms;
   for (const int choice : {0, 2}) {
@@ -1699,7 +1699,7 @@ TEST_F(PlotWindowTest, GoToPerformanceStepsPeaksAndPlacesBothCursorsOnAPeriod) {
   // The window's bar follows the command states when the program next waits for input.
   WaitWhileEventsRun(50);
   EXPECT_TRUE(button->isEnabled());
-  const AnalysisGraph& g = plot->analysis.Graphs()[0];
+  const PlotGraph& g = plot->analysis.Graphs()[0];
   std::string caption;
   std::vector<double> peak_x;
   std::vector<std::string> n_after;
@@ -1769,7 +1769,7 @@ TEST_F(PlotWindowTest, GoToXOnATemperatureListSearchesTheTemperatureChosen) {
   PressKey(*plot, Qt::Key_F8);
   ASSERT_EQ(plot->mode, kModeCursor);
   const int current = plot->CurrentGraph();
-  const AnalysisGraph& g = plot->analysis.Graphs()[static_cast<size_t>(current)];
+  const PlotGraph& g = plot->analysis.Graphs()[static_cast<size_t>(current)];
   const std::string middle = std::to_string(0.5 * (g.dataMinX + g.dataMaxX));
   std::vector<std::string> temperatures;
   SetModalDialogTestHook([&](QDialog& dialog) {

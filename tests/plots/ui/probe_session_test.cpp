@@ -222,7 +222,7 @@ class ProbeSessionTest : public ::testing::Test {
 
   // The index of the graph plotting a Y text, or -1.
   static int GraphOf(CG2DDraw& plot, const std::string& y) {
-    const std::vector<AnalysisGraph>& graphs = plot.analysis.Graphs();
+    const std::vector<PlotGraph>& graphs = plot.analysis.Graphs();
     for (size_t g = 0; g < graphs.size(); ++g) {
       if (graphs[g].yText == y) return static_cast<int>(g);
     }
@@ -292,7 +292,7 @@ TEST_F(ProbeSessionTest, ClickingTheCollectorOfTheBjtAmplifierPlotsItsWaveformFr
 
   // One Trace: the next click leaves only its own waveform.
   ChooseFromMenu(16004);
-  EXPECT_EQ(ProbeMenuRecords[0].traceMode, 16004);
+  EXPECT_EQ(ProbeSettings[0].traceMode, 16004);
   ClickAt(*edit.viewport(), TextCell(edit, 4, 7));
   ASSERT_TRUE(WaitUntil([plot] { return plot->probeWaveforms.size() == 1 && !plot->Running() && plot->analysis.Graphs().size() == 1; }));
   EXPECT_EQ(plot->analysis.Graphs()[0].yText, "V(EMIT)");

@@ -458,7 +458,7 @@ TEST_F(PlotObjectEditingSessionTest, KeepCursorsOnSameBranchTakesTheOtherCursorA
   EXPECT_FALSE(MenuItemEnabled(kCommandKeepCursorsOnSameBranch));
   PressKey(*plot, Qt::Key_F8);
   ASSERT_EQ(plot->mode, kModeCursor);
-  const AnalysisGraph& g = plot->analysis.Graphs()[static_cast<size_t>(plot->CurrentGraph())];
+  const PlotGraph& g = plot->analysis.Graphs()[static_cast<size_t>(plot->CurrentGraph())];
   ASSERT_EQ(g.cursors[0].run, g.cursors[1].run);
   const int start = g.cursors[0].run;
   PressKey(*plot, Qt::Key_Up);
@@ -493,7 +493,7 @@ TEST_F(PlotObjectEditingSessionTest, TableRoundingSwitchesWithCtrlAltSAndThePlot
   plot->setFocus();
   const auto ranges = [&plot] {
     std::vector<double> r;
-    for (const AnalysisGraph& g : plot->analysis.Graphs()) r.insert(r.end(), {g.xMin, g.xMax, g.yMin, g.yMax});
+    for (const PlotGraph& g : plot->analysis.Graphs()) r.insert(r.end(), {g.xMin, g.xMax, g.yMin, g.yMax});
     return r;
   };
   PressKey(*plot, Qt::Key_F6);
@@ -503,7 +503,7 @@ TEST_F(PlotObjectEditingSessionTest, TableRoundingSwitchesWithCtrlAltSAndThePlot
   PressKey(*plot, Qt::Key_F6);
   // Other ranges than the decades gave, each of five steps of a mantissa of the table.
   EXPECT_NE(ranges(), decades);
-  for (const AnalysisGraph& g : plot->analysis.Graphs()) {
+  for (const PlotGraph& g : plot->analysis.Graphs()) {
     if ((g.flags & kGraphPlot) == 0 || g.digital || !g.yLinear || g.yMin == g.yMax) continue;
     const double step = std::fabs(g.yMax - g.yMin) / 5;
     const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)) - 1);
