@@ -66,10 +66,9 @@ void DrawObjectArrowHead(QPainter& p, QPoint from, QPoint tip, bool filled) {
   }
 }
 
-// The selection marks of an object: the handle squares of its rectangle by mask bits (1
-// left-top, 8 middle-top, 32 right-top, 64 right-middle, 128 right-bottom, 16 middle-bottom,
-// 4 left-bottom, 2 left-middle); schematic objects show no frame line around them.
-void DrawSelectionFrame(QPainter& p, QRect r, int mask, int slot) {
+// The handle squares of a rectangle by mask bits (1 left-top, 8 middle-top, 32 right-top,
+// 64 right-middle, 128 right-bottom, 16 middle-bottom, 4 left-bottom, 2 left-middle).
+void DrawHandles(QPainter& p, QRect r, int mask, int slot) {
   if ((mask & 0xF000) != 0) r = r.normalized();
   const int mx = r.left() + (r.right() - r.left()) / 2;
   const int my = r.top() + (r.bottom() - r.top()) / 2;
@@ -183,6 +182,6 @@ void DrawPaneGraphicObjects(CCirDraw& view, PanePaintParams& params) {
       default:
         break;  // kinds the schematic does not draw here
     }
-    if (selected && handles != 0) DrawSelectionFrame(p, rect, handles, select_slot);
+    if (selected && handles != 0) DrawHandles(p, rect, handles, select_slot);
   }
 }
