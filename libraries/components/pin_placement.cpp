@@ -19,8 +19,7 @@ PlacementState& Placement() { return placement; }
 
 void ResetPlacementView() {
   placement.PinAreaScale = 0.5;
-  placement.panX = 0;
-  placement.panY = 0;
+  placement.PinAreaPan = {};
 }
 
 void PlacementZoomIn() {

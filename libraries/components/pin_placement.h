@@ -4,6 +4,7 @@
 // Pin positions are in grid units (8 model units); name offsets in model units.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -11,11 +12,16 @@ struct LibraryComponent;
 
 constexpr int kGridModelUnits = 8;
 
+// The pin area's pan offset, in model units.
+struct PinAreaOffset {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
 // What the areas keep from one editor run to the next.
 struct PlacementState {
   double PinAreaScale = 0.5;  // model units per pixel of the pin area; the text areas use twice
-  int panX = 0;               // the pin area's pan in model units
-  int panY = 0;
+  PinAreaOffset PinAreaPan;   // the pin area's pan
   int SelectedPin = -1;
   int SelectedPinText = -1;   // the pin whose name was picked, -1 when the pin itself was
   char NewPinKind = 'i';      // the kind offered first for the next new pin

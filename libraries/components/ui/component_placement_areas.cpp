@@ -53,18 +53,23 @@ QFont PinNameFont(QFont font) {
   return font;
 }
 
-// The first pin whose name (its left and bottom at the pin's point plus its name offset, as wide
-// and as high as the name's letters) holds the model point; -1 for none.
+// Where pin n's name lies in model units: its left and bottom at the pin's point plus its name
+// offset, as wide and as high as the name's letters; empty for a pin without a name.
+QRect PinTextRect(const LibraryComponent& c, const QFontMetrics& metrics, int n) {
+  const std::string name = GetComponentPinName(&c, n);
+  if (name.empty()) return {};
+  const LibraryPin& pin = c.pins[static_cast<size_t>(n)];
+  const int left = kGridModelUnits * pin.x + pin.textX;
+  const int bottom = kGridModelUnits * pin.y + pin.textY;
+  const int width = metrics.horizontalAdvance(QString::fromStdString(name));
+  return QRect(QPoint(left, bottom - metrics.ascent() + 1), QPoint(left + width - 1, bottom));
+}
+
+// The first pin whose name holds the model point; -1 for none.
 int HitPinText(const LibraryComponent& c, const QFont& font, int x, int y) {
   const QFontMetrics metrics(PinNameFont(font));
   for (int n = 0; n < c.PinCount(); ++n) {
-    const std::string name = GetComponentPinName(&c, n);
-    if (name.empty()) continue;
-    const LibraryPin& pin = c.pins[static_cast<size_t>(n)];
-    const int left = kGridModelUnits * pin.x + pin.textX;
-    const int bottom = kGridModelUnits * pin.y + pin.textY;
-    const int width = metrics.horizontalAdvance(QString::fromStdString(name));
-    if (x >= left && x < left + width && y <= bottom && y > bottom - metrics.ascent()) return n;
+    if (PinTextRect(c, metrics, n).contains(x, y)) return n;
   }
   return -1;
 }
@@ -95,8 +100,8 @@ QPoint CCompEditDlg::PlacementAreaOrigin(int id) const {
   x = std::max(x, 0);
   y = std::max(y, 0);
   if (id == kCompPinArea) {
-    x += Placement().panX;
-    y += Placement().panY;
+    x += Placement().PinAreaPan.x;
+    y += Placement().PinAreaPan.y;
   }
   return {x, y};
 }
@@ -336,8 +341,8 @@ void CCompEditDlg::OnPlacementDrag(int id, QPoint point, Qt::MouseButtons button
   if (c == nullptr) return;
   PlacementState& state = Placement();
   if ((buttons & Qt::RightButton) != 0 && pan_in_pin_area_ && id == kCompPinArea) {
-    state.panX = static_cast<int>(std::trunc(state.PinAreaScale * (point.x() - pan_start_.x())));
-    state.panY = static_cast<int>(std::trunc(state.PinAreaScale * (point.y() - pan_start_.y())));
+    state.PinAreaPan.x = static_cast<int>(std::trunc(state.PinAreaScale * (point.x() - pan_start_.x())));
+    state.PinAreaPan.y = static_cast<int>(std::trunc(state.PinAreaScale * (point.y() - pan_start_.y())));
     RedrawPlacementArea(id);
     return;
   }
@@ -382,5 +387,5 @@ void CCompEditDlg::OnPlacementButtonUp(int) {
 void CCompEditDlg::OnPlacementRightDown(int id, QPoint point) {
   pan_in_pin_area_ = id == kCompPinArea;
   const PlacementState& state = Placement();
-  pan_start_ = point - QPoint(static_cast<int>(state.panX / state.PinAreaScale), static_cast<int>(state.panY / state.PinAreaScale));
+  pan_start_ = point - QPoint(static_cast<int>(state.PinAreaPan.x / state.PinAreaScale), static_cast<int>(state.PinAreaPan.y / state.PinAreaScale));
 }
