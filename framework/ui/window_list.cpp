@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 
 #include "core/item_list.h"
+#include "editors/schematic/schematic_object_lists.h"
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/document_frames.h"
 #include "framework/ui/document_window.h"
@@ -96,6 +97,13 @@ void UpdateDocumentWindows(CMDIFrame* window, int flags) {
 }
 
 void HideOtherDocumentWindows(CMDIFrame* window) { UpdateDocumentWindows(window, kUpdateHideOthers); }
+
+void MarkAllSchematicObjects() {
+  for (CDraw* view = WindowList::head; view != nullptr; view = view->nextView) {
+    auto* circuit_view = dynamic_cast<CCTDraw*>(view);
+    if (circuit_view != nullptr && view->kind == kWindowSchematic) MarkObjectBoxesStale(circuit_view->circuit);
+  }
+}
 
 CMDIFrame* FindActiveCircuitWindow() {
   QMdiArea* area = MainDocumentArea();

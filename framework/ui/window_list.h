@@ -44,5 +44,8 @@ struct WindowList {
 // shows the frames or hides those other than `window`.
 void UpdateDocumentWindows(CMDIFrame* window, int flags);
 void HideOtherDocumentWindows(CMDIFrame* window);
+// The shapes or components of a library changed: every object of every open schematic window is
+// measured again before it is next drawn or hit (its cached display box may no longer fit).
+void MarkAllSchematicObjects();
 // The topmost document window that is a schematic or text circuit; null when none.
 CMDIFrame* FindActiveCircuitWindow();

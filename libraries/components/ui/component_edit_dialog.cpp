@@ -1070,6 +1070,8 @@ bool CCompEditDlg::Finish() {
   }
   ChooseDefaultComponent();
   if (CurrentComponent() == nullptr) CurrentComponent() = &NotFoundComponent();
+  // The placed parts' boxes follow the changed shapes and pins.
+  MarkAllSchematicObjects();
   UpdateDocumentWindows(nullptr, kUpdateRedrawSchematics | kUpdateInvalidate);
   currentComponent = nullptr;
   CurrentGroup = nullptr;

@@ -724,6 +724,8 @@ void CShapeEditDlg::CloseEditor() {
   FreeShapeObjects(s.objects);
   s.savedCopy = Shape{};
   s.modified = false;
+  // The placed parts' boxes follow the changed shapes and pins.
+  MarkAllSchematicObjects();
   UpdateDocumentWindows(nullptr, kUpdateRedrawSchematics | kUpdateInvalidate);
   if (timer_ != 0) killTimer(timer_);
   timer_ = 0;

@@ -26,6 +26,7 @@
 #include "app/settings_data_file.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quanterel_app.h"
+#include "circuit/component_libraries.h"
 #include "circuit/shape_geometry.h"
 #include "circuit/shape_library.h"
 #include "circuit/shape_library_file.h"
@@ -33,6 +34,7 @@
 #include "core/file_names.h"
 #include "core/last_used.h"
 #include "core/program_state.h"
+#include "editors/schematic/ui/schematic_window.h"
 #include "core/message_buttons.h"
 #include "engine/simulation_options.h"
 #include "framework/color_slots.h"
@@ -41,6 +43,7 @@
 #include "framework/ui/file_dialogs.h"
 #include "framework/ui/input_dialogs.h"
 #include "framework/ui/message_box.h"
+#include "framework/ui/window_list.h"
 #include "libraries/shapes/shape_editor_files.h"
 #include "libraries/shapes/shape_editor_state.h"
 #include "libraries/shapes/ui/object_edit_dialog.h"
@@ -292,6 +295,47 @@ TEST_F(ShapeEditorTest, ADamagedLibraryLeavesTheEditorAndTheFileAsTheyWere) {
   ASSERT_EQ(messages_.size(), 1u);  // the reader's message; no save question at closing
   EXPECT_EQ(ReadBytes(damaged), bytes);
   EXPECT_EQ(ShapeFiles().size(), 1u);
+}
+
+// A part placed before the editor opened, whose shape grows while it is open: once the editor
+// closes the schematic measures the part again, as a part placed afterwards is measured, so
+// that clicks and repaints reach the grown drawing.
+TEST_F(ShapeEditorTest, ClosingTheEditorHasTheOpenSchematicsMeasureTheirPartsAgain) {
+  CCirDraw* view = nullptr;
+  for (CDraw* v = WindowList::head; v != nullptr && view == nullptr; v = v->nextView) view = dynamic_cast<CCirDraw*>(v);
+  ASSERT_NE(view, nullptr);
+  LibraryComponent* resistor = FindComponent("RESISTOR");
+  ASSERT_NE(resistor, nullptr);
+  ASSERT_NE(resistor->shape, nullptr);
+  const auto place = [&] {
+    SchematicItem* item = view->circuit.NewComponentObject();
+    item->kind = kItemComponent;
+    item->component = resistor;
+    item->x1 = 20;
+    item->y1 = 20;
+    return item;
+  };
+  SchematicItem* placed = place();
+  ASSERT_NE(placed, nullptr);
+  const QRect before = view->GetDisplayBox(*placed);
+  Shape* grown = nullptr;
+  RunEditor([&](CShapeEditDlg& editor) {
+    for (auto& file : ShapeFiles()) {
+      for (Shape* shape = file->shapes.head; shape != nullptr; shape = shape->next) {
+        if (shape == resistor->shape) grown = shape;
+      }
+    }
+    if (grown != nullptr) grown->rect.right += 80;
+    ClickControl(editor, kShapeClose);
+  });
+  ASSERT_NE(grown, nullptr);
+  ASSERT_EQ(resistor->shape, grown);
+  SchematicItem* fresh = place();
+  ASSERT_NE(fresh, nullptr);
+  const QRect after = view->GetDisplayBox(*placed);
+  EXPECT_EQ(after, view->GetDisplayBox(*fresh));
+  EXPECT_GT(after.right(), before.right());
+  grown->rect.right -= 80;
 }
 
 // Types into an Object Editor field and presses Enter, which commits it.
