@@ -31,9 +31,19 @@ void MainFrameRunStatus::SetStatusText(const std::string& text) { ShowMessageTex
 
 void MainFrameRunStatus::BeginProgress(int count) {
   const KeepFloatingPointFlags keep;  // the bar's drawing is none of the run's faults
+  const bool indicator_kept = progress_ended_ && IndicatorShown();
+  progress_ended_ = false;
+  if (indicator_kept) {
+    // The next run of a series: the indicator stays where it is and starts again at 0 with the
+    // bar's next change, as a position would (its panes are not rebuilt). A position the run
+    // before left waiting is passed by.
+    kept_restart_ = count;
+    kept_position_.reset();
+    ShowOrKeep();
+    return;
+  }
   // The indicator's coming rebuilds the panes: what came before it shows first.
   ShowKeptChanges();
-  progress_ended_ = false;
   if (TheMainFrame != nullptr) TheMainFrame->BeginProgress(count);
 }
 
@@ -45,13 +55,15 @@ void MainFrameRunStatus::SetProgressPosition(int position) {
 
 void MainFrameRunStatus::EndProgress() {
   const KeepFloatingPointFlags keep;  // the bar's drawing is none of the run's faults
-  ShowKeptChanges();
   if (EngineRunInProgress()) {
-    // Another run of the series may follow; the timer removes the indicator if none does.
+    // Another run of the series may follow: the run's last position shows when the bar is due
+    // for a change, and the timer removes the indicator if no run follows.
+    ShowOrKeep();
     progress_ended_ = true;
     ArmTimer();
     return;
   }
+  ShowKeptChanges();
   if (TheMainFrame != nullptr) TheMainFrame->EndProgress();
 }
 
@@ -62,13 +74,20 @@ void MainFrameRunStatus::EndKeptProgress() {
   if (TheMainFrame != nullptr) TheMainFrame->EndProgress();
 }
 
+bool MainFrameRunStatus::IndicatorShown() const {
+  return TheMainFrame != nullptr && TheMainFrame->StatusBar() != nullptr &&
+         TheMainFrame->StatusBar()->ProgressControl() != nullptr;
+}
+
 void MainFrameRunStatus::ShowKeptChanges() {
   const KeepFloatingPointFlags keep;  // the bar's drawing is none of the run's faults
-  if (TheMainFrame == nullptr || (!text_kept_ && !kept_position_)) return;
+  if (TheMainFrame == nullptr || !ChangesKept()) return;
   pacer_.Due();
   if (text_kept_) TheMainFrame->SetStatusText(kept_text_, false);
+  if (kept_restart_) TheMainFrame->BeginProgress(*kept_restart_);
   if (kept_position_) TheMainFrame->SetProgressPos(*kept_position_, false);
   text_kept_ = false;
+  kept_restart_.reset();
   kept_position_.reset();
   if (CMyStatusBar* bar = TheMainFrame->StatusBar()) {
     if (repaint_pacer_.Due()) {
@@ -110,15 +129,15 @@ void MainFrameRunStatus::ArmTimer() {
   if (timer_armed_ || TheMainFrame == nullptr) return;
   timer_armed_ = true;
   // The main window is the timer's context: the timer goes with it.
-  const bool changes_kept = text_kept_ || kept_position_;
+  const bool changes_kept = ChangesKept();
   const int wait_ms = changes_kept ? std::max(1, pacer_.MillisecondsUntilDue())
                                    : static_cast<int>(kBarUpdateSeconds * 1000.0);
   QTimer::singleShot(wait_ms, TheMainFrame, [this] {
     timer_armed_ = false;
     EndKeptProgress();
-    if (!text_kept_ && !kept_position_ && !progress_ended_) return;
+    if (!ChangesKept() && !progress_ended_) return;
     if (pacer_.WouldBeDue()) ShowKeptChanges();
     // A run still in progress keeps an ended indicator until it ends or the next run starts.
-    if (text_kept_ || kept_position_ || progress_ended_) ArmTimer();
+    if (ChangesKept() || progress_ended_) ArmTimer();
   });
 }

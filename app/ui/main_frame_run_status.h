@@ -12,8 +12,9 @@
 // indicator's coming and going take effect at once. What the bar takes is painted with the
 // window's next paint (a run from the plot window handles the window's events a few tens of
 // times a second), and painted at once a few times a second for a run that handles none.
-// Between the runs of a stepped, temperature or Monte Carlo series the indicator stays (the next
-// run starts it again at 0): it goes once no run is in progress.
+// Between the runs of a stepped, temperature or Monte Carlo series the indicator stays: the end
+// of a run and the next run's start at 0 are changes like a position (shown when the bar is due
+// for one), and the indicator goes once no run is in progress.
 #pragma once
 
 #include <optional>
@@ -51,12 +52,17 @@ class MainFrameRunStatus : public RunStatus {
   void ArmTimer();
   // Removes an indicator kept after its run once no run is in progress.
   void EndKeptProgress();
+  bool IndicatorShown() const;
+  bool ChangesKept() const { return text_kept_ || kept_restart_ || kept_position_; }
 
   // The message text while there is no main window.
   std::string text_;
   // The text kept back (its buffer stays from text to text).
   std::string kept_text_;
   bool text_kept_ = false;
+  // The count of a run that started while the indicator stayed from the run before: the
+  // indicator starts again at 0 when the bar next changes.
+  std::optional<int> kept_restart_;
   std::optional<int> kept_position_;
   // The indicator stays after its run ended, for the next run of the series.
   bool progress_ended_ = false;

@@ -226,12 +226,15 @@ void PendingLine::DrawTo(QPainter& painter, const QRect& clip) {
         for (int y = top; y <= bottom; ++y, pixel += row_bytes) *reinterpret_cast<uint32_t*>(pixel) = color;
       }
       LineShapes& shapes = LineShapes::Shared();
+      // The bounds' edges compared inline (a call to QRect::contains for every pixel costs more
+      // than writing it).
+      const int left = bounds.left(), right = bounds.right(), top = bounds.top(), bottom = bounds.bottom();
       for (const Shape& shape : shapes_) {
         const LineShapes::Span span = shapes.Of(shape.dx, shape.dy);
         for (const LineShapes::Offset* at = span.begin; at != span.end; ++at) {
           const int x = shape.x + at->x;
           const int y = shape.y + at->y;
-          if (bounds.contains(x, y)) {
+          if (x >= left && x <= right && y >= top && y <= bottom) {
             *reinterpret_cast<uint32_t*>(bits + static_cast<qsizetype>(y) * row_bytes + static_cast<qsizetype>(x) * 4) =
                 color;
           }

@@ -53,7 +53,9 @@ class PendingLine {
   };
 
   void Close();
-  bool InImage(int x, int y) const { return imageRect_.contains(x, y); }
+  bool InImage(int x, int y) const {
+    return x >= imageRect_.left() && x <= imageRect_.right() && y >= imageRect_.top() && y <= imageRect_.bottom();
+  }
   // Runs and shapes as the painter's lines (its pixels are not written directly).
   void DrawRunsAsLines(QPainter& painter);
 

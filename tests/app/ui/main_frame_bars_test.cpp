@@ -38,6 +38,8 @@
 #include "core/file_names.h"
 #include "core/last_used.h"
 #include "core/message_buttons.h"
+#include "app/ui/main_frame_run_status.h"
+#include "engine/analysis_runs.h"
 #include "engine/run_status.h"
 #include "engine/simulation_options.h"
 #include "framework/ui/message_box.h"
@@ -277,6 +279,52 @@ TEST_F(MainFrameBarsTest, TheProgressIndicatorTakesTheMessagePanesPlaceAndLeaves
   }
   EXPECT_EQ(counter.requests, 0);
   frame.removeEventFilter(&counter);
+}
+
+// The runs of a series (a Monte Carlo analysis of short runs) start and end the indicator far
+// more often than anyone can see it: the indicator stays between them, and the ends and new
+// starts change it a few tens of times a second, as positions do, always ending on the latest.
+TEST_F(MainFrameBarsTest, ASeriesOfShortRunsChangesTheIndicatorAtTheBarsPace) {
+  CMainFrame& frame = Start();
+  CMyStatusBar* bar = frame.StatusBar();
+  ASSERT_NE(bar, nullptr);
+  const auto let_events_run = [] {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 150) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  };
+  RunStatus& status = ProgramRunStatus();
+  int changes = 0;
+  {
+    const EngineRunScope series;
+    status.BeginProgress(100);
+    QProgressBar* indicator = bar->ProgressControl();
+    ASSERT_NE(indicator, nullptr);
+    QObject::connect(indicator, &QProgressBar::valueChanged, [&changes] { ++changes; });
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int kRuns = 200;
+    for (int run = 0; run < kRuns; ++run) {
+      if (run > 0) status.BeginProgress(100);
+      for (int pos = 0; pos <= 100; pos += 25) status.SetProgressPosition(run + 1 == kRuns && pos > 50 ? 50 : pos);
+      status.EndProgress();
+      // The indicator the series made stays from run to run.
+      ASSERT_EQ(bar->ProgressControl(), indicator);
+    }
+    const double seconds = 1e-3 * static_cast<double>(std::max<qint64>(clock.elapsed(), 1));
+    // At most one change of each kind a pacing interval (a start at 0, a position), and some
+    // to spare for a slow machine; a change at every run would make 400.
+    EXPECT_LE(changes, 2 * (static_cast<int>(seconds / MainFrameRunStatus::kBarUpdateSeconds) + 1) + 4);
+    // The last run's start and position show once the window's events have run.
+    let_events_run();
+    ASSERT_EQ(bar->ProgressControl(), indicator);
+    EXPECT_EQ(indicator->value(), 50);
+    EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPanePercentage)), "50%");
+  }
+  // With the series over the indicator goes, and the message pane is back.
+  let_events_run();
+  EXPECT_EQ(bar->ProgressControl(), nullptr);
+  EXPECT_EQ(bar->PaneIds(), (std::vector<int>{kPaneMode, kPaneMessage, kPaneCoordinates}));
 }
 
 TEST_F(MainFrameBarsTest, ToolBarsComeFromTheTableAndTheirLayoutSurvivesARestart) {
