@@ -99,6 +99,7 @@ DECKS = {
     'bjt_amplifier': (lambda: example('bjt_amplifier.ckt'), '/T'),
     'rlc_coupled': (lambda: example('rlc_coupled.ckt'), '/T'),
     'rc_ladder_1k': (lambda: rc_ladder(1000), '/T'),
+    'rc_ladder_10k': (lambda: rc_ladder(10000), '/T'),
     'ring_101': (lambda: example('cmos_ring_oscillator_101.ckt'), '/T'),
     'ring_401': (lambda: example('cmos_ring_oscillator_401.ckt'), '/T'),
     'ring_1001': (lambda: example('cmos_ring_oscillator_1001.ckt'), '/T'),

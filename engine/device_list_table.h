@@ -57,6 +57,14 @@ inline void PrefetchDeviceRecord(const DeviceRecord* record, size_t bytes) {
   for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(start + offset);
 }
 
+// The same for the cache lines of `bytes` bytes from `offset` on: a part of a large record that a
+// load reads apart from its start.
+inline void PrefetchDeviceRecordPart(const DeviceRecord* record, size_t offset, size_t bytes) {
+  if (record == nullptr) return;
+  const char* start = reinterpret_cast<const char*>(record);
+  for (size_t line = offset & ~size_t{63}; line < offset + bytes; line += 64) __builtin_prefetch(start + line);
+}
+
 // What a kind's load reads of every device at each iteration, gathered into one array in list
 // order (a kind declares its own, beside its record). On a large circuit a load pass that reads
 // the records waits on memory for whole records, most of which it does not read; an array of

@@ -537,16 +537,28 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
   const bool keeps_loads = transient || (state.analysisMode == kAnalysisDc && state.dcSubMode == kDcSweep);
   const double tol_b = 0.001 * state.reltol;
   const PassIntegration integration(state);
-  // The record after next is fetched ahead as far as the load reads it (its other values stay
-  // out): the next one's link, fetched by the device before, has arrived by now, and a record
-  // fetched one device ahead arrived only while the load already waited for it on a circuit too
-  // large for the caches.
-  const size_t load_bytes =
-      list.items.head != nullptr ? static_cast<MosfetDevice*>(list.items.head)->LoadBytes() : 0;
-  PrefetchDeviceRecord(list.items.head != nullptr ? list.items.head->next : nullptr, load_bytes);
+  // The record after next is fetched ahead, as far as its load is likely to read it (the next
+  // one's link, fetched by the device before, has arrived by now, and a record fetched one device
+  // ahead arrived only while the load already waited for it on a circuit too large for the
+  // caches): at an iteration of a time or sweep point the bypass holds most devices, which read
+  // their first lines and the stamp only; an evaluation reads the lines after them, up to the
+  // charges' values unless it forms charges (levels 2 and 3 read some of those at every
+  // evaluation). Lines that no load reads stay out, so that memory carries only what is used.
+  const auto* first = static_cast<const MosfetDevice*>(list.items.head);
+  const bool mostly_held = keeps_loads && mode == kLoadFloat;
+  const size_t record_bytes = first == nullptr ? 0
+                              : mostly_held   ? first->HeldLoadBytes()
+                                              : first->EvaluationBytes(charges_wanted || first->level != 1);
+  const size_t stamp_offset = first == nullptr ? 0 : first->StampOffset();
+  const size_t stamp_bytes = first == nullptr ? 0 : first->StampLoadBytes();
+  const auto fetch_ahead = [&](const DeviceRecord* record) {
+    PrefetchDeviceRecord(record, record_bytes);
+    PrefetchDeviceRecordPart(record, stamp_offset, stamp_bytes);
+  };
+  fetch_ahead(first != nullptr ? first->next : nullptr);
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<MosfetDevice*>(node);
-    if (node->next != nullptr) PrefetchDeviceRecord(node->next->next, load_bytes);
+    if (node->next != nullptr) fetch_ahead(node->next->next);
     if (d->level >= 4) continue;
     state.BeginDevice(d);
     assert(MosfetModelRowsKept(*d));
@@ -556,8 +568,9 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
     const size_t si = static_cast<size_t>(d->stateIndex);
     double* q = &state.charges[si];
     double* iq = &state.chargeCurrents[si];
+    // What the last load kept. It is written where this load ends (an error return clears it), and
+    // only when it changes: a held load of a device held before leaves its lines unwritten.
     const int kept = d->loadKept;
-    d->loadKept = kMosfetKeptNothing;
 
     // 1. Voltages by the load mode.
     double vbs = 0.0, vgs = 0.0, vds = 0.0;
@@ -654,7 +667,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
         PassElements(state, ElementsOfMosfet(*d));
         AddMosfetStampAgain(d->stamp);
         AddMosfetRightHandSide(state.rightHandSide, gp, bp, dp, sp, d->keptRhs);
-        d->loadKept = kMosfetKeptHeld;
+        if (kept != kMosfetKeptHeld) d->loadKept = kMosfetKeptHeld;
         if (list.flagB != 0) AddMosfetPowers(state, *d);
         continue;
       }
@@ -749,6 +762,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
           double geq = 0.0, ceq = 0.0;
           if (const int error = IntegrateChargeState(state, integration, capbd, d->stateIndex + kMosQbd, geq, ceq);
               error != kOk) {
+            d->loadKept = kMosfetKeptNothing;
             return error;
           }
           gbd += geq;
@@ -756,6 +770,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
           cd -= iq[kMosQbd];
           if (const int error = IntegrateChargeState(state, integration, capbs, d->stateIndex + kMosQbs, geq, ceq);
               error != kOk) {
+            d->loadKept = kMosfetKeptNothing;
             return error;
           }
           gbs += geq;
@@ -841,6 +856,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
         if (cap == 0.0) iq[at] = 0.0;
         if (const int error = IntegrateChargeState(state, integration, cap, d->stateIndex + at, g[i], ceq);
             error != kOk) {
+          d->loadKept = kMosfetKeptNothing;
           return error;
         }
       }
@@ -905,6 +921,8 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
     if (keeps_loads && (mode == kLoadFloat || mode == kLoadPredictor)) {
       d->keptRhs = rhs_parts;
       d->loadKept = bypassed ? kMosfetKeptHeld : kMosfetKeptEvaluation;
+    } else if (kept != kMosfetKeptNothing) {
+      d->loadKept = kMosfetKeptNothing;
     }
 
     // 14. Terminal currents, 15. power.

@@ -80,11 +80,14 @@ struct JunctionExponential {
 };
 
 struct MosfetDevice : DeviceRecord {
-  // What a level 1 to 3 load reads or writes comes first, up to the stamp's groups, so that a
-  // load pass touches the first lines of each record only (LoadBytes): what every load reads,
-  // then what only a load that forms charges reads (a transient's, its operating point's, the
-  // small-signal one), then the stamp. The instance values as written, the working geometry,
-  // the initial conditions and the BSIM sets follow.
+  // What a level 1 to 3 load reads or writes comes first, so that a load pass touches the first
+  // lines of each record only: in the first four cache lines what a load that the bypass holds
+  // reads (the stored voltages, currents and conductances, the powers, the kept right-hand side),
+  // then what an evaluation reads besides, then what only a load that forms charges reads (a
+  // transient's, its operating point's, the small-signal one), then the stamp, whose first groups
+  // every load adds. The instance values as written, the working geometry, the initial
+  // conditions and the BSIM sets follow. A load pass fetches ahead the lines the coming device's
+  // load reads (HeldLoadBytes, EvaluationBytes, StampLoadBytes).
   const double* model = nullptr;  // the model's value array (fet_temperature.h's mos_slot)
   int level = 1;
   int gatePrimeNode = 0, drainPrimeNode = 0, sourcePrimeNode = 0, bulkPrimeNode = 0;
@@ -94,17 +97,23 @@ struct MosfetDevice : DeviceRecord {
   int stateIndex = 0;
   int off = 0;
   int reversalCount = 0;
-  int condition = 0;
-  // What the last load kept (kMosfetKept...): set by a transient or DC sweep iteration's
-  // evaluation or held load, cleared by every other load and by an accepted time point (each time
-  // or sweep point starts with a predictor load, which is never held, so nothing kept crosses
-  // into another point).
-  int loadKept = kMosfetKeptNothing;
   double typeSign = 1.0;  // +1 N channel, -1 P channel
   double mode = 1.0;      // +1 normal, -1 inverse
   double vbs = 0.0, vgs = 0.0, vds = 0.0, vbd = 0.0;
   double cd = 0.0, cbs = 0.0, cbd = 0.0;
   double gm = 0.0, gds = 0.0, gmbs = 0.0, gbd = 0.0, gbs = 0.0;
+  double powerDissipated = 0.0, powerStored = 0.0;
+  // What the last load kept (kMosfetKept...): set by a transient or DC sweep iteration's
+  // evaluation or held load, cleared by every other load and by an accepted time point (each time
+  // or sweep point starts with a predictor load, which is never held, so nothing kept crosses
+  // into another point). It shares its line with the right-hand side's parts, which a held load
+  // after an evaluation writes too.
+  int loadKept = kMosfetKeptNothing;
+  int condition = 0;
+  // The right-hand side's parts of the last load, kept with the stamp's sums.
+  MosfetRightHandSideParts keptRhs;
+
+  // What an evaluation reads besides.
   double vdsat = 0.0, von = 0.0;  // of the last evaluation, times the channel type
   double vt = 0.0;  // N kT/q of the junctions
   double sourceVcrit = 0.0, drainVcrit = 0.0;
@@ -113,11 +122,8 @@ struct MosfetDevice : DeviceRecord {
   double drainConductance = 0.0, sourceConductance = 0.0, gateConductance = 0.0,
          bulkConductance = 0.0;
   double ig = 0.0, id = 0.0, is = 0.0, ib = 0.0, idCopy = 0.0;
-  double powerDissipated = 0.0, powerStored = 0.0;
-  // The right-hand side's parts of the last load, kept with the stamp's sums.
-  MosfetRightHandSideParts keptRhs;
   JunctionExponential sourceJunctionExp, drainJunctionExp;
-  // The values every load reads come first in it, the charges' after them.
+  // The values every evaluation reads come first in it, the charges' after them.
   Mos123InstanceData mos;
 
   // The voltages as stored at the last accepted time point and at the one before it: the
@@ -152,12 +158,22 @@ struct MosfetDevice : DeviceRecord {
   std::shared_ptr<Bsim1InstanceData> bsim1;
   std::shared_ptr<Bsim2InstanceData> bsim2;
 
-  // The bytes from the record's start that a level 1 to 3 load reads: the fields up to the
-  // stamp, the stamp's plan and its first nine groups (a device meets at most 28 distinct
-  // elements; one whose source and bulk are tied meets at most 9, one with them grounded 4).
-  size_t LoadBytes() const {
-    return static_cast<size_t>(reinterpret_cast<const char*>(stamp.group.data() + 9) -
-                               reinterpret_cast<const char*>(this));
+  // The bytes from the record's start that a level 1 to 3 load the bypass holds reads (the
+  // stamp's aside), and that an evaluation reads: without charges up to the charge values of
+  // `mos`, with them up to the stamp.
+  size_t HeldLoadBytes() const { return BytesFromStart(&vdsat); }
+  size_t EvaluationBytes(bool charges) const {
+    return charges ? BytesFromStart(&stamp) : BytesFromStart(&mos.oxideCap);
+  }
+  // Where the stamp starts, and how many of its bytes a load reads there: its plan and its first
+  // nine groups (a device meets at most 28 distinct elements; one whose source and bulk are tied
+  // meets at most 9, one with them grounded 4).
+  size_t StampOffset() const { return BytesFromStart(&stamp); }
+  size_t StampLoadBytes() const { return BytesFromStart(stamp.group.data() + 9) - StampOffset(); }
+
+ private:
+  size_t BytesFromStart(const void* field) const {
+    return static_cast<size_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(this));
   }
 };
 
