@@ -51,18 +51,22 @@ int SetupAllDevices(EngineState& state) {
   return result;
 }
 
-int LoadAllDevices(EngineState& state) {
-  state.powerGenerated = 0.0;
-  state.powerDissipated = 0.0;
-  state.powerStored = 0.0;
-  state.deviceFatal = 0;
-  // No bound on the growth of the next time step until a device sets one.
+// No bound on the growth of the next time step until a device of this load sets one.
+void ResetDeviceStepBound(EngineState& state) {
   state.generalGrowthLimit = 1e30;
   state.deviceGrowthBound = 1e30;
   state.adInterfaceGrowthBound = 1e30;
   state.interfaceEvent = false;
   state.interfaceStepCut = false;
   state.interfaceCrossingFraction = 1e30;
+}
+
+int LoadAllDevices(EngineState& state) {
+  state.powerGenerated = 0.0;
+  state.powerDissipated = 0.0;
+  state.powerStored = 0.0;
+  state.deviceFatal = 0;
+  ResetDeviceStepBound(state);
   state.flags = DeriveLoadFlags(state.analysisMode, state.dcSubMode, state.loadMode,
                                 state.useInitialConditions != 0);
   state.ClearElementOrderFault();

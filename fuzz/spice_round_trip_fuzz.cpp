@@ -66,7 +66,7 @@ Reading ReadBuildAndSolve(const std::string& text) {
     circuit.textArea = text;
     AnalysisRunDriver driver(circuit);
     driver.RunAnalysis(kKindTransient, false);
-    if (driver.buildError == kOk && driver.Engine() != nullptr) {
+    if (driver.BuildError == kOk && driver.Engine() != nullptr) {
       reading.built = true;
       for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
         if (entry.scope == 1 && entry.digital) reading.digitalNodes.insert(UpperCased(entry.name));

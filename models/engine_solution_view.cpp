@@ -233,7 +233,7 @@ int EngineSolutionView::DeviceNode(const BoundDevice& device, DeviceNodeRole rol
 int EngineSolutionView::TerminalNode(const BoundDevice& device, char letter) const {
   switch (device.kind) {
     case kOpampKind: {
-      const Opamp& opamp = As<Opamp>(device);
+      const OpampDevice& opamp = As<OpampDevice>(device);
       switch (letter) {
         case 'P': return opamp.plusInput;
         case 'M': return opamp.minusInput;

@@ -23,7 +23,7 @@ enum OpampElement : int {
   kOpampD4, kOpampElementCount
 };
 
-struct Opamp : DeviceRecord {
+struct OpampDevice : DeviceRecord {
   double level = 1.0;  // the model's LEVEL (rounded when used)
   // The OPA model's value array (models/opamp_model_check.h's opamp_slot), or null: the run's
   // set-up then keeps the values the opamp was built with.
@@ -59,5 +59,5 @@ constexpr int kOpampNegativeC2Message = 15015;
 // nothing written), then the macro's values into its resistors, capacitors and sources; `macro`
 // keeps the 25 values for the models of the macro's diode and transistors, which the caller
 // writes. The returned id's text is pending.
-int SetupOpampForRun(Opamp& op, double celsius, double tnom, double gmin,
+int SetupOpampForRun(OpampDevice& op, double celsius, double tnom, double gmin,
                      std::array<double, 25>& macro);

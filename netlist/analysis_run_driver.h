@@ -103,19 +103,19 @@ class AnalysisRunDriver {
   // The value of ANALYSIS a quiet start sets: Dynamic DC, unless a transfer-function or
   // sensitivity run sets its own.
   double quietAnalysisValue = kAnalysisDynamicDc;
-  bool probeRequested = false;
-  bool probeRun = false;
+  bool ProbeRequested = false;
+  bool ProbeRun = false;
   // Set by the program's analyses (the analysis session): once a text circuit is built for a
   // run, before the run's matrix and vectors are made, the parts its lines made go
   // (ReleaseTextCircuitParts). Unset, the parts stay until the next build.
   bool releaseTextParts = false;
-  int buildError = 0;
+  int BuildError = 0;
   BuildErrorPlace errorPlace;
   // Set after a visible start built the circuit: the windows a run puts aside are put aside
   // until the end (the session's window side does it).
-  bool windowsHidden = false;
-  double setupSeconds = 0.0;    // wall-clock seconds of the last RunAnalysis
-  double runTimeSeconds = 0.0;  // wall-clock seconds of the last run
+  bool WindowsHidden = false;
+  double SetupSeconds = 0.0;    // wall-clock seconds of the last RunAnalysis
+  double RunTimeSeconds = 0.0;  // wall-clock seconds of the last run
   int runRebuilds = 0;          // circuit rebuilds between the runs of the last analysis run
   // What the AC runs of the analysis remember between runs (operating point, matrix); forgotten
   // whenever the circuit is built again.

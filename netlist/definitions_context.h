@@ -67,6 +67,9 @@ struct SubcircuitScope {
   std::vector<std::string> callParameterNames;
 };
 
+// The scope table: the row index is the scope number the names, nodes and lines are kept under.
+using SubcircuitScopeTable = std::vector<SubcircuitScope>;
+
 // A line of the circuit's netlist text: a line of a text circuit or of a schematic's text
 // area, or a statement appended from the global include file.
 struct NetlistTextLine : ItemNode<NetlistTextLine>, MessageTextLine {
@@ -123,7 +126,7 @@ struct NetlistDefinitions {
 
   std::vector<ModelStatement> modelStatements;
   CDefine defines;  // .DEFINE, .PARAM and .FUNC per scope
-  std::vector<SubcircuitScope> scopes;
+  SubcircuitScopeTable scopes;
   int32_t currentScope = -1;
   ItemList<NetlistTextLine> textLines;
   // The last text line before the build appended its own; null when the list was empty.
@@ -136,7 +139,7 @@ struct NetlistDefinitions {
 
   // The component attribute dialog reads the models: the looser MOSFET LEVEL rule of the
   // dialog applies and statement texts are read with their white space collapsed.
-  bool attributeDialogActive = false;
+  bool AttributeDialogActive = false;
 
   // The part-name and node-name tries (netlist/part_names.h) and the model warnings
   // (netlist/model_statement.h) of the build.

@@ -43,7 +43,7 @@ void LevelTwoCapacitors(double a, double r, double gbw, double pm, double& c1, d
 
 int BuildOpamp(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* op = static_cast<Opamp*>(ListAddNew(call.run->deviceLists[kOpampList], 0));
+  auto* op = static_cast<OpampDevice*>(ListAddNew(call.run->deviceLists[kOpampList], 0));
   if (op == nullptr) {
     AbortNetlistOnMemoryError(*call.build);
     return kErrorReported;

@@ -264,7 +264,7 @@ OperatingPointFamily SwitchFamily(const char* title, int list, bool schematic) {
 // Opamps report only their condition: LIN, or SAT while a level-3 output stage limits.
 const OperatingPointFamily kOpamps{
     "Opamp Devices", kOpampList, {}, false, {}, {},
-    [](const DeviceRecord& d) { return AsOperatingPointFamilies<Opamp>(d).stateWord; },
+    [](const DeviceRecord& d) { return AsOperatingPointFamilies<OpampDevice>(d).stateWord; },
     false,
 };
 

@@ -224,7 +224,7 @@ TEST_F(RunTemperaturesTest, BadOpampAndCoreModelsAreRefused) {
     ClearLastError();
     SimModel& model = Model(c.statement);
     if (model.modelType == kModelOpamp) {
-      Opamp& op = Add<Opamp>(kOpampList);
+      OpampDevice& op = Add<OpampDevice>(kOpampList);
       op.model = model.values.data();
       op.partName = "U7";
     }
@@ -236,9 +236,9 @@ TEST_F(RunTemperaturesTest, BadOpampAndCoreModelsAreRefused) {
 TEST_F(RunTemperaturesTest, OpampLevelsSetUpTheirElements) {
   SimModel& one = Model(".MODEL O1 OPA (LEVEL=1 A=1e5 ROUTAC=50 ROUTDC=150)");
   SimModel& two = Model(".MODEL O2 OPA (LEVEL=2 A=1e5 ROUTAC=50 ROUTDC=150 GBW=1e6 PM=60)");
-  Opamp& op1 = Add<Opamp>(kOpampList);
+  OpampDevice& op1 = Add<OpampDevice>(kOpampList);
   op1.model = one.values.data();
-  Opamp& op2 = Add<Opamp>(kOpampList);
+  OpampDevice& op2 = Add<OpampDevice>(kOpampList);
   op2.model = two.values.data();
   Capacitor& c1 = Add<Capacitor>(kCapacitorList);
   Capacitor& c2 = Add<Capacitor>(kCapacitorList);
