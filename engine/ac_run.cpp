@@ -266,8 +266,8 @@ int ComputeAcOperatingPoint(AcRunState& run, double celsius) {
   const bool operating_point = (options & kLimitsOperatingPoint) != 0 ||
                                state.run.deviceLists[kLossyTransmissionLineList].items.count > 0;
   const bool zero_states = StateVariablesMode(options) == kStateVariablesZero;
-  state.analysisMode = kAnalysisDc;
-  state.dcSubMode = kDcTransientOperatingPoint;
+  state.AnalysisPhase = kAnalysisDc;
+  state.OperatingPointKind = kDcTransientOperatingPoint;
   int result = InitAnalysisNumerics(state, true);
   if (result != kOk) return result;
   if (zero_states) ClearStateVectors(state);
@@ -283,8 +283,8 @@ int ComputeAcOperatingPoint(AcRunState& run, double celsius) {
   result = TransientTimeLoop(state, loop, run.results);
   if (result == kOk && mixed) {
     result = SettleMixedOperatingPoint(state, 0.0, [&] {
-      state.analysisMode = kAnalysisDc;
-      state.dcSubMode = kDcTransientOperatingPoint;
+      state.AnalysisPhase = kAnalysisDc;
+      state.OperatingPointKind = kDcTransientOperatingPoint;
       return TransientTimeLoop(state, loop, run.results);
     });
   }

@@ -182,11 +182,11 @@ class EngineState {
   RunContext& run;
 
   // Modes.
-  int analysisMode = kAnalysisDc;
-  int dcSubMode = kDcOperatingPoint;
-  int loadMode = kLoadTransientInit;
-  int useInitialConditions = 0;
-  int operatingPointWanted = 1;
+  int AnalysisPhase = kAnalysisDc;
+  int OperatingPointKind = kDcOperatingPoint;
+  int EngineInitMode = kLoadTransientInit;
+  int UicFlag = 0;  // a transient run starts from its initial conditions, without an operating point
+  int OperatingPointFlag = 1;
   int runningAnalysis = kRunningNone;
   LoadFlags flags;
   // Whether the device values may have changed since the last load pass: true for a pass that
@@ -197,19 +197,19 @@ class EngineState {
   // the values of the pass before. Kinds that gather their load fields (DeviceLoadFields) gather
   // them again at such a pass.
   bool LoadMayFollowValueChange() const {
-    if (analysisMode == kAnalysisDc && dcSubMode == kDcTransientOperatingPoint) return true;
-    if (loadMode == kLoadFloat) return false;
-    return loadMode != kLoadPredictor || analysisMode != kAnalysisTransient;
+    if (AnalysisPhase == kAnalysisDc && OperatingPointKind == kDcTransientOperatingPoint) return true;
+    if (EngineInitMode == kLoadFloat) return false;
+    return EngineInitMode != kLoadPredictor || AnalysisPhase != kAnalysisTransient;
   }
 
   // Counters and flags of the iteration.
-  int nonConvergenceCount = 0;
+  int NonConvergenceCount = 0;
   int iterationCount = 0;
   int totalIterations = 0;
   int rejectFlag = 0;
-  int bypassAllowed = 0;
+  int BypassAllowed = 0;
   int setupDone = 0;
-  double sourceFactor = 1.0;
+  double SourceStepFactor = 1.0;
   int sourceSteppingFlag = 0;
   // The extra conductance Gmin stepping puts on every diagonal element of the matrix; 0 outside
   // Gmin stepping.

@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::filesystem::path path = fuzz::PrivateFolder() / "round_trip.cir";
   for (const int dialect : {kSpiceDialectPSpice, kSpiceDialect3, kSpiceDialect2G}) {
     fuzz::ResetForInput();
-    SpiceExportSettings.dialect = dialect;
+    SpiceExportSettings.SpiceDialect = dialect;
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     int written = kOk;

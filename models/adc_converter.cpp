@@ -33,5 +33,5 @@ int EvaluateAdcDevices(EngineState& state, DeviceList& list) {
     readings.push_back({adc->digitalDevice, AdcPinVoltage(state.solution, adc->input) - ground,
                         AdcPinVoltage(state.solution, adc->reference) - ground});
   }
-  return digital->ConvertAdcs(readings, state.time, state.analysisMode != kAnalysisTransient);
+  return digital->ConvertAdcs(readings, state.time, state.AnalysisPhase != kAnalysisTransient);
 }

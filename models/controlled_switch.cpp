@@ -72,7 +72,7 @@ int LoadSwitchesOf(EngineState& state, DeviceList& list) {
     int word = 0;
     const double resistance = SwitchResistance(*sw, control, word);
     if (word != sw->state) {
-      ++state.nonConvergenceCount;
+      ++state.NonConvergenceCount;
       RecordNonConvergence(state, sw, kNonConvergenceSwitch, 0.0);
       sw->state = word;
     } else if (word == kSwitchBetween) {

@@ -66,7 +66,7 @@ int SetupDacConverters(EngineState& state, DeviceList& list) {
 }
 
 int LoadDacConverters(EngineState& state, DeviceList& list) {
-  const bool operating_point = state.analysisMode != kAnalysisTransient;
+  const bool operating_point = state.AnalysisPhase != kAnalysisTransient;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* dac = static_cast<DacDevice*>(node);
     state.BeginDevice(dac);

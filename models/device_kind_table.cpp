@@ -166,10 +166,10 @@ constexpr KindRowColumns PendingKind(DeviceListRow list) {
 //           pulse, user-file, independent, linear dependent, poly, function, sample-and-hold,
 //           table, Laplace, Laplace table, the lines and the DACs.
 constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
-    KindWithRecord<Resistor>(kResistorList).SetUp(SetupResistors, 20).Load(LoadResistors, 21, kChecked)
+    KindWithRecord<ResistorDevice>(kResistorList).SetUp(SetupResistors, 20).Load(LoadResistors, 21, kChecked)
         .Ac(LoadResistorsAc, 5, ResistorsAcFrequency).Noise(AddResistorNoise, 1).Waveforms(QueueResistorExpressionBreakpoints, nullptr)
         .DcPaths(ResistorDcPaths).Expression(0x8001, ExpressionCurrent::kResistor),
-    KindWithRecord<Capacitor>(kCapacitorList).SetUp(SetupCapacitors, 25).Load(LoadCapacitors, 26, kChecked)
+    KindWithRecord<CapacitorDevice>(kCapacitorList).SetUp(SetupCapacitors, 25).Load(LoadCapacitors, 26, kChecked)
         .Ac(LoadCapacitorsAc, 1, CapacitorsAcFrequency).AcCurrents(ComputeCapacitorAcCurrents, 1)
         .Waveforms(QueueCapacitorExpressionBreakpoints, nullptr).RunState(ResetCapacitorRunState)
         .Expression(0x8002, ExpressionCurrent::kStored),

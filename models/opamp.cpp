@@ -37,13 +37,13 @@ void StampStage(EngineState& state, int a, int b, int c, double g) {
 
 void SetResistor(DeviceRecord* element, double ohms) {
   if (element == nullptr) return;
-  auto* r = static_cast<Resistor*>(element);
+  auto* r = static_cast<ResistorDevice*>(element);
   r->nominalValue = r->value = ohms;
 }
 
 void SetCapacitor(DeviceRecord* element, double farads) {
   if (element == nullptr) return;
-  auto* c = static_cast<Capacitor*>(element);
+  auto* c = static_cast<CapacitorDevice*>(element);
   c->nominalValue = c->value = farads;
 }
 
@@ -152,7 +152,7 @@ int LoadOpamps(EngineState& state, DeviceList& list) {
       StampStage(state, op->plusInput, op->minusInput, op->outputNode, g);
     } else if (level == 2) {
       double first = g;
-      if (state.operatingPointWanted == 0 && op->compensation != nullptr) {
+      if (state.OperatingPointFlag == 0 && op->compensation != nullptr) {
         const double current = g * (x[static_cast<size_t>(op->plusInput)] -
                                     x[static_cast<size_t>(op->minusInput)]);
         const double bound = op->compensation->value / std::pow(op->openLoopGain, 2.0 / 3.0);

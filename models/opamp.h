@@ -10,7 +10,7 @@
 #include "engine/device_list_table.h"
 
 class EngineState;
-struct Capacitor;
+struct CapacitorDevice;
 
 // The element slots of an opamp: what level 1 and 2 build of ordinary devices (the output
 // resistor; the stage capacitors and resistors) and the elements of the level-3 macro. A level-2
@@ -39,7 +39,7 @@ struct OpampDevice : DeviceRecord {
   double openLoopGain = 200000.0;  // the model's A
   double slewRatePlus = 0.0;       // SRP
   double slewRateMinus = 0.0;      // SRN
-  const Capacitor* compensation = nullptr;  // level 2: the internal compensation capacitor
+  const CapacitorDevice* compensation = nullptr;  // level 2: the internal compensation capacitor
   const double* linkedOutputs[2] = {nullptr, nullptr};  // level 3: its two output devices' values
   int stateWord = 0;
 };

@@ -80,7 +80,7 @@ void AnalysisRunDriver::RunAnalysis(int kind, bool probe) {
   const ScopedNetlistBuild in_build(*build_);
   const double start = NowSeconds();
   ProbeRequested = probe;
-  errorPlace = BuildErrorPlace();
+  errorPlace = ErrorLocation();
   StartAnalysis(kind);
   SetupSeconds = NowSeconds() - start;
   RunTimeSeconds = 0.0;
@@ -101,7 +101,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
   }
   // An error that ended an earlier analysis must not fail this one before it starts.
   context_.control.fatalError = 0;
-  const bool quiet = quietRun;
+  const bool quiet = QuietRun;
   if (ProbeRequested) ProbeRun = true;
   SetRunningAnalysis(context_, kind, quiet ? quietAnalysisValue : static_cast<double>(kind));
 
@@ -136,8 +136,8 @@ int AnalysisRunDriver::PrepareKind(int kind) {
   switch (kind) {
     case kKindTransient: {
       ResetDeviceTypeFlags(context_);
-      state.nonConvergenceCount = 0;
-      state.operatingPointWanted = 1;
+      state.NonConvergenceCount = 0;
+      state.OperatingPointFlag = 1;
       const int result = InitAnalysisNumerics(state, true);
       ResetDeviceTypeFlags(context_);
       return result;
@@ -151,7 +151,7 @@ int AnalysisRunDriver::BuildRunCircuit() {
   const ScopedRunContext in_context(context_);
   const ScopedNetlistBuild in_build(*build_);
   RunStatus& status = context_.Status();
-  const bool quiet = quietRun;
+  const bool quiet = QuietRun;
   WindowsHidden = false;
   status.ShowStatusPrompt(StringText(kWaitStatusText));
 
@@ -159,10 +159,10 @@ int AnalysisRunDriver::BuildRunCircuit() {
   context_.engine = std::make_unique<EngineState>(context_);
   acMemory.ResetAcRunState();
   EngineState& state = *context_.engine;
-  state.analysisMode = kAnalysisDc;
-  state.dcSubMode = kDcOperatingPoint;
-  state.nonConvergenceCount = 0;
-  state.useInitialConditions = 0;
+  state.AnalysisPhase = kAnalysisDc;
+  state.OperatingPointKind = kDcOperatingPoint;
+  state.NonConvergenceCount = 0;
+  state.UicFlag = 0;
 
   BuildError = PrepareSimulation(*build_, context_, circuit_, 1);
   if (BuildError == kOk) {
@@ -193,7 +193,7 @@ void AnalysisRunDriver::EndAnalysis(bool final) {
 }
 
 void AnalysisRunDriver::NoteErrorPlace() {
-  errorPlace = BuildErrorPlace();
+  errorPlace = ErrorLocation();
   // A schematic's part; the parts a text circuit's lines make live only as long as the build.
   if (circuit_.IsSchematic()) errorPlace.part = build_->errorPart;
   const NetlistErrorLocation& location = CircuitDefinitions(circuit_).errorLocation;
@@ -227,7 +227,7 @@ void AnalysisRunDriver::EndAnalysisInContext(bool final) {
   }
   FinishSimulationRun(*build_, context_, circuit_);
   SetRunningAnalysis(context_, -1, -1.0);
-  if (!quietRun) ProbeRun = false;
+  if (!QuietRun) ProbeRun = false;
 }
 
 void AnalysisRunDriver::InContext(const std::function<void()>& work) {
@@ -246,8 +246,8 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
   const ScopedNetlistBuild in_build(*build_);
   // The run loop's modes survive the rebuild.
   const int running = state.runningAnalysis;
-  const int mode = state.analysisMode;
-  const int sub_mode = state.dcSubMode;
+  const int mode = state.AnalysisPhase;
+  const int sub_mode = state.OperatingPointKind;
   FinishSimulationRun(state);
   FinishSimulationRun(*build_, context_, circuit_);
   acMemory.ResetAcRunState();
@@ -266,13 +266,13 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
     return kErrorReported;
   }
   if (RunningAnalysisKind(context_) == kKindTransient || RunningAnalysisKind(context_) == kKindDc) {
-    state.analysisMode = kAnalysisDc;
-    state.dcSubMode = RunningAnalysisKind(context_) == kKindDc ? kDcSweep : kDcTransientOperatingPoint;
+    state.AnalysisPhase = kAnalysisDc;
+    state.OperatingPointKind = RunningAnalysisKind(context_) == kKindDc ? kDcSweep : kDcTransientOperatingPoint;
     result = InitAnalysisNumerics(state, true);
   }
   state.runningAnalysis = running;
-  state.analysisMode = mode;
-  state.dcSubMode = sub_mode;
+  state.AnalysisPhase = mode;
+  state.OperatingPointKind = sub_mode;
   return result;
 }
 
@@ -282,7 +282,7 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
   if (context_.engine == nullptr || RunningAnalysisKind(context_) < 0) return kErrorReported;
   const double start = NowSeconds();
   RunInputs inputs = given_inputs;
-  inputs.quiet = quietRun;
+  inputs.quiet = QuietRun;
   // The run's texts and keys: the status its inputs name, else the analysis's.
   if (inputs.status == nullptr) inputs.status = &context_.Status();
   // The program-wide settings the transient follows, read once as the run starts.

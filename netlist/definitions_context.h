@@ -24,14 +24,14 @@
 
 class Circuit;
 class MessageWindow;
-struct Capacitor;
+struct CapacitorDevice;
 struct DeviceInstance;
 struct TimeSource;
 struct InductorInstance;
 struct LibraryIndexCache;
 struct NetlistBuildState;
 class RunContext;
-struct Resistor;
+struct ResistorDevice;
 struct SchematicItem;
 
 constexpr int kGlobalIncludeScope = 0;
@@ -215,8 +215,8 @@ std::string QualifyScopedName(const NetlistDefinitions& defs, std::string_view n
 // Devices the builders add besides a part's own: a resistor between node A and node B, and a
 // capacitor whose first node argument is its minus node, in the build's run. Null after memory
 // ran out (reported).
-Resistor* AddResistorDevice(NetlistBuildState& build, double value, int node_a, int node_b);
-Capacitor* AddCapacitorDevice(NetlistBuildState& build, double value, int node_b, int node_a);
+ResistorDevice* AddResistorDevice(NetlistBuildState& build, double value, int node_a, int node_b);
+CapacitorDevice* AddCapacitorDevice(NetlistBuildState& build, double value, int node_b, int node_a);
 // A DC source of its own (no part): kind 30 a voltage source from `plus` to `minus`, 11 a current
 // source whose value flows from `plus` through it into `minus`. Null after memory ran out
 // (reported).

@@ -79,7 +79,7 @@ int BuildOpamp(const BuilderCall& call) {
       double c1 = 0.0;
       double c2 = 0.0;
       LevelTwoCapacitors(a, r, value(kGbw), value(kPm), c1, c2);
-      Capacitor* first = AddCapacitorDevice(*call.build, c1, 0, op->stageNode1);
+      CapacitorDevice* first = AddCapacitorDevice(*call.build, c1, 0, op->stageNode1);
       e[kOpampC1] = first;
       e[kOpampCe] = AddCapacitorDevice(*call.build, c2, 0, op->stageNode2);
       e[kOpampRc1] = AddResistorDevice(*call.build, r, op->stageNode1, 0);

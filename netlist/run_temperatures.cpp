@@ -247,10 +247,10 @@ int UpdateInstanceTemperatures(ModelObjects& models, NetlistDefinitions* defs, E
     return ModelDeviceTemperature(std::span<double>(values, kPassiveTMeasuredRow + 4), kPassiveTMeasuredRow, t,
                                   options.tnom);
   };
-  ForEachDevice<Capacitor>(state.run, kCapacitorList, [&](Capacitor& c) { UpdateCapacitorTemperature(c, tdev_of(c.modelValues)); });
+  ForEachDevice<CapacitorDevice>(state.run, kCapacitorList, [&](CapacitorDevice& c) { UpdateCapacitorTemperature(c, tdev_of(c.modelValues)); });
   ForEachDevice<InductorInstance>(state.run, kInductorList,
                                   [&](InductorInstance& l) { UpdateInductorTemperature(l, tdev_of(l.modelValues)); });
-  ForEachDevice<Resistor>(state.run, kResistorList, [&](Resistor& r) {
+  ForEachDevice<ResistorDevice>(state.run, kResistorList, [&](ResistorDevice& r) {
     UpdateResistorTemperature(r, t, options.tnom, tdev_of(r.modelValues));
   });
   ForEachModel(models, kDiodeTypes, [&](SimModel& m) {

@@ -51,11 +51,13 @@ char AxisMark(const std::string& text) {
 
 bool IsDigitAnalysisData(char c) { return c >= '0' && c <= '9'; }
 
-// Restarts (mode 1) or commits (mode 0) the history functions of a graph's expressions; those
+// Restarts (mode 1) or commits (mode 0) the history functions of the graphs' expressions; those
 // without any are left alone.
-void UpdateGraphHistory(AnalysisGraph& graph, int mode) {
-  for (CRPNHeader* expr : {&graph.compiledX, &graph.compiledY}) {
-    if ((expr->featureFlags & kExprFlagHistory) != 0) UpdateExpressionHistory(*expr, mode);
+void EvaluatePlotExpressions(std::vector<AnalysisGraph>& graphs, int mode) {
+  for (AnalysisGraph& graph : graphs) {
+    for (CRPNHeader* expr : {&graph.compiledX, &graph.compiledY}) {
+      if ((expr->featureFlags & kExprFlagHistory) != 0) UpdateExpressionHistory(*expr, mode);
+    }
   }
 }
 
@@ -131,7 +133,7 @@ void AnalysisData::BeginRun(int analysis_kind, double temperature) {
     graph.skipped = false;
   }
   // The first point of each run restarts the history functions of the expressions.
-  for (AnalysisGraph& graph : graphs_) UpdateGraphHistory(graph, 1);
+  EvaluatePlotExpressions(graphs_, 1);
   for (AnalysisGraph& graph : graphs_) {
     if (graph.dsp != nullptr) graph.dsp->BeginRun(kind_);
   }
@@ -194,7 +196,7 @@ void AnalysisData::AcceptPoint(double x) {
   if (EvaluateWaveformsAtPoint() != kOk) return;
   if (run_data_mode_ == kRunDataSave) SaveRunDataPoint(x);
   PlotCurrentPoint();
-  for (AnalysisGraph& graph : graphs_) UpdateGraphHistory(graph, 0);
+  EvaluatePlotExpressions(graphs_, 0);
 }
 
 // After a run: the deferred run-data point is written, and every digital graph and every

@@ -223,10 +223,10 @@ std::string RewriteAnalysisStatements(Circuit& circuit, const std::string& text,
     if (UsesNoiseOutputs(analyses)) {
       // A .NOISE statement is written in the PSpice form; the user's export dialect is put back
       // after it.
-      const int export_dialect = SpiceExportSettings.dialect;
-      SpiceExportSettings.dialect = kSpiceDialectPSpice;
+      const int export_dialect = SpiceExportSettings.SpiceDialect;
+      SpiceExportSettings.SpiceDialect = kSpiceDialectPSpice;
       AppendTextLines(added, WriteNoiseStatement(writer));
-      SpiceExportSettings.dialect = export_dialect;
+      SpiceExportSettings.SpiceDialect = export_dialect;
     }
   }
   if (kind == kKindDc) AppendTextLines(added, WriteDcStatement(writer));

@@ -31,7 +31,7 @@ bool OperatingPointDialogRun(Circuit& circuit) {
 int ComputeDynamicDcOperatingPoint(Circuit& circuit, RunInputs inputs, std::vector<ValueLabel>* labels,
                                    bool* start_failed) {
   AnalysisRunDriver driver(circuit);
-  driver.quietRun = true;
+  driver.QuietRun = true;
   driver.RunAnalysis(kKindTransient, false);
   if (start_failed != nullptr) *start_failed = driver.BuildError != kOk || driver.Engine() == nullptr;
   if (driver.BuildError != kOk) return driver.BuildError;

@@ -69,7 +69,7 @@ using OpampSlewTest = AnalogCircuitTest;
 // B x SRP (B = the compensation capacitance / A^(2/3)): beyond that its conductance is cut off
 // and the limit current is injected into the first internal node instead.
 TEST_F(OpampSlewTest, FirstStageIsSlewLimited) {
-  Capacitor& compensation = AddCapacitor(2, 3, 8e-3);
+  CapacitorDevice& compensation = AddCapacitor(2, 3, 8e-3);
   OpampDevice& op = Add<OpampDevice>(kOpampList);
   op.level = 2.0;
   op.plusInput = 1;
@@ -87,8 +87,8 @@ TEST_F(OpampSlewTest, FirstStageIsSlewLimited) {
   AddResistor(3, 0, 1.0);
   AddResistor(4, 0, 1.0);
   ASSERT_EQ(Build(4), kOk);
-  state.operatingPointWanted = 0;
-  state.loadMode = kLoadFloat;
+  state.OperatingPointFlag = 0;
+  state.EngineInitMode = kLoadFloat;
 
   struct SlewCase {
     double v_in;

@@ -96,7 +96,7 @@ TEST_F(AnalysisRunDriverTest, TheRunTakesTheProgramWideTransientSettingsAsItStar
 TEST_F(AnalysisRunDriverTest, AnErrorThatEndedAnEarlierAnalysisDoesNotFailTheNextOne) {
   RunFlags().fatalError = 1;
   AnalysisRunDriver driver(circuit_);
-  driver.quietRun = true;
+  driver.QuietRun = true;
   driver.RunAnalysis(kKindTransient, false);
   ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
   EXPECT_NEAR(driver.Engine()->solution[1], 1.0, 1e-6);
@@ -153,7 +153,7 @@ TEST_F(AnalysisRunDriverTest, TheAnalysisKeepsTheStatusOfTheThreadItStartedOn) {
 TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisToTheirValueAndPutNoWindowsAside) {
   for (const double value : {kAnalysisDynamicDc, kAnalysisTransferFunction, kAnalysisSensitivity}) {
     AnalysisRunDriver driver(circuit_);
-    driver.quietRun = true;
+    driver.QuietRun = true;
     driver.quietAnalysisValue = value;
     driver.RunAnalysis(kKindTransient, false);
     EXPECT_EQ(ExprValues().analysis, value);

@@ -105,7 +105,7 @@ class OpampMacroTest : public SchematicCircuitTest {
 };
 
 const TimeSource& Source(const DeviceRecord* d) { return *static_cast<const TimeSource*>(d); }
-const ::Resistor& Res(const DeviceRecord* d) { return *static_cast<const ::Resistor*>(d); }
+const ::ResistorDevice& Res(const DeviceRecord* d) { return *static_cast<const ::ResistorDevice*>(d); }
 
 TEST_F(OpampMacroTest, EachInputTypeWiresItsRailsAndInputPair) {
   for (const int type : {1, 2, 3}) {

@@ -75,7 +75,7 @@ TEST_F(OpampTest, LevelOneBuildsOneStageIntoTheOutputResistor) {
   const OpampDevice& op = FirstOpamp();
   EXPECT_DOUBLE_EQ(op.stageGm, 1000.0);  // A 200000 over 75 + 125 ohms
   ASSERT_NE(op.elements[kOpampRc1], nullptr);
-  const auto& r = *static_cast<const ::Resistor*>(op.elements[kOpampRc1]);
+  const auto& r = *static_cast<const ::ResistorDevice*>(op.elements[kOpampRc1]);
   EXPECT_DOUBLE_EQ(r.value, 200.0);
   EXPECT_EQ(r.plusNode, Node(3));
   EXPECT_EQ(r.minusNode, 0);
@@ -98,8 +98,8 @@ TEST_F(OpampTest, LevelTwoBuildsThreeStagesWithTwoPoles) {
   ASSERT_EQ(Build(), kOk) << FirstMessage();
   const OpampDevice& op = FirstOpamp();
   // f1 = GBW / A = 5 Hz; the second pole leaves the 60 degree phase margin at GBW.
-  const auto& c1 = *static_cast<const Capacitor*>(op.elements[kOpampC1]);
-  const auto& c2 = *static_cast<const Capacitor*>(op.elements[kOpampCe]);
+  const auto& c1 = *static_cast<const CapacitorDevice*>(op.elements[kOpampC1]);
+  const auto& c2 = *static_cast<const CapacitorDevice*>(op.elements[kOpampCe]);
   EXPECT_NEAR(c1.value, 1.0 / (2.0 * std::numbers::pi * 5.0 * 200.0), 1e-12);
   EXPECT_NEAR(c1.value, 1.5915e-4, 1e-8);
   EXPECT_NEAR(c2.value, 4.5945e-10, 1e-13);
@@ -113,9 +113,9 @@ TEST_F(OpampTest, LevelTwoBuildsThreeStagesWithTwoPoles) {
   EXPECT_EQ(c2.plusNode, op.stageNode2);
   for (const int slot : {kOpampRc1, kOpampRc2, kOpampRe1}) {
     ASSERT_NE(op.elements[static_cast<size_t>(slot)], nullptr);
-    EXPECT_DOUBLE_EQ(static_cast<const ::Resistor*>(op.elements[static_cast<size_t>(slot)])->value, 200.0);
+    EXPECT_DOUBLE_EQ(static_cast<const ::ResistorDevice*>(op.elements[static_cast<size_t>(slot)])->value, 200.0);
   }
-  EXPECT_EQ(static_cast<const ::Resistor*>(op.elements[kOpampRe1])->plusNode, Node(3));
+  EXPECT_EQ(static_cast<const ::ResistorDevice*>(op.elements[kOpampRe1])->plusNode, Node(3));
   EXPECT_EQ(op.compensation, &c1);
 }
 

@@ -81,7 +81,7 @@ class SpiceWriterRoundTripTest : public SchematicCircuitTest {
   void SetUp() override {
     SchematicCircuitTest::SetUp();
     circuit_.kind = kCircuitText;
-    SpiceExportSettings.dialect = kSpiceDialect3;
+    SpiceExportSettings.SpiceDialect = kSpiceDialect3;
     // The schematic examples need the default shapes and components.
     SetProgramDataDirectory(QNTR_DATA_DIR);
     LoadDefaultShapes();
