@@ -57,7 +57,7 @@ struct LoadFlags {
   bool transientOpWithUic = false;        // transient operating point with initial conditions
   bool integrate = false;                 // integrate the charge states
   bool initialTransientWithUic = false;   // first time point of a run without operating point
-  bool predicting = false;                // first or later time point: predictor values
+  bool NewTimePointFlag = false;          // first or later time point: predictor values
   bool capacitancesWanted = false;        // small-signal capacitances are needed
 };
 
@@ -133,8 +133,8 @@ class EngineState {
   void ForgetElements();
   int AppendElement(double* address, int row, int column);
   size_t ElementCount() const { return elements_.size(); }
-  size_t Cursor() const { return cursor_; }
-  void RewindCursor() { cursor_ = 0; }
+  size_t Cursor() const { return ElementCursor; }
+  void RewindCursor() { ElementCursor = 0; }
   // The device whose elements are being reserved or taken (checked builds only).
   void BeginDevice(const DeviceRecord* device) {
 #ifndef NDEBUG
@@ -150,13 +150,13 @@ class EngineState {
 #else
     (void)row;
     (void)column;
-    return *elements_[cursor_++];
+    return *elements_[ElementCursor++];
 #endif
   }
   // The next `count` reserved elements at once, for the stamp helpers of unchecked builds.
   double* const* TakeElements(size_t count) {
-    double* const* first = elements_.data() + cursor_;
-    cursor_ += count;
+    double* const* first = elements_.data() + ElementCursor;
+    ElementCursor += count;
     return first;
   }
   // Ends a load pass: every reserved element must have been taken.
@@ -324,7 +324,7 @@ class EngineState {
 
   std::unique_ptr<SparseMatrix> matrix_;
   std::vector<double*> elements_;
-  size_t cursor_ = 0;
+  size_t ElementCursor = 0;
   std::vector<ReservedElement> reserved_;
   const DeviceRecord* current_device_ = nullptr;
   bool element_order_fault_ = false;

@@ -261,7 +261,7 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     PendingKind(kDigitalDeviceList),
     PendingKind(kConstraintList),
     // Shown on the schematic during a digital run; the engine's passes never walk them.
-    KindWithRecord<SevenSegmentDisplay>(kSevenSegmentList),
+    KindWithRecord<SevenSegmentRecord>(kSevenSegmentList),
     KindWithRecord<DigitalLed>(kDigitalLedList),
     KindWithRecord<SampledSource>(kSampleAndHoldList).SetUp(SetupSampledSources, 8).Load(LoadSampledSources, 8, kChecked)
         .Ac(LoadSampledSourcesAc, 27).Waveforms(SetSampledSourceBreakpoints, nullptr)

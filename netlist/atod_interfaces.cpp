@@ -435,7 +435,7 @@ bool SchematicInterfaceScan::NodeAttribute(SchematicItem& part, int attribute, N
   node = NodeRef{};
   if (text.empty()) return true;
   const int32_t label = LabelledNode(text, part.scopeIndex);
-  SpiceNodeNames& table = defs_.nodeNames;
+  SimulatorNodeNameTable& table = defs_.nodeNames;
   table.highestNet = std::max(table.highestNet, HighestExpansionNode(build_));
   const size_t entries = table.entries.size();
   int32_t index = -1;

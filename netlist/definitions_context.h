@@ -147,7 +147,7 @@ struct NetlistDefinitions {
   NameTrie<int32_t> NodeNameTrie{-1};
   std::vector<ModelWarning> modelWarnings;
   // The node names of a text circuit's build (netlist/spice_node_names.h).
-  SpiceNodeNames nodeNames;
+  SimulatorNodeNameTable nodeNames;
 };
 
 // Whether a line of the circuit's netlist text (its own, its text area's or the global include

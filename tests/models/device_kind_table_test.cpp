@@ -42,7 +42,7 @@ TEST(DeviceKindTableTest, KindsWithRoutines) {
   EXPECT_NE(DeviceKindTable[kLossyTransmissionLineList].truncationStep, nullptr);
   EXPECT_EQ(DeviceKindTable[kResistorList].accept, nullptr);
   // Display records have their own record but are never set up or loaded.
-  EXPECT_EQ(DeviceKindTable[kSevenSegmentList].recordSize, sizeof(SevenSegmentDisplay));
+  EXPECT_EQ(DeviceKindTable[kSevenSegmentList].recordSize, sizeof(SevenSegmentRecord));
   EXPECT_EQ(DeviceKindTable[kDigitalLedList].load, nullptr);
   // Small-signal stamps: the passive parts, switches, linear and independent sources and opamps;
   // the capacitors and the dependent and independent sources keep complex currents.
