@@ -324,13 +324,11 @@ void FlushUnderflowedParts(std::vector<double>& values) {
   }
 }
 
-// The point's stamps, the complex factor and solve, the complex currents and the noise sources.
-int SolveAcSystem(AcRunState& run) {
-  EngineState& state = run.state;
+// Factors the point's complex matrix and solves it into the AC solution.
+int SolveFactored(EngineState& state) {
   AcStampState& ac = state.ac;
-  int result = LoadAcDevices(state);
-  if (result != kOk) return result;
   SparseMatrix& matrix = *state.Matrix();
+  int result = kOk;
   {
     const TimedSection timed(state.timing.enabled, state.timing.factor);
     result = matrix.FactorComplex();
@@ -341,6 +339,16 @@ int SolveAcSystem(AcRunState& run) {
     result = matrix.Solve(ac.rightHandSide, ac.solution);
   }
   ++state.solveCount;
+  return result;
+}
+
+// The point's stamps, the complex factor and solve, the complex currents and the noise sources.
+int SolveAcSystem(AcRunState& run) {
+  EngineState& state = run.state;
+  AcStampState& ac = state.ac;
+  int result = LoadAcDevices(state);
+  if (result != kOk) return result;
+  result = SolveFactored(state);
   if (result != kOk) return result;
   FlushUnderflowedParts(ac.solution);
   result = ComputeAcDeviceCurrents(state);
