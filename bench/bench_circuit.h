@@ -73,7 +73,7 @@ Record& AddBenchDevice(DeviceLists& lists, DeviceListRow row) {
 }
 
 inline void AddBenchResistor(DeviceLists& lists, int a, int b, double ohms) {
-  Resistor& r = AddBenchDevice<Resistor>(lists, kResistorList);
+  ResistorDevice& r = AddBenchDevice<ResistorDevice>(lists, kResistorList);
   r.plusNode = a;
   r.minusNode = b;
   r.nominalValue = r.value = ohms;
@@ -92,7 +92,7 @@ inline int BuildBenchPulseLadder(DeviceLists& lists, int sections) {
   int previous = source_node;
   for (int k = 1; k <= sections; ++k) {
     AddBenchResistor(lists, previous, k, 1e3);
-    Capacitor& c = AddBenchDevice<Capacitor>(lists, kCapacitorList);
+    CapacitorDevice& c = AddBenchDevice<CapacitorDevice>(lists, kCapacitorList);
     c.plusNode = k;
     c.nominalValue = c.value = 1e-12;
     c.stateIndex = 4 * (k - 1);

@@ -169,12 +169,12 @@ void Load1000(benchmark::State& run) {
     const int nodes = kCount + 2;
     const int unknowns = NumberStateVariables(lists, nodes);
     state.SizeVectors(nodes, unknowns - nodes, states);
-    state.analysisMode = kAnalysisDc;
+    state.AnalysisPhase = kAnalysisDc;
     ok = ok && InitAnalysisNumerics(state, true) == 0;
-    state.loadMode = kLoadJunctionInit;
+    state.EngineInitMode = kLoadJunctionInit;
     ok = ok && NewtonIterate(state, nullptr, 100, context.expr.values.gmin) == 0;
-    state.loadMode = kLoadFloat;
-    state.bypassAllowed = 0;
+    state.EngineInitMode = kLoadFloat;
+    state.BypassAllowed = 0;
     if (!ok) {
       run.SkipWithError("the circuit did not solve");
     } else {

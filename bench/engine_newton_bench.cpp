@@ -72,7 +72,7 @@ int BuildLadder(DeviceLists& lists) {
   int states = 0;
   for (int k = 1; k <= kLadderSections; ++k) {
     AddBenchResistor(lists, previous, k, 1e3);
-    Capacitor& c = AddBenchDevice<Capacitor>(lists, kCapacitorList);
+    CapacitorDevice& c = AddBenchDevice<CapacitorDevice>(lists, kCapacitorList);
     c.plusNode = k;
     c.nominalValue = c.value = 1e-9;
     c.stateIndex = 4 * states++;
@@ -91,11 +91,11 @@ class ReadyCircuit : public QuietBenchEngine {
     int states = lists[kCapacitorList].items.count;
     const int unknowns = NumberStateVariables(lists, nodes);
     state.SizeVectors(nodes, unknowns - nodes, states);
-    state.analysisMode = kAnalysisDc;
+    state.AnalysisPhase = kAnalysisDc;
     ok = InitAnalysisNumerics(state, true) == 0;
-    state.loadMode = kLoadJunctionInit;
+    state.EngineInitMode = kLoadJunctionInit;
     ok = ok && NewtonIterate(state, nullptr, 100, Gmin()) == 0;
-    state.loadMode = kLoadFloat;
+    state.EngineInitMode = kLoadFloat;
   }
   ~ReadyCircuit() { FinishSimulationRun(state); }
 
@@ -126,7 +126,7 @@ void TransientLoad(benchmark::State& run, int (*build)(DeviceLists&)) {
   ReadyCircuit circuit(build);
   if (!circuit.ok) return run.SkipWithError("the circuit did not solve");
   EngineState& state = circuit.state;
-  state.analysisMode = kAnalysisTransient;
+  state.AnalysisPhase = kAnalysisTransient;
   state.integrationMethod = kMethodTrapezoid;
   state.integrationOrder = 1;
   if (!ComputeIntegrationCoefficients(kMethodTrapezoid, 1, std::vector<double>{20e-9}, state.ag)) {

@@ -69,7 +69,7 @@ void FunctionSources(benchmark::State& bench, int count) {
     const auto start = std::chrono::steady_clock::now();
     AnalysisRunDriver driver(circuit);
     driver.RunAnalysis(kKindTransient, false);
-    int result = driver.buildError;
+    int result = driver.BuildError;
     if (result == 0) {
       driver.Engine()->timing.enabled = true;
       result = driver.RunSetUpAnalysis(inputs, results);

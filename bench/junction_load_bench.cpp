@@ -124,12 +124,12 @@ void Load(benchmark::State& run, int (*build)(DeviceLists&, int&)) {
     const int nodes = build(context.deviceLists, states);
     const int unknowns = NumberStateVariables(context.deviceLists, nodes);
     state.SizeVectors(nodes, unknowns - nodes, states);
-    state.analysisMode = kAnalysisDc;
+    state.AnalysisPhase = kAnalysisDc;
     bool ok = InitAnalysisNumerics(state, true) == 0;
-    state.loadMode = kLoadJunctionInit;
+    state.EngineInitMode = kLoadJunctionInit;
     ok = ok && NewtonIterate(state, nullptr, 100, context.expr.values.gmin) == 0;
-    state.loadMode = kLoadFloat;
-    state.bypassAllowed = 0;
+    state.EngineInitMode = kLoadFloat;
+    state.BypassAllowed = 0;
     if (!ok) {
       run.SkipWithError("the circuit did not solve");
     } else {

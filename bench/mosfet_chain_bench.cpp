@@ -111,12 +111,12 @@ class ReadyChain : public QuietBenchEngine {
     const int nodes = build(lists);
     const int unknowns = NumberStateVariables(lists, nodes);
     state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates(lists));
-    state.analysisMode = kAnalysisDc;
+    state.AnalysisPhase = kAnalysisDc;
     ok = UpdateMos123InstanceTemps(state, lists[kMosfetList]) == 0;
     ok = ok && InitAnalysisNumerics(state, true) == 0;
-    state.loadMode = kLoadJunctionInit;
+    state.EngineInitMode = kLoadJunctionInit;
     ok = ok && NewtonIterate(state, nullptr, 500, Gmin()) == 0;
-    state.dcSubMode = kDcSweep;
+    state.OperatingPointKind = kDcSweep;
     state.newerTimePoint = state.olderTimePoint = state.solution;
   }
   ~ReadyChain() { FinishSimulationRun(state); }
@@ -139,9 +139,9 @@ void SweepPointLoads(benchmark::State& run, int (*build)(DeviceLists&)) {
   if (!chain.ok) return run.SkipWithError("the chain did not solve");
   EngineState& state = chain.state;
   for (auto _ : run) {
-    state.loadMode = kLoadPredictor;
+    state.EngineInitMode = kLoadPredictor;
     benchmark::DoNotOptimize(LoadAllDevices(state));
-    state.loadMode = kLoadFloat;
+    state.EngineInitMode = kLoadFloat;
     benchmark::DoNotOptimize(LoadAllDevices(state));
   }
   CountPerMosfetLoad(run, chain);
@@ -152,10 +152,10 @@ void SweepPointIterations(benchmark::State& run, int (*build)(DeviceLists&)) {
   if (!chain.ok) return run.SkipWithError("the chain did not solve");
   EngineState& state = chain.state;
   for (auto _ : run) {
-    state.loadMode = kLoadPredictor;
+    state.EngineInitMode = kLoadPredictor;
     benchmark::DoNotOptimize(LoadAllDevices(state));
     benchmark::DoNotOptimize(FactorAndSolve(state, chain.Gmin()));
-    state.loadMode = kLoadFloat;
+    state.EngineInitMode = kLoadFloat;
     benchmark::DoNotOptimize(LoadAllDevices(state));
     benchmark::DoNotOptimize(FactorAndSolve(state, chain.Gmin()));
   }

@@ -39,7 +39,7 @@ void TimeTextCircuitRuns(benchmark::State& bench, const std::string& text, int k
     const auto start = std::chrono::steady_clock::now();
     AnalysisRunDriver driver(circuit);
     driver.RunAnalysis(kind, false);
-    int result = driver.buildError;
+    int result = driver.BuildError;
     if (result == 0) {
       set_limits(inputs);
       result = driver.RunSetUpAnalysis(inputs, results);

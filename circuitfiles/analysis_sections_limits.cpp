@@ -27,7 +27,7 @@ int WriteLimits(CCirIO& stream, int kind) {
   const AnalysisKindSetup& setup = setups.kinds[static_cast<size_t>(kind)];
   stream.WriteSectionHeader("Limits");
   stream.WriteKeyAnalysis(kind);
-  const auto rows = LimitsFieldRows(kind);
+  const auto rows = LimitsFieldTable(kind);
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string& text = setup.limits[i];
     if (text.empty()) continue;
@@ -74,7 +74,7 @@ int ReadLimits(CCirIO& stream) {
     } else if (kind == kKindDc && key == "SWEEP2 TYPE") {
       setups.dcSweepMethods[1] = SweepTypeFromText(value);
     } else {
-      const auto rows = LimitsFieldRows(kind);
+      const auto rows = LimitsFieldTable(kind);
       const auto row = std::find_if(rows.begin(), rows.end(),
                                     [&](const LimitsFieldRow& r) { return EqualsNoCase(key, r.key); });
       if (row == rows.end()) return KeyUse::kUnknown;

@@ -233,8 +233,8 @@ bool AcFrequencySteps::AcceptAcPoint(bool plotted, double x, double y) {
 namespace {
 
 // What one AC analysis works with.
-struct AcRun {
-  AcRun(EngineState& engine, RunInputs& run_inputs, RunResults& run_results, AcRunMemory& remembered)
+struct AcRunState {
+  AcRunState(EngineState& engine, RunInputs& run_inputs, RunResults& run_results, AcRunMemory& remembered)
       : state(engine), inputs(run_inputs), results(run_results), memory(remembered) {}
   EngineState& state;
   RunInputs& inputs;  // the run's own copy
@@ -251,7 +251,7 @@ struct AcRun {
 };
 
 // The operating point at the run's temperature, unless the last one still holds.
-int ComputeAcOperatingPoint(AcRun& run, double celsius) {
+int ComputeAcOperatingPoint(AcRunState& run, double celsius) {
   EngineState& state = run.state;
   AcRunMemory& memory = run.memory;
   const bool reusable = memory.operatingPointValid && memory.matrixValid &&
@@ -266,8 +266,8 @@ int ComputeAcOperatingPoint(AcRun& run, double celsius) {
   const bool operating_point = (options & kLimitsOperatingPoint) != 0 ||
                                state.run.deviceLists[kLossyTransmissionLineList].items.count > 0;
   const bool zero_states = StateVariablesMode(options) == kStateVariablesZero;
-  state.analysisMode = kAnalysisDc;
-  state.dcSubMode = kDcTransientOperatingPoint;
+  state.AnalysisPhase = kAnalysisDc;
+  state.OperatingPointKind = kDcTransientOperatingPoint;
   int result = InitAnalysisNumerics(state, true);
   if (result != kOk) return result;
   if (zero_states) ClearStateVectors(state);
@@ -283,8 +283,8 @@ int ComputeAcOperatingPoint(AcRun& run, double celsius) {
   result = TransientTimeLoop(state, loop, run.results);
   if (result == kOk && mixed) {
     result = SettleMixedOperatingPoint(state, 0.0, [&] {
-      state.analysisMode = kAnalysisDc;
-      state.dcSubMode = kDcTransientOperatingPoint;
+      state.AnalysisPhase = kAnalysisDc;
+      state.OperatingPointKind = kDcTransientOperatingPoint;
       return TransientTimeLoop(state, loop, run.results);
     });
   }
@@ -298,7 +298,7 @@ int ComputeAcOperatingPoint(AcRun& run, double celsius) {
 
 // The complex matrix: its elements recorded by a first pass of the stamps at omega = 1000, in
 // the orientation of the run's solves, then preordered.
-int BuildAcMatrix(AcRun& run) {
+int BuildAcMatrix(AcRunState& run) {
   EngineState& state = run.state;
   if (run.memory.matrixValid) return kOk;
   state.DestroyMatrix();
@@ -324,13 +324,11 @@ void FlushUnderflowedParts(std::vector<double>& values) {
   }
 }
 
-// The point's stamps, the complex factor and solve, the complex currents and the noise sources.
-int SolveAcSystem(AcRun& run) {
-  EngineState& state = run.state;
+// Factors the point's complex matrix and solves it into the AC solution.
+int SolveFactored(EngineState& state) {
   AcStampState& ac = state.ac;
-  int result = LoadAcDevices(state);
-  if (result != kOk) return result;
   SparseMatrix& matrix = *state.Matrix();
+  int result = kOk;
   {
     const TimedSection timed(state.timing.enabled, state.timing.factor);
     result = matrix.FactorComplex();
@@ -341,6 +339,16 @@ int SolveAcSystem(AcRun& run) {
     result = matrix.Solve(ac.rightHandSide, ac.solution);
   }
   ++state.solveCount;
+  return result;
+}
+
+// The point's stamps, the complex factor and solve, the complex currents and the noise sources.
+int SolveAcSystem(AcRunState& run) {
+  EngineState& state = run.state;
+  AcStampState& ac = state.ac;
+  int result = LoadAcDevices(state);
+  if (result != kOk) return result;
+  result = SolveFactored(state);
   if (result != kOk) return result;
   FlushUnderflowedParts(ac.solution);
   result = ComputeAcDeviceCurrents(state);
@@ -349,7 +357,7 @@ int SolveAcSystem(AcRun& run) {
 }
 
 // Solves the point at frequency f: stamps, complex factor and solve, and the complex currents.
-int SolveAcPoint(AcRun& run, double f) {
+int SolveAcPoint(AcRunState& run, double f) {
   EngineState& state = run.state;
   AcStampState& ac = state.ac;
   ac.frequency = f;
@@ -371,7 +379,7 @@ int SolveAcPoint(AcRun& run, double f) {
 // devices' complex currents back and is handed on as an accepted point, up to the last frequency
 // (a stepped or temperature analysis saved its runs one after another) or the end of the file.
 // Nothing is solved, so no operating point nor matrix is needed.
-int ReplayAcPoints(AcRun& run) {
+int ReplayAcPoints(AcRunState& run) {
   constexpr int kReplayPollPeriod = 16;
   EngineState& state = run.state;
   const double last = run.settings.high * (1.0 - 1e-9);
@@ -396,14 +404,14 @@ int ReplayAcPoints(AcRun& run) {
 
 // After a failed run the matrix and the operating point are not trusted: the matrix goes, and
 // the next run computes the operating point and the matrix again (the noise input nodes too).
-void AbortAcRun(AcRun& run) {
+void AbortAcRun(AcRunState& run) {
   run.state.DestroyMatrix();
   run.memory.operatingPointValid = run.memory.matrixValid = false;
   run.memory.noiseInputPlus = run.memory.noiseInputMinus = -2;
 }
 
 // One run at a temperature: operating point, matrix, and the frequency points.
-int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
+int OneAcRun(AcRunState& run, double celsius, RunSeries& series, int run_index) {
   EngineState& state = run.state;
   RunResults& results = run.results;
   state.run.expr.values.temp = celsius;
@@ -502,7 +510,7 @@ int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   RunInputs run_inputs = inputs;
   const CurrentRunScope current(state.run, run_inputs, results);
   ClearMathError(state.run.expr);
-  AcRun run(state, run_inputs, results, memory);
+  AcRunState run(state, run_inputs, results, memory);
   memory.points = 0;
   int result = ReadAcFrequencyRange(state.run, run_inputs, run.settings);
   TemperatureSweep temperatures;

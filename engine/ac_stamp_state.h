@@ -19,6 +19,9 @@
 #include "engine/sparse_matrix.h"
 #include "expr/expr_functions_noise.h"
 
+// The noise sources of one frequency point, one term a source, filled afresh at each point.
+using NoiseSourceTable = std::vector<NoiseSourceTerm>;
+
 struct AcStampState {
   // The angular frequency of the point, 2 pi f. The first pass runs at 1000.
   double omega = 1000.0;
@@ -77,7 +80,7 @@ struct AcStampState {
   // done on the transposed system and the noise sources collected at every point.
   bool noiseOn = false;
   // The noise sources of every device at the current frequency (engine/noise_sources.h).
-  std::vector<NoiseSourceTerm> noiseSources;
+  NoiseSourceTable noiseSources;
   // Set when a source could not be added to the table (memory ran out); the collection fails.
   bool noiseTableFailed = false;
 };

@@ -49,7 +49,7 @@ int ConvertPart(std::string_view part, double* out, int* count) {
 
 }  // namespace
 
-std::span<const LimitsFieldRow> LimitsFieldRows(int kind) {
+std::span<const LimitsFieldRow> LimitsFieldTable(int kind) {
   switch (kind) {
     case kKindTransient:
       return kTransientFields;
@@ -84,7 +84,7 @@ int LimitsPointsField(int kind) {
 
 bool FillDefaultLimitsFields(int kind, LimitsFieldTexts& texts) {
   bool changed = false;
-  const std::span<const LimitsFieldRow> rows = LimitsFieldRows(kind);
+  const std::span<const LimitsFieldRow> rows = LimitsFieldTable(kind);
   for (size_t i = 0; i < rows.size(); ++i) {
     if (texts[i].empty() && rows[i].defaultText[0] != '\0') {
       texts[i] = rows[i].defaultText;
@@ -136,7 +136,7 @@ int EvaluateLimitsExpression(const RunContext& run, std::string_view text, doubl
 
 int EvaluateLimitsField(RunContext& run, int kind, const LimitsFieldTexts& texts, int index, double* first,
                         double* second, double* third, int* count) {
-  const std::span<const LimitsFieldRow> rows = LimitsFieldRows(kind);
+  const std::span<const LimitsFieldRow> rows = LimitsFieldTable(kind);
   const std::string& field = texts[static_cast<size_t>(index)];
   const std::string_view text = field.empty() && static_cast<size_t>(index) < rows.size()
                                     ? std::string_view(rows[static_cast<size_t>(index)].defaultText)

@@ -62,7 +62,7 @@ constexpr int kDcSweepLogarithmic = 8192;
 constexpr int kDcSweepList = 12288;
 
 // The fields of a kind (empty for another kind).
-std::span<const LimitsFieldRow> LimitsFieldRows(int kind);
+std::span<const LimitsFieldRow> LimitsFieldTable(int kind);
 // The Analysis Limits dialog template of a kind (its probe-mode variant with `probe`); 0 for
 // another kind.
 int LimitsDialogTemplate(int kind, bool probe);

@@ -25,13 +25,13 @@ bool WithinVoltageTolerance(const EngineState& state, double a, double b) {
 
 int CountCurrentNonConvergence(EngineState& state, double a, double b) {
   if (Settled(a, b, state.reltol, state.abstol)) return 0;
-  ++state.nonConvergenceCount;
+  ++state.NonConvergenceCount;
   return 1;
 }
 
 int CountVoltageNonConvergence(EngineState& state, double a, double b) {
   if (Settled(a, b, state.reltol, state.vntol)) return 0;
-  ++state.nonConvergenceCount;
+  ++state.NonConvergenceCount;
   return 1;
 }
 
@@ -39,7 +39,7 @@ int CheckValueChange(EngineState& state, double new_value, double& old_value) {
   const bool moved = !Settled(new_value, old_value, state.reltol, kTinyValue);
   old_value = new_value;
   if (!moved) return 0;
-  ++state.nonConvergenceCount;
+  ++state.NonConvergenceCount;
   return 1;
 }
 

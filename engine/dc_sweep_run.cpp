@@ -181,12 +181,12 @@ int ApplyDcPoint(EngineState& state, DcSweep& sweep, DcSweepTargets* targets, do
 // Solves the point from the solution of the point before; source stepping from the start when
 // that does not converge.
 int SolvePoint(EngineState& state) {
-  if (state.loadMode != kLoadJunctionInit) state.loadMode = kLoadPredictor;
-  state.sourceFactor = 1.0;
+  if (state.EngineInitMode != kLoadJunctionInit) state.EngineInitMode = kLoadPredictor;
+  state.SourceStepFactor = 1.0;
   int result = NewtonIterate(state, nullptr, state.run.options.ITL2, state.run.expr.values.gmin);
   if (result == kErrorFailedToConverge || result == kErrorSingularMatrix) {
     ResetToInitialState(state);
-    state.loadMode = kLoadJunctionInit;
+    state.EngineInitMode = kLoadJunctionInit;
     result = SourceStepping(state, nullptr, state.run.options.ITL1);
   }
   return result;
@@ -216,7 +216,7 @@ int SweepCurve(EngineState& state, RunResults& results, const AnalysisPlan& plan
   const bool automatic = v.method == kDcSweepAuto;
   InitSweepValue(v);
   const double min_step = std::fabs(v.step) / 1e9;
-  state.loadMode = kLoadJunctionInit;
+  state.EngineInitMode = kLoadJunctionInit;
   ResetToInitialState(state);
   int result = kOk;
   // A circuit with a digital part starts each curve from the digital initial states; along the
@@ -353,16 +353,16 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
     if (v->kind == kSweepVariableSource && v->target != nullptr) v->savedValue = *v->target;
   }
   state.runningAnalysis = kRunningDc;
-  state.analysisMode = kAnalysisDc;
-  state.dcSubMode = kDcSweep;
-  state.useInitialConditions = 0;
+  state.AnalysisPhase = kAnalysisDc;
+  state.OperatingPointKind = kDcSweep;
+  state.UicFlag = 0;
   state.integrationOrder = 1;
   state.time = 0.0;
   state.step = 1.0;
   if (series != nullptr) result = series->BeginAnalysis(state, run_inputs, results, kKindDc);
   if (result == kOk) result = InitAnalysisNumerics(state, true);
-  state.dcSubMode = kDcSweep;
-  state.analysisMode = kAnalysisDc;
+  state.OperatingPointKind = kDcSweep;
+  state.AnalysisPhase = kAnalysisDc;
   const bool analysis_begun = result == kOk;
   AnalysisPlan plan;
   if (analysis_begun) {
@@ -390,8 +390,8 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
         }
         if (result == kOk && rebuilt) {
           result = RebindSources(state.run, sweep, run_inputs.limits, targets);
-          state.dcSubMode = kDcSweep;
-          state.analysisMode = kAnalysisDc;
+          state.OperatingPointKind = kDcSweep;
+          state.AnalysisPhase = kAnalysisDc;
         }
       } else if (targets != nullptr && !sweep.nonSource) {
         result = WriteSweepTargets(state, sweep, *targets, celsius);

@@ -51,20 +51,24 @@ int SetupAllDevices(EngineState& state) {
   return result;
 }
 
-int LoadAllDevices(EngineState& state) {
-  state.powerGenerated = 0.0;
-  state.powerDissipated = 0.0;
-  state.powerStored = 0.0;
-  state.deviceFatal = 0;
-  // No bound on the growth of the next time step until a device sets one.
+// No bound on the growth of the next time step until a device of this load sets one.
+void ResetDeviceStepBound(EngineState& state) {
   state.generalGrowthLimit = 1e30;
   state.deviceGrowthBound = 1e30;
   state.adInterfaceGrowthBound = 1e30;
   state.interfaceEvent = false;
   state.interfaceStepCut = false;
   state.interfaceCrossingFraction = 1e30;
-  state.flags = DeriveLoadFlags(state.analysisMode, state.dcSubMode, state.loadMode,
-                                state.useInitialConditions != 0);
+}
+
+int LoadAllDevices(EngineState& state) {
+  state.powerGenerated = 0.0;
+  state.powerDissipated = 0.0;
+  state.powerStored = 0.0;
+  state.deviceFatal = 0;
+  ResetDeviceStepBound(state);
+  state.flags = DeriveLoadFlags(state.AnalysisPhase, state.OperatingPointKind, state.EngineInitMode,
+                                state.UicFlag != 0);
   state.ClearElementOrderFault();
   ++state.loadCount;
 
@@ -87,7 +91,7 @@ int LoadAllDevices(EngineState& state) {
     const DeviceKindRow* kind = DeviceKindOf(row);
     const LoadRule rule = kind != nullptr ? kind->loadRule : LoadRule::kUnchecked;
     if (rule == LoadRule::kAfterSetupOnly && state.setupDone == 0) continue;
-    if (rule == LoadRule::kOperatingPointOnly && state.operatingPointWanted == 0) continue;
+    if (rule == LoadRule::kOperatingPointOnly && state.OperatingPointFlag == 0) continue;
     const bool checked = rule != LoadRule::kUnchecked && rule != LoadRule::kUncheckedThenFatalCheck;
     result = LoadKind(state, row, checked);
     if (result != kOk) return result;
@@ -106,7 +110,7 @@ int LoadAllDevices(EngineState& state) {
 
 int TestDeviceConvergence(EngineState& state) {
   std::array<DeviceList, kDeviceListCount>& lists = state.run.deviceLists;
-  const int before = state.nonConvergenceCount;
+  const int before = state.NonConvergenceCount;
   for (int row = 0; row < kDeviceListCount; ++row) {
     DeviceList& list = lists[static_cast<size_t>(row)];
     if (list.items.head == nullptr) continue;
@@ -114,7 +118,7 @@ int TestDeviceConvergence(EngineState& state) {
     if (kind == nullptr || kind->convergenceTest == nullptr) continue;
     (void)kind->convergenceTest(state, list);
   }
-  return state.nonConvergenceCount - before;
+  return state.NonConvergenceCount - before;
 }
 
 void FinishSimulationRun(EngineState& state) {

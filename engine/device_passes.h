@@ -14,6 +14,9 @@ int SetupAllDevices(EngineState& state);
 // One load of every device; returns 0 or an error code (15055 after a device reported a fatal
 // error, 15060 after a floating-point fault).
 int LoadAllDevices(EngineState& state);
+// Lifts every bound on the next time step (the devices' growth bounds, the A/D interfaces'
+// crossing); the load pass starts with it and its devices lower them.
+void ResetDeviceStepBound(EngineState& state);
 // The kinds' convergence tests after a transient solve (the kinds that test in their load have
 // none): the number of devices that failed, also added to the state's non-convergence count.
 int TestDeviceConvergence(EngineState& state);

@@ -17,7 +17,7 @@ LoadFlags DeriveLoadFlags(int analysis_mode, int dc_sub_mode, int load_mode,
   flags.integrate = analysis_mode == kAnalysisTransient ||
                     dc_sub_mode == kDcTransientOperatingPoint || load_mode == kLoadSmallSignal;
   flags.initialTransientWithUic = load_mode == kLoadTransientInit && use_initial_conditions;
-  flags.predicting = load_mode == kLoadTransientInit || load_mode == kLoadPredictor;
+  flags.NewTimePointFlag = load_mode == kLoadTransientInit || load_mode == kLoadPredictor;
   flags.capacitancesWanted =
       flags.chargesWanted || flags.transientOpWithUic || load_mode == kLoadSmallSignal;
   return flags;
@@ -66,7 +66,7 @@ void EngineState::DestroyMatrix() {
 void EngineState::ForgetElements() {
   elements_.clear();
   reserved_.clear();
-  cursor_ = 0;
+  ElementCursor = 0;
   current_device_ = nullptr;
 }
 
@@ -82,7 +82,7 @@ int EngineState::AppendElement(double* address, int row, int column) {
   } catch (const std::bad_alloc&) {
     return kErrorOutOfMemory;
   }
-  cursor_ = elements_.size();
+  ElementCursor = elements_.size();
   return kOk;
 }
 
@@ -95,28 +95,28 @@ void EngineState::NoteElementOrderFault(const DeviceRecord* device) {
 void EngineState::CheckDeviceBoundary(const DeviceRecord* device) {
   // In a load, the device that went before must have taken every element it reserved: the next
   // element may not still be its own.
-  if (!reserving && current_device_ != nullptr && cursor_ < reserved_.size() &&
-      reserved_[cursor_].owner == current_device_) {
+  if (!reserving && current_device_ != nullptr && ElementCursor < reserved_.size() &&
+      reserved_[ElementCursor].owner == current_device_) {
     NoteElementOrderFault(current_device_);
   }
   current_device_ = device;
 }
 
 double& EngineState::CheckedTake(int row, int column) {
-  if (reserving || cursor_ >= reserved_.size() || reserved_[cursor_].owner != current_device_ ||
-      reserved_[cursor_].row != row || reserved_[cursor_].column != column) {
+  if (reserving || ElementCursor >= reserved_.size() || reserved_[ElementCursor].owner != current_device_ ||
+      reserved_[ElementCursor].row != row || reserved_[ElementCursor].column != column) {
     NoteElementOrderFault(current_device_);
     fault_sink_ = 0.0;
     return fault_sink_;
   }
-  return *elements_[cursor_++];
+  return *elements_[ElementCursor++];
 }
 
 void EngineState::EndLoadPass() {
 #ifndef NDEBUG
   CheckDeviceBoundary(nullptr);
-  if (cursor_ != elements_.size() && cursor_ < reserved_.size()) {
-    NoteElementOrderFault(reserved_[cursor_].owner);
+  if (ElementCursor != elements_.size() && ElementCursor < reserved_.size()) {
+    NoteElementOrderFault(reserved_[ElementCursor].owner);
   }
 #endif
   current_device_ = nullptr;

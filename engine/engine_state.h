@@ -57,7 +57,7 @@ struct LoadFlags {
   bool transientOpWithUic = false;        // transient operating point with initial conditions
   bool integrate = false;                 // integrate the charge states
   bool initialTransientWithUic = false;   // first time point of a run without operating point
-  bool predicting = false;                // first or later time point: predictor values
+  bool NewTimePointFlag = false;          // first or later time point: predictor values
   bool capacitancesWanted = false;        // small-signal capacitances are needed
 };
 
@@ -133,8 +133,8 @@ class EngineState {
   void ForgetElements();
   int AppendElement(double* address, int row, int column);
   size_t ElementCount() const { return elements_.size(); }
-  size_t Cursor() const { return cursor_; }
-  void RewindCursor() { cursor_ = 0; }
+  size_t Cursor() const { return ElementCursor; }
+  void RewindCursor() { ElementCursor = 0; }
   // The device whose elements are being reserved or taken (checked builds only).
   void BeginDevice(const DeviceRecord* device) {
 #ifndef NDEBUG
@@ -150,13 +150,13 @@ class EngineState {
 #else
     (void)row;
     (void)column;
-    return *elements_[cursor_++];
+    return *elements_[ElementCursor++];
 #endif
   }
   // The next `count` reserved elements at once, for the stamp helpers of unchecked builds.
   double* const* TakeElements(size_t count) {
-    double* const* first = elements_.data() + cursor_;
-    cursor_ += count;
+    double* const* first = elements_.data() + ElementCursor;
+    ElementCursor += count;
     return first;
   }
   // Ends a load pass: every reserved element must have been taken.
@@ -182,11 +182,11 @@ class EngineState {
   RunContext& run;
 
   // Modes.
-  int analysisMode = kAnalysisDc;
-  int dcSubMode = kDcOperatingPoint;
-  int loadMode = kLoadTransientInit;
-  int useInitialConditions = 0;
-  int operatingPointWanted = 1;
+  int AnalysisPhase = kAnalysisDc;
+  int OperatingPointKind = kDcOperatingPoint;
+  int EngineInitMode = kLoadTransientInit;
+  int UicFlag = 0;  // a transient run starts from its initial conditions, without an operating point
+  int OperatingPointFlag = 1;
   int runningAnalysis = kRunningNone;
   LoadFlags flags;
   // Whether the device values may have changed since the last load pass: true for a pass that
@@ -197,19 +197,19 @@ class EngineState {
   // the values of the pass before. Kinds that gather their load fields (DeviceLoadFields) gather
   // them again at such a pass.
   bool LoadMayFollowValueChange() const {
-    if (analysisMode == kAnalysisDc && dcSubMode == kDcTransientOperatingPoint) return true;
-    if (loadMode == kLoadFloat) return false;
-    return loadMode != kLoadPredictor || analysisMode != kAnalysisTransient;
+    if (AnalysisPhase == kAnalysisDc && OperatingPointKind == kDcTransientOperatingPoint) return true;
+    if (EngineInitMode == kLoadFloat) return false;
+    return EngineInitMode != kLoadPredictor || AnalysisPhase != kAnalysisTransient;
   }
 
   // Counters and flags of the iteration.
-  int nonConvergenceCount = 0;
+  int NonConvergenceCount = 0;
   int iterationCount = 0;
   int totalIterations = 0;
   int rejectFlag = 0;
-  int bypassAllowed = 0;
+  int BypassAllowed = 0;
   int setupDone = 0;
-  double sourceFactor = 1.0;
+  double SourceStepFactor = 1.0;
   int sourceSteppingFlag = 0;
   // The extra conductance Gmin stepping puts on every diagonal element of the matrix; 0 outside
   // Gmin stepping.
@@ -324,7 +324,7 @@ class EngineState {
 
   std::unique_ptr<SparseMatrix> matrix_;
   std::vector<double*> elements_;
-  size_t cursor_ = 0;
+  size_t ElementCursor = 0;
   std::vector<ReservedElement> reserved_;
   const DeviceRecord* current_device_ = nullptr;
   bool element_order_fault_ = false;

@@ -26,7 +26,7 @@ int SeriesGminStepping(EngineState& state, double gmin, int steps, int iteration
   const double ratio = std::pow(kConductanceSpan, 1.0 / steps);
   ResetToInitialState(state);
   double conductance = gmin * std::pow(ratio, steps);
-  state.loadMode = kLoadJunctionInit;
+  state.EngineInitMode = kLoadJunctionInit;
   state.diagonalGminFlag = 1;
   for (int i = 0; i <= steps; ++i) {
     state.gminSteppingConductance = conductance;
@@ -34,7 +34,7 @@ int SeriesGminStepping(EngineState& state, double gmin, int steps, int iteration
     total_iterations += state.iterationCount;
     if (result != kOk) return result;
     conductance /= ratio;
-    state.loadMode = kLoadFloat;
+    state.EngineInitMode = kLoadFloat;
   }
   return kOk;
 }
@@ -51,7 +51,7 @@ int GminStepping(EngineState& state, double gmin, int iteration_limit, int& tota
     if (ConvergenceFailure(result)) continue;
     if (result != kOk) break;
     // The last solve, with no extra conductance, from the solution at gmin.
-    state.loadMode = kLoadFloat;
+    state.EngineInitMode = kLoadFloat;
     result = NewtonIterate(state, nullptr, iteration_limit, gmin);
     total_iterations += state.iterationCount;
     if (result != kErrorFailedToConverge) break;

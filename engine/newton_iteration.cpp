@@ -104,57 +104,57 @@ int Iterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit,
   bool order_after_this_solve = false;
   bool order_this_solve = false;
   state.rejectFlag = 0;
-  state.nonConvergenceCount = 0;
+  state.NonConvergenceCount = 0;
   state.iterationCount = 0;
   const std::span<double> solution(state.solution);
   ClearNonConvergence(state);
   for (;;) {
     if (PollRunKeys(state.run, poll_target, kPollPeriodNewtonIteration) == kEscapeKey) return kErrorStoppedByUser;
-    state.nonConvergenceCount = 0;
+    state.NonConvergenceCount = 0;
     int load_result = kOk;
     {
       const TimedSection timed(state.timing.enabled, state.timing.load);
       load_result = LoadAllDevices(state);
     }
     if (load_result != kOk) return load_result;
-    const int load_mode = state.loadMode;
-    const int device_failures = state.nonConvergenceCount;
-    state.nonConvergenceCount += node_failure;
-    if (state.operatingPointWanted != 0) ShowIterationStatus(state);
-    if (state.analysisMode == kAnalysisDc && state.dcSubMode == kDcTransientOperatingPoint &&
-        state.useInitialConditions != 0) {
+    const int load_mode = state.EngineInitMode;
+    const int device_failures = state.NonConvergenceCount;
+    state.NonConvergenceCount += node_failure;
+    if (state.OperatingPointFlag != 0) ShowIterationStatus(state);
+    if (state.AnalysisPhase == kAnalysisDc && state.OperatingPointKind == kDcTransientOperatingPoint &&
+        state.UicFlag != 0) {
       return kOk;
     }
     ++state.iterationCount;
-    switch (state.loadMode) {
+    switch (state.EngineInitMode) {
       case kLoadFloat:
-        if (state.analysisMode == kAnalysisDc && state.nodeSetPresent != 0) {
-          if (ipass != 0) state.nonConvergenceCount = ipass;
+        if (state.AnalysisPhase == kAnalysisDc && state.nodeSetPresent != 0) {
+          if (ipass != 0) state.NonConvergenceCount = ipass;
           ipass = 0;
         }
-        if (state.nonConvergenceCount == 0 &&
-            (state.analysisMode == kAnalysisTransient || state.dcSubMode == kDcSweep ||
+        if (state.NonConvergenceCount == 0 &&
+            (state.AnalysisPhase == kAnalysisTransient || state.OperatingPointKind == kDcSweep ||
              state.iterationCount > 2)) {
           return kOk;
         }
         break;
       case kLoadJunctionInit:
-        state.loadMode = state.nonConvergenceCount == 0 ? kLoadFloat : kLoadInitFix;
+        state.EngineInitMode = state.NonConvergenceCount == 0 ? kLoadFloat : kLoadInitFix;
         ipass = 1;
         order_after_this_solve = true;
         break;
       case kLoadInitFix:
-        if (state.nonConvergenceCount == 0) state.loadMode = kLoadFloat;
+        if (state.NonConvergenceCount == 0) state.EngineInitMode = kLoadFloat;
         ipass = 1;
         break;
       default:
-        state.loadMode = kLoadFloat;
+        state.EngineInitMode = kLoadFloat;
         break;
     }
-    if (state.runningAnalysis == kRunningAc && state.operatingPointWanted == 0) return kOk;
+    if (state.runningAnalysis == kRunningAc && state.OperatingPointFlag == 0) return kOk;
     if (state.iterationCount >= iteration_limit) {
       state.rejectFlag = 1;
-      return state.analysisMode == kAnalysisDc ? kErrorFailedToConverge : kOk;
+      return state.AnalysisPhase == kAnalysisDc ? kErrorFailedToConverge : kOk;
     }
     if (order_this_solve && state.Matrix() != nullptr) state.Matrix()->RequestOrdering();
     order_this_solve = order_after_this_solve;
@@ -165,7 +165,7 @@ int Iterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit,
     // The list starts afresh here, so that it always holds what the next convergence test will
     // count: the node that moved in this solve and the devices that fail in the next load. The
     // first node that moved is enough.
-    state.nonConvergenceCount = 0;
+    state.NonConvergenceCount = 0;
     ClearNonConvergence(state);
     node_failure = 0;
     if (bounded_node != 0) {
@@ -186,14 +186,14 @@ int Iterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit,
     // In a transient run the kinds that test their currents against the new solution (BSIM3) do
     // so here, after every solve whose nodes settled, the first of a time point included: until
     // they pass, the next load is not the last.
-    if (state.analysisMode == kAnalysisTransient && node_failure == 0 && TestDeviceConvergence(state) != 0) {
+    if (state.AnalysisPhase == kAnalysisTransient && node_failure == 0 && TestDeviceConvergence(state) != 0) {
       node_failure = 1;
     }
     std::copy(solution.begin(), solution.end(), state.previousIteration.begin());
     // A time point is taken at this solve when the floating load before it found every device
     // settled and the solve moved no node beyond tolerance: a further load would only confirm
     // what both tests already say.
-    if (state.analysisMode == kAnalysisTransient && load_mode == kLoadFloat && state.iterationCount > 1 &&
+    if (state.AnalysisPhase == kAnalysisTransient && load_mode == kLoadFloat && state.iterationCount > 1 &&
         device_failures == 0 && node_failure == 0) {
       return kOk;
     }
@@ -209,13 +209,13 @@ int InitAnalysisNumerics(EngineState& state, bool reset) {
   state.deviceGrowthBound = 1e30;
   state.adInterfaceGrowthBound = 1e30;
   state.time = 0.0;
-  state.loadMode = kLoadTransientInit;
+  state.EngineInitMode = kLoadTransientInit;
   state.chargeStateCount =
       4 * (CountOfNewtonIteration(state, kCapacitorList) + CountOfNewtonIteration(state, kInductorList) +
            CountOfNewtonIteration(state, kDiodeList) + 2 * CountOfNewtonIteration(state, kJfetList) +
            3 * CountOfNewtonIteration(state, kGaAsFetList));
   if (state.nodeCount == 0) {
-    state.operatingPointWanted = 0;
+    state.OperatingPointFlag = 0;
     return kOk;
   }
   if (const int error = state.EnsureMatrix(); error != kOk) return error;
@@ -234,9 +234,9 @@ int InitAnalysisNumerics(EngineState& state, bool reset) {
 
 int NewtonIterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit,
                   double gmin) {
-  state.bypassAllowed =
-      state.loadMode != kLoadPredictor &&
-      (state.operatingPointWanted != 0 || state.iterationCount >= 2);
+  state.BypassAllowed =
+      state.EngineInitMode != kLoadPredictor &&
+      (state.OperatingPointFlag != 0 || state.iterationCount >= 2);
   if (state.digitalOnly != 0) {
     // No analog unknowns: the digital engine settles the circuit at each point of the run; here
     // only the keys are polled.

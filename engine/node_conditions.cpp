@@ -29,11 +29,11 @@ int SetupNodeConditions(EngineState& state) {
 }
 
 bool NodeConditionsApplied(const EngineState& state) {
-  if (state.analysisMode != kAnalysisDc) return false;
-  if (state.initialConditionsPresent != 0 && state.useInitialConditions == 0) return true;
+  if (state.AnalysisPhase != kAnalysisDc) return false;
+  if (state.initialConditionsPresent != 0 && state.UicFlag == 0) return true;
   return state.nodeSetPresent != 0 &&
          (state.runningAnalysis == kRunningDc || state.totalIterations == 0) &&
-         (state.loadMode == kLoadJunctionInit || state.loadMode == kLoadInitFix);
+         (state.EngineInitMode == kLoadJunctionInit || state.EngineInitMode == kLoadInitFix);
 }
 
 int LoadNodeConditions(EngineState& state) {

@@ -25,7 +25,7 @@ void ShowFactor(EngineState& state, int text_id) {
   RunStatus& status = state.run.Status();
   if (!status.StatusBarShown()) return;
   char text[96];
-  std::snprintf(text, sizeof text, FindStringText(text_id), state.sourceFactor * 100.0);
+  std::snprintf(text, sizeof text, FindStringText(text_id), state.SourceStepFactor * 100.0);
   state.statusText.assign(text);
   status.ShowStatusPrompt(state.statusText);
 }
@@ -40,12 +40,12 @@ int LowerSources(EngineState& state, RunDrawTarget* poll_target, int iteration_l
   int result = kOk;
   int tries = 0;
   do {
-    state.sourceFactor *= 0.5;
-    if (state.sourceFactor <= kLowestFactor || state.sourceFactor > 1.0) {
+    state.SourceStepFactor *= 0.5;
+    if (state.SourceStepFactor <= kLowestFactor || state.SourceStepFactor > 1.0) {
       state.rejectFlag = 1;
       return kErrorFailedToConverge;
     }
-    state.loadMode = kLoadJunctionInit;
+    state.EngineInitMode = kLoadJunctionInit;
     ShowFactor(state, kLoweringStatusText);
     result = Newton(state, poll_target, iteration_limit);
     if (result != kErrorFailedToConverge) return result;
@@ -62,17 +62,17 @@ int RaiseSources(EngineState& state, RunDrawTarget* poll_target, int iteration_l
   while (state.rejectFlag == 0) {
     int steps = 0;
     for (;;) {
-      const double remembered = state.sourceFactor;
+      const double remembered = state.SourceStepFactor;
       std::copy(state.solution.begin(), state.solution.end(), state.newerTimePoint.begin());
-      state.sourceFactor = std::min(state.sourceFactor * multiplier, 1.0);
-      state.loadMode = kLoadInitFix;
+      state.SourceStepFactor = std::min(state.SourceStepFactor * multiplier, 1.0);
+      state.EngineInitMode = kLoadInitFix;
       ShowFactor(state, kRaisingStatusText);
       const int result = Newton(state, poll_target, iteration_limit);
       if (result == kErrorOutOfMemory) return result;
       ++steps;
       state.totalIterations += state.iterationCount;
       if (steps > state.run.options.ITL1 || state.rejectFlag != 0) {
-        state.sourceFactor = remembered;
+        state.SourceStepFactor = remembered;
         std::copy(state.newerTimePoint.begin(), state.newerTimePoint.end(),
                   state.solution.begin());
         std::copy(state.newerTimePoint.begin(), state.newerTimePoint.end(),
@@ -85,7 +85,7 @@ int RaiseSources(EngineState& state, RunDrawTarget* poll_target, int iteration_l
         state.rejectFlag = 0;
         break;  // raise again with a new step counter
       }
-      if (std::fabs(state.sourceFactor - 1.0) <= 0.001) return kOk;
+      if (std::fabs(state.SourceStepFactor - 1.0) <= 0.001) return kOk;
     }
   }
   return kOk;
@@ -94,22 +94,22 @@ int RaiseSources(EngineState& state, RunDrawTarget* poll_target, int iteration_l
 }  // namespace
 
 int SourceStepping(EngineState& state, RunDrawTarget* poll_target, int iteration_limit) {
-  state.sourceFactor = 0.0625;
-  state.loadMode = kLoadJunctionInit;
+  state.SourceStepFactor = 0.0625;
+  state.EngineInitMode = kLoadJunctionInit;
   state.sourceSteppingFlag = 1;
   int result = kOk;
   if (state.rejectFlag != 0) result = LowerSources(state, poll_target, iteration_limit);
   if (state.rejectFlag == 0) {
     result = RaiseSources(state, poll_target, iteration_limit);
     if (result == kOk) {
-      state.sourceFactor = 1.0;
+      state.SourceStepFactor = 1.0;
       for (int i = 0; i < state.run.options.ITL1; ++i) {
         result = Newton(state, poll_target, iteration_limit);
         if (state.rejectFlag == 0) break;
       }
     }
   }
-  state.sourceFactor = 1.0;
-  state.loadMode = kLoadJunctionInit;
+  state.SourceStepFactor = 1.0;
+  state.EngineInitMode = kLoadJunctionInit;
   return result;
 }

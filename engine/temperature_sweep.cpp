@@ -21,7 +21,7 @@ constexpr double kSweepTolerance = 0.001;
 
 int TemperatureSweep::Read(RunContext& run, const RunInputs& inputs, int analysis_kind, int field) {
   const LimitsFieldTexts& texts = inputs.limits;
-  const std::span<const LimitsFieldRow> rows = LimitsFieldRows(analysis_kind);
+  const std::span<const LimitsFieldRow> rows = LimitsFieldTable(analysis_kind);
   const std::string text = texts[static_cast<size_t>(field)].empty() && static_cast<size_t>(field) < rows.size()
                                ? std::string(rows[static_cast<size_t>(field)].defaultText)
                                : texts[static_cast<size_t>(field)];

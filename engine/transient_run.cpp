@@ -395,9 +395,9 @@ int ScheduleResultStopTimes(const RunContext& run, TransientLoop& loop, const Ru
 
 // The operating-point pass of the loop.
 int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
-  state.analysisMode = kAnalysisDc;
-  state.dcSubMode = kDcTransientOperatingPoint;
-  state.useInitialConditions = loop.useInitialConditions ? 1 : 0;
+  state.AnalysisPhase = kAnalysisDc;
+  state.OperatingPointKind = kDcTransientOperatingPoint;
+  state.UicFlag = loop.useInitialConditions ? 1 : 0;
   state.time = loop.settings.tmin;
   state.run.expr.values.time = state.time;
   loop.queue.base.currentTick = 0;
@@ -407,12 +407,12 @@ int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
   // Saved state variables are a solution to start from; without them, a run without operating
   // point starts from the initial conditions.
   if (loop.useInitialConditions && !loop.continuesSavedState) ApplyInitialConditions(state);
-  state.loadMode = loop.continuesSavedState || loop.settings.loadOperatingPoint ? kLoadFloat : kLoadJunctionInit;
+  state.EngineInitMode = loop.continuesSavedState || loop.settings.loadOperatingPoint ? kLoadFloat : kLoadJunctionInit;
   int result = NewtonIterate(state, nullptr, state.run.options.ITL1, state.run.expr.values.gmin);
   loop.totalIterations = state.iterationCount;
   if (result == kErrorFailedToConverge || result == kErrorSingularMatrix) {
     ResetToInitialState(state);
-    state.loadMode = kLoadJunctionInit;
+    state.EngineInitMode = kLoadJunctionInit;
     result = SourceStepping(state, nullptr, state.run.options.ITL1);
   }
   if ((result == kErrorFailedToConverge || result == kErrorSingularMatrix) && loop.settings.gminStepping) {
@@ -427,7 +427,7 @@ int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
   if (result != kOk) return result;
   if (loop.settings.operatingPoint) {
     // One more load so that the devices hold their operating-point values.
-    state.loadMode = kLoadSmallSignal;
+    state.EngineInitMode = kLoadSmallSignal;
     result = LoadAllDevices(state);
   }
   return result;
@@ -441,8 +441,8 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
   // one advances without integration, one iteration a point.
   const bool integrating = state.nodeCount > 0;
 
-  state.analysisMode = kAnalysisTransient;
-  state.loadMode = kLoadSmallSignal;
+  state.AnalysisPhase = kAnalysisTransient;
+  state.EngineInitMode = kLoadSmallSignal;
   if (const int error = LoadAllDevices(state); error != kOk) return error;
   // Without an operating point, a run that goes on from saved state variables starts from the
   // saved point itself: it is the run's first point, and its integration history is the saved
@@ -455,11 +455,11 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
     for (double& step : loop.history) {
       if (!(step > 0.0)) step = loop.step;
     }
-    state.loadMode = kLoadPredictor;
+    state.EngineInitMode = kLoadPredictor;
   } else {
     loop.order = 1;
     loop.step = settings.maxStep;
-    state.loadMode = kLoadTransientInit;
+    state.EngineInitMode = kLoadTransientInit;
     loop.history.fill(loop.step);
   }
   queue.SetAtEvent(true);
@@ -532,7 +532,7 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
       }
       state.integrationOrder = loop.order;
       state.integrationMethod = state.run.methodInUse;
-      if (state.loadMode != kLoadTransientInit) state.loadMode = kLoadPredictor;
+      if (state.EngineInitMode != kLoadTransientInit) state.EngineInitMode = kLoadPredictor;
       limit = loop.solvedPoints == 0 && loop.useInitialConditions ? state.run.options.ITL1 : state.run.options.ITL4;
     }
     if (const int error = SettleDigitalTick(state, queue, loop.time); error != kOk) return error;
@@ -543,7 +543,7 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
       state.iterationCount = 0;
       state.rejectFlag = 0;
     }
-    state.loadMode = kLoadPredictor;
+    state.EngineInitMode = kLoadPredictor;
 
     // Accept or reject it.
     const TimedSection timed(state.timing.enabled, state.timing.stepControl);
@@ -617,7 +617,7 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
 
 int TransientTimeLoop(EngineState& state, TransientLoop& loop, RunResults& results) {
   state.timeLoopErrorReported = 0;
-  const int result = state.analysisMode == kAnalysisTransient ? TransientTimePoints(state, loop, results)
+  const int result = state.AnalysisPhase == kAnalysisTransient ? TransientTimePoints(state, loop, results)
                                                               : TransientOperatingPoint(state, loop);
   // A solve that failed without a message of the loop's own leaves its list for the report too.
   if (result == kErrorFailedToConverge || result == kErrorSingularMatrix) state.timeLoopErrorReported = 1;
@@ -662,8 +662,8 @@ int OperatingPointPass(EngineState& state, TransientLoop& loop, RunResults& resu
   if (result != kErrorFailedToConverge && result != kErrorSingularMatrix) return result;
   loop.operatingPointRetried = true;
   state.DestroyMatrix();
-  state.analysisMode = kAnalysisDc;
-  state.dcSubMode = kDcTransientOperatingPoint;
+  state.AnalysisPhase = kAnalysisDc;
+  state.OperatingPointKind = kDcTransientOperatingPoint;
   result = InitAnalysisNumerics(state, true);
   if (result != kOk) return result;
   ResetToInitialState(state);
@@ -675,8 +675,8 @@ int OperatingPointPass(EngineState& state, TransientLoop& loop, RunResults& resu
 // interface changed its drive, the analog operating point is found again.
 int MixedOperatingPoint(EngineState& state, TransientLoop& loop, RunResults& results) {
   return SettleMixedOperatingPoint(state, loop.settings.tmin, [&] {
-    state.analysisMode = kAnalysisDc;
-    state.dcSubMode = kDcTransientOperatingPoint;
+    state.AnalysisPhase = kAnalysisDc;
+    state.OperatingPointKind = kDcTransientOperatingPoint;
     return OperatingPointPass(state, loop, results);
   });
 }
@@ -689,7 +689,7 @@ int ReplayRunDataPoints(EngineState& state, TransientLoop& loop, RunDataReplay& 
   constexpr int kReplayPollPeriod = 16;
   const TransientSettings& settings = loop.settings;
   const double last = settings.tmax - 1e-9 * (settings.tmax - settings.tmin);
-  state.analysisMode = kAnalysisTransient;
+  state.AnalysisPhase = kAnalysisTransient;
   loop.acceptedPoints = 0;
   double previous = settings.tmin;
   while (true) {
@@ -745,10 +745,10 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
   if (result == kOk) {
     state.run.control.stopFlag = 0;
     // Every run of a series starts from an operating point of its own.
-    state.operatingPointWanted = 1;
+    state.OperatingPointFlag = 1;
     loop.useInitialConditions = !settings.operatingPoint;
-    state.analysisMode = kAnalysisDc;
-    state.dcSubMode = kDcTransientOperatingPoint;
+    state.AnalysisPhase = kAnalysisDc;
+    state.OperatingPointKind = kDcTransientOperatingPoint;
     result = OperatingPointPass(state, loop, results);
     if (result == kOk && digital != nullptr) result = MixedOperatingPoint(state, loop, results);
     if (result == kOk && settings.operatingPoint) results.OperatingPointFound(state);
@@ -761,8 +761,8 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
     }
     // The operating point is done: the time points load without its bypass, with the opamps'
     // slew limits, and show no iteration status.
-    state.operatingPointWanted = 0;
-    state.analysisMode = kAnalysisTransient;
+    state.OperatingPointFlag = 0;
+    state.AnalysisPhase = kAnalysisTransient;
     result = TransientTimeLoop(state, loop, results);
     // The step the run would go on with, for the next run that leaves or reads its state.
     state.nextStep = loop.step;
@@ -796,8 +796,8 @@ int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults
   if (result != kOk) return result;
   state.run.transientStateVariablesMode = loop.settings.stateVariablesMode;
   state.runningAnalysis = kRunningTransient;
-  state.analysisMode = kAnalysisDc;
-  state.dcSubMode = kDcTransientOperatingPoint;
+  state.AnalysisPhase = kAnalysisDc;
+  state.OperatingPointKind = kDcTransientOperatingPoint;
   state.pulsePeriodsAsked = false;
   state.run.expr.values.tMin = loop.settings.tmin;
   state.run.expr.values.tMax = loop.settings.tmax;

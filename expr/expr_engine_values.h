@@ -35,7 +35,7 @@ struct ExprEngineValues {
   int runningAnalysisKind = -1;
   // Real part of S during a transient run: the damping value at which the Laplace sources
   // sample their formula.
-  double laplaceDamping = 0.0;
+  double LaplaceDampingValue = 0.0;
   // Node values: the real solution, and the complex solution of an AC run as (re, im) pairs
   // by node number. While the AC operating point is computed the real solution is in use.
   const double* realSolution = nullptr;

@@ -312,7 +312,7 @@ void RunOps(EvalRun& run) {
           case kOpSubExpression: e->re = static_cast<double>(op->operand.index); break;
           case kOpSeriesIndex: e->re = run.context.seriesIndex; break;
           case kOpComplexFrequency:
-            e->re = run.context.values.runningAnalysisKind == 0 ? run.context.values.laplaceDamping : 0.0;
+            e->re = run.context.values.runningAnalysisKind == 0 ? run.context.values.LaplaceDampingValue : 0.0;
             e->im = 2 * std::numbers::pi * run.context.values.frequency;
             break;
           default: break;

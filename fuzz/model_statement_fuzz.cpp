@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input input(data, size);
   const uint8_t mode = input.Byte();
   NetlistDefinitions defs;
-  defs.attributeDialogActive = (mode & 2) != 0;
+  defs.AttributeDialogActive = (mode & 2) != 0;
   defs.analysisActive = (mode & 1) != 0;
   defs.scopes.assign(2, SubcircuitScope());
   defs.scopes[0].scopeName = kGlobalIncludeScopeName;

@@ -66,7 +66,7 @@ Reading ReadBuildAndSolve(const std::string& text) {
     circuit.textArea = text;
     AnalysisRunDriver driver(circuit);
     driver.RunAnalysis(kKindTransient, false);
-    if (driver.buildError == kOk && driver.Engine() != nullptr) {
+    if (driver.BuildError == kOk && driver.Engine() != nullptr) {
       reading.built = true;
       for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
         if (entry.scope == 1 && entry.digital) reading.digitalNodes.insert(UpperCased(entry.name));
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::filesystem::path path = fuzz::PrivateFolder() / "round_trip.cir";
   for (const int dialect : {kSpiceDialectPSpice, kSpiceDialect3, kSpiceDialect2G}) {
     fuzz::ResetForInput();
-    SpiceExportSettings.dialect = dialect;
+    SpiceExportSettings.SpiceDialect = dialect;
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     int written = kOk;

@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     circuit.textArea = std::string(input.Rest());
     AnalysisRunDriver driver(circuit);
     driver.RunAnalysis(kKindTransient, false);
-    if (driver.buildError == kOk && driver.Engine() != nullptr) {
+    if (driver.BuildError == kOk && driver.Engine() != nullptr) {
       inputs.options = kLimitsOperatingPoint | kLimitsOperatingPointOnly;
       inputs.limits[kTransientTimeRange] = range.range;
       if (BoundedRun(driver, inputs, results, status, sink) == kOk) {

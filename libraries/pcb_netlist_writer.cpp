@@ -336,8 +336,8 @@ PcbExportResult ExportPcbNetlist(CPcbNetlistWriter& writer, const std::string& f
   }
   if (renumberParts) renumberParts();
   // Node names where texts name nodes, numbers elsewhere: the PSpice rules of the node names.
-  const int dialect = SpiceExportSettings.dialect;
-  SpiceExportSettings.dialect = kSpiceDialectPSpice;
+  const int dialect = SpiceExportSettings.SpiceDialect;
+  SpiceExportSettings.SpiceDialect = kSpiceDialectPSpice;
   code = writer.netlist.OpenWrite(fileName);
   if (code != kOk) {
     ShowMessage("E", code);
@@ -362,7 +362,7 @@ PcbExportResult ExportPcbNetlist(CPcbNetlistWriter& writer, const std::string& f
     }
     result.showErrors = writer.errorsWritten;
   }
-  SpiceExportSettings.dialect = dialect;
+  SpiceExportSettings.SpiceDialect = dialect;
   writer.errors.Close();
   return result;
 }

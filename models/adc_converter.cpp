@@ -15,9 +15,9 @@ double AdcPinVoltage(const std::vector<double>& solution, int node) {
 
 }  // namespace
 
-AdcConverter* FindAdcConverter(const DeviceLists& lists, const void* component) {
+AdcDevice* FindAdcConverter(const DeviceLists& lists, const void* component) {
   for (DeviceRecord* node = lists[kAdcList].items.head; node != nullptr; node = node->next) {
-    auto* adc = static_cast<AdcConverter*>(node);
+    auto* adc = static_cast<AdcDevice*>(node);
     if (component != nullptr && adc->component == component) return adc;
   }
   return nullptr;
@@ -28,10 +28,10 @@ int EvaluateAdcDevices(EngineState& state, DeviceList& list) {
   if (digital == nullptr) return kOk;
   std::vector<AdcReading> readings;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    const auto* adc = static_cast<const AdcConverter*>(node);
+    const auto* adc = static_cast<const AdcDevice*>(node);
     const double ground = AdcPinVoltage(state.solution, adc->ground);
     readings.push_back({adc->digitalDevice, AdcPinVoltage(state.solution, adc->input) - ground,
                         AdcPinVoltage(state.solution, adc->reference) - ground});
   }
-  return digital->ConvertAdcs(readings, state.time, state.analysisMode != kAnalysisTransient);
+  return digital->ConvertAdcs(readings, state.time, state.AnalysisPhase != kAnalysisTransient);
 }

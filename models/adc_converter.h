@@ -10,7 +10,7 @@
 
 class EngineState;
 
-struct AdcConverter : DeviceRecord {
+struct AdcDevice : DeviceRecord {
   const void* component = nullptr;  // the part, which the digital tables match to their device
   int input = 0;
   int reference = 0;
@@ -19,7 +19,7 @@ struct AdcConverter : DeviceRecord {
 };
 
 // The record the build made for a part in the lists; null when none.
-AdcConverter* FindAdcConverter(const DeviceLists& lists, const void* component);
+AdcDevice* FindAdcConverter(const DeviceLists& lists, const void* component);
 
 // Evaluates the ADCs: their readings go to the digital engine, which converts those whose convert
 // pin rose and schedules their outputs (the toDigital exchange column).

@@ -149,7 +149,7 @@ int FindAtoDState(const std::vector<AtoDStateRange>& states, char outside, int p
 
 int LoadAtoDInterfaces(EngineState& state, DeviceList& list) {
   // A crossing is looked for only inside a step of the time loop, from the last accepted point.
-  if (state.analysisMode != kAnalysisTransient || state.newerTimePoint.size() != state.solution.size()) return kOk;
+  if (state.AnalysisPhase != kAnalysisTransient || state.newerTimePoint.size() != state.solution.size()) return kOk;
   const double reltol = state.reltol;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto& a = static_cast<AtoDInterface&>(*node);
@@ -180,7 +180,7 @@ int LoadAtoDInterfaces(EngineState& state, DeviceList& list) {
 }
 
 int LoadDtoAInterfaces(EngineState& state, DeviceList& list) {
-  const bool transient = state.analysisMode == kAnalysisTransient;
+  const bool transient = state.AnalysisPhase == kAnalysisTransient;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto& d = static_cast<DtoAInterface&>(*node);
     double f = 0.0;
@@ -218,7 +218,7 @@ int AtoDStatesToDigital(EngineState& state, DeviceList& list) {
   DigitalRun* digital = state.run.digital.get();
   // At the operating point every interface gives its state; at a point of the time loop only
   // those whose state changed.
-  const bool operating_point = state.analysisMode != kAnalysisTransient;
+  const bool operating_point = state.AnalysisPhase != kAnalysisTransient;
   std::vector<InterfaceLevel> levels;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto& a = static_cast<AtoDInterface&>(*node);

@@ -20,7 +20,7 @@
 #include "engine/device_list_table.h"
 
 class EngineState;
-struct Resistor;
+struct ResistorDevice;
 
 // One named state of a DOUTPUT model: its letter and the voltages [low, high) it is read from.
 struct AtoDStateRange {
@@ -66,8 +66,8 @@ struct DtoAInterface : DeviceRecord {
   int initialState = -1;  // the part's IS= letter's state; -1 for none
   int present = 0;
   int previous = -1;
-  Resistor* low = nullptr;   // between the low-level node and the analog node
-  Resistor* high = nullptr;  // between the high-level node and the analog node
+  ResistorDevice* low = nullptr;   // between the low-level node and the analog node
+  ResistorDevice* high = nullptr;  // between the high-level node and the analog node
   double switchingTime = 1e-10;
   double start = 0.0;  // the time the present transition started
   double lowStart = 0.0, lowTarget = 0.0;

@@ -10,7 +10,7 @@ namespace {
 bool SourceValueSettled(EngineState& state, double value, double stored, double absolute) {
   const double tol = state.reltol * std::max(std::fabs(value), std::fabs(stored)) + absolute;
   if (std::fabs(value - stored) > tol) {
-    ++state.nonConvergenceCount;
+    ++state.NonConvergenceCount;
     return false;
   }
   return true;

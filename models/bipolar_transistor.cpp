@@ -158,9 +158,9 @@ int SetupBjts(EngineState& state, DeviceList& list) {
 
 int LoadBjts(EngineState& state, DeviceList& list) {
   const LoadFlags& flags = state.flags;
-  const int mode = state.loadMode;
+  const int mode = state.EngineInitMode;
   const double gmin = state.run.expr.values.gmin;
-  const bool dc = state.analysisMode == kAnalysisDc;
+  const bool dc = state.AnalysisPhase == kAnalysisDc;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* q = static_cast<BjtDevice*>(node);
     state.BeginDevice(q);
@@ -208,7 +208,7 @@ int LoadBjts(EngineState& state, DeviceList& list) {
       vcs = q->vcs;
       if (mode == kLoadSmallSignal) {
         vbx = t * (Volt(x, b) - Volt(x, cp));
-      } else if (state.analysisMode == kAnalysisTransient && state.useInitialConditions != 0) {
+      } else if (state.AnalysisPhase == kAnalysisTransient && state.UicFlag != 0) {
         vbx = t * (q->icVbe - q->icVce);
       } else {
         vbx = t * (Volt(state.newerTimePoint, b) - Volt(state.newerTimePoint, cp));
@@ -229,7 +229,7 @@ int LoadBjts(EngineState& state, DeviceList& list) {
       cchat = q->cc + (q->gm + q->go) * delvbe - (q->go + q->gmu) * delvbc;
       cbhat = q->cb + q->gpi * delvbe + q->gmu * delvbc;
       cshat = q->csub + q->gcsub * (vcs - q->vcs);
-      bypassed = state.bypassAllowed != 0 && WithinVoltageTolerance(state, vbe, q->vbe) &&
+      bypassed = state.BypassAllowed != 0 && WithinVoltageTolerance(state, vbe, q->vbe) &&
                  WithinVoltageTolerance(state, vbc, q->vbc) &&
                  WithinVoltageTolerance(state, vcs, q->vcs) &&
                  WithinCurrentTolerance(state, cshat, q->csub) &&
@@ -430,14 +430,14 @@ int LoadBjts(EngineState& state, DeviceList& list) {
       gcsub = gs + gccs;
       if (!small_signal_done && !(mode == kLoadInitFix && q->off != 0)) {
         if (limited) {
-          ++state.nonConvergenceCount;
+          ++state.NonConvergenceCount;
           RecordNonConvergence(state, q, kNonConvergenceBjtJunction, 0.0);
         } else if (CountCurrentNonConvergence(state, cc, cchat) != 0) {
           RecordNonConvergence(state, q, kNonConvergenceBjtCollector, cchat);
-        } else if (state.nonConvergenceCount == 0 &&
+        } else if (state.NonConvergenceCount == 0 &&
                    CountCurrentNonConvergence(state, cb, cbhat) != 0) {
           RecordNonConvergence(state, q, kNonConvergenceBjtBase, cbhat);
-        } else if (state.nonConvergenceCount == 0 &&
+        } else if (state.NonConvergenceCount == 0 &&
                    CountCurrentNonConvergence(state, csub, cshat) != 0) {
           RecordNonConvergence(state, q, kNonConvergenceBjtSubstrate, cshat);
         }

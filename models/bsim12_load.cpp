@@ -145,11 +145,11 @@ int AcceptBsim12Devices(EngineState& state, DeviceList& list, const AcceptedTime
 }
 
 int LoadBsim12Devices(EngineState& state, DeviceList& list) {
-  const int mode = state.loadMode;
+  const int mode = state.EngineInitMode;
   const double gmin = state.run.expr.values.gmin;
-  const bool transient = state.analysisMode == kAnalysisTransient;
-  const bool transientOpUic = state.analysisMode == kAnalysisDc && state.dcSubMode == kDcTransientOperatingPoint &&
-                              state.useInitialConditions != 0;
+  const bool transient = state.AnalysisPhase == kAnalysisTransient;
+  const bool transientOpUic = state.AnalysisPhase == kAnalysisDc && state.OperatingPointKind == kDcTransientOperatingPoint &&
+                              state.UicFlag != 0;
   const bool chargesWanted = transient || transientOpUic || mode == kLoadSmallSignal;
   const double tolB = 0.001 * state.reltol;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {

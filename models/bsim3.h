@@ -108,11 +108,12 @@ int LoadBsim3Ac(EngineState& state, DeviceList& list);
 int ComputeBsim3AcCurrents(EngineState& state, DeviceList& list);
 int AddBsim3NoiseSources(EngineState& state, DeviceList& list);
 
-// The MOSFET kind's passes over every level: levels 1 to 3, then BSIM1 and BSIM2, then BSIM3;
-// after each accepted time point, the BSIM1 and BSIM2 devices keep what their load left.
+// The MOSFET kind's passes over every level: levels 1 to 3, then BSIM1 and BSIM2, then BSIM3.
 int SetupMosfetsAllLevels(EngineState& state, DeviceList& list);
 int LoadMosfetsAllLevels(EngineState& state, DeviceList& list);
-int AcceptMosfetsAllLevels(EngineState& state, DeviceList& list, const AcceptedTimePoint& point);
+// The MOSFETs' own history shift after each accepted time point: levels 1 to 3 move their
+// stored voltages back one point, and the BSIM1 and BSIM2 devices keep what their load left.
+int ShiftDeviceHistory(EngineState& state, DeviceList& list, const AcceptedTimePoint& point);
 int TestMosfetConvergenceAllLevels(EngineState& state, DeviceList& list);
 int UpdateMosfetTemperaturesAllLevels(EngineState& state, DeviceList& list);
 int LoadMosfetsAcAllLevels(EngineState& state, DeviceList& list);

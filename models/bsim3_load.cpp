@@ -182,9 +182,9 @@ int SetupBsim3Matrix(EngineState& state, DeviceList& list) {
 }
 
 int LoadBsim3Devices(EngineState& state, DeviceList& list) {
-  const int mode = state.loadMode;
+  const int mode = state.EngineInitMode;
   const double gmin = state.run.expr.values.gmin;
-  const bool transient = state.analysisMode == kAnalysisTransient;
+  const bool transient = state.AnalysisPhase == kAnalysisTransient;
   const bool charges_wanted = transient || mode == kLoadSmallSignal;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<MosfetDevice*>(node);
@@ -613,7 +613,7 @@ int TestBsim3Convergence(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<MosfetDevice*>(node);
     if (d->level != kBsim3Level) continue;
-    ++state.nonConvergenceCount;
+    ++state.NonConvergenceCount;
     RecordNonConvergence(state, d, kNonConvergenceMosDrainTotal, d->cd);
     break;
   }

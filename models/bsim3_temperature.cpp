@@ -77,6 +77,50 @@ int B3Refuse(const Bsim3InstanceData& p, int id, double value) {
   return kErrorReported;
 }
 
+// The three junctions (bottom, sidewall and gate-edge sidewall) at the device temperature: the
+// saturation current densities, the capacitances and the built-in potentials. vtm0 and eg0 are
+// the thermal voltage and the band gap at the nominal temperature.
+void AdjustBsim3JunctionsForTemperature(const B3ModelValues& m, Bsim3InstanceData& p, double vtm0, double eg0) {
+  const double tnom = p.tnom, temp = p.temp;
+  const double ratio = temp / tnom;
+  p.vtm = kKboQ * temp;
+  m.Set("VTM", p.vtm);
+  const double eg = 1.16 - 7.02e-4 * temp * temp / (temp + 1108.0);
+  const double js = m.Get("JS", 1e-4), jssw = m.Get("JSSW");
+  if (temp != tnom) {
+    const double t0 = eg0 / vtm0 - eg / p.vtm + m.Get("XTI", 3.0) * std::log(ratio);
+    const double t1 = std::exp(t0 / p.nj);
+    p.jsTemp = js * t1;
+    p.jsswTemp = jssw * t1;
+  } else {
+    p.jsTemp = js;
+    p.jsswTemp = jssw;
+  }
+  if (p.jsTemp < 0.0) p.jsTemp = 0.0;
+  if (p.jsswTemp < 0.0) p.jsswTemp = 0.0;
+  double pb = m.Get("PB", 1.0), pbsw = m.Get("PBSW", 1.0);
+  if (pb < 0.1) pb = 0.1;
+  if (pbsw < 0.1) pbsw = 0.1;
+  double pbswg = m.Given("PBSWG") ? m.Get("PBSWG") : pbsw;
+  if (pbswg < 0.1) pbswg = 0.1;
+  const double cj = m.Get("CJ", 5e-4), cjsw = m.Get("CJSW", 5e-10);
+  const double cjswg = m.Given("CJSWG") ? m.Get("CJSWG") : cjsw;
+  p.mj = m.Get("MJ", 0.5);
+  p.mjsw = m.Get("MJSW", 0.33);
+  p.mjswg = m.Given("MJSWG") ? m.Get("MJSWG") : p.mjsw;
+  const double delTemp = temp - tnom;
+  auto tempCap = [&](double c, double tc) {
+    const double t0 = tc * delTemp;
+    return t0 >= -1.0 ? c * (1.0 + t0) : 0.0;
+  };
+  p.cjTemp = tempCap(cj, m.Get("TCJ"));
+  p.cjswTemp = tempCap(cjsw, m.Get("TCJSW"));
+  p.cjswgTemp = tempCap(cjswg, m.Get("TCJSWG"));
+  p.phiB = std::fmax(pb - m.Get("TPB") * delTemp, 0.01);
+  p.phiBsw = std::fmax(pbsw - m.Get("TPBSW") * delTemp, 0.01);
+  p.phiBswg = std::fmax(pbswg - m.Get("TPBSWG") * delTemp, 0.01);
+}
+
 }  // namespace
 
 int UpdateBsim3Device(MosfetDevice& d, const SimulationOptionValues& o, std::vector<std::string>& warnings) {
@@ -120,42 +164,7 @@ int UpdateBsim3Device(MosfetDevice& d, const SimulationOptionValues& o, std::vec
   const double vtm0 = kKboQ * tnom;
   const double eg0 = 1.16 - 7.02e-4 * tnom * tnom / (tnom + 1108.0);
   const double ni = 1.45e10 * (tnom / 300.15) * std::sqrt(tnom / 300.15) * std::exp(21.5565981 - eg0 / (2.0 * vtm0));
-  p.vtm = kKboQ * temp;
-  m.Set("VTM", p.vtm);
-  const double eg = 1.16 - 7.02e-4 * temp * temp / (temp + 1108.0);
-  const double js = m.Get("JS", 1e-4), jssw = m.Get("JSSW");
-  if (temp != tnom) {
-    const double t0 = eg0 / vtm0 - eg / p.vtm + m.Get("XTI", 3.0) * std::log(ratio);
-    const double t1 = std::exp(t0 / p.nj);
-    p.jsTemp = js * t1;
-    p.jsswTemp = jssw * t1;
-  } else {
-    p.jsTemp = js;
-    p.jsswTemp = jssw;
-  }
-  if (p.jsTemp < 0.0) p.jsTemp = 0.0;
-  if (p.jsswTemp < 0.0) p.jsswTemp = 0.0;
-  double pb = m.Get("PB", 1.0), pbsw = m.Get("PBSW", 1.0);
-  if (pb < 0.1) pb = 0.1;
-  if (pbsw < 0.1) pbsw = 0.1;
-  double pbswg = m.Given("PBSWG") ? m.Get("PBSWG") : pbsw;
-  if (pbswg < 0.1) pbswg = 0.1;
-  const double cj = m.Get("CJ", 5e-4), cjsw = m.Get("CJSW", 5e-10);
-  const double cjswg = m.Given("CJSWG") ? m.Get("CJSWG") : cjsw;
-  p.mj = m.Get("MJ", 0.5);
-  p.mjsw = m.Get("MJSW", 0.33);
-  p.mjswg = m.Given("MJSWG") ? m.Get("MJSWG") : p.mjsw;
-  const double delTemp = temp - tnom;
-  auto tempCap = [&](double c, double tc) {
-    const double t0 = tc * delTemp;
-    return t0 >= -1.0 ? c * (1.0 + t0) : 0.0;
-  };
-  p.cjTemp = tempCap(cj, m.Get("TCJ"));
-  p.cjswTemp = tempCap(cjsw, m.Get("TCJSW"));
-  p.cjswgTemp = tempCap(cjswg, m.Get("TCJSWG"));
-  p.phiB = std::fmax(pb - m.Get("TPB") * delTemp, 0.01);
-  p.phiBsw = std::fmax(pbsw - m.Get("TPBSW") * delTemp, 0.01);
-  p.phiBswg = std::fmax(pbswg - m.Get("TPBSWG") * delTemp, 0.01);
+  AdjustBsim3JunctionsForTemperature(m, p, vtm0, eg0);
 
   // Geometry.
   const double mult = d.m;

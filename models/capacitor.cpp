@@ -22,20 +22,20 @@ constexpr double kCurrentCeiling = 1e50;
 
 double Charge(const CapacitorLoad& load, double cbase, double v) {
   if (!load.nonlinear) return cbase * v;
-  const Capacitor& c = *load.device;
+  const CapacitorDevice& c = *load.device;
   return cbase * (v + 0.5 * c.vc1 * v * v + c.vc2 * v * v * v / 3.0);
 }
 
 // The base capacitance of a working value: times the temperature factor, and with a model times
 // its multiplier.
-double CapacitanceOfValue(const Capacitor& c, double value) {
+double CapacitanceOfValue(const CapacitorDevice& c, double value) {
   const double cbase = value * c.temperatureFactor;
   return c.hasModel ? cbase * c.modelCapacitance : cbase;
 }
 
 // The base capacitance a load works from. The working value (a value expression evaluated anew
 // unless a step entry sets the value) is kept off zero and written back.
-int WorkingCapacitance(Capacitor& c, double& cbase) {
+int WorkingCapacitance(CapacitorDevice& c, double& cbase) {
   if (c.valueExpression != nullptr && !c.valueIsStepTarget) {
     Complex result;
     if (const int error = EvaluateExpression(*c.valueExpression, &result); error != kOk) return error;
@@ -55,7 +55,7 @@ CapacitorLoadFields& GatherCapacitorLoads(DeviceList& list) {
   auto& fields = static_cast<CapacitorLoadFields&>(*list.loadFields);
   fields.devices.clear();
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto& c = static_cast<Capacitor&>(*node);
+    auto& c = static_cast<CapacitorDevice&>(*node);
     CapacitorLoad load{&c, c.plusNode, c.minusNode, c.stateIndex, c.valueExpression != nullptr, c.nonlinear, 0.0};
     if (!load.valueByExpression) {
       (void)WorkingCapacitance(c, load.baseCapacitance);  // no expression, no error
@@ -70,7 +70,7 @@ CapacitorLoadFields& GatherCapacitorLoads(DeviceList& list) {
 // Whether a gathered base capacitance and linearity are still the ones the record gives: a change
 // of values that no gathering load followed would leave stale ones.
 bool GatheredCapacitanceHolds(const CapacitorLoad& load) {
-  const Capacitor& c = *load.device;
+  const CapacitorDevice& c = *load.device;
   const double cbase = CapacitanceOfValue(c, ClampTinyValue(c.value));
   return c.nonlinear == load.nonlinear &&
          std::bit_cast<uint64_t>(cbase) == std::bit_cast<uint64_t>(load.baseCapacitance);
@@ -79,7 +79,7 @@ bool GatheredCapacitanceHolds(const CapacitorLoad& load) {
 
 }  // namespace
 
-void UpdateCapacitorTemperature(Capacitor& c, double tdev) {
+void UpdateCapacitorTemperature(CapacitorDevice& c, double tdev) {
   constexpr int kC = 0, kVc1 = 1, kVc2 = 2, kTc1 = 3, kTc2 = 4, kTMeasured = 5;
   double* model = c.modelValues;
   if (model == nullptr) {
@@ -103,7 +103,7 @@ void UpdateCapacitorTemperature(Capacitor& c, double tdev) {
 
 int SetupCapacitors(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* c = static_cast<Capacitor*>(node);
+    auto* c = static_cast<CapacitorDevice*>(node);
     state.BeginDevice(c);
     if (const int error = ReserveVsourceElements(state, c->plusNode, c->minusNode); error != kOk) {
       return error;
@@ -124,7 +124,7 @@ int LoadCapacitors(EngineState& state, DeviceList& list) {
     fields = &GatherCapacitorLoads(list);
   }
   for (const CapacitorLoad& load : fields->devices) {
-    Capacitor& c = *load.device;
+    CapacitorDevice& c = *load.device;
     state.BeginDevice(&c);
     double cbase = load.baseCapacitance;
     if (load.valueByExpression) {
@@ -148,10 +148,10 @@ int LoadCapacitors(EngineState& state, DeviceList& list) {
 
     double* q = &state.charges[static_cast<size_t>(load.stateIndex)];
     double* current = &state.chargeCurrents[static_cast<size_t>(load.stateIndex)];
-    if (state.loadMode == kLoadPredictor) {
+    if (state.EngineInitMode == kLoadPredictor) {
       q[0] = q[1];
-    } else if (state.loadMode == kLoadTransientInit) {
-      if (state.useInitialConditions != 0) {
+    } else if (state.EngineInitMode == kLoadTransientInit) {
+      if (state.UicFlag != 0) {
         // Without IC= the capacitor starts from its nodes' initial voltages (.IC, or 0).
         const double start = c.initialVoltageGiven ? c.initialVoltage : state.solution[plus] - state.solution[minus];
         q[0] = Charge(load, cbase, start);
@@ -172,7 +172,7 @@ int LoadCapacitors(EngineState& state, DeviceList& list) {
       }
       if (load.nonlinear) ceq = ceq - geq * v + state.ag[0] * q[0];
     }
-    if (state.loadMode == kLoadTransientInit) current[1] = current[0];
+    if (state.EngineInitMode == kLoadTransientInit) current[1] = current[0];
     if (ceq != 0.0) {
       if (std::fabs(ceq) >= kCurrentCeiling) ceq = std::copysign(kCurrentCeiling, ceq);
       state.rightHandSide[plus] -= ceq;

@@ -13,7 +13,7 @@
 
 class EngineState;
 
-struct Capacitor : DeviceRecord {
+struct CapacitorDevice : DeviceRecord {
   // The fields are ordered so that none leaves a gap (a large circuit holds many records): the
   // nodes, state and values the load reads first, the flags together, the coefficients last.
   int plusNode = 0;
@@ -53,7 +53,7 @@ struct Capacitor : DeviceRecord {
 // capacitor and the initial voltage of the loads that use it. A capacitor with a value expression
 // is worked out from its record at every load.
 struct CapacitorLoad {
-  Capacitor* device = nullptr;
+  CapacitorDevice* device = nullptr;
   int plusNode = 0;
   int minusNode = 0;
   int stateIndex = 0;
@@ -81,4 +81,4 @@ int ComputeCapacitorAcCurrents(EngineState& state, DeviceList& list);
 // T_MEASURED row filled): without a model the factor is 1 and the part's coefficients are
 // dropped; with one it is 1 + TC1 dT + TC2 dT^2, dT = tdev - T_MEASURED, from the part's
 // coefficients or else the model's. A VC1 or VC2 given and not 0 makes the capacitor nonlinear.
-void UpdateCapacitorTemperature(Capacitor& c, double tdev);
+void UpdateCapacitorTemperature(CapacitorDevice& c, double tdev);

@@ -12,7 +12,7 @@
 
 namespace {
 
-int AcCapacitance(const EngineState& state, Capacitor& c, double& capacitance) {
+int AcCapacitance(const EngineState& state, CapacitorDevice& c, double& capacitance) {
   capacitance = c.capacitance;
   if (c.valueExpression == nullptr || c.valueIsStepTarget) return kOk;
   Complex result;
@@ -28,21 +28,21 @@ int AcCapacitance(const EngineState& state, Capacitor& c, double& capacitance) {
 }
 
 // A capacitance without a value expression is the same at every frequency.
-bool FixedAcCapacitance(const Capacitor& c) { return c.valueExpression == nullptr || c.valueIsStepTarget; }
+bool FixedAcCapacitance(const CapacitorDevice& c) { return c.valueExpression == nullptr || c.valueIsStepTarget; }
 
 }  // namespace
 
 AcFrequencyUse CapacitorsAcFrequency(DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    if (!FixedAcCapacitance(*static_cast<Capacitor*>(node))) return AcFrequencyUse::kByDevice;
+    if (!FixedAcCapacitance(*static_cast<CapacitorDevice*>(node))) return AcFrequencyUse::kByDevice;
   }
   return AcFrequencyUse::kFixed;
 }
 
 int LoadCapacitorsAc(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* c = static_cast<Capacitor*>(node);
-    PrefetchDeviceRecord(node->next, sizeof(Capacitor));
+    auto* c = static_cast<CapacitorDevice*>(node);
+    PrefetchDeviceRecord(node->next, sizeof(CapacitorDevice));
     if (!AcPassStampsDevice(state, FixedAcCapacitance(*c))) {
       SkipAcCalls(state, 4);  // AddAcSusceptance's
       continue;
@@ -61,8 +61,8 @@ int LoadCapacitorsAc(EngineState& state, DeviceList& list) {
 int ComputeCapacitorAcCurrents(EngineState& state, DeviceList& list) {
   if (!list.acCurrentsRead) return kOk;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* c = static_cast<Capacitor*>(node);
-    PrefetchDeviceRecord(node->next, sizeof(Capacitor));
+    auto* c = static_cast<CapacitorDevice*>(node);
+    PrefetchDeviceRecord(node->next, sizeof(CapacitorDevice));
     const AcValue v = AcSolutionDifference(state, c->plusNode, c->minusNode);
     const double b = state.ac.omega * c->acCapacitance;
     // j b (vr + j vi) = -b vi + j b vr

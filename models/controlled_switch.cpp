@@ -36,7 +36,10 @@ double SwitchResistance(const ControlledSwitch& sw, double x, int& state) {
   return SafeExp(lm + 3.0 * lr * d / (2.0 * xd) - 2.0 * lr * d * d * d / (xd * xd * xd));
 }
 
-int SetupControlledSwitches(EngineState& state, DeviceList& list) {
+namespace {
+
+// Both kinds reserve the conductance pattern between their two switched nodes.
+int ReserveSwitchElements(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* sw = static_cast<ControlledSwitch*>(node);
     state.BeginDevice(sw);
@@ -47,6 +50,12 @@ int SetupControlledSwitches(EngineState& state, DeviceList& list) {
   }
   return kOk;
 }
+
+}  // namespace
+
+int SetupSSwitches(EngineState& state, DeviceList& list) { return ReserveSwitchElements(state, list); }
+
+int SetupWSwitches(EngineState& state, DeviceList& list) { return ReserveSwitchElements(state, list); }
 
 namespace {
 
@@ -63,7 +72,7 @@ int LoadSwitchesOf(EngineState& state, DeviceList& list) {
     int word = 0;
     const double resistance = SwitchResistance(*sw, control, word);
     if (word != sw->state) {
-      ++state.nonConvergenceCount;
+      ++state.NonConvergenceCount;
       RecordNonConvergence(state, sw, kNonConvergenceSwitch, 0.0);
       sw->state = word;
     } else if (word == kSwitchBetween) {

@@ -33,7 +33,8 @@ struct ControlledSwitch : DeviceRecord {
 // The resistance at control value x, and the state word it gives.
 double SwitchResistance(const ControlledSwitch& sw, double x, int& state);
 
-int SetupControlledSwitches(EngineState& state, DeviceList& list);
+int SetupSSwitches(EngineState& state, DeviceList& list);
+int SetupWSwitches(EngineState& state, DeviceList& list);
 int LoadSSwitches(EngineState& state, DeviceList& list);
 int LoadWSwitches(EngineState& state, DeviceList& list);
 // The small-signal stamp of S and W (models/switches_ac.cpp).

@@ -20,7 +20,7 @@ constexpr int kUnknownLevel = 4;
 constexpr uint32_t kLeastSwitchingTicks = 10;
 
 // The doubled code the digital nodes of the run's digital part give now.
-int PresentInputSum(const DigitalRun* digital, const DacConverter& dac) {
+int PresentInputSum(const DigitalRun* digital, const DacDevice& dac) {
   std::vector<int> levels;
   levels.reserve(dac.inputs.size());
   for (const int node : dac.inputs) {
@@ -42,7 +42,7 @@ int DacInputSum(const std::vector<int>& levels) {
   return sum;
 }
 
-double DacFraction(const DacConverter& dac, double time, bool operating_point) {
+double DacFraction(const DacDevice& dac, double time, bool operating_point) {
   const double full = static_cast<double>(2 << dac.inputs.size());  // 2 x 2^n: the doubled codes
   double sum = dac.presentSum;
   if (!operating_point && time - dac.start < dac.switchingTime) {
@@ -54,7 +54,7 @@ double DacFraction(const DacConverter& dac, double time, bool operating_point) {
 
 int SetupDacConverters(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* dac = static_cast<DacConverter*>(node);
+    auto* dac = static_cast<DacDevice*>(node);
     state.BeginDevice(dac);
     if (const int error = ReserveControlledSourceElements(state, kVoltageControlledVoltageSource, dac->branchRow,
                                                           dac->reference, dac->ground, dac->output, dac->ground);
@@ -66,9 +66,9 @@ int SetupDacConverters(EngineState& state, DeviceList& list) {
 }
 
 int LoadDacConverters(EngineState& state, DeviceList& list) {
-  const bool operating_point = state.analysisMode != kAnalysisTransient;
+  const bool operating_point = state.AnalysisPhase != kAnalysisTransient;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* dac = static_cast<DacConverter*>(node);
+    auto* dac = static_cast<DacDevice*>(node);
     state.BeginDevice(dac);
     StampControlledSource(state, kVoltageControlledVoltageSource, dac->branchRow, dac->reference, dac->ground,
                           dac->output, dac->ground, DacFraction(*dac, state.time, operating_point));
@@ -79,7 +79,7 @@ int LoadDacConverters(EngineState& state, DeviceList& list) {
 
 int LoadDacConvertersAc(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    const auto* dac = static_cast<const DacConverter*>(node);
+    const auto* dac = static_cast<const DacDevice*>(node);
     const double gain = DacFraction(*dac, state.time, true);
     int result = AddAcBranch(state, dac->branchRow, dac->output, dac->ground);
     if (result == kOk) result = AddAcMatrixReal(state, dac->branchRow, dac->reference, -gain);
@@ -91,7 +91,7 @@ int LoadDacConvertersAc(EngineState& state, DeviceList& list) {
 
 int ResetDacDevices(EngineState&, DeviceList& list, const TransientTimes& times, TimeEventQueue&) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* dac = static_cast<DacConverter*>(node);
+    auto* dac = static_cast<DacDevice*>(node);
     dac->oldSum = dac->presentSum = 0;
     dac->start = times.tmin;
   }
@@ -100,7 +100,7 @@ int ResetDacDevices(EngineState&, DeviceList& list, const TransientTimes& times,
 
 int DacOperatingPointCodes(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* dac = static_cast<DacConverter*>(node);
+    auto* dac = static_cast<DacDevice*>(node);
     const int sum = PresentInputSum(state.run.digital.get(), *dac);
     if (sum != dac->presentSum) state.interfaceStateChanged = true;
     dac->oldSum = dac->presentSum = sum;
@@ -108,9 +108,9 @@ int DacOperatingPointCodes(EngineState& state, DeviceList& list) {
   return kOk;
 }
 
-int AcceptDacConverters(EngineState& state, DeviceList& list, const AcceptedTimePoint& point) {
+int EvaluateDacDevices(EngineState& state, DeviceList& list, const AcceptedTimePoint& point) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* dac = static_cast<DacConverter*>(node);
+    auto* dac = static_cast<DacDevice*>(node);
     const int sum = PresentInputSum(state.run.digital.get(), *dac);
     if (sum == dac->presentSum) continue;
     if (point.first) {
@@ -133,6 +133,6 @@ int AcceptDacConverters(EngineState& state, DeviceList& list, const AcceptedTime
 }
 
 void DacConverterDcPaths(const DeviceRecord& device, DcPathSink& sink) {
-  const auto& dac = static_cast<const DacConverter&>(device);
+  const auto& dac = static_cast<const DacDevice&>(device);
   sink.Join(dac.output, dac.ground);
 }

@@ -17,7 +17,7 @@
 
 class EngineState;
 
-struct DacConverter : DeviceRecord {
+struct DacDevice : DeviceRecord {
   std::string partName;
   int output = 0;
   int reference = 0;
@@ -40,7 +40,7 @@ struct DacConverter : DeviceRecord {
 int DacInputSum(const std::vector<int>& levels);
 
 // The output's fraction of the reference at a time: the ramp from the old to the present code.
-double DacFraction(const DacConverter& dac, double time, bool operating_point);
+double DacFraction(const DacDevice& dac, double time, bool operating_point);
 
 int SetupDacConverters(EngineState& state, DeviceList& list);
 int LoadDacConverters(EngineState& state, DeviceList& list);
@@ -53,5 +53,5 @@ int ResetDacDevices(EngineState& state, DeviceList& list, const TransientTimes& 
 int DacOperatingPointCodes(EngineState& state, DeviceList& list);
 // After each accepted point: a changed code starts a transition there, and the end of the ramp
 // is queued as a breakpoint.
-int AcceptDacConverters(EngineState& state, DeviceList& list, const AcceptedTimePoint& point);
+int EvaluateDacDevices(EngineState& state, DeviceList& list, const AcceptedTimePoint& point);
 void DacConverterDcPaths(const DeviceRecord& device, DcPathSink& sink);

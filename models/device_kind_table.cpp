@@ -166,10 +166,10 @@ constexpr KindRowColumns PendingKind(DeviceListRow list) {
 //           pulse, user-file, independent, linear dependent, poly, function, sample-and-hold,
 //           table, Laplace, Laplace table, the lines and the DACs.
 constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
-    KindWithRecord<Resistor>(kResistorList).SetUp(SetupResistors, 20).Load(LoadResistors, 21, kChecked)
+    KindWithRecord<ResistorDevice>(kResistorList).SetUp(SetupResistors, 20).Load(LoadResistors, 21, kChecked)
         .Ac(LoadResistorsAc, 5, ResistorsAcFrequency).Noise(AddResistorNoise, 1).Waveforms(QueueResistorExpressionBreakpoints, nullptr)
         .DcPaths(ResistorDcPaths).Expression(0x8001, ExpressionCurrent::kResistor),
-    KindWithRecord<Capacitor>(kCapacitorList).SetUp(SetupCapacitors, 25).Load(LoadCapacitors, 26, kChecked)
+    KindWithRecord<CapacitorDevice>(kCapacitorList).SetUp(SetupCapacitors, 25).Load(LoadCapacitors, 26, kChecked)
         .Ac(LoadCapacitorsAc, 1, CapacitorsAcFrequency).AcCurrents(ComputeCapacitorAcCurrents, 1)
         .Waveforms(QueueCapacitorExpressionBreakpoints, nullptr).RunState(ResetCapacitorRunState)
         .Expression(0x8002, ExpressionCurrent::kStored),
@@ -190,12 +190,12 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .Expression(0x10, ExpressionCurrent::kTerminal),
     KindWithRecord<MosfetDevice>(kMosfetList).SetUp(SetupMosfetsAllLevels, 12).Load(LoadMosfetsAllLevels, 12, kUnchecked)
         .Ac(LoadMosfetsAcAllLevels, 13, MosfetsAcFrequency).AcCurrents(ComputeMosfetAcCurrentsAllLevels, 6).Noise(AddMosfetNoiseAllLevels, 7)
-        .Temperature(UpdateMosfetTemperaturesAllLevels).History(AcceptMosfetsAllLevels, nullptr).DcPaths(MosfetDcPaths)
+        .Temperature(UpdateMosfetTemperaturesAllLevels).History(ShiftDeviceHistory, nullptr).DcPaths(MosfetDcPaths)
         .ConvergenceTest(TestMosfetConvergenceAllLevels).RunState(ResetMosfetRunState).Expression(0x20, ExpressionCurrent::kTerminal),
     KindWithRecord<JfetDevice>(kJfetList).SetUp(SetupJfets, 13).Load(LoadJfets, 13, kUnchecked)
         .Ac(LoadJfetsAc, 11).AcCurrents(ComputeJfetAcCurrents, 4).Noise(AddJfetNoise, 8).DcPaths(JfetDcPaths).RunState(ResetJfetRunState)
         .Expression(0x80, ExpressionCurrent::kTerminal),
-    KindWithRecord<Opamp>(kOpampList).SetUp(SetupOpamps, 11).Load(LoadOpamps, 11, kUnchecked).Ac(LoadOpampsAc, 20)
+    KindWithRecord<OpampDevice>(kOpampList).SetUp(SetupOpamps, 11).Load(LoadOpamps, 11, kUnchecked).Ac(LoadOpampsAc, 20)
         .Expression(0x200, ExpressionCurrent::kNone, ExpressionVoltage::kOpampTerminals),
     KindWithRecord<PulseSource>(kPulseSourceList).SetUp(SetupPulseSources, 17).Load(LoadPulseSources, 17, kUnchecked)
         .Ac(LoadPulseSourcesAc, 16).Waveforms(QueuePulseSourceBreakpoints, nullptr).DcPaths(PulseSourceDcPaths).NoiseInput(ModelSourceNoiseInput).Branches(2)
@@ -232,9 +232,9 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     KindWithRecord<GasfetDevice>(kGaAsFetList).SetUp(SetupGasfets, 14).Load(LoadGaAsFets, 14, kUnchecked)
         .Ac(LoadGasfetsAc, 12).AcCurrents(ComputeGasfetAcCurrents, 5).Noise(AddGasfetNoise, 9).DcPaths(GasfetDcPaths).RunState(ResetGasfetRunState)
         .Expression(0x40, ExpressionCurrent::kTerminal),
-    KindWithRecord<ControlledSwitch>(kVoltageSwitchList).SetUp(SetupControlledSwitches, 21).Load(LoadSSwitches, 22, kUnchecked)
+    KindWithRecord<ControlledSwitch>(kVoltageSwitchList).SetUp(SetupSSwitches, 21).Load(LoadSSwitches, 22, kUnchecked)
         .Ac(LoadControlledSwitchesAc, 7).Noise(AddControlledSwitchNoise, 3).DcPaths(ControlledSwitchDcPaths),
-    KindWithRecord<ControlledSwitch>(kCurrentSwitchList).SetUp(SetupControlledSwitches, 22).Load(LoadWSwitches, 23, kUnchecked)
+    KindWithRecord<ControlledSwitch>(kCurrentSwitchList).SetUp(SetupWSwitches, 22).Load(LoadWSwitches, 23, kUnchecked)
         .Ac(LoadControlledSwitchesAc, 8).Noise(AddControlledSwitchNoise, 4).DcPaths(ControlledSwitchDcPaths),
     KindWithRecord<PolySource>(kPolynomialSourceList).SetUp(SetupPolySources, 4).Load(LoadPolySources, 4, kUnchecked)
         .Ac(LoadPolySourcesAc, 19).AcCurrents(ComputePolySourceAcCurrents, 8).DcPaths(PolySourceDcPaths).Branches(6).RunState(ResetPolySourceRunState)
@@ -261,7 +261,7 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     PendingKind(kDigitalDeviceList),
     PendingKind(kConstraintList),
     // Shown on the schematic during a digital run; the engine's passes never walk them.
-    KindWithRecord<SevenSegmentDisplay>(kSevenSegmentList),
+    KindWithRecord<SevenSegmentRecord>(kSevenSegmentList),
     KindWithRecord<DigitalLed>(kDigitalLedList),
     KindWithRecord<SampledSource>(kSampleAndHoldList).SetUp(SetupSampledSources, 8).Load(LoadSampledSources, 8, kChecked)
         .Ac(LoadSampledSourcesAc, 27).Waveforms(SetSampledSourceBreakpoints, nullptr)
@@ -269,9 +269,9 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .Expression(0xC000, ExpressionCurrent::kBranch, ExpressionVoltage::kFirstTwoNodes),
     PendingKind(kPlaDataList),
     // The ADCs load nothing: they hand their readings to the digital engine.
-    KindWithRecord<AdcConverter>(kAdcList).DigitalExchange(EvaluateAdcDevices, nullptr),
-    KindWithRecord<DacConverter>(kDacList).SetUp(SetupDacConverters, 26).Load(LoadDacConverters, 29, kChecked)
-        .Ac(LoadDacConvertersAc, 28).Waveforms(ResetDacDevices, nullptr).History(AcceptDacConverters, nullptr)
+    KindWithRecord<AdcDevice>(kAdcList).DigitalExchange(EvaluateAdcDevices, nullptr),
+    KindWithRecord<DacDevice>(kDacList).SetUp(SetupDacConverters, 26).Load(LoadDacConverters, 29, kChecked)
+        .Ac(LoadDacConvertersAc, 28).Waveforms(ResetDacDevices, nullptr).History(EvaluateDacDevices, nullptr)
         .DigitalExchange(nullptr, DacOperatingPointCodes).DcPaths(DacConverterDcPaths).Branches(14),
 }};
 

@@ -26,7 +26,7 @@ void ClearCurrentPair(double& real, double& imaginary) { real = imaginary = 0.0;
 }  // namespace
 
 void ResetCapacitorRunState(DeviceList& list) {
-  ClearEachDevice<Capacitor>(list, [](Capacitor& c) {
+  ClearEachDevice<CapacitorDevice>(list, [](CapacitorDevice& c) {
     c.power = 0.0;
     c.acCurrent[0] = c.acCurrent[1] = 0.0;
   });

@@ -17,7 +17,7 @@ void CopyNominalValues(DeviceLists& lists, DeviceListRow row) {
 }  // namespace
 
 void CopyDeviceValues(DeviceLists& lists) {
-  CopyNominalValues<Capacitor>(lists, kCapacitorList);
-  CopyNominalValues<Resistor>(lists, kResistorList);
+  CopyNominalValues<CapacitorDevice>(lists, kCapacitorList);
+  CopyNominalValues<ResistorDevice>(lists, kResistorList);
 }
 

@@ -185,7 +185,7 @@ int SetupDiodes(EngineState& state, DeviceList& list) {
 
 int LoadDiodes(EngineState& state, DeviceList& list) {
   const LoadFlags& flags = state.flags;
-  const int mode = state.loadMode;
+  const int mode = state.EngineInitMode;
   const double gmin = state.run.expr.values.gmin;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<DiodeDevice*>(node);
@@ -228,7 +228,7 @@ int LoadDiodes(EngineState& state, DeviceList& list) {
     double gd = 0.0;
     if (iterate) {
       cdhat = d->id + d->gd * (vd - d->vd);
-      if (state.bypassAllowed != 0 && WithinVoltageTolerance(state, vd, d->vd) &&
+      if (state.BypassAllowed != 0 && WithinVoltageTolerance(state, vd, d->vd) &&
           WithinCurrentTolerance(state, cdhat, d->id)) {
         bypassed = true;
         vd = d->vd;
@@ -281,7 +281,7 @@ int LoadDiodes(EngineState& state, DeviceList& list) {
 
       if (!(mode == kLoadInitFix && d->off != 0)) {
         if (check == 1) {
-          ++state.nonConvergenceCount;
+          ++state.NonConvergenceCount;
           RecordNonConvergence(state, d, kNonConvergenceDiodeJunction, 0.0);
         } else if (CountCurrentNonConvergence(state, id, cdhat) != 0) {
           RecordNonConvergence(state, d, kNonConvergenceDiodeCurrent, cdhat);

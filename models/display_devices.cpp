@@ -23,8 +23,8 @@ int DisplayNodeState(const RunContext& run, int node) {
 
 }  // namespace
 
-const SevenSegmentDisplay* FindSevenSegmentDisplay(const RunContext& run, const void* component) {
-  return FindDisplay<SevenSegmentDisplay>(run.deviceLists, kSevenSegmentList, component);
+const SevenSegmentRecord* FindSevenSegmentDisplay(const RunContext& run, const void* component) {
+  return FindDisplay<SevenSegmentRecord>(run.deviceLists, kSevenSegmentList, component);
 }
 
 const DigitalLed* FindDigitalLed(const RunContext& run, const void* component) {
@@ -33,7 +33,7 @@ const DigitalLed* FindDigitalLed(const RunContext& run, const void* component) {
 
 int DigitalLedState(const RunContext& run, const DigitalLed& led) { return DisplayNodeState(run, led.node); }
 
-std::array<int, kSevenSegmentCount> SevenSegmentStates(const RunContext& run, const SevenSegmentDisplay& display) {
+std::array<int, kSevenSegmentCount> SevenSegmentStates(const RunContext& run, const SevenSegmentRecord& display) {
   std::array<int, kSevenSegmentCount> states{};
   for (size_t segment = 0; segment < states.size(); ++segment) {
     states[segment] = DisplayNodeState(run, display.segmentNodes[segment]);

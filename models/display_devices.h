@@ -11,7 +11,7 @@
 // The segments in the order of the display's pins: A, B, C, D, E, F, G.
 constexpr int kSevenSegmentCount = 7;
 
-struct SevenSegmentDisplay : DeviceRecord {
+struct SevenSegmentRecord : DeviceRecord {
   const void* component = nullptr;  // the placed part
   std::array<int, kSevenSegmentCount> segmentNodes{};  // the digital node of each segment
 };
@@ -24,11 +24,11 @@ struct DigitalLed : DeviceRecord {
 class RunContext;
 
 // The record of a placed part built for the run; null when it has none.
-const SevenSegmentDisplay* FindSevenSegmentDisplay(const RunContext& run, const void* component);
+const SevenSegmentRecord* FindSevenSegmentDisplay(const RunContext& run, const void* component);
 const DigitalLed* FindDigitalLed(const RunContext& run, const void* component);
 
 // What a display shows: the present digital state (the 16-bit state code: level in the low
 // three bits, 3 lit) of the LED's node and of each segment's node, in the order A to G; -1 for
 // a node without a state (no digital run).
 int DigitalLedState(const RunContext& run, const DigitalLed& led);
-std::array<int, kSevenSegmentCount> SevenSegmentStates(const RunContext& run, const SevenSegmentDisplay& display);
+std::array<int, kSevenSegmentCount> SevenSegmentStates(const RunContext& run, const SevenSegmentRecord& display);

@@ -125,8 +125,8 @@ bool IsDependentSource(int kind) { return kind >= kIofVKind && kind < kIofVKind 
 // A two-terminal device's nodes; false for another kind.
 bool TwoNodes(const BoundDevice& d, int& plus, int& minus) {
   switch (d.kind) {
-    case kResistorKind: plus = As<Resistor>(d).plusNode; minus = As<Resistor>(d).minusNode; return true;
-    case kCapacitorKind: plus = As<Capacitor>(d).plusNode; minus = As<Capacitor>(d).minusNode; return true;
+    case kResistorKind: plus = As<ResistorDevice>(d).plusNode; minus = As<ResistorDevice>(d).minusNode; return true;
+    case kCapacitorKind: plus = As<CapacitorDevice>(d).plusNode; minus = As<CapacitorDevice>(d).minusNode; return true;
     case kDiodeKind: plus = As<DiodeDevice>(d).anodeNode; minus = As<DiodeDevice>(d).cathodeNode; return true;
     case kInductorKind:
       plus = As<InductorInstance>(d).plusNode;
@@ -233,7 +233,7 @@ int EngineSolutionView::DeviceNode(const BoundDevice& device, DeviceNodeRole rol
 int EngineSolutionView::TerminalNode(const BoundDevice& device, char letter) const {
   switch (device.kind) {
     case kOpampKind: {
-      const Opamp& opamp = As<Opamp>(device);
+      const OpampDevice& opamp = As<OpampDevice>(device);
       switch (letter) {
         case 'P': return opamp.plusInput;
         case 'M': return opamp.minusInput;
@@ -331,7 +331,7 @@ int PairState(int kind, char first, char second) {
 
 // A transistor's current into the terminal of the letter, the first of its (re, im) pair: the
 // load keeps the real current there, the AC currents pass keep the complex one.
-const double* TerminalCurrent(const BoundDevice& device, char letter) {
+const double* TerminalValueAddress(const BoundDevice& device, char letter) {
   switch (device.kind) {
     case kNpnKind:
     case kPnpKind: {
@@ -373,13 +373,13 @@ const double* TerminalCurrent(const BoundDevice& device, char letter) {
 // whose current is not a variable of the system. Null for every other quantity.
 const double* ComplexDeviceValue(std::array<DeviceList, kDeviceListCount>& lists, const BoundDevice& device,
                                  DeviceQuantity quantity, char first) {
-  if (quantity == DeviceQuantity::kTerminalCurrent) return TerminalCurrent(device, first);
+  if (quantity == DeviceQuantity::kTerminalCurrent) return TerminalValueAddress(device, first);
   if (quantity != DeviceQuantity::kCurrent) return nullptr;
   switch (device.kind) {
     case kCapacitorKind:
       // The capacitors' complex currents are worked out from now on.
       lists[kCapacitorList].acCurrentsRead = true;
-      return As<Capacitor>(device).acCurrent;
+      return As<CapacitorDevice>(device).acCurrent;
     case kDiodeKind: return &As<DiodeDevice>(device).id;
     case kVSpiceKind:
     case kISpiceKind: return As<TimeSource>(device).acCurrent;
@@ -410,7 +410,7 @@ const double* EngineSolutionView::StateEntry(int base, int state) const {
 const double* EngineSolutionView::SemiconductorValue(const BoundDevice& device, DeviceQuantity quantity, char first,
                                                      char second) const {
   using Q = DeviceQuantity;
-  if (quantity == Q::kTerminalCurrent) return TerminalCurrent(device, first);
+  if (quantity == Q::kTerminalCurrent) return TerminalValueAddress(device, first);
   const int pair = PairState(device.kind, first, second);
   switch (device.kind) {
     case kDiodeKind: {
@@ -474,14 +474,14 @@ const double* EngineSolutionView::DeviceValue(const BoundDevice& device, DeviceQ
   if (complex) return ComplexDeviceValue(state_.run.deviceLists, device, quantity, first);
   switch (device.kind) {
     case kResistorKind: {
-      const Resistor& r = As<Resistor>(device);
+      const ResistorDevice& r = As<ResistorDevice>(device);
       if (quantity == Q::kResistance) return &r.resistance;
       if (quantity == Q::kCurrent) return &r.current;
       if (quantity == Q::kPowerDissipated) return &r.power;
       return nullptr;
     }
     case kCapacitorKind: {
-      const Capacitor& c = As<Capacitor>(device);
+      const CapacitorDevice& c = As<CapacitorDevice>(device);
       const auto slot = static_cast<size_t>(c.stateIndex);
       if (quantity == Q::kCurrent && slot < state_.chargeCurrents.size()) return &state_.chargeCurrents[slot];
       if (quantity == Q::kCharge && slot < state_.charges.size()) return &state_.charges[slot];

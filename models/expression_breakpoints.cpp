@@ -38,11 +38,11 @@ int QueueFunctionSourceBreakpoints(EngineState&, DeviceList& list, const Transie
 }
 
 int QueueResistorExpressionBreakpoints(EngineState&, DeviceList& list, const TransientTimes&, TimeEventQueue& queue) {
-  return QueueListBreakpoints<Resistor>(list, queue);
+  return QueueListBreakpoints<ResistorDevice>(list, queue);
 }
 
 int QueueCapacitorExpressionBreakpoints(EngineState&, DeviceList& list, const TransientTimes&, TimeEventQueue& queue) {
-  return QueueListBreakpoints<Capacitor>(list, queue);
+  return QueueListBreakpoints<CapacitorDevice>(list, queue);
 }
 
 int QueueInductorExpressionBreakpoints(EngineState&, DeviceList& list, const TransientTimes&, TimeEventQueue& queue) {

@@ -153,7 +153,7 @@ int SetupGasfets(EngineState& state, DeviceList& list) {
 
 int LoadGaAsFets(EngineState& state, DeviceList& list) {
   const LoadFlags& flags = state.flags;
-  const int mode = state.loadMode;
+  const int mode = state.EngineInitMode;
   const double gmin = state.run.expr.values.gmin;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* g = static_cast<GasfetDevice*>(node);
@@ -324,11 +324,11 @@ int LoadGaAsFets(EngineState& state, DeviceList& list) {
       // 7. Convergence test and store.
       if (!(mode == kLoadInitFix && g->off != 0)) {
         if (check == 1) {
-          ++state.nonConvergenceCount;
+          ++state.NonConvergenceCount;
           RecordNonConvergence(state, g, kNonConvergenceGasfetJunction, 0.0);
         } else if (CountCurrentNonConvergence(state, cg, cghat) != 0) {
           RecordNonConvergence(state, g, kNonConvergenceGasfetGate, cghat);
-        } else if (state.nonConvergenceCount == 0 && CountCurrentNonConvergence(state, cd, cdhat) != 0) {
+        } else if (state.NonConvergenceCount == 0 && CountCurrentNonConvergence(state, cd, cdhat) != 0) {
           RecordNonConvergence(state, g, kNonConvergenceGasfetDrain, cdhat);
         }
       }

@@ -36,7 +36,7 @@ double StoredIdealLineWave(double wave) {
   return wave != 0.0 && std::fabs(wave) < kIdealLineTinyWave ? std::copysign(kIdealLineTinyWave, wave) : wave;
 }
 
-bool IdealLineAtOperatingPoint(const EngineState& state) { return state.analysisMode == kAnalysisDc; }
+bool IdealLineAtOperatingPoint(const EngineState& state) { return state.AnalysisPhase == kAnalysisDc; }
 
 // Appends an entry for the waves of the present solution arriving at `arrival`: only at the
 // start time, or after the start time and after the newest entry. A sharp change of slope of
@@ -200,7 +200,7 @@ int LoadIdealLines(EngineState& state, DeviceList& list) {
       state.TakeElement(b, neg) -= 1.0;
       state.TakeElement(internal, b) += 1.0;
       state.TakeElement(neg, b) -= 1.0;
-      if (!operating_point) state.rightHandSide[static_cast<size_t>(b)] += state.sourceFactor * delayed;
+      if (!operating_point) state.rightHandSide[static_cast<size_t>(b)] += state.SourceStepFactor * delayed;
     };
     stamp_branch(line->branch1, line->int1, line->neg1, line->pos2, line->neg2, line->int2, line->delayedWave1);
     stamp_branch(line->branch2, line->int2, line->neg2, line->pos1, line->neg1, line->int1, line->delayedWave2);

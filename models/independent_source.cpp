@@ -65,7 +65,7 @@ int LoadSources(EngineState& state, DeviceList& list) {
     if (const int error = SourceWaveformValue(*source, state, source->value); error != kOk) {
       return error;
     }
-    const double value = source->value * state.sourceFactor;
+    const double value = source->value * state.SourceStepFactor;
     const double v =
         x[static_cast<size_t>(source->plusNode)] - x[static_cast<size_t>(source->minusNode)];
     if (source->isVoltage) {

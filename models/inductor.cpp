@@ -32,7 +32,7 @@ double RaisedMagnitude(double value) {
   return std::fabs(value) < kInductanceFloor ? std::copysign(kInductanceFloor, value) : value;
 }
 
-bool IsOperatingPoint(const EngineState& state) { return state.analysisMode == kAnalysisDc; }
+bool IsOperatingPoint(const EngineState& state) { return state.AnalysisPhase == kAnalysisDc; }
 
 }  // namespace
 
@@ -167,8 +167,8 @@ int LoadInductorBranches(EngineState& state, DeviceList& inductors, bool power_w
     double veq = 0.0;
     if (!IsOperatingPoint(state)) {
       double* q = &state.charges[static_cast<size_t>(l->stateIndex)];
-      if (state.loadMode == kLoadPredictor) q[0] = q[1];
-      if (state.loadMode == kLoadTransientInit) q[1] = q[0];
+      if (state.EngineInitMode == kLoadPredictor) q[0] = q[1];
+      if (state.EngineInitMode == kLoadTransientInit) q[1] = q[0];
       if (const int error = IntegrateChargeState(state, l->inductance, l->stateIndex, req, veq);
           error != kOk) {
         return error;

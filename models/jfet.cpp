@@ -116,7 +116,7 @@ int SetupJfets(EngineState& state, DeviceList& list) {
 
 int LoadJfets(EngineState& state, DeviceList& list) {
   const LoadFlags& flags = state.flags;
-  const int mode = state.loadMode;
+  const int mode = state.EngineInitMode;
   const double gmin = state.run.expr.values.gmin;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* j = static_cast<JfetDevice*>(node);
@@ -260,11 +260,11 @@ int LoadJfets(EngineState& state, DeviceList& list) {
       // 7. Convergence test and store.
       if (!off_fix) {
         if (check == 1) {
-          ++state.nonConvergenceCount;
+          ++state.NonConvergenceCount;
           RecordNonConvergence(state, j, kNonConvergenceJfetJunction, 0.0);
         } else if (CountCurrentNonConvergence(state, cghat, cg) != 0) {
           RecordNonConvergence(state, j, kNonConvergenceJfetGate, cghat);
-        } else if (state.nonConvergenceCount == 0 && CountCurrentNonConvergence(state, cdhat, cd) != 0) {
+        } else if (state.NonConvergenceCount == 0 && CountCurrentNonConvergence(state, cdhat, cd) != 0) {
           RecordNonConvergence(state, j, kNonConvergenceJfetDrain, cdhat);
         }
       }

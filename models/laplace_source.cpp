@@ -39,12 +39,12 @@ double ConvolutionFormInput(const EngineState& state, const ConvolutionSource& s
 // H(S) at S = sigma + j 2 pi f, the expression values put back afterwards.
 int EvaluateTransfer(ExprEngineValues& values, LaplaceSource& s, double sigma, double f, Complex& h) {
   const double saved_frequency = values.frequency;
-  const double saved_damping = values.laplaceDamping;
+  const double saved_damping = values.LaplaceDampingValue;
   values.frequency = f;
-  values.laplaceDamping = sigma;
+  values.LaplaceDampingValue = sigma;
   const int error = EvaluateExpression(*s.transfer, &h);
   values.frequency = saved_frequency;
-  values.laplaceDamping = saved_damping;
+  values.LaplaceDampingValue = saved_damping;
   return error;
 }
 
@@ -82,7 +82,7 @@ int ComputeImpulse(const TransientDspSampling& sampling, ConvolutionSource& s, d
 // The convolution output at the present time point; `g` the gain the matrix carries.
 template <class DcGain, class Impulse>
 int LoadConvolutionSources(EngineState& state, DeviceList& list, int reason, DcGain dc_gain, Impulse impulse) {
-  const bool operating_point = state.analysisMode != kAnalysisTransient;
+  const bool operating_point = state.AnalysisPhase != kAnalysisTransient;
   const TransientDspSampling& sampling = state.run.dspSampling;
   const std::vector<double>& x = state.solution;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
@@ -100,14 +100,14 @@ int LoadConvolutionSources(EngineState& state, DeviceList& list, int reason, DcG
       s->dcInput = in * dt;
     } else if (dt > 0.0 && sampling.count > 0) {
       if (s->readyRun != sampling.runSerial) {
-        if (sampling.stateVariablesMode == kStateVariablesZero && state.useInitialConditions != 0) {
+        if (sampling.stateVariablesMode == kStateVariablesZero && state.UicFlag != 0) {
           s->dcInput = 0.0;
           s->dcOutput = 0.0;
         }
         if (const int error = impulse(sampling, *s); error != kOk) return ReportTransferError(*s, error);
       }
       const double t = state.time;
-      if (state.useInitialConditions != 0 && t <= state.run.expr.values.tMin) {
+      if (state.UicFlag != 0 && t <= state.run.expr.values.tMin) {
         s->dcOutput = form >= 2 ? x[static_cast<size_t>(s->outPlus)] - x[static_cast<size_t>(s->outMinus)]
                                 : x[static_cast<size_t>(s->branch)];
       }

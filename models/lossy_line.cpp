@@ -45,7 +45,7 @@ LossyLineConvolution& LossyConvolutionMethod() {
   return method;
 }
 
-bool LossyAtOperatingPoint(const EngineState& state) { return state.analysisMode == kAnalysisDc; }
+bool LossyAtOperatingPoint(const EngineState& state) { return state.AnalysisPhase == kAnalysisDc; }
 
 double LossyPortVoltage(const EngineState& state, int plus, int minus) {
   return state.solution[static_cast<size_t>(plus)] - state.solution[static_cast<size_t>(minus)];

@@ -116,13 +116,13 @@ bool UpdateCore(EngineState& state, MagneticCore& core) {
   core.coreField = hw;
   if (!settled) return false;
 
-  const bool test = state.iterationCount > 0 || state.analysisMode == kAnalysisDc;
+  const bool test = state.iterationCount > 0 || state.AnalysisPhase == kAnalysisDc;
   if (test) {
-    if (state.loadMode != kLoadInitFix &&
+    if (state.EngineInitMode != kLoadInitFix &&
         CountVoltageNonConvergence(state, m, core.iterationM) != 0) {
       RecordNonConvergence(state, &core, kNonConvergenceCoreMagnetization, core.iterationM);
     }
-    if (state.nonConvergenceCount == 0 && m != core.acceptedM) {
+    if (state.NonConvergenceCount == 0 && m != core.acceptedM) {
       const double moved = std::fabs((m - core.acceptedM) / ms);
       state.generalGrowthLimit =
           std::min(state.generalGrowthLimit, std::max(state.coreTolerance / moved, 0.2));
@@ -261,7 +261,7 @@ int LoadMagneticCores(EngineState& state, DeviceList& couplings) {
     if (core->updated == 0) {
       core->updated = 1;
       if (!UpdateCore(state, *core)) {
-        ++state.nonConvergenceCount;
+        ++state.NonConvergenceCount;
         RecordNonConvergence(state, core, kNonConvergenceCore, core->magnetization);
       }
     }

@@ -31,7 +31,7 @@ int LoadBranches(EngineState& state, DeviceList& list, int Source::*plus) {
     state.BeginDevice(source);
     source->value = source->swept ? source->sweptValue : Value(*source, state.time);
     StampVoltageSourceBranch(state, source->branchRow, source->*plus, source->minusNode,
-                             source->value * state.sourceFactor);
+                             source->value * state.SourceStepFactor);
     source->current = state.solution[static_cast<size_t>(source->branchRow)];
     source->power = -source->value * source->current;
     state.powerGenerated += source->power;

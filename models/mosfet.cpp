@@ -448,8 +448,8 @@ MosVoltages MosfetVoltagesIn(const MosfetDevice& d, const std::vector<double>& v
 MosVoltages MosfetJunctionStart(const EngineState& state, const MosfetDevice& d, double type,
                                 const MosVoltages& fallback) {
   const MosVoltages ic{type * d.icVbs, type * d.icVgs, type * d.icVds};
-  const bool taken = state.analysisMode != kAnalysisTransient && state.dcSubMode == kDcTransientOperatingPoint &&
-                     state.useInitialConditions != 0;
+  const bool taken = state.AnalysisPhase != kAnalysisTransient && state.OperatingPointKind == kDcTransientOperatingPoint &&
+                     state.UicFlag != 0;
   return ic.vbs == 0.0 && ic.vgs == 0.0 && ic.vds == 0.0 && !taken ? fallback : ic;
 }
 
@@ -503,7 +503,7 @@ int TestMosfetConvergence(EngineState& state, MosfetDevice* d, int limited, doub
     predicted = cbhat;
   }
   if (code != 0) {
-    ++state.nonConvergenceCount;
+    ++state.NonConvergenceCount;
     RecordNonConvergence(state, d, code, predicted);
   }
   return code;
@@ -526,15 +526,15 @@ int AcceptMosfets(EngineState&, DeviceList& list, const AcceptedTimePoint&) {
 }
 
 int LoadMosfets(EngineState& state, DeviceList& list) {
-  const int mode = state.loadMode;
+  const int mode = state.EngineInitMode;
   const double gmin = state.run.expr.values.gmin;
-  const bool transient = state.analysisMode == kAnalysisTransient;
-  const bool transient_op = state.analysisMode == kAnalysisDc && state.dcSubMode == kDcTransientOperatingPoint;
+  const bool transient = state.AnalysisPhase == kAnalysisTransient;
+  const bool transient_op = state.AnalysisPhase == kAnalysisDc && state.OperatingPointKind == kDcTransientOperatingPoint;
   const bool charges_wanted = transient || transient_op || mode == kLoadSmallSignal;
   // Loads that keep what a held load may add again: a time point's, and a DC sweep point's, each
   // of which starts with a predictor load that evaluates every device (after the sweep has
   // brought models and temperatures to the point).
-  const bool keeps_loads = transient || (state.analysisMode == kAnalysisDc && state.dcSubMode == kDcSweep);
+  const bool keeps_loads = transient || (state.AnalysisPhase == kAnalysisDc && state.OperatingPointKind == kDcSweep);
   const double tol_b = 0.001 * state.reltol;
   const PassIntegration integration(state);
   // The record after next is fetched ahead, as far as its load is likely to read it (the next

@@ -41,7 +41,7 @@ int LoadMosfetsAllLevels(EngineState& state, DeviceList& list) {
   return LoadBsim3Devices(state, list);
 }
 
-int AcceptMosfetsAllLevels(EngineState& state, DeviceList& list, const AcceptedTimePoint& point) {
+int ShiftDeviceHistory(EngineState& state, DeviceList& list, const AcceptedTimePoint& point) {
   if (const int error = AcceptMosfets(state, list, point); error != kOk) return error;
   if (BsimDevicesIn(list) == 0) return kOk;
   return AcceptBsim12Devices(state, list, point);

@@ -23,7 +23,7 @@ namespace {
 
 constexpr double kCutOffConductance = 1e-50;
 
-int LevelOpamp(const Opamp& op) { return static_cast<int>(std::lround(op.level)); }
+int LevelOpamp(const OpampDevice& op) { return static_cast<int>(std::lround(op.level)); }
 
 // The stage from (a, b) into output c (ground is the second output): the output current is
 // G (v(a) - v(b)) into c.
@@ -37,13 +37,13 @@ void StampStage(EngineState& state, int a, int b, int c, double g) {
 
 void SetResistor(DeviceRecord* element, double ohms) {
   if (element == nullptr) return;
-  auto* r = static_cast<Resistor*>(element);
+  auto* r = static_cast<ResistorDevice*>(element);
   r->nominalValue = r->value = ohms;
 }
 
 void SetCapacitor(DeviceRecord* element, double farads) {
   if (element == nullptr) return;
-  auto* c = static_cast<Capacitor*>(element);
+  auto* c = static_cast<CapacitorDevice*>(element);
   c->nominalValue = c->value = farads;
 }
 
@@ -65,7 +65,7 @@ void SetPolyCoefficients(DeviceRecord* element, std::initializer_list<double> ga
 
 }  // namespace
 
-int SetupOpampForRun(Opamp& op, double celsius, double tnom, double gmin,
+int SetupOpampForRun(OpampDevice& op, double celsius, double tnom, double gmin,
                      std::array<double, 25>& macro) {
   using namespace opamp_slot;
   if (op.model == nullptr) return kOk;
@@ -120,7 +120,7 @@ int SetupOpampForRun(Opamp& op, double celsius, double tnom, double gmin,
 
 int SetupOpamps(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* op = static_cast<Opamp*>(node);
+    auto* op = static_cast<OpampDevice*>(node);
     state.BeginDevice(op);
     int error = kOk;
     switch (LevelOpamp(*op)) {
@@ -143,7 +143,7 @@ int SetupOpamps(EngineState& state, DeviceList& list) {
 int LoadOpamps(EngineState& state, DeviceList& list) {
   const std::vector<double>& x = state.solution;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* op = static_cast<Opamp*>(node);
+    auto* op = static_cast<OpampDevice*>(node);
     state.BeginDevice(op);
     const double g = op->stageGm;
     const int level = LevelOpamp(*op);
@@ -152,7 +152,7 @@ int LoadOpamps(EngineState& state, DeviceList& list) {
       StampStage(state, op->plusInput, op->minusInput, op->outputNode, g);
     } else if (level == 2) {
       double first = g;
-      if (state.operatingPointWanted == 0 && op->compensation != nullptr) {
+      if (state.OperatingPointFlag == 0 && op->compensation != nullptr) {
         const double current = g * (x[static_cast<size_t>(op->plusInput)] -
                                     x[static_cast<size_t>(op->minusInput)]);
         const double bound = op->compensation->value / std::pow(op->openLoopGain, 2.0 / 3.0);

@@ -10,7 +10,7 @@
 #include "engine/device_list_table.h"
 
 class EngineState;
-struct Capacitor;
+struct CapacitorDevice;
 
 // The element slots of an opamp: what level 1 and 2 build of ordinary devices (the output
 // resistor; the stage capacitors and resistors) and the elements of the level-3 macro. A level-2
@@ -23,7 +23,7 @@ enum OpampElement : int {
   kOpampD4, kOpampElementCount
 };
 
-struct Opamp : DeviceRecord {
+struct OpampDevice : DeviceRecord {
   double level = 1.0;  // the model's LEVEL (rounded when used)
   // The OPA model's value array (models/opamp_model_check.h's opamp_slot), or null: the run's
   // set-up then keeps the values the opamp was built with.
@@ -39,7 +39,7 @@ struct Opamp : DeviceRecord {
   double openLoopGain = 200000.0;  // the model's A
   double slewRatePlus = 0.0;       // SRP
   double slewRateMinus = 0.0;      // SRN
-  const Capacitor* compensation = nullptr;  // level 2: the internal compensation capacitor
+  const CapacitorDevice* compensation = nullptr;  // level 2: the internal compensation capacitor
   const double* linkedOutputs[2] = {nullptr, nullptr};  // level 3: its two output devices' values
   int stateWord = 0;
 };
@@ -59,5 +59,5 @@ constexpr int kOpampNegativeC2Message = 15015;
 // nothing written), then the macro's values into its resistors, capacitors and sources; `macro`
 // keeps the 25 values for the models of the macro's diode and transistors, which the caller
 // writes. The returned id's text is pending.
-int SetupOpampForRun(Opamp& op, double celsius, double tnom, double gmin,
+int SetupOpampForRun(OpampDevice& op, double celsius, double tnom, double gmin,
                      std::array<double, 25>& macro);

@@ -11,7 +11,7 @@
 
 int LoadOpampsAc(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* op = static_cast<Opamp*>(node);
+    auto* op = static_cast<OpampDevice*>(node);
     const double g = -op->stageGm;
     const int level = static_cast<int>(std::lround(op->level));
     int result = kOk;

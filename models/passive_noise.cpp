@@ -22,7 +22,7 @@ bool GivenPassiveNoise(double value) { return !IsNotGivenValue(value); }
 
 // The temperature of a resistor's noise in kelvin: its model's T_ABS, or the analysis temperature
 // (`celsius`) raised by the model's T_REL_GLOBAL, or the analysis temperature.
-double ResistorKelvin(const Resistor& r, double celsius) {
+double ResistorKelvin(const ResistorDevice& r, double celsius) {
   if (const double* m = r.modelValues; m != nullptr) {
     if (GivenPassiveNoise(m[kAbsoluteTemperature])) {
       celsius = m[kAbsoluteTemperature];
@@ -42,7 +42,7 @@ void AddResistanceNoise(EngineState& state, int a, int b, double kelvin, double 
 
 int AddResistorNoise(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    const auto* r = static_cast<const Resistor*>(node);
+    const auto* r = static_cast<const ResistorDevice*>(node);
     // The resistors the build adds for its own purposes are not parts of the circuit.
     if (!r->circuitPart) continue;
     const double factor =

@@ -39,7 +39,7 @@ double InputDifference(const std::vector<double>& x, const PolyInput& input) {
 // the solution's own, so that the iteration goes on.
 double ControlValue(const EngineState& state, const PolyInput& input, bool& forced) {
   const double v = InputDifference(state.solution, input);
-  switch (state.loadMode) {
+  switch (state.EngineInitMode) {
     case kLoadJunctionInit:
       forced = true;
       return input.initialValue;
@@ -216,13 +216,13 @@ int LoadPolySources(EngineState& state, DeviceList& list) {
     }
     const double f = PolyValue(*s, 0);
 
-    if (forced || state.loadMode == kLoadPredictor) {
-      ++state.nonConvergenceCount;
+    if (forced || state.EngineInitMode == kLoadPredictor) {
+      ++state.NonConvergenceCount;
       RecordNonConvergence(state, s, kReasonForced, f);
     } else if (s->VoltageOutput()) {
       if (CountVoltageNonConvergence(state, f, s->value) != 0) RecordNonConvergence(state, s, kReasonValue, s->value);
     } else if (!CurrentSettled(state, f, s->value)) {
-      ++state.nonConvergenceCount;
+      ++state.NonConvergenceCount;
       RecordNonConvergence(state, s, kReasonValue, s->value);
     }
     s->value = f;

@@ -18,14 +18,14 @@ namespace {
 
 // The resistance of a working value: times the temperature factor, and with a model times its
 // multiplier, kept at least RMIN.
-double ResistanceOfValue(const EngineState& state, const Resistor& r, double value) {
+double ResistanceOfValue(const EngineState& state, const ResistorDevice& r, double value) {
   const double resistance = r.temperatureFactor * value;
   return r.hasModel ? ClampToRmin(state, resistance * r.modelMultiplier) : resistance;
 }
 
 // The resistance a load stamps. The working value (a value expression evaluated anew unless a
 // step entry sets the value) is kept at least RMIN and written back.
-int WorkingResistance(EngineState& state, Resistor& r, double& resistance) {
+int WorkingResistance(EngineState& state, ResistorDevice& r, double& resistance) {
   if (r.valueExpression != nullptr && !r.valueIsStepTarget) {
     Complex result;
     if (const int error = EvaluateExpression(*r.valueExpression, &result); error != kOk) return error;
@@ -45,7 +45,7 @@ ResistorLoadFields& GatherResistorLoads(EngineState& state, DeviceList& list) {
   auto& fields = static_cast<ResistorLoadFields&>(*list.loadFields);
   fields.devices.clear();
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto& r = static_cast<Resistor&>(*node);
+    auto& r = static_cast<ResistorDevice&>(*node);
     ResistorLoad load{&r, r.plusNode, r.minusNode, 0.0, r.valueExpression != nullptr || r.valueSetByInterface};
     if (!load.fromRecord) {
       double resistance = 0.0;
@@ -61,7 +61,7 @@ ResistorLoadFields& GatherResistorLoads(EngineState& state, DeviceList& list) {
 // Whether a gathered conductance is still the one the record gives: a change of values that no
 // gathering load followed would leave a stale one.
 bool GatheredConductanceHolds(const EngineState& state, const ResistorLoad& load) {
-  const Resistor& r = *load.device;
+  const ResistorDevice& r = *load.device;
   const double g = 1.0 / ResistanceOfValue(state, r, ClampToRmin(state, r.value));
   return std::bit_cast<uint64_t>(g) == std::bit_cast<uint64_t>(load.conductance);
 }
@@ -71,7 +71,7 @@ bool GatheredConductanceHolds(const EngineState& state, const ResistorLoad& load
 
 int SetupResistors(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* r = static_cast<Resistor*>(node);
+    auto* r = static_cast<ResistorDevice*>(node);
     state.BeginDevice(r);
     if (const int error = ReserveVsourceElements(state, r->plusNode, r->minusNode); error != kOk) {
       return error;
@@ -84,7 +84,7 @@ int SetupResistors(EngineState& state, DeviceList& list) {
   return kOk;
 }
 
-void UpdateResistorTemperature(Resistor& r, double t, double tnom, double tdev) {
+void UpdateResistorTemperature(ResistorDevice& r, double t, double tnom, double tdev) {
   constexpr int kR = 0, kTc1 = 1, kTc2 = 2, kTce = 3, kTMeasured = 5;
   const double* model = r.modelValues;
   if (model == nullptr) {
@@ -112,7 +112,7 @@ int LoadResistors(EngineState& state, DeviceList& list) {
     fields = &GatherResistorLoads(state, list);
   }
   for (const ResistorLoad& load : fields->devices) {
-    Resistor& r = *load.device;
+    ResistorDevice& r = *load.device;
     state.BeginDevice(&r);
     double g = load.conductance;
     if (load.fromRecord) {
@@ -141,6 +141,6 @@ int LoadResistors(EngineState& state, DeviceList& list) {
 }
 
 void ResistorDcPaths(const DeviceRecord& device, DcPathSink& sink) {
-  const auto& r = static_cast<const Resistor&>(device);
+  const auto& r = static_cast<const ResistorDevice&>(device);
   sink.Join(r.plusNode, r.minusNode);
 }

@@ -11,7 +11,7 @@
 
 class EngineState;
 
-struct Resistor : DeviceRecord {
+struct ResistorDevice : DeviceRecord {
   // The fields are ordered so that none leaves a gap (a large circuit holds many records): the
   // nodes and the values the load reads first, the flags together, the coefficients last.
   int plusNode = 0;
@@ -48,7 +48,7 @@ struct Resistor : DeviceRecord {
 // other load reads these instead of the records. A resistor with a value expression or a value a
 // D/A interface sets is worked out from its record at every load.
 struct ResistorLoad {
-  Resistor* device = nullptr;
+  ResistorDevice* device = nullptr;
   int plusNode = 0;
   int minusNode = 0;
   double conductance = 0.0;  // 1 / the resistance; unused when worked out from the record
@@ -71,7 +71,7 @@ AcFrequencyUse ResistorsAcFrequency(DeviceList& list);
 // dT = t - tnom (each term only when the part gives it); with a model dT = tdev - T_MEASURED, the
 // part's coefficients or else the model's, and the model's exponential TCE (1.01^(TCE dT)) when
 // the part gives neither. `tdev` is the model's device temperature (its T_MEASURED row filled).
-void UpdateResistorTemperature(Resistor& r, double t, double tnom, double tdev);
+void UpdateResistorTemperature(ResistorDevice& r, double t, double tnom, double tdev);
 
 // The node pairs a device joins at DC (the check that every node reaches ground).
 void ResistorDcPaths(const DeviceRecord& device, DcPathSink& sink);

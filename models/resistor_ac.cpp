@@ -12,21 +12,21 @@ namespace {
 
 // A resistance without a value expression is the same at every frequency (an expression may
 // read F).
-bool FixedAcResistance(const Resistor& r) { return r.valueExpression == nullptr || r.valueIsStepTarget; }
+bool FixedAcResistance(const ResistorDevice& r) { return r.valueExpression == nullptr || r.valueIsStepTarget; }
 
 }  // namespace
 
 AcFrequencyUse ResistorsAcFrequency(DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    if (!FixedAcResistance(*static_cast<Resistor*>(node))) return AcFrequencyUse::kByDevice;
+    if (!FixedAcResistance(*static_cast<ResistorDevice*>(node))) return AcFrequencyUse::kByDevice;
   }
   return AcFrequencyUse::kFixed;
 }
 
 int LoadResistorsAc(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* r = static_cast<Resistor*>(node);
-    PrefetchDeviceRecord(node->next, sizeof(Resistor));
+    auto* r = static_cast<ResistorDevice*>(node);
+    PrefetchDeviceRecord(node->next, sizeof(ResistorDevice));
     if (!AcPassStampsDevice(state, FixedAcResistance(*r))) {
       SkipAcCalls(state, 4);  // AddAcConductance's
       continue;

@@ -33,7 +33,7 @@ int EvaluateSampledExpression(CRPNHeader& expression, double& value) {
 // before the run's first accepted point, else within RELTOL / 1000 of the stop time of a sample
 // instant.
 bool PeriodicSampleDue(const EngineState& state, const SampledSource& s) {
-  if (state.analysisMode != kAnalysisTransient || !s.pointAccepted) return true;
+  if (state.AnalysisPhase != kAnalysisTransient || !s.pointAccepted) return true;
   if (!(s.period > 0.0)) return true;
   const double t = state.time;
   const double g = std::floor(t / s.period + 0.001);
@@ -59,7 +59,7 @@ int LoadSampledSources(EngineState& state, DeviceList& list) {
     state.BeginDevice(s);
     // A new time point starts from the value held at the last accepted one, so that a sample
     // taken during a rejected step is not kept.
-    if (state.analysisMode == kAnalysisTransient && state.iterationCount == 0) s->heldValue = s->savedHeldValue;
+    if (state.AnalysisPhase == kAnalysisTransient && state.iterationCount == 0) s->heldValue = s->savedHeldValue;
     if (s->Triggered()) {
       double trigger = 0.0;
       if (const int error = EvaluateSampledExpression(*s->triggerExpression, trigger); error != kOk) return error;
@@ -74,11 +74,11 @@ int LoadSampledSources(EngineState& state, DeviceList& list) {
       const double vout = x[static_cast<size_t>(s->outPlus)] - x[static_cast<size_t>(s->outMinus)];
       const double tolerance = state.reltol * 0.001 * std::max(std::fabs(s->heldValue), std::fabs(vout));
       if (state.iterationCount <= 1 || std::fabs(s->heldValue - vout) > tolerance) {
-        ++state.nonConvergenceCount;
+        ++state.NonConvergenceCount;
         RecordNonConvergence(state, s, kReasonSampledSource, s->heldValue);
       }
     }
-    StampVoltageSourceBranch(state, s->branch, s->outPlus, s->outMinus, state.sourceFactor * s->heldValue);
+    StampVoltageSourceBranch(state, s->branch, s->outPlus, s->outMinus, state.SourceStepFactor * s->heldValue);
     s->outputCurrent = x[static_cast<size_t>(s->branch)];
     s->generatedPower = -(x[static_cast<size_t>(s->outPlus)] - x[static_cast<size_t>(s->outMinus)]) * s->outputCurrent;
     state.powerGenerated += s->generatedPower;

@@ -40,7 +40,7 @@ int LoadSwitches(EngineState& state, DeviceList& list) {
     const bool on = SchematicSwitchOn(sw->firstLimit, sw->secondLimit, control);
     const int word = on ? kSwitchOn : kSwitchOff;
     if (word != sw->state) {
-      ++state.nonConvergenceCount;
+      ++state.NonConvergenceCount;
       RecordNonConvergence(state, sw, kNonConvergenceSwitch, 0.0);
       sw->state = word;
     }

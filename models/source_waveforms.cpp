@@ -251,34 +251,39 @@ int ExpandPwlRepeats(PwlWaveform& pwl, double stopTime, const MessageComponent* 
   }
 }
 
+namespace {
+
+// Stores a default in a parameter slot the source did not give (one after the last it gave).
+void SetSourceDefault(SourceWaveform& source, int slot, double value) {
+  if (slot >= std::max(source.lastGivenParam + 1, 0)) source.params[slot] = value;
+}
+
+}  // namespace
+
 void FillWaveformDefaults(SourceWaveform& source, double stopTime, double pointSpacing) {
   std::array<double, kMaxWaveParams>& p = source.params;
-  const int firstMissing = std::max(source.lastGivenParam + 1, 0);
-  auto fill = [&](int index, double value) {
-    if (index >= firstMissing) p[index] = value;
-  };
   const double inverseStop = stopTime != 0 ? 1 / stopTime : 0.0;
   switch (source.waveKind) {
     case kWavePulse:
-      fill(kTd, pointSpacing);
-      fill(kTr, pointSpacing);
-      fill(kTf, pointSpacing);
-      fill(kPw, stopTime);
-      fill(kPer, stopTime);
+      SetSourceDefault(source, kTd, pointSpacing);
+      SetSourceDefault(source, kTr, pointSpacing);
+      SetSourceDefault(source, kTf, pointSpacing);
+      SetSourceDefault(source, kPw, stopTime);
+      SetSourceDefault(source, kPer, stopTime);
       p[kPer] = std::max(p[kPer], p[kTr] + p[kPw] + p[kTf]);
       break;
     case kWaveSin:
-      fill(kFreq, inverseStop);
+      SetSourceDefault(source, kFreq, inverseStop);
       break;
     case kWaveExp:
-      fill(kTd1, 0.0);
-      fill(kTau1, pointSpacing);
-      fill(kTd2, p[kTd1] + pointSpacing);
-      fill(kTau2, pointSpacing);
+      SetSourceDefault(source, kTd1, 0.0);
+      SetSourceDefault(source, kTau1, pointSpacing);
+      SetSourceDefault(source, kTd2, p[kTd1] + pointSpacing);
+      SetSourceDefault(source, kTau2, pointSpacing);
       break;
     case kWaveSffm:
-      fill(kFc, inverseStop);
-      fill(kFs, inverseStop);
+      SetSourceDefault(source, kFc, inverseStop);
+      SetSourceDefault(source, kFs, inverseStop);
       break;
     default:
       break;

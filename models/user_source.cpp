@@ -37,7 +37,7 @@ int LoadUserSources(EngineState& state, DeviceList& list) {
     // The transient run is the one run that reads user files yet: its x value is the time.
     source->value = source->swept ? source->sweptValue : UserSourceValueAt(*source, state.time).re;
     StampVoltageSourceBranch(state, source->branchRow, source->plusNode, source->minusNode,
-                             source->value * state.sourceFactor);
+                             source->value * state.SourceStepFactor);
     source->current = x[static_cast<size_t>(source->branchRow)];
     source->power = -(x[static_cast<size_t>(source->plusNode)] - x[static_cast<size_t>(source->minusNode)]) *
                     source->current;

@@ -79,11 +79,11 @@ void AnalysisRunDriver::RunAnalysis(int kind, bool probe) {
   const ScopedRunContext in_context(context_);
   const ScopedNetlistBuild in_build(*build_);
   const double start = NowSeconds();
-  probeRequested = probe;
-  errorPlace = BuildErrorPlace();
+  ProbeRequested = probe;
+  errorPlace = ErrorLocation();
   StartAnalysis(kind);
-  setupSeconds = NowSeconds() - start;
-  runTimeSeconds = 0.0;
+  SetupSeconds = NowSeconds() - start;
+  RunTimeSeconds = 0.0;
 }
 
 int AnalysisRunDriver::StartAnalysis(int kind) {
@@ -101,12 +101,12 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
   }
   // An error that ended an earlier analysis must not fail this one before it starts.
   context_.control.fatalError = 0;
-  const bool quiet = quietRun;
-  if (probeRequested) probeRun = true;
+  const bool quiet = QuietRun;
+  if (ProbeRequested) ProbeRun = true;
   SetRunningAnalysis(context_, kind, quiet ? quietAnalysisValue : static_cast<double>(kind));
 
   int result = BuildRunCircuit();
-  const int* build_only = CircuitBuild(circuit_).analysisDialogActive;
+  const int* build_only = CircuitBuild(circuit_).BuildOnlyRequest;
   if (result == kOk && build_only != nullptr && *build_only != 0) {
     // The transfer-function and sensitivity dialogs want the circuit built, nothing more.
     return kOk;
@@ -118,7 +118,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
     context_.expr.values.temp = kStartTemperature;
     result = UpdateRunTemperatures(*build_, state, kStartTemperature, /*preparing=*/true);
   }
-  if (result == kOk && kind != kKindTransient && probeRun) {
+  if (result == kOk && kind != kKindTransient && ProbeRun) {
     const int unknowns = NumberStateVariables(context_.deviceLists, context_.engine->nodeCount);
     context_.engine->stateVariableCount = unknowns;
   }
@@ -136,8 +136,8 @@ int AnalysisRunDriver::PrepareKind(int kind) {
   switch (kind) {
     case kKindTransient: {
       ResetDeviceTypeFlags(context_);
-      state.nonConvergenceCount = 0;
-      state.operatingPointWanted = 1;
+      state.NonConvergenceCount = 0;
+      state.OperatingPointFlag = 1;
       const int result = InitAnalysisNumerics(state, true);
       ResetDeviceTypeFlags(context_);
       return result;
@@ -151,21 +151,21 @@ int AnalysisRunDriver::BuildRunCircuit() {
   const ScopedRunContext in_context(context_);
   const ScopedNetlistBuild in_build(*build_);
   RunStatus& status = context_.Status();
-  const bool quiet = quietRun;
-  windowsHidden = false;
+  const bool quiet = QuietRun;
+  WindowsHidden = false;
   status.ShowStatusPrompt(StringText(kWaitStatusText));
 
   // The engine starts from its start state: DC operating point, nothing recorded.
   context_.engine = std::make_unique<EngineState>(context_);
   acMemory.ResetAcRunState();
   EngineState& state = *context_.engine;
-  state.analysisMode = kAnalysisDc;
-  state.dcSubMode = kDcOperatingPoint;
-  state.nonConvergenceCount = 0;
-  state.useInitialConditions = 0;
+  state.AnalysisPhase = kAnalysisDc;
+  state.OperatingPointKind = kDcOperatingPoint;
+  state.NonConvergenceCount = 0;
+  state.UicFlag = 0;
 
-  buildError = PrepareSimulation(*build_, context_, circuit_, 1);
-  if (buildError == kOk) {
+  BuildError = PrepareSimulation(*build_, context_, circuit_, 1);
+  if (BuildError == kOk) {
     SizeEngineState(circuit_, *build_, state);
   } else {
     NoteErrorPlace();
@@ -173,8 +173,8 @@ int AnalysisRunDriver::BuildRunCircuit() {
 
   status.ShowStatusPrompt(std::string());
   if (!quiet) status.ShowModeText();
-  if (buildError != kOk || quiet) return buildError;
-  windowsHidden = true;
+  if (BuildError != kOk || quiet) return BuildError;
+  WindowsHidden = true;
   return kOk;
 }
 
@@ -193,7 +193,7 @@ void AnalysisRunDriver::EndAnalysis(bool final) {
 }
 
 void AnalysisRunDriver::NoteErrorPlace() {
-  errorPlace = BuildErrorPlace();
+  errorPlace = ErrorLocation();
   // A schematic's part; the parts a text circuit's lines make live only as long as the build.
   if (circuit_.IsSchematic()) errorPlace.part = build_->errorPart;
   const NetlistErrorLocation& location = CircuitDefinitions(circuit_).errorLocation;
@@ -227,7 +227,7 @@ void AnalysisRunDriver::EndAnalysisInContext(bool final) {
   }
   FinishSimulationRun(*build_, context_, circuit_);
   SetRunningAnalysis(context_, -1, -1.0);
-  if (!quietRun) probeRun = false;
+  if (!QuietRun) ProbeRun = false;
 }
 
 void AnalysisRunDriver::InContext(const std::function<void()>& work) {
@@ -246,8 +246,8 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
   const ScopedNetlistBuild in_build(*build_);
   // The run loop's modes survive the rebuild.
   const int running = state.runningAnalysis;
-  const int mode = state.analysisMode;
-  const int sub_mode = state.dcSubMode;
+  const int mode = state.AnalysisPhase;
+  const int sub_mode = state.OperatingPointKind;
   FinishSimulationRun(state);
   FinishSimulationRun(*build_, context_, circuit_);
   acMemory.ResetAcRunState();
@@ -255,9 +255,9 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
   // started; the runs go on with the limits as they are.
   AnalysisSettingsTarget* const settings = CircuitBuild(circuit_).analysisSettings;
   CircuitBuild(circuit_).analysisSettings = nullptr;
-  buildError = PrepareSimulation(*build_, context_, circuit_, 1);
+  BuildError = PrepareSimulation(*build_, context_, circuit_, 1);
   CircuitBuild(circuit_).analysisSettings = settings;
-  if (buildError != kOk) return buildError;
+  if (BuildError != kOk) return BuildError;
   if (releaseTextParts) ReleaseTextCircuitParts(*build_, context_, circuit_);
   SizeEngineState(circuit_, *build_, state);
   int result = UpdateRunTemperatures(*build_, state, kStartTemperature, /*preparing=*/true);
@@ -266,13 +266,13 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
     return kErrorReported;
   }
   if (RunningAnalysisKind(context_) == kKindTransient || RunningAnalysisKind(context_) == kKindDc) {
-    state.analysisMode = kAnalysisDc;
-    state.dcSubMode = RunningAnalysisKind(context_) == kKindDc ? kDcSweep : kDcTransientOperatingPoint;
+    state.AnalysisPhase = kAnalysisDc;
+    state.OperatingPointKind = RunningAnalysisKind(context_) == kKindDc ? kDcSweep : kDcTransientOperatingPoint;
     result = InitAnalysisNumerics(state, true);
   }
   state.runningAnalysis = running;
-  state.analysisMode = mode;
-  state.dcSubMode = sub_mode;
+  state.AnalysisPhase = mode;
+  state.OperatingPointKind = sub_mode;
   return result;
 }
 
@@ -282,7 +282,7 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
   if (context_.engine == nullptr || RunningAnalysisKind(context_) < 0) return kErrorReported;
   const double start = NowSeconds();
   RunInputs inputs = given_inputs;
-  inputs.quiet = quietRun;
+  inputs.quiet = QuietRun;
   // The run's texts and keys: the status its inputs name, else the analysis's.
   if (inputs.status == nullptr) inputs.status = &context_.Status();
   // The program-wide settings the transient follows, read once as the run starts.
@@ -296,7 +296,7 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
   // The CPU-time limit (CPTIME) counts from here, on the clock PollRunKeys reads.
   context_.control.startTime = inputs.status->NowSeconds();
   int result = kOk;
-  NetlistRunSeries series(*build_, circuit_, [this](EngineState& state) { return RebuildRunCircuit(state); }, probeRun);
+  NetlistRunSeries series(*build_, circuit_, [this](EngineState& state) { return RebuildRunCircuit(state); }, ProbeRun);
   if (RunningAnalysisKind(context_) == kKindTransient) {
     result = RunTransientAnalysis(*context_.engine, inputs, results, loop, series);
   } else if (RunningAnalysisKind(context_) == kKindAc) {
@@ -321,6 +321,6 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
     result = SetLastErrorFromId(kKindCannotRunYet);
   }
   runRebuilds = series.Rebuilds();
-  runTimeSeconds = NowSeconds() - start;
+  RunTimeSeconds = NowSeconds() - start;
   return result;
 }

@@ -39,7 +39,7 @@ constexpr double kAnalysisSensitivity = 5.0;
 // Where the failed build of a start found its error: a schematic's part, a line of the
 // circuit's own text, or a line of another file (an include or library file). Empty when the
 // build named no place.
-struct BuildErrorPlace {
+struct ErrorLocation {
   const SchematicItem* part = nullptr;
   int textLine = -1;     // line of the circuit's own text, counted from 0; -1 when none
   std::string fileName;  // another file's name, with fileLine
@@ -70,7 +70,7 @@ class AnalysisRunDriver {
   void EndAnalysis(bool final);
 
   // One run of the analysis that is set up, with the models and devices brought to each run's
-  // temperature: the run reads `inputs` once, at its start (the driver's quietRun holds over
+  // temperature: the run reads `inputs` once, at its start (the driver's QuietRun holds over
   // theirs), and gives its points to `results`. Returns 0 or the run's error; 15055 when no
   // analysis of a kind that can run is set up.
   int RunSetUpAnalysis(const RunInputs& inputs, RunResults& results);
@@ -99,23 +99,23 @@ class AnalysisRunDriver {
 
   // A quiet analysis (Dynamic DC, transfer function, sensitivity, the filter designer): no
   // analysis window, limits dialog, window changes or status texts. Set before the start.
-  bool quietRun = false;
+  bool QuietRun = false;
   // The value of ANALYSIS a quiet start sets: Dynamic DC, unless a transfer-function or
   // sensitivity run sets its own.
   double quietAnalysisValue = kAnalysisDynamicDc;
-  bool probeRequested = false;
-  bool probeRun = false;
+  bool ProbeRequested = false;
+  bool ProbeRun = false;
   // Set by the program's analyses (the analysis session): once a text circuit is built for a
   // run, before the run's matrix and vectors are made, the parts its lines made go
   // (ReleaseTextCircuitParts). Unset, the parts stay until the next build.
   bool releaseTextParts = false;
-  int buildError = 0;
-  BuildErrorPlace errorPlace;
+  int BuildError = 0;
+  ErrorLocation errorPlace;
   // Set after a visible start built the circuit: the windows a run puts aside are put aside
   // until the end (the session's window side does it).
-  bool windowsHidden = false;
-  double setupSeconds = 0.0;    // wall-clock seconds of the last RunAnalysis
-  double runTimeSeconds = 0.0;  // wall-clock seconds of the last run
+  bool WindowsHidden = false;
+  double SetupSeconds = 0.0;    // wall-clock seconds of the last RunAnalysis
+  double RunTimeSeconds = 0.0;  // wall-clock seconds of the last run
   int runRebuilds = 0;          // circuit rebuilds between the runs of the last analysis run
   // What the AC runs of the analysis remember between runs (operating point, matrix); forgotten
   // whenever the circuit is built again.

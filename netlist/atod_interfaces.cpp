@@ -99,6 +99,15 @@ std::string IoModelText(const SimModel& model, int row) {
   return ModelTypeOf(kModelDigitalIo).params[r].defaultText;
 }
 
+// The I/O model object of a part (its IO MODEL attribute, made for the UIO type); null after
+// the message.
+SimModel* FindIoModel(NetlistBuildState& build, NetlistDefinitions& defs, SchematicItem& part) {
+  const SchematicPartNaming naming(part);
+  const int row = FindPartModel(defs, naming, kAttrIoModel);
+  if (row < 0) return nullptr;
+  return InstantiateModelForType(build, defs, kModelDigitalIo, row);
+}
+
 double IoModelValue(const SimModel& model, int row, double fallback) {
   const size_t r = static_cast<size_t>(row);
   if (r >= model.values.size() || IsNotGivenValue(model.values[r])) return fallback;
@@ -269,10 +278,7 @@ int InterfaceScan::InsertInterfaceSubcircuit(SchematicItem& part, const NodeRef&
   if (!NodeAttribute(part, kAttrPowerNode, power)) return kErrorReported;
   if (power.name.empty()) return ReportPartError(&defs_, part, kMissingPowerNodeId);
 
-  const SchematicPartNaming naming(part);
-  const int row = FindPartModel(defs_, naming, kAttrIoModel);
-  if (row < 0) return kErrorReported;
-  SimModel* io = InstantiateModelForType(build_, defs_, kModelDigitalIo, row);
+  SimModel* io = FindIoModel(build_, defs_, part);
   if (io == nullptr) return kErrorReported;
   const int level = GetComponentIoLevel(defs_, run_, part);
   const int name_row = kIoRowFirstAtoD + 2 * (level - 1) + (direction == kDirectionDtoA ? 1 : 0);
@@ -429,7 +435,7 @@ bool SchematicInterfaceScan::NodeAttribute(SchematicItem& part, int attribute, N
   node = NodeRef{};
   if (text.empty()) return true;
   const int32_t label = LabelledNode(text, part.scopeIndex);
-  SpiceNodeNames& table = defs_.nodeNames;
+  SimulatorNodeNameTable& table = defs_.nodeNames;
   table.highestNet = std::max(table.highestNet, HighestExpansionNode(build_));
   const size_t entries = table.entries.size();
   int32_t index = -1;

@@ -24,14 +24,14 @@
 
 class Circuit;
 class MessageWindow;
-struct Capacitor;
+struct CapacitorDevice;
 struct DeviceInstance;
 struct TimeSource;
 struct InductorInstance;
 struct LibraryIndexCache;
 struct NetlistBuildState;
 class RunContext;
-struct Resistor;
+struct ResistorDevice;
 struct SchematicItem;
 
 constexpr int kGlobalIncludeScope = 0;
@@ -66,6 +66,9 @@ struct SubcircuitScope {
   // macro's formal parameters), which the circuit's definitions leave alone in the scope.
   std::vector<std::string> callParameterNames;
 };
+
+// The scope table: the row index is the scope number the names, nodes and lines are kept under.
+using SubcircuitScopeTable = std::vector<SubcircuitScope>;
 
 // A line of the circuit's netlist text: a line of a text circuit or of a schematic's text
 // area, or a statement appended from the global include file.
@@ -123,7 +126,7 @@ struct NetlistDefinitions {
 
   std::vector<ModelStatement> modelStatements;
   CDefine defines;  // .DEFINE, .PARAM and .FUNC per scope
-  std::vector<SubcircuitScope> scopes;
+  SubcircuitScopeTable scopes;
   int32_t currentScope = -1;
   ItemList<NetlistTextLine> textLines;
   // The last text line before the build appended its own; null when the list was empty.
@@ -136,7 +139,7 @@ struct NetlistDefinitions {
 
   // The component attribute dialog reads the models: the looser MOSFET LEVEL rule of the
   // dialog applies and statement texts are read with their white space collapsed.
-  bool attributeDialogActive = false;
+  bool AttributeDialogActive = false;
 
   // The part-name and node-name tries (netlist/part_names.h) and the model warnings
   // (netlist/model_statement.h) of the build.
@@ -144,7 +147,7 @@ struct NetlistDefinitions {
   NameTrie<int32_t> NodeNameTrie{-1};
   std::vector<ModelWarning> modelWarnings;
   // The node names of a text circuit's build (netlist/spice_node_names.h).
-  SpiceNodeNames nodeNames;
+  SimulatorNodeNameTable nodeNames;
 };
 
 // Whether a line of the circuit's netlist text (its own, its text area's or the global include
@@ -212,8 +215,8 @@ std::string QualifyScopedName(const NetlistDefinitions& defs, std::string_view n
 // Devices the builders add besides a part's own: a resistor between node A and node B, and a
 // capacitor whose first node argument is its minus node, in the build's run. Null after memory
 // ran out (reported).
-Resistor* AddResistorDevice(NetlistBuildState& build, double value, int node_a, int node_b);
-Capacitor* AddCapacitorDevice(NetlistBuildState& build, double value, int node_b, int node_a);
+ResistorDevice* AddResistorDevice(NetlistBuildState& build, double value, int node_a, int node_b);
+CapacitorDevice* AddCapacitorDevice(NetlistBuildState& build, double value, int node_b, int node_a);
 // A DC source of its own (no part): kind 30 a voltage source from `plus` to `minus`, 11 a current
 // source whose value flows from `plus` through it into `minus`. Null after memory ran out
 // (reported).

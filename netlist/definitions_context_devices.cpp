@@ -24,8 +24,8 @@ constexpr int kInductorFoundTwice = 10801;
 
 }  // namespace
 
-Resistor* AddResistorDevice(NetlistBuildState& build, double value, int node_a, int node_b) {
-  auto* r = static_cast<Resistor*>(ListAddNew(build.run->deviceLists[kResistorList], kResistorTag));
+ResistorDevice* AddResistorDevice(NetlistBuildState& build, double value, int node_a, int node_b) {
+  auto* r = static_cast<ResistorDevice*>(ListAddNew(build.run->deviceLists[kResistorList], kResistorTag));
   if (r == nullptr) {
     AbortNetlistOnMemoryError(build);
     return nullptr;
@@ -36,8 +36,8 @@ Resistor* AddResistorDevice(NetlistBuildState& build, double value, int node_a, 
   return r;
 }
 
-Capacitor* AddCapacitorDevice(NetlistBuildState& build, double value, int node_b, int node_a) {
-  auto* c = static_cast<Capacitor*>(ListAddNew(build.run->deviceLists[kCapacitorList], kCapacitorTag));
+CapacitorDevice* AddCapacitorDevice(NetlistBuildState& build, double value, int node_b, int node_a) {
+  auto* c = static_cast<CapacitorDevice*>(ListAddNew(build.run->deviceLists[kCapacitorList], kCapacitorTag));
   if (c == nullptr) {
     AbortNetlistOnMemoryError(build);
     return nullptr;

@@ -449,7 +449,7 @@ bool AppendAdcDevice(NetlistBuildState& build, const RunContext& run, NetlistDef
   spec.inputs.assign(1, pins[kConvertPin]);
   spec.outputs.assign(pins.begin() + kConvertPin + 1, pins.end());
   devices.push_back(std::move(spec));
-  if (AdcConverter* adc = FindAdcConverter(run.deviceLists, &part)) adc->digitalDevice = static_cast<int>(devices.size());
+  if (AdcDevice* adc = FindAdcConverter(run.deviceLists, &part)) adc->digitalDevice = static_cast<int>(devices.size());
   return true;
 }
 

@@ -183,7 +183,7 @@ int ParseModelStatement(NetlistDefinitions& defs, std::string_view text, int sco
   const size_t rows_at_entry = defs.modelStatements.size();
   try {
     std::string work = UpperCased(text);
-    const bool collapse_for_dialog = defs.attributeDialogActive && !defs.textOutputBuild;
+    const bool collapse_for_dialog = defs.AttributeDialogActive && !defs.textOutputBuild;
     const bool collapse_for_output = defs.textOutputBuild && source.origin == kOriginCircuitObject;
     if (collapse_for_dialog || collapse_for_output) CollapseWhitespace(work);
 

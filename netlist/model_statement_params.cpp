@@ -127,9 +127,9 @@ int CheckParsedModel(NetlistDefinitions& defs, SimModel& model, int rowIndex, in
     // string that dies before the view is used.
     const std::string_view text =
         i < static_cast<int>(model.textValues.size()) ? std::string_view(model.textValues[i]) : std::string_view();
-    if (ValidateModelParameter(nullptr, type, i, model.values[i], text, defs.attributeDialogActive) != kOk) {
+    if (ValidateModelParameter(nullptr, type, i, model.values[i], text, defs.AttributeDialogActive) != kOk) {
       SetMessageContext(defs, rowIndex);
-      return ValidateModelParameter(&report, type, i, model.values[i], text, defs.attributeDialogActive);
+      return ValidateModelParameter(&report, type, i, model.values[i], text, defs.AttributeDialogActive);
     }
   }
   if (info.tempRow != 0) {

@@ -226,7 +226,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   const RunBuildScope run_build(build, run);
   ReleaseRunDevices(build, run);
   // A transfer-function or sensitivity run skips the loop checks and the last vectors.
-  const bool special_run = CircuitBuild(circuit).analysisDialogActive != nullptr && *CircuitBuild(circuit).analysisDialogActive != 0;
+  const bool special_run = CircuitBuild(circuit).BuildOnlyRequest != nullptr && *CircuitBuild(circuit).BuildOnlyRequest != 0;
   CircuitDefinitions(circuit).renamePartsRequested = false;
 
   if (!NumberSchematicNodes(circuit, run.Status())) {

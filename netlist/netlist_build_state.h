@@ -42,8 +42,9 @@ struct CircuitBuildState {
   int digitalNodesAfterExpansion = 0; // internal nodes
   bool digitalViewBuild = false;      // the digital path-delay view has the circuit built
   // The active-run flag of the circuit's transfer-function or sensitivity dialog (a special
-  // run), and whether the transfer-function dialog asks for its input source.
-  const int* analysisDialogActive = nullptr;
+  // run: while it is nonzero a start stops after the circuit build), and whether the
+  // transfer-function dialog asks for its input source.
+  const int* BuildOnlyRequest = nullptr;
   bool transferFunctionRequested = false;
   // The test source the transfer function measures its output impedance with (null: none);
   // the build adds it when transferFunctionRequested is set (netlist/transfer_function.h).

@@ -46,6 +46,19 @@ struct NodeGroup {
   int firstPin = 0;
 };
 
+// One group a provisional node number, ground's first.
+using NodeGroups = std::vector<NodeGroup>;
+
+// The number of groups: the largest node a live part's pin is on, plus 1.
+int CountNodeGroups(const Circuit& circuit) {
+  int highest = 0;
+  for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
+    if (!IsLivePart(*part)) continue;
+    for (const int32_t node : part->pinNodes) highest = std::max(highest, static_cast<int>(node));
+  }
+  return highest + 1;
+}
+
 }  // namespace
 
 int NumberNetlistNodes(NetlistBuildState& netlist, Circuit& circuit, bool all_analog) {
@@ -53,12 +66,7 @@ int NumberNetlistNodes(NetlistBuildState& netlist, Circuit& circuit, bool all_an
   build.analogNodeCount = 0;
   build.digitalNodeCount = 0;
   try {
-    int highest = 0;
-    for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
-      if (!IsLivePart(*part)) continue;
-      for (const int32_t node : part->pinNodes) highest = std::max(highest, static_cast<int>(node));
-    }
-    std::vector<NodeGroup> groups(static_cast<size_t>(highest) + 1);
+    NodeGroups groups(static_cast<size_t>(CountNodeGroups(circuit)));
     // The first pin that touches each node decides its domain.
     for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
       if (!IsLivePart(*part) || IsCallNetlistNodeNumbering(*part)) continue;

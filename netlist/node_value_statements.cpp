@@ -70,7 +70,7 @@ class StatementReader {
 const NodeNameEntry* FindTextNodeEntry(Circuit& circuit, std::string_view name, int scope) {
   if (circuit.IsSchematic()) return nullptr;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
-  SpiceNodeNames& names = defs.nodeNames;
+  SimulatorNodeNameTable& names = defs.nodeNames;
   for (const std::string& key : {QualifyScopedName(defs, name, scope), UpperCased(name)}) {
     const int32_t found = NodeNameEntryOf(names, key);
     if (found >= 0 && static_cast<size_t>(found) < names.entries.size()) {

@@ -133,7 +133,7 @@ void ControlByNodes(PolySource& source, int input, int plus, int minus) {
 
 }  // namespace
 
-int BuildOpampMacro(NetlistBuildState& build, Circuit& circuit, const OpampMacroPins& pins, Opamp& op) {
+int BuildOpampMacro(NetlistBuildState& build, Circuit& circuit, const OpampMacroPins& pins, OpampDevice& op) {
   using namespace opamp_slot;
   build.run->expr.values.vt = 0.0259;
   std::array<int, kMacroNodeCount + 1> n{};  // n[1] .. n[15]: the internal nodes

@@ -6,7 +6,7 @@
 
 class Circuit;
 struct NetlistBuildState;
-struct Opamp;
+struct OpampDevice;
 
 // The macro's nodes: the opamp's five pins.
 struct OpampMacroPins {
@@ -20,4 +20,4 @@ struct OpampMacroPins {
 // Builds the macro of `op` (its model already bound) on fifteen new internal nodes. 0; the
 // model check's message id (pending, naming the part) when the model makes no working macro,
 // before any element is made; 15055 after memory ran out (reported).
-int BuildOpampMacro(NetlistBuildState& build, Circuit& circuit, const OpampMacroPins& pins, Opamp& op);
+int BuildOpampMacro(NetlistBuildState& build, Circuit& circuit, const OpampMacroPins& pins, OpampDevice& op);

@@ -637,11 +637,11 @@ bool IsStepEntryTarget(const SteppingRun& run, const double* address) {
 void MarkStepTargets(RunContext& run_context, const SteppingRun* run) {
   auto marked = [&](const double* value) { return run != nullptr && IsStepEntryTarget(*run, value); };
   for (DeviceRecord* d = run_context.deviceLists[kResistorList].items.head; d != nullptr; d = d->next) {
-    auto& r = static_cast<Resistor&>(*d);
+    auto& r = static_cast<ResistorDevice&>(*d);
     r.valueIsStepTarget = marked(&r.nominalValue);
   }
   for (DeviceRecord* d = run_context.deviceLists[kCapacitorList].items.head; d != nullptr; d = d->next) {
-    auto& c = static_cast<Capacitor&>(*d);
+    auto& c = static_cast<CapacitorDevice&>(*d);
     c.valueIsStepTarget = marked(&c.nominalValue);
   }
   for (DeviceRecord* d = run_context.deviceLists[kInductorList].items.head; d != nullptr; d = d->next) {

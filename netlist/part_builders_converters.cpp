@@ -56,7 +56,7 @@ int BuildDacConverter(const BuilderCall& call) {
   if (timing == nullptr) return kErrorReported;
   const int column = DacDelayColumn(call.build->definitions, *call.run, part);
   if (column < 0) return kErrorReported;
-  auto* dac = static_cast<DacConverter*>(ListAddNew(call.run->deviceLists[kDacList], 0));
+  auto* dac = static_cast<DacDevice*>(ListAddNew(call.run->deviceLists[kDacList], 0));
   if (dac == nullptr) {
     AbortNetlistOnMemoryError(*call.build);
     return kErrorReported;
@@ -75,7 +75,7 @@ int BuildDacConverter(const BuilderCall& call) {
 
 int BuildAdcConverter(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* adc = static_cast<AdcConverter*>(ListAddNew(call.run->deviceLists[kAdcList], 0));
+  auto* adc = static_cast<AdcDevice*>(ListAddNew(call.run->deviceLists[kAdcList], 0));
   if (adc == nullptr) {
     AbortNetlistOnMemoryError(*call.build);
     return kErrorReported;

@@ -40,7 +40,7 @@ int BuildDigitalLed(const BuilderCall& call) {
 
 int BuildSevenSegment(const BuilderCall& call) {
   const SchematicItem& part = *call.part;
-  auto* display = AddDisplay<SevenSegmentDisplay>(call, kSevenSegmentList, part);
+  auto* display = AddDisplay<SevenSegmentRecord>(call, kSevenSegmentList, part);
   if (display == nullptr) return kErrorReported;
   for (int segment = 0; segment < kSevenSegmentCount; ++segment) {
     display->segmentNodes[static_cast<size_t>(segment)] = PinNode(part, segment);

@@ -43,7 +43,7 @@ void LevelTwoCapacitors(double a, double r, double gbw, double pm, double& c1, d
 
 int BuildOpamp(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* op = static_cast<Opamp*>(ListAddNew(call.run->deviceLists[kOpampList], 0));
+  auto* op = static_cast<OpampDevice*>(ListAddNew(call.run->deviceLists[kOpampList], 0));
   if (op == nullptr) {
     AbortNetlistOnMemoryError(*call.build);
     return kErrorReported;
@@ -79,7 +79,7 @@ int BuildOpamp(const BuilderCall& call) {
       double c1 = 0.0;
       double c2 = 0.0;
       LevelTwoCapacitors(a, r, value(kGbw), value(kPm), c1, c2);
-      Capacitor* first = AddCapacitorDevice(*call.build, c1, 0, op->stageNode1);
+      CapacitorDevice* first = AddCapacitorDevice(*call.build, c1, 0, op->stageNode1);
       e[kOpampC1] = first;
       e[kOpampCe] = AddCapacitorDevice(*call.build, c2, 0, op->stageNode2);
       e[kOpampRc1] = AddResistorDevice(*call.build, r, op->stageNode1, 0);

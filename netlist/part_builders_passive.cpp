@@ -177,7 +177,7 @@ MagneticCore* AddMagneticCore(NetlistBuildState& build, const SimModel& model) {
 
 int BuildResistor(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  Resistor* r = AddResistorDevice(*call.build, 0.5, call.nodes[0], call.nodes[1]);
+  ResistorDevice* r = AddResistorDevice(*call.build, 0.5, call.nodes[0], call.nodes[1]);
   if (r == nullptr) return kErrorReported;
   r->circuitPart = true;
   bool bound = true;
@@ -208,7 +208,7 @@ int BuildResistor(const BuilderCall& call) {
 
 int BuildCapacitor(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  Capacitor* c = AddCapacitorDevice(*call.build, 1.0, call.nodes[1], call.nodes[0]);
+  CapacitorDevice* c = AddCapacitorDevice(*call.build, 1.0, call.nodes[1], call.nodes[0]);
   if (c == nullptr) return kErrorReported;
   bool bound = true;
   SimModel* model = OptionalModel(*call.build, part, bound);

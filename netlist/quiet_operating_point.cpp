@@ -66,7 +66,7 @@ class OperatingPointValues final : public RecordingRunResults {
 };
 }  // namespace
 
-QuietOperatingPoint::QuietOperatingPoint(Circuit& circuit) : driver_(circuit) { driver_.quietRun = true; }
+QuietOperatingPoint::QuietOperatingPoint(Circuit& circuit) : driver_(circuit) { driver_.QuietRun = true; }
 
 QuietOperatingPoint::~QuietOperatingPoint() { driver_.EndAnalysis(true); }
 
@@ -76,7 +76,7 @@ int QuietOperatingPoint::BeginServiceRun() {
     built_ = false;
   }
   driver_.RunAnalysis(kKindTransient, false);
-  if (driver_.buildError != kOk) return driver_.buildError;
+  if (driver_.BuildError != kOk) return driver_.BuildError;
   if (driver_.Engine() == nullptr) return kErrorReported;
   built_ = true;
   return kOk;

@@ -107,7 +107,7 @@ ModelPrepOptions ModelPrepOptionsOfRun(const RunContext& run) {
 // currents that give the input bias and offset currents, the offset voltage on the second
 // device's threshold (added to its parsed value, so that a second update does not add it twice)
 // and the opamp model's temperature rows.
-void WriteMacroJfetModels(ModelObjects& models, const Opamp& op, const std::array<double, 25>& macro) {
+void WriteMacroJfetModels(ModelObjects& models, const OpampDevice& op, const std::array<double, 25>& macro) {
   using namespace opamp_slot;
   const double ibias = std::fabs(op.model[kIbias]);
   const double ioff = std::fabs(op.model[kIoff]);
@@ -132,7 +132,7 @@ void WriteMacroJfetModels(ModelObjects& models, const Opamp& op, const std::arra
 
 // The level-3 macro's diode and transistor models take the opamp model's temperature rows and
 // the gains and saturation current the model check derived.
-void WriteMacroModels(ModelObjects& models, const Opamp& op, const std::array<double, 25>& macro) {
+void WriteMacroModels(ModelObjects& models, const OpampDevice& op, const std::array<double, 25>& macro) {
   using namespace opamp_slot;
   const int type = static_cast<int>(op.model[kType]);
   auto copy_temperatures = [&](double* target, int temp_row) {
@@ -163,7 +163,7 @@ void WriteMacroModels(ModelObjects& models, const Opamp& op, const std::array<do
 
 int SetupOpampsForRun(ModelObjects& models, RunContext& run, double t, const ModelPrepOptions& options) {
   for (DeviceRecord* node = run.deviceLists[kOpampList].items.head; node != nullptr; node = node->next) {
-    auto& op = *static_cast<Opamp*>(node);
+    auto& op = *static_cast<OpampDevice*>(node);
     std::array<double, 25> macro{};
     if (const int error = SetupOpampForRun(op, t, options.tnom, options.gmin, macro); error != kOk) {
       return error;
@@ -247,10 +247,10 @@ int UpdateInstanceTemperatures(ModelObjects& models, NetlistDefinitions* defs, E
     return ModelDeviceTemperature(std::span<double>(values, kPassiveTMeasuredRow + 4), kPassiveTMeasuredRow, t,
                                   options.tnom);
   };
-  ForEachDevice<Capacitor>(state.run, kCapacitorList, [&](Capacitor& c) { UpdateCapacitorTemperature(c, tdev_of(c.modelValues)); });
+  ForEachDevice<CapacitorDevice>(state.run, kCapacitorList, [&](CapacitorDevice& c) { UpdateCapacitorTemperature(c, tdev_of(c.modelValues)); });
   ForEachDevice<InductorInstance>(state.run, kInductorList,
                                   [&](InductorInstance& l) { UpdateInductorTemperature(l, tdev_of(l.modelValues)); });
-  ForEachDevice<Resistor>(state.run, kResistorList, [&](Resistor& r) {
+  ForEachDevice<ResistorDevice>(state.run, kResistorList, [&](ResistorDevice& r) {
     UpdateResistorTemperature(r, t, options.tnom, tdev_of(r.modelValues));
   });
   ForEachModel(models, kDiodeTypes, [&](SimModel& m) {

@@ -35,7 +35,7 @@ double Evaluate(const std::string& text, double* second = nullptr, double* third
 std::string Field(const SpiceAnalysisSettings& settings, int kind, int index) {
   const std::string& text = settings.limits[static_cast<size_t>(index)];
   if (!text.empty()) return text;
-  const auto rows = LimitsFieldRows(kind);
+  const auto rows = LimitsFieldTable(kind);
   return index < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(index)].defaultText : std::string();
 }
 

@@ -22,7 +22,7 @@ constexpr int kSpiceAnalysisTf = 8;
 constexpr int kSpiceAnalysisSens = 16;
 
 struct SpiceExportChoices {
-  int dialect = kSpiceDialectPSpice;
+  int SpiceDialect = kSpiceDialectPSpice;
   bool expandSubcircuits = true;  // "Expand SUBCKT"
   int analyses = kSpiceAnalysisTransient;
   bool report = true;             // "Report": the parts count at the end
@@ -35,7 +35,7 @@ extern SpiceExportChoices SpiceExportSettings;
 // replaced by CKT.
 std::string ProposedSpiceFileName(const std::string& title);
 
-inline bool SpiceDialectIs2G() { return SpiceExportSettings.dialect == kSpiceDialect2G; }
-inline bool SpiceDialectIs3() { return SpiceExportSettings.dialect == kSpiceDialect3; }
+inline bool SpiceDialectIs2G() { return SpiceExportSettings.SpiceDialect == kSpiceDialect2G; }
+inline bool SpiceDialectIs3() { return SpiceExportSettings.SpiceDialect == kSpiceDialect3; }
 // PSpice or SPICE3: the dialects with node names, .LIB and .PROBE.
-inline bool SpiceDialectHasNames() { return SpiceExportSettings.dialect != kSpiceDialect2G; }
+inline bool SpiceDialectHasNames() { return SpiceExportSettings.SpiceDialect != kSpiceDialect2G; }

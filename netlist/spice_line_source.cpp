@@ -51,7 +51,7 @@ void NormaliseStatement(std::string& text) {
 void AssembleLogicalLine(CIO& source, std::string& out, int flags) {
   LineSourceState& state = source.line_source;
   const std::string& text = state.text_buffer;
-  const bool keep_raw = (flags & kKeepRawLines) != 0;
+  const bool keep_raw = (flags & RawLogicalLines) != 0;
   size_t pos = static_cast<size_t>(state.read_position);
   out.clear();
   bool first = true;

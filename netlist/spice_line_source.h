@@ -14,9 +14,9 @@
 constexpr int kLineSourceCount = 15;
 
 // ReadSpiceLogicalLine flags.
-constexpr int kKeepRawLines = 0x1;        // keep line breaks, comments and continuation marks
+constexpr int RawLogicalLines = 0x1;      // keep line breaks, comments and continuation marks
 constexpr int kDotStatementsOnly = 0x2;   // a statement that does not begin with "." reads as empty
-constexpr int kKeepCommentLines = 0x4;    // with kKeepRawLines: the "*" comment lines stay too
+constexpr int kKeepCommentLines = 0x4;    // with RawLogicalLines: the "*" comment lines stay too
 
 struct NetlistBuildState;
 struct NetlistDefinitions;
@@ -62,7 +62,7 @@ bool SpiceReaderHasLine(LineSourceStack& stack);
 int StatementStartLine(const CIO& source);
 
 // Reads the next logical line: a first line and every following line that begins with "+", "*"
-// or ";". Without kKeepRawLines the statement is upper-cased, its blanks become spaces, "+"
+// or ";". Without RawLogicalLines the statement is upper-cased, its blanks become spaces, "+"
 // marks and comments are removed and it is trimmed; with it the "*" comment lines are blanked
 // unless kKeepCommentLines is given too. 0, or 15055 after memory ran out (the build
 // has failed, the source is closed).

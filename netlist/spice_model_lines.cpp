@@ -163,7 +163,7 @@ int PrepareMosModelFor2G(SpiceWriter& w, ModelStatement& row) {
 }
 
 bool DialectKnows(const ModelParamInfo& param) {
-  switch (SpiceExportSettings.dialect) {
+  switch (SpiceExportSettings.SpiceDialect) {
     case kSpiceDialect2G: return (param.flags & kParamDialectSpice2G) != 0;
     case kSpiceDialect3: return (param.flags & (kParamDialectPSpice | kParamDialectSpice3)) != 0;
     default: return (param.flags & kParamDialectPSpice) != 0;

@@ -76,7 +76,7 @@ void NetlistLines::SortNetlistLines(int highestGroup) {
   }
 }
 
-std::string WrapNetlistLine(std::string_view original, int width, bool upperCase) {
+std::string WriteWrappedLine(std::string_view original, int width, bool upperCase) {
   std::string text(original);
   if (upperCase) {
     for (char& c : text) {
@@ -165,7 +165,7 @@ int WriteNetlistLines(CIO& out, const NetlistLines& lines, const std::vector<boo
                unbrokenGroups[static_cast<size_t>(line.group)]) {
       out.Write(line.text);
     } else {
-      out.Write(WrapNetlistLine(line.text, width, upperCase));
+      out.Write(WriteWrappedLine(line.text, width, upperCase));
     }
   }
   return out.error();

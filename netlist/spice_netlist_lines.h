@@ -40,7 +40,7 @@ class NetlistLines {
 // The text as it goes to the file: in SPICE 2G upper-cased; a physical line that reaches
 // `width` is cut at its last blank, else at its last delimiter, else at the width, and every
 // later piece begins a continuation line ("+ ", or "* " for a comment).
-std::string WrapNetlistLine(std::string_view text, int width, bool upperCase);
+std::string WriteWrappedLine(std::string_view text, int width, bool upperCase);
 
 // Writes every line (unbroken: group 0 and copied subcircuit groups, `unbrokenFrom` and up
 // except macro scopes, see the writer) through the stream. Returns the stream's result.

@@ -27,7 +27,7 @@ bool IsGlobalName(std::string_view name) {
 
 // The name index, made again from the entries when it was released: in entry order, so that a
 // name entered twice finds its last entry, as the entries' insertions left it.
-SpiceNodeNames::Index& NameIndex(SpiceNodeNames& names) {
+SimulatorNodeNameTable::Index& NameIndex(SimulatorNodeNameTable& names) {
   if (names.index.empty() && !names.entries.empty()) {
     names.index.reserve(names.entries.size());
     for (size_t k = 0; k < names.entries.size(); ++k) {
@@ -38,7 +38,7 @@ SpiceNodeNames::Index& NameIndex(SpiceNodeNames& names) {
   return names.index;
 }
 
-int32_t Lookup(SpiceNodeNames& names, std::string_view name) { return NodeNameEntryOf(names, name); }
+int32_t Lookup(SimulatorNodeNameTable& names, std::string_view name) { return NodeNameEntryOf(names, name); }
 
 // A name of the circuit's own scope qualifies as its upper-case self: one already in upper case
 // (as every name of a read statement is) is its own qualified name, with no copy made.
@@ -52,7 +52,7 @@ bool QualifiesAsItself(std::string_view name, int scope) {
 
 // Entry 0 is ground; it is made together with the first other entry.
 void EnsureGroundEntry(NetlistDefinitions& defs) {
-  SpiceNodeNames& names = defs.nodeNames;
+  SimulatorNodeNameTable& names = defs.nodeNames;
   if (!names.entries.empty()) return;
   NodeNameEntry ground;
   ground.name = "0";
@@ -62,7 +62,7 @@ void EnsureGroundEntry(NetlistDefinitions& defs) {
 }
 
 int32_t AddEntry(NetlistDefinitions& defs, std::string_view qualified, int scope, int net) {
-  SpiceNodeNames& names = defs.nodeNames;
+  SimulatorNodeNameTable& names = defs.nodeNames;
   EnsureGroundEntry(defs);
   if (qualified == "0") return 0;
   int32_t number = net;
@@ -71,7 +71,7 @@ int32_t AddEntry(NetlistDefinitions& defs, std::string_view qualified, int scope
   } else if (number > names.highestNet) {
     names.highestNet = number;
   }
-  SpiceNodeNames::Index& name_index = NameIndex(names);
+  SimulatorNodeNameTable::Index& name_index = NameIndex(names);
   const auto index = static_cast<int32_t>(names.entries.size());
   NodeNameEntry entry;
   entry.name = qualified;
@@ -101,7 +101,7 @@ int PinDomainOfTextPart(const SchematicItem& part, int pin) {
 // analog), and the two kinds are numbered apart, each densely from 1 in net order. A pin on a net
 // of the other kind gets node -1, which the pin check reports (the two meet only through an
 // interface). The names follow their nets.
-void NumberDigitalNets(Circuit& circuit, SpiceNodeNames& names, CircuitBuildState& build) {
+void NumberDigitalNets(Circuit& circuit, SimulatorNodeNameTable& names, CircuitBuildState& build) {
   constexpr int kUnknown = -1;
   const size_t nets = static_cast<size_t>(names.highestNet) + 1;
   std::vector<int> domain(nets, kUnknown);
@@ -150,7 +150,7 @@ void NumberDigitalNets(Circuit& circuit, SpiceNodeNames& names, CircuitBuildStat
 const std::vector<NodeNameEntry>& NodeNameTable(const NetlistDefinitions& defs) { return defs.nodeNames.entries; }
 
 void ClearNodeNameTable(NetlistDefinitions& defs) {
-  SpiceNodeNames& names = defs.nodeNames;
+  SimulatorNodeNameTable& names = defs.nodeNames;
   names.entries.clear();
   names.entries.shrink_to_fit();
   names.index.clear();
@@ -159,20 +159,20 @@ void ClearNodeNameTable(NetlistDefinitions& defs) {
   names.numberingPending = false;
 }
 
-int32_t NodeNameEntryOf(SpiceNodeNames& names, std::string_view qualified) {
-  const SpiceNodeNames::Index& index = NameIndex(names);
+int32_t NodeNameEntryOf(SimulatorNodeNameTable& names, std::string_view qualified) {
+  const SimulatorNodeNameTable::Index& index = NameIndex(names);
   const auto found = index.find(qualified);
   return found == index.end() ? -1 : found->second;
 }
 
-void ReleaseNodeNameIndex(NetlistDefinitions& defs) { SpiceNodeNames::Index().swap(defs.nodeNames.index); }
+void ReleaseNodeNameIndex(NetlistDefinitions& defs) { SimulatorNodeNameTable::Index().swap(defs.nodeNames.index); }
 
 int ParseSpiceNodeName(NetlistBuildState& build, std::string_view given, int32_t& index, int scope, int net,
                        bool noGlobal) {
   index = -1;
   NetlistDefinitions* defs = build.definitions;
   if (defs == nullptr) return kErrorReported;  // no build in progress: no table to resolve in
-  SpiceNodeNames& names = defs->nodeNames;
+  SimulatorNodeNameTable& names = defs->nodeNames;
   std::string_view name = given;
   if (!name.empty() && name.front() == '[') {
     if (name.size() < 2 || name.back() != ']') {
@@ -227,7 +227,7 @@ int ParseSpiceNodeName(NetlistBuildState& build, std::string_view given, int32_t
 
 int NumberTextCircuitNodes(NetlistBuildState& netlist_build, Circuit& circuit) {
   try {
-    SpiceNodeNames& names = CircuitDefinitions(circuit).nodeNames;
+    SimulatorNodeNameTable& names = CircuitDefinitions(circuit).nodeNames;
     names.numberingPending = false;
     bool digital_parts = false;
     for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {

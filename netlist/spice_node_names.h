@@ -35,7 +35,7 @@ struct NodeNameHash {
 };
 
 // The node names of one build of a text circuit.
-struct SpiceNodeNames {
+struct SimulatorNodeNameTable {
   std::vector<NodeNameEntry> entries;
   // Qualified name to entry index. (The build's node trie holds the names too, for the lookups
   // of other stages; it leaves out names with characters it has no slot for, this map does not.)
@@ -58,7 +58,7 @@ void ClearNodeNameTable(NetlistDefinitions& defs);
 
 // The entry index of a qualified name, -1 when the table has none; the name index is made again
 // first when it was released.
-int32_t NodeNameEntryOf(SpiceNodeNames& names, std::string_view qualified);
+int32_t NodeNameEntryOf(SimulatorNodeNameTable& names, std::string_view qualified);
 
 // Frees the name index, keeping the entries (the end of a build).
 void ReleaseNodeNameIndex(NetlistDefinitions& defs);

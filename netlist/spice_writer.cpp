@@ -75,6 +75,15 @@ void WriteLibStatements(SpiceWriter& w) {
   if (any) w.lines.AddNetlistLine(kCircuitScope, "*\n");
 }
 
+// The .TEMP statement of an analysis kind: its temperature field as a list or a range (27 when
+// the field is empty).
+std::string GetTempStatementText(const SpiceExportAnalyses& analyses, int kind) {
+  const SpiceAnalysisSettings& settings = analyses.kinds[static_cast<size_t>(kind)];
+  std::string text = settings.limits[static_cast<size_t>(LimitsTemperatureField(kind))];
+  if (text.empty()) text = "27";
+  return FormatTempStatement(settings.temperatureType == 1, text);
+}
+
 int WriteControlStatements(SpiceWriter& w, bool writeOptions) {
   for (const NetlistTextLine* line = w.defs.textLines.head; line != nullptr; line = line->next) {
     if (!StartsWithKeyword(line->text, ".IC") && !StartsWithKeyword(line->text, ".NODESET")) continue;
@@ -91,10 +100,7 @@ int WriteControlStatements(SpiceWriter& w, bool writeOptions) {
   bool temperatureWritten = false;
   auto temperature = [&](int kind) {
     if (temperatureWritten) return;
-    const SpiceAnalysisSettings& settings = a.kinds[static_cast<size_t>(kind)];
-    std::string text = settings.limits[static_cast<size_t>(LimitsTemperatureField(kind))];
-    if (text.empty()) text = "27";
-    AddIfNotEmpty(w, FormatTempStatement(settings.temperatureType == 1, text));
+    AddIfNotEmpty(w, GetTempStatementText(a, kind));
     temperatureWritten = true;
   };
   if ((w.analysisBits & kSpiceAnalysisTransient) != 0) {

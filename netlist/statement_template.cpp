@@ -58,7 +58,7 @@ size_t TemplateTokenEnd(std::string_view text, size_t pos) {
 
 // Input tokens, up to a ";": names, values (as far as a value token reaches), single
 // punctuation characters, and any other run of characters up to a blank.
-size_t InputTokenEnd(std::string_view text, size_t pos) {
+size_t NextTemplateToken(std::string_view text, size_t pos) {
   const char c = text[pos];
   if (c == ';') return std::string_view::npos;
   if (IsClass(c, kClassIdentStart)) {
@@ -75,7 +75,7 @@ class TemplateScan {
  public:
   TemplateScan(const MessageComponent* part, std::string_view templateText, std::string_view text,
                std::span<const TemplateOutput> outputs)
-      : part_(part), text_(text), template_text_(templateText), template_(SplitTokens(templateText, TemplateTokenEnd)), input_(SplitTokens(text, InputTokenEnd)),
+      : part_(part), text_(text), template_text_(templateText), template_(SplitTokens(templateText, TemplateTokenEnd)), input_(SplitTokens(text, NextTemplateToken)),
         outputs_(outputs) {}
 
   int Run() {

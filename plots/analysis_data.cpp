@@ -51,11 +51,13 @@ char AxisMark(const std::string& text) {
 
 bool IsDigitAnalysisData(char c) { return c >= '0' && c <= '9'; }
 
-// Restarts (mode 1) or commits (mode 0) the history functions of a graph's expressions; those
+// Restarts (mode 1) or commits (mode 0) the history functions of the graphs' expressions; those
 // without any are left alone.
-void UpdateGraphHistory(PlotGraph& graph, int mode) {
-  for (CRPNHeader* expr : {&graph.compiledX, &graph.compiledY}) {
-    if ((expr->featureFlags & kExprFlagHistory) != 0) UpdateExpressionHistory(*expr, mode);
+void EvaluatePlotExpressions(std::vector<AnalysisGraph>& graphs, int mode) {
+  for (AnalysisGraph& graph : graphs) {
+    for (CRPNHeader* expr : {&graph.compiledX, &graph.compiledY}) {
+      if ((expr->featureFlags & kExprFlagHistory) != 0) UpdateExpressionHistory(*expr, mode);
+    }
   }
 }
 
@@ -72,7 +74,7 @@ AnalysisData::~AnalysisData() {
 void AnalysisData::ClearGraphs() {
   store_.FreeDataStore();
   store_.CloseSpillFile();
-  for (PlotGraph& graph : graphs_) {
+  for (AnalysisGraph& graph : graphs_) {
     FreeCompiledExpr(graph.compiledX);
     FreeCompiledExpr(graph.compiledY);
   }
@@ -126,13 +128,13 @@ void AnalysisData::BeginRun(int analysis_kind, double temperature) {
   record.stepValues = step_values_;
   step_values_ = {};
   if (store_.BeginRun(record) != kOk && error_ == 0) error_ = kErrorReported;
-  for (PlotGraph& graph : graphs_) {
+  for (AnalysisGraph& graph : graphs_) {
     graph.firstPoint = true;
     graph.skipped = false;
   }
   // The first point of each run restarts the history functions of the expressions.
-  for (PlotGraph& graph : graphs_) UpdateGraphHistory(graph, 1);
-  for (PlotGraph& graph : graphs_) {
+  EvaluatePlotExpressions(graphs_, 1);
+  for (AnalysisGraph& graph : graphs_) {
     if (graph.dsp != nullptr) graph.dsp->BeginRun(kind_);
   }
   // The imported waveforms are read for this run (its temperature and step values).
@@ -144,7 +146,7 @@ void AnalysisData::BeginRun(int analysis_kind, double temperature) {
 }
 
 int AnalysisData::RecompileGraphs() {
-  for (PlotGraph& graph : graphs_) {
+  for (AnalysisGraph& graph : graphs_) {
     FreeCompiledExpr(graph.compiledX);
     FreeCompiledExpr(graph.compiledY);
     if (CompileGraphExpressions(graph, graph.sourceRow) != kOk) {
@@ -158,7 +160,7 @@ int AnalysisData::RecompileGraphs() {
 // Both expressions of the row, expanded with the circuit's definitions, compiled into the graph.
 // A text that names no definition is compiled as written (the expansion upper-cases it, and an
 // imported file's name keeps its case); a curve is labelled with its expression as written.
-int AnalysisData::CompileGraphExpressions(PlotGraph& graph, int row_index) {
+int AnalysisData::CompileGraphExpressions(AnalysisGraph& graph, int row_index) {
   const WaveformRow& row = Setups().kinds[static_cast<size_t>(kind_)].rows[static_cast<size_t>(row_index)];
   std::string labels[2];
   std::string compiled[2];
@@ -194,7 +196,7 @@ void AnalysisData::AcceptPoint(double x) {
   if (EvaluateWaveformsAtPoint() != kOk) return;
   if (run_data_mode_ == kRunDataSave) SaveRunDataPoint(x);
   PlotCurrentPoint();
-  for (PlotGraph& graph : graphs_) UpdateGraphHistory(graph, 0);
+  EvaluatePlotExpressions(graphs_, 0);
 }
 
 // After a run: the deferred run-data point is written, and every digital graph and every
@@ -268,7 +270,7 @@ int AnalysisData::StartPlotting(int analysis_kind, bool prepare_store) {
       }
       if (here && !found[j]) {
         found[j] = true;
-        PlotGraph& graph = graphs_[static_cast<size_t>(graph_index)];
+        AnalysisGraph& graph = graphs_[static_cast<size_t>(graph_index)];
         graph.xLinear = (row.options & kWaveformLinearX) != 0;
         graph.yLinear = (row.options & kWaveformLinearY) != 0;
         CopyWaveformStyle(graph.style, row.style);
@@ -283,7 +285,7 @@ int AnalysisData::StartPlotting(int analysis_kind, bool prepare_store) {
   ShareAutoRanges(graphs_, ScaleContext(false));
   if (prepare_store) {
     std::vector<StoreGraphSpec> specs;
-    for (const PlotGraph& graph : graphs_) {
+    for (const AnalysisGraph& graph : graphs_) {
       StoreGraphSpec spec;
       spec.xIsIndependent =
           UsesIndependentRow(analysis_kind, std::string(1, graph.axisMarkX), graph.xLinear, graph.digital);
@@ -298,11 +300,13 @@ int AnalysisData::StartPlotting(int analysis_kind, bool prepare_store) {
     }
   }
   // A graph that uses an FFT keeps every point.
-  if (HasFftGraph()) displayDivisor[k] = saveDivisor[k] = 1;
+  for (const AnalysisGraph& graph : graphs_) {
+    if ((graph.compiledY.featureFlags & kExprFlagDsp) != 0) displayDivisor[k] = saveDivisor[k] = 1;
+  }
   return kOk;
 }
 
-int AnalysisData::AdoptGraphs(std::vector<PlotGraph> graphs, int plotted, int analysis_kind) {
+int AnalysisData::AdoptGraphs(std::vector<AnalysisGraph> graphs, int plotted, int analysis_kind) {
   ClearGraphs();
   kind_ = analysis_kind;
   graphs_ = std::move(graphs);
@@ -327,7 +331,7 @@ int AnalysisData::AddGraph(int row_index, uint32_t flag, bool& found, int& graph
     ShowMessage("E", kErrorOutOfMemory);
     return kErrorReported;
   }
-  PlotGraph& graph = graphs_.back();
+  AnalysisGraph& graph = graphs_.back();
   graph.sourceRow = row_index;
   graph.flags |= flag;
   if (CompileGraphExpressions(graph, row_index) != kOk) return kErrorReported;
@@ -344,7 +348,7 @@ int AnalysisData::AddGraph(int row_index, uint32_t flag, bool& found, int& graph
   return kOk;
 }
 
-int AnalysisData::SetGraphExpression(PlotGraph& graph, const std::string& text, int axis, int row_index) {
+int AnalysisData::SetGraphExpression(AnalysisGraph& graph, const std::string& text, int axis, int row_index) {
   (axis == 0 ? graph.xText : graph.yText) = text;
   // A DC sweep's X axis is labelled with the first sweep variable it stands for: TEMP and
   // PARAM names as written, a source as I(name) or V(name).
@@ -393,7 +397,7 @@ int AnalysisData::SetGraphExpression(PlotGraph& graph, const std::string& text, 
 }
 
 // The scales of the graph from its row's range texts: "Auto", or "high[,low]".
-int AnalysisData::SetGraphRanges(PlotGraph& graph, int row_index) {
+int AnalysisData::SetGraphRanges(AnalysisGraph& graph, int row_index) {
   WaveformRow& row = Setups().kinds[static_cast<size_t>(kind_)].rows[static_cast<size_t>(row_index)];
   for (int axis = 0; axis < 2; ++axis) {
     if (axis == 1 && graph.digital) {
@@ -444,7 +448,7 @@ double AxisFraction(double value, double low, double high, bool linear) {
 }  // namespace
 
 bool AnalysisData::StepControlPoint(double& x, double& y) {
-  for (PlotGraph& graph : graphs_) {
+  for (AnalysisGraph& graph : graphs_) {
     if ((graph.flags & kGraphPlot) == 0 || graph.digital) continue;
     // An expression with history would take the point twice.
     if (((graph.compiledX.featureFlags | graph.compiledY.featureFlags) & (kExprFlagHistory | kExprFlagDsp)) != 0) {
@@ -475,11 +479,6 @@ bool AnalysisData::StepControlPoint(double& x, double& y) {
   return false;
 }
 
-bool AnalysisData::HasFftGraph() const {
-  return std::any_of(graphs_.begin(), graphs_.end(),
-                     [](const PlotGraph& graph) { return (graph.compiledY.featureFlags & kExprFlagDsp) != 0; });
-}
-
 int AnalysisData::NoiseUse() const {
   constexpr uint32_t kNoiseFlag = 0x8000;
   // The flags of the independent variable, of constants and of the expression functions, which
@@ -487,7 +486,7 @@ int AnalysisData::NoiseUse() const {
   constexpr uint32_t kNeutral[] = {0x0, 0x800, 0x1000, 0x2000, 0x1000000};
   bool noise = false;
   bool other = false;
-  for (const PlotGraph& graph : graphs_) {
+  for (const AnalysisGraph& graph : graphs_) {
     for (const CRPNHeader* expr : {&graph.compiledX, &graph.compiledY}) {
       uint32_t mask = expr->featureFlags & 0xB7F7FFFFu & ~0x2000000u;
       if ((mask & kNoiseFlag) != 0) {
@@ -503,7 +502,7 @@ int AnalysisData::NoiseUse() const {
 
 bool AnalysisData::FirstCurveValue(double& y, double& range) {
   if (graphs_.empty() || (graphs_.front().flags & kGraphPlot) == 0) return false;
-  PlotGraph& graph = graphs_.front();
+  AnalysisGraph& graph = graphs_.front();
   Complex value{};
   if (EvaluateExpression(graph.compiledY, &value) != kOk) return false;
   y = graph.digital || value.im == 0.0 ? value.re : std::hypot(value.re, value.im);
@@ -520,7 +519,7 @@ bool AnalysisData::FirstCurveValue(double& y, double& range) {
 int AnalysisData::EvaluateWaveformsAtPoint() {
   ++point_index_;
   for (int axis = 0; axis < 2; ++axis) {
-    for (PlotGraph& graph : graphs_) {
+    for (AnalysisGraph& graph : graphs_) {
       CRPNHeader& expr = axis == 0 ? graph.compiledX : graph.compiledY;
       InterpolateImports(graph, axis);
       Complex value{};
@@ -557,7 +556,7 @@ int AnalysisData::EvaluateWaveformsAtPoint() {
 
 void AnalysisData::PlotCurrentPoint() {
   for (size_t g = 0; g < graphs_.size(); ++g) {
-    PlotGraph& graph = graphs_[g];
+    AnalysisGraph& graph = graphs_[g];
     graph.storedThisPoint = false;
     PlotPointIfDue(static_cast<int>(g));
     UpdateExtents(graph, store_.Graphs().empty() ? -1 : store_.Graphs()[g].newestIndex);
@@ -567,7 +566,7 @@ void AnalysisData::PlotCurrentPoint() {
 // A graph that is to skip this point skips it; otherwise its point is stored (and drawn) when
 // it is due.
 void AnalysisData::PlotPointIfDue(int graph_index) {
-  PlotGraph& graph = graphs_[static_cast<size_t>(graph_index)];
+  AnalysisGraph& graph = graphs_[static_cast<size_t>(graph_index)];
   if (graph.skipOnce) {
     graph.skipOnce = false;
   } else if (PointIsDue(graph)) {
@@ -579,13 +578,13 @@ void AnalysisData::PlotPointIfDue(int graph_index) {
 // last point the display divisor held back, is stored (and drawn).
 void AnalysisData::StoreSkippedPoints() {
   for (size_t g = 0; g < graphs_.size(); ++g) {
-    const PlotGraph& graph = graphs_[g];
+    const AnalysisGraph& graph = graphs_[g];
     if (graph.digital || graph.skipped) StoreGraphPoint(static_cast<int>(g), true);
   }
 }
 
 // A digital graph stores only changes of its state; an analog graph every point.
-bool AnalysisData::PointIsDue(PlotGraph& graph) {
+bool AnalysisData::PointIsDue(AnalysisGraph& graph) {
   if (!graph.digital) return true;
   const double y = graph.currentY;
   const uint32_t state = y <= 0.0 ? 0u : y >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(y);
@@ -596,7 +595,7 @@ bool AnalysisData::PointIsDue(PlotGraph& graph) {
 }
 
 void AnalysisData::StoreGraphPoint(int graph_index, bool force) {
-  PlotGraph& graph = graphs_[static_cast<size_t>(graph_index)];
+  AnalysisGraph& graph = graphs_[static_cast<size_t>(graph_index)];
   if (store_.Graphs().size() <= static_cast<size_t>(graph_index)) return;
   const StoreGraph& stored = store_.Graphs()[static_cast<size_t>(graph_index)];
   // A digital point at the X of the last stored one replaces it.
@@ -662,7 +661,7 @@ bool AnalysisData::AllGraphsHaveData() const {
   return true;
 }
 
-void AnalysisData::UpdateExtents(PlotGraph& graph, int32_t newest) {
+void AnalysisData::UpdateExtents(AnalysisGraph& graph, int32_t newest) {
   if (point_index_ < graph.leadingPoints) return;
   if (graph.currentX > graph.dataMaxX) {
     graph.dataMaxX = graph.currentX;

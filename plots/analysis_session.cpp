@@ -61,9 +61,9 @@ bool AnalysisSession::Start(int kind, bool probe) {
   driver_.releaseTextParts = true;
   driver_.RunAnalysis(kind, probe);
   SetCircuitAnalysisSettings(circuit_, nullptr);
-  if (driver_.buildError != kOk || driver_.Engine() == nullptr) {
+  if (driver_.BuildError != kOk || driver_.Engine() == nullptr) {
     failure_.kind = kind;
-    failure_.buildError = driver_.buildError;
+    failure_.buildError = driver_.BuildError;
     failure_.place = driver_.errorPlace;
     events_->Failed(failure_);
     return false;
@@ -71,7 +71,7 @@ bool AnalysisSession::Start(int kind, bool probe) {
   set_up_ = true;
   SetDefaultRowExpressions(setup, kind, circuit_);
   NameSolution(data_, circuit_, driver_.Context());
-  events_->Started(kind, driver_.windowsHidden);
+  events_->Started(kind, driver_.WindowsHidden);
   return true;
 }
 
@@ -107,7 +107,7 @@ void AnalysisSession::End(bool final) {
   AnalysisEnd end;
   end.kind = kind_;
   end.final = final;
-  end.windowsArranged = driver_.windowsHidden;
+  end.windowsArranged = driver_.WindowsHidden;
   // A text circuit keeps the limits and rows it ran with as its analysis statements; the built
   // circuit names the nodes and parts they write.
   if (!final && !data_.schematic) {
@@ -223,10 +223,10 @@ std::string RewriteAnalysisStatements(Circuit& circuit, const std::string& text,
     if (UsesNoiseOutputs(analyses)) {
       // A .NOISE statement is written in the PSpice form; the user's export dialect is put back
       // after it.
-      const int export_dialect = SpiceExportSettings.dialect;
-      SpiceExportSettings.dialect = kSpiceDialectPSpice;
+      const int export_dialect = SpiceExportSettings.SpiceDialect;
+      SpiceExportSettings.SpiceDialect = kSpiceDialectPSpice;
       AppendTextLines(added, WriteNoiseStatement(writer));
-      SpiceExportSettings.dialect = export_dialect;
+      SpiceExportSettings.SpiceDialect = export_dialect;
     }
   }
   if (kind == kKindDc) AppendTextLines(added, WriteDcStatement(writer));

@@ -34,7 +34,7 @@ struct RunInputs;
 struct AnalysisFailure {
   int kind = -1;
   int buildError = 0;
-  BuildErrorPlace place;
+  ErrorLocation place;
 };
 
 // How an analysis ended.

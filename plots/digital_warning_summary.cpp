@@ -23,7 +23,7 @@ std::string DigitalWarningSummaryText(int count) {
 }
 
 std::string DigitalWarningSummary(AnalysisRunDriver& driver) {
-  if (BatchRunActive() || driver.quietRun) return std::string();
+  if (BatchRunActive() || driver.QuietRun) return std::string();
   const RunContext& run = driver.Context();
   const DigitalRun* digital = run.digital.get();
   const int count = digital != nullptr ? digital->WarningCount() : 0;

@@ -205,10 +205,10 @@ const OperatingPointFamily kResistors{
     kResistorList,
     {},
     false,
-    {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<Resistor>(d).power; }}},
+    {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<ResistorDevice>(d).power; }}},
     {{"\nIr     ",
       [](const DeviceRecord& d, const EngineState& s) {
-        const Resistor& r = AsOperatingPointFamilies<Resistor>(d);
+        const ResistorDevice& r = AsOperatingPointFamilies<ResistorDevice>(d);
         return (V(s, r.plusNode) - V(s, r.minusNode)) / r.resistance;
       }}},
     nullptr,
@@ -233,10 +233,10 @@ const OperatingPointFamily kCapacitors{
     kCapacitorList,
     {},
     false,
-    {{"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<Capacitor>(d).power; }}},
+    {{"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<CapacitorDevice>(d).power; }}},
     {{"\nIc     ",
       [](const DeviceRecord& d, const EngineState& s) {
-        const size_t at = static_cast<size_t>(AsOperatingPointFamilies<Capacitor>(d).stateIndex);
+        const size_t at = static_cast<size_t>(AsOperatingPointFamilies<CapacitorDevice>(d).stateIndex);
         return at < s.chargeCurrents.size() ? s.chargeCurrents[at] : 0.0;
       }}},
     nullptr,
@@ -264,7 +264,7 @@ OperatingPointFamily SwitchFamily(const char* title, int list, bool schematic) {
 // Opamps report only their condition: LIN, or SAT while a level-3 output stage limits.
 const OperatingPointFamily kOpamps{
     "Opamp Devices", kOpampList, {}, false, {}, {},
-    [](const DeviceRecord& d) { return AsOperatingPointFamilies<Opamp>(d).stateWord; },
+    [](const DeviceRecord& d) { return AsOperatingPointFamilies<OpampDevice>(d).stateWord; },
     false,
 };
 

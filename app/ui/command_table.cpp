@@ -68,7 +68,7 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandFileOpen, kCommandFileOpen, "&Open...", "Ctrl+O", kCommandFileOpen, "OPENFILE", CommandRoute::main_frame, "RunLoadFileDialog, OpenFileOfKind", "a handler exists"},
     {kModelExportSpice, kModelExportSpice, "Binary Library to SPICE &Text File...", nullptr, kModelExportSpice, "LBR2LIB", CommandRoute::document_views, "the model library view", "the view's"},
     {kCommandTextToLibrary, kCommandTextToLibrary, "SPICE Text File to &Binary Library...", nullptr, kCommandTextToLibrary, "LIB2LBR", CommandRoute::document_views, "the text circuit view", "the view's"},
-    {kCommandTranslateToSpice, kCommandTranslateToSpice, "Schematic to SPICE &Netlist...", nullptr, kCommandTranslateToSpice, "CIR2CKT", CommandRoute::schematic_view, "SpiceNetlistCommand", "no analysis set up, not demo"},
+    {kCommandTranslateToSpice, kCommandTranslateToSpice, "Schematic to SPICE &Netlist...", nullptr, kCommandTranslateToSpice, "CIR2CKT", CommandRoute::schematic_view, "OnTranslateToSpice", "no analysis set up, not demo"},
     {kCommandSaveVersion503, kCommandSaveVersion503, "QX6 Schematic to QX5 Version &1 Schematic File...", nullptr, kCommandSaveVersion503, nullptr, CommandRoute::schematic_view, "SaveOlderCircuitCommand", "no analysis set up, no path view"},
     {kCommandSaveVersion520, kCommandSaveVersion520, "QX6 Schematic to QX5 Version &2 Schematic File...", nullptr, kCommandSaveVersion520, nullptr, CommandRoute::schematic_view, "SaveOlderCircuitCommand", "no analysis set up, no path view"},
     {kCommandPcbProtel1, kCommandPcbProtel1, "Schematic to &Protel 1 Text File...", nullptr, kCommandPcbProtel1, nullptr, CommandRoute::schematic_view, "PcbNetlistCommand", "no analysis set up, no path view"},

@@ -123,7 +123,7 @@ std::vector<int> DisplayStates(const PinPainter& painter, int flags, bool seven_
   const RunContext& run = *painter.run;
   std::vector<int> states;
   if (seven_segment) {
-    const SevenSegmentDisplay* display = FindSevenSegmentDisplay(run, painter.item);
+    const SevenSegmentRecord* display = FindSevenSegmentDisplay(run, painter.item);
     if (display == nullptr) return {};
     const std::array<int, kSevenSegmentCount> segments = SevenSegmentStates(run, *display);
     states.assign(segments.begin(), segments.end());

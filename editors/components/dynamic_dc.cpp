@@ -25,16 +25,16 @@ void KeepNodeValues(Circuit& circuit, const EngineState& state, const DigitalRun
 
 bool OperatingPointDialogRun(Circuit& circuit) {
   const CircuitBuildState& build = CircuitBuild(circuit);
-  return build.transferFunctionRequested || (build.analysisDialogActive != nullptr && *build.analysisDialogActive != 0);
+  return build.transferFunctionRequested || (build.BuildOnlyRequest != nullptr && *build.BuildOnlyRequest != 0);
 }
 
 int ComputeDynamicDcOperatingPoint(Circuit& circuit, RunInputs inputs, std::vector<ValueLabel>* labels,
                                    bool* start_failed) {
   AnalysisRunDriver driver(circuit);
-  driver.quietRun = true;
+  driver.QuietRun = true;
   driver.RunAnalysis(kKindTransient, false);
-  if (start_failed != nullptr) *start_failed = driver.buildError != kOk || driver.Engine() == nullptr;
-  if (driver.buildError != kOk) return driver.buildError;
+  if (start_failed != nullptr) *start_failed = driver.BuildError != kOk || driver.Engine() == nullptr;
+  if (driver.BuildError != kOk) return driver.BuildError;
   if (driver.Engine() == nullptr) return kErrorReported;
   inputs.quiet = true;
   inputs.options |= kLimitsOperatingPoint | kLimitsOperatingPointOnly;

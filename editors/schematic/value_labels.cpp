@@ -195,7 +195,7 @@ void AddPartLabels(BuildContext& b, SchematicItem& item, const OperatingPointFam
     AddPinCurrents(b, item, family, device, *order);
   } else if (!family.pinCurrents.empty()) {
     // A resistor of no resistance carries no current worth showing.
-    const bool shorted = family.deviceList == kResistorList && static_cast<const Resistor&>(device).resistance == 0.0;
+    const bool shorted = family.deviceList == kResistorList && static_cast<const ResistorDevice&>(device).resistance == 0.0;
     if (!shorted) AddComponentCurrent(b, item, family.pinCurrents.front().value(device, b.state));
   }
   uint32_t kind = 0;

@@ -147,6 +147,10 @@ void CCTDraw::ShowKeywordHelpAtCaret() {
   }
   std::string line = textArea->GetLine(textArea->LineFromChar(end));
   if (line.size() > kLongestHelpLine) line.resize(kLongestHelpLine);
+  ShowStatementHelp(line);
+}
+
+void CCTDraw::ShowStatementHelp(std::string_view line) {
   if (const int topic = StatementHelpId(line, kind == kWindowSchematic); topic != 0) ShowContextHelp(topic);
 }
 

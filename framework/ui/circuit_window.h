@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "circuit/circuit.h"
 #include "circuit/circuit_clipboard.h"
@@ -219,6 +220,9 @@ class CCTDraw : public CIODraw {
   // digits selected on one line opens the topic of that keyword; otherwise the caret's line opens
   // the topic of its statement or part.
   void ShowKeywordHelpAtCaret();
+  // The help topic of a line of circuit text (a statement's, or a part line's kind's), when it
+  // has one.
+  void ShowStatementHelp(std::string_view line);
   void ChooseTextColor();
 
   void ApplyNewCircuitDefaults();

@@ -95,7 +95,7 @@ bool CTospiceDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   const SpiceExportChoices& settings = SpiceExportSettings;
   for (const AnalysisBox& box : kAnalysisBoxes) SetBoxChecked(Control(box.id), (settings.analyses & box.bit) != 0);
-  SetBoxChecked(Control(settings.dialect), true);
+  SetBoxChecked(Control(settings.SpiceDialect), true);
   SetBoxChecked(Control(kTospiceReportId), settings.report);
   SetBoxChecked(Control(kTospiceOptionsId), settings.writeOptions);
   SetBoxChecked(Control(kTospiceExpandId), settings.expandSubcircuits);
@@ -123,7 +123,7 @@ void CTospiceDlg::OnOK() {
   settings.report = IsBoxChecked(Control(kTospiceReportId));
   settings.writeOptions = IsBoxChecked(Control(kTospiceOptionsId));
   for (int id : {kTospice2GId, kTospicePSpiceId, kTospice3Id}) {
-    if (IsBoxChecked(Control(id))) settings.dialect = id;
+    if (IsBoxChecked(Control(id))) settings.SpiceDialect = id;
   }
   CDialog2::OnOK();
 }

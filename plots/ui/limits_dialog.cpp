@@ -179,7 +179,7 @@ CLimitDlg::CLimitDlg(CG2DDraw& view, QWidget* parent)
 
   // The limits fields on the left, the options on the right; DC has its sweep table instead.
   auto* upper = new QHBoxLayout;
-  const std::span<const LimitsFieldRow> field_rows = LimitsFieldRows(kind_);
+  const std::span<const LimitsFieldRow> field_rows = LimitsFieldTable(kind_);
   fields_.assign(field_rows.size(), nullptr);
   const auto make_field = [&](int index) {
     auto* edit = new CLimitEdit(*this, field_rows[static_cast<size_t>(index)].controlId, this);

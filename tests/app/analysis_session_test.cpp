@@ -43,7 +43,7 @@ class RecordingSessionEvents : public AnalysisSessionEvents {
   }
   SessionCalls calls;
   int points = 0;
-  BuildErrorPlace place;
+  ErrorLocation place;
 };
 
 class HeadlessAnalysisSessionTest : public ::testing::Test {

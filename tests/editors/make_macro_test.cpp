@@ -186,7 +186,7 @@ class MakeMacroRunTest : public ::testing::Test {
   static std::vector<double> OutWave(Circuit& circuit) {
     AnalysisRunDriver driver(circuit);
     driver.RunAnalysis(kKindTransient, false);
-    if (driver.buildError != 0) return {};
+    if (driver.BuildError != 0) return {};
     RunInputs inputs;
     RecordingRunResults results;
     inputs.options = kLimitsOperatingPoint;

@@ -90,11 +90,11 @@ TEST(AnalysisLimits, AnUnreadableFieldIsReportedOnceAndCountsFallBackToFive) {
 }
 
 TEST(AnalysisLimits, KindsHaveTheirFieldsAndPointsField) {
-  EXPECT_EQ(LimitsFieldRows(kKindTransient).size(), 4u);
-  EXPECT_EQ(LimitsFieldRows(kKindAc).size(), 6u);
-  EXPECT_EQ(LimitsFieldRows(kKindDc).size(), 7u);
+  EXPECT_EQ(LimitsFieldTable(kKindTransient).size(), 4u);
+  EXPECT_EQ(LimitsFieldTable(kKindAc).size(), 6u);
+  EXPECT_EQ(LimitsFieldTable(kKindDc).size(), 7u);
   EXPECT_EQ(LimitsPointsField(kKindAc), 1);
-  EXPECT_STREQ(LimitsFieldRows(kKindDc)[kDcVariable1Range].defaultText, "10,0,.5");
+  EXPECT_STREQ(LimitsFieldTable(kKindDc)[kDcVariable1Range].defaultText, "10,0,.5");
   EXPECT_EQ(LimitsDialogTemplate(kKindDc, false), 16067);
   EXPECT_EQ(LimitsDialogTemplate(kKindTransient, true), 16068);
   EXPECT_EQ(StateVariablesMode(2u << kLimitsStateVariablesShift), kStateVariablesLeave);

@@ -108,14 +108,14 @@ TEST(ConvergenceTest, TolerancesCountNonConvergence) {
   EXPECT_EQ(CountVoltageNonConvergence(state, 1.0, 1.002), 1);
   EXPECT_EQ(CountCurrentNonConvergence(state, 1e-12, 1.5e-12), 0);
   EXPECT_EQ(CountCurrentNonConvergence(state, 1e-9, 2e-9), 1);
-  EXPECT_EQ(state.nonConvergenceCount, 2);
+  EXPECT_EQ(state.NonConvergenceCount, 2);
 
   double old_value = 3.0;
   EXPECT_EQ(CheckValueChange(state, 3.0, old_value), 0);
-  EXPECT_EQ(state.nonConvergenceCount, 2);
+  EXPECT_EQ(state.NonConvergenceCount, 2);
   EXPECT_EQ(CheckValueChange(state, 4.0, old_value), 1);
   EXPECT_EQ(old_value, 4.0);
-  EXPECT_EQ(state.nonConvergenceCount, 3);
+  EXPECT_EQ(state.NonConvergenceCount, 3);
 }
 
 // A value has settled when it moved by no more than RELTOL times the larger of the two
@@ -152,7 +152,7 @@ TEST(ConvergenceTest, SettledWithinTheRelativeBoundOnTheLargerMagnitudePlusTheAb
     currents.vntol = 1e3;
     EXPECT_EQ(WithinCurrentTolerance(currents, c.a, c.b), c.settled) << c.a << " " << c.b;
     EXPECT_EQ(CountCurrentNonConvergence(currents, c.a, c.b), c.settled ? 0 : 1) << c.a << " " << c.b;
-    EXPECT_EQ(voltages.nonConvergenceCount + currents.nonConvergenceCount, c.settled ? 0 : 2);
+    EXPECT_EQ(voltages.NonConvergenceCount + currents.NonConvergenceCount, c.settled ? 0 : 2);
   }
 }
 

@@ -183,7 +183,7 @@ TEST_F(DevicePassesTest, LoadModesGiveTheFlags) {
   const LoadFlags uic = DeriveLoadFlags(kAnalysisTransient, kDcOperatingPoint, kLoadTransientInit, true);
   EXPECT_FALSE(uic.useSolution);
   EXPECT_TRUE(uic.initialTransientWithUic);
-  EXPECT_TRUE(uic.predicting);
+  EXPECT_TRUE(uic.NewTimePointFlag);
   EXPECT_TRUE(uic.integrate);
   EXPECT_TRUE(uic.chargesWanted);
   const LoadFlags small_signal = DeriveLoadFlags(kAnalysisDc, kDcOperatingPoint, kLoadSmallSignal, false);

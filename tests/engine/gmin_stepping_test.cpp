@@ -41,7 +41,7 @@ int LoadStubbornResistors(EngineState& state, DeviceList& list) {
       stubborn.refusing = stubborn.previous > 0.0 && stubborn.previous / g > 20.0;
     }
   }
-  if (stubborn.refusing) ++state.nonConvergenceCount;
+  if (stubborn.refusing) ++state.NonConvergenceCount;
   return result;
 }
 

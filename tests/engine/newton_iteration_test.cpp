@@ -60,7 +60,7 @@ void NewtonIterationTest::BuildEveryKind() {
   ssw.secondLimit = 3.0;
   ssw.onConductance = 1e-3;
   ssw.offConductance = 1e-9;
-  Opamp& op = t.Add<Opamp>(kOpampList);
+  OpampDevice& op = t.Add<OpampDevice>(kOpampList);
   op.plusInput = 2;
   op.minusInput = 8;
   op.outputNode = 8;

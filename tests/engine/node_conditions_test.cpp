@@ -25,11 +25,11 @@ class NodeSetTest : public NodeConditionsTest {
 
 TEST_F(NodeSetTest, HoldsTheNodeOnlyWhileTheOperatingPointStarts) {
   BuildCircuit();
-  state.loadMode = kLoadJunctionInit;
+  state.EngineInitMode = kLoadJunctionInit;
   ASSERT_EQ(LoadAllDevices(state), kOk);
   EXPECT_NEAR(Diagonal(), 1e6 + 1e-3, 1e-6);
   EXPECT_NEAR(state.rightHandSide[1], 3e6 + 1e-3, 1e-6);
-  state.loadMode = kLoadFloat;
+  state.EngineInitMode = kLoadFloat;
   ASSERT_EQ(LoadAllDevices(state), kOk);
   EXPECT_NEAR(Diagonal(), 1e-3, 1e-15);
 }
@@ -46,9 +46,9 @@ TEST_F(NodeSetTest, OperatingPointLeavesTheNodeSetBehind) {
 
 TEST_F(NodeSetTest, TransientLoadsStampTheIdleConductance) {
   BuildCircuit();
-  state.analysisMode = kAnalysisTransient;
+  state.AnalysisPhase = kAnalysisTransient;
   for (const int mode : {kLoadJunctionInit, kLoadInitFix, kLoadTransientInit, kLoadPredictor}) {
-    state.loadMode = mode;
+    state.EngineInitMode = mode;
     ASSERT_EQ(LoadAllDevices(state), kOk);
     EXPECT_NEAR(Diagonal(), 1e-3, 1e-15) << mode;
   }

@@ -40,8 +40,8 @@ int SetupJunctions(EngineState& state, DeviceList& list) {
 
 int LoadJunctions(EngineState& state, DeviceList& list) {
   if (seen_factors != nullptr &&
-      (seen_factors->empty() || seen_factors->back() != state.sourceFactor)) {
-    seen_factors->push_back(state.sourceFactor);
+      (seen_factors->empty() || seen_factors->back() != state.SourceStepFactor)) {
+    seen_factors->push_back(state.SourceStepFactor);
   }
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* j = static_cast<HardJunction*>(node);
@@ -109,8 +109,8 @@ TEST_F(SourceSteppingTest, LowersOnceThenRaisesByDoubling) {
   ASSERT_EQ(SourceStepping(state, nullptr, run.options.ITL1), kOk);
   const std::vector<double> expected = {1.0 / 32, 1.0 / 16, 1.0 / 8, 0.25, 0.5, 1.0};
   EXPECT_EQ(factors_, expected);
-  EXPECT_EQ(state.sourceFactor, 1.0);
-  EXPECT_EQ(state.loadMode, kLoadJunctionInit);
+  EXPECT_EQ(state.SourceStepFactor, 1.0);
+  EXPECT_EQ(state.EngineInitMode, kLoadJunctionInit);
   EXPECT_EQ(state.rejectFlag, 0);
   // The junction carries what the resistor passes.
   const double v = V(2);
@@ -121,7 +121,7 @@ TEST_F(SourceSteppingTest, LowersOnceThenRaisesByDoubling) {
 
 TEST_F(SourceSteppingTest, NodeThatKeepsMovingIsReported) {
   BuildJunctionCircuit();
-  state.loadMode = kLoadJunctionInit;
+  state.EngineInitMode = kLoadJunctionInit;
   ASSERT_EQ(NewtonIterate(state, nullptr, 5, run.expr.values.gmin), kErrorFailedToConverge);
   ASSERT_EQ(state.nonConvergenceEntries, 1);
   const NonConvergenceEntry& entry = state.nonConvergence[0];
@@ -173,8 +173,8 @@ TEST_F(SourceSteppingFailureTest, GivesUpBelowOneFiveHundredTwelfth) {
   ASSERT_EQ(OperatingPoint(), kErrorFailedToConverge);
   EXPECT_EQ(SourceStepping(state, nullptr, 20), kErrorFailedToConverge);
   EXPECT_EQ(state.rejectFlag, 1);
-  EXPECT_EQ(state.sourceFactor, 1.0);
-  EXPECT_EQ(state.loadMode, kLoadJunctionInit);
+  EXPECT_EQ(state.SourceStepFactor, 1.0);
+  EXPECT_EQ(state.EngineInitMode, kLoadJunctionInit);
 }
 
 }  // namespace

@@ -423,7 +423,7 @@ struct PredictorLoad {
 std::vector<PredictorLoad> predictor_loads;
 
 int RecordPredictorLoads(EngineState& state, DeviceList& list) {
-  if (state.loadMode == kLoadPredictor) predictor_loads.push_back({state.time, state.step, state.predictorFactor});
+  if (state.EngineInitMode == kLoadPredictor) predictor_loads.push_back({state.time, state.step, state.predictorFactor});
   return DeviceKindTable[kResistorList].load(state, list);
 }
 

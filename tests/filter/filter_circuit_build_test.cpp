@@ -185,8 +185,8 @@ class FilterCircuitBuildTest : public ::testing::Test {
     AnalysisRunResults results(data);
     AnalysisRunDriver driver(*window.circuit);
     driver.RunAnalysis(kKindAc, false);
-    EXPECT_EQ(driver.buildError, 0) << testing::PrintToString(MessageIds());
-    if (driver.buildError != 0) return response;
+    EXPECT_EQ(driver.BuildError, 0) << testing::PrintToString(MessageIds());
+    if (driver.BuildError != 0) return response;
     NameSolution(data, *window.circuit, driver.Context());
     data.definitions = &CircuitDefinitions(*window.circuit);
     std::vector<std::string> expanded;

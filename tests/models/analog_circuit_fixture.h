@@ -61,16 +61,16 @@ class AnalogCircuitTest : public ::testing::Test {
     return *static_cast<Record*>(record);
   }
 
-  Resistor& AddResistor(int a, int b, double ohms) {
-    Resistor& r = Add<Resistor>(kResistorList);
+  ResistorDevice& AddResistor(int a, int b, double ohms) {
+    ResistorDevice& r = Add<ResistorDevice>(kResistorList);
     r.plusNode = a;
     r.minusNode = b;
     r.nominalValue = r.value = ohms;
     r.circuitPart = true;
     return r;
   }
-  Capacitor& AddCapacitor(int a, int b, double farads) {
-    Capacitor& c = Add<Capacitor>(kCapacitorList);
+  CapacitorDevice& AddCapacitor(int a, int b, double farads) {
+    CapacitorDevice& c = Add<CapacitorDevice>(kCapacitorList);
     c.plusNode = a;
     c.minusNode = b;
     c.nominalValue = c.value = farads;
@@ -121,14 +121,14 @@ class AnalogCircuitTest : public ::testing::Test {
   int Build(int node_count) {
     const int unknowns = NumberStateVariables(run.deviceLists, node_count);
     state.SizeVectors(node_count, unknowns - node_count, states_);
-    state.analysisMode = kAnalysisDc;
-    state.dcSubMode = kDcOperatingPoint;
+    state.AnalysisPhase = kAnalysisDc;
+    state.OperatingPointKind = kDcOperatingPoint;
     return InitAnalysisNumerics(state, true);
   }
 
   // An operating point from the junction initialisation on, as the runs start one.
   int OperatingPoint() {
-    state.loadMode = kLoadJunctionInit;
+    state.EngineInitMode = kLoadJunctionInit;
     state.loadCount = 0;
     state.solveCount = 0;
     return NewtonIterate(state, nullptr, run.options.ITL1, run.expr.values.gmin);

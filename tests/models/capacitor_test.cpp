@@ -16,7 +16,7 @@ using CapacitorTest = AnalogCircuitTest;
 TEST_F(CapacitorTest, IsOpenAtTheOperatingPointAndHoldsItsCharge) {
   AddVoltageSource(1, 0, 2.0);
   AddResistor(1, 2, 1000.0);
-  Capacitor& c = AddCapacitor(2, 0, 1e-6);
+  CapacitorDevice& c = AddCapacitor(2, 0, 1e-6);
   AddResistor(2, 0, 1000.0);
   ASSERT_EQ(Build(2), kOk);
   ASSERT_EQ(OperatingPoint(), kOk);
@@ -26,7 +26,7 @@ TEST_F(CapacitorTest, IsOpenAtTheOperatingPointAndHoldsItsCharge) {
 }
 
 TEST_F(CapacitorTest, ZeroValueTakesTheTinyFloor) {
-  Capacitor& c = AddCapacitor(1, 0, 0.0);
+  CapacitorDevice& c = AddCapacitor(1, 0, 0.0);
   AddResistor(1, 0, 1.0);
   ASSERT_EQ(Build(1), kOk);
   EXPECT_EQ(c.value, 1e-20);
@@ -41,10 +41,10 @@ struct VoltageCase {
 const VoltageCase kVoltageCases[] = {{0.0, 0.0}, {1e-60, 1e-50}, {-1e-60, -1e-50}, {0.25, 0.25}};
 
 TEST_F(CapacitorTest, TinyVoltagesAreRaised) {
-  Capacitor& c = AddCapacitor(1, 0, 2.0);
+  CapacitorDevice& c = AddCapacitor(1, 0, 2.0);
   AddResistor(1, 0, 1.0);
   ASSERT_EQ(Build(1), kOk);
-  state.loadMode = kLoadFloat;
+  state.EngineInitMode = kLoadFloat;
   for (const VoltageCase& v : kVoltageCases) {
     state.solution[1] = v.v;
     ASSERT_EQ(LoadAllDevices(state), kOk);
@@ -53,14 +53,14 @@ TEST_F(CapacitorTest, TinyVoltagesAreRaised) {
 }
 
 TEST_F(CapacitorTest, NonlinearChargeFollowsTheVoltageCoefficients) {
-  Capacitor& c = AddCapacitor(1, 0, 1e-6);
+  CapacitorDevice& c = AddCapacitor(1, 0, 1e-6);
   c.hasModel = true;
   c.nonlinear = true;
   c.vc1 = 0.1;
   c.vc2 = 0.01;
   AddResistor(1, 0, 1.0);
   ASSERT_EQ(Build(1), kOk);
-  state.loadMode = kLoadFloat;
+  state.EngineInitMode = kLoadFloat;
   state.solution[1] = 2.0;
   ASSERT_EQ(LoadAllDevices(state), kOk);
   EXPECT_NEAR(c.capacitance, 1e-6 * (1 + 0.2 + 0.04), 1e-18);
@@ -79,7 +79,7 @@ TEST_F(CapacitorTest, AValueChangedBeforeAPointIsLoadedThroughoutThePoint) {
     double farads;
     double temperatureFactor;
   };
-  Capacitor& c = AddCapacitor(1, 0, 1e-6);
+  CapacitorDevice& c = AddCapacitor(1, 0, 1e-6);
   AddResistor(1, 0, 1.0);
   ASSERT_EQ(Build(1), kOk);
   const auto charge = [&] { return state.charges[static_cast<size_t>(c.stateIndex)]; };
@@ -89,13 +89,13 @@ TEST_F(CapacitorTest, AValueChangedBeforeAPointIsLoadedThroughoutThePoint) {
     SCOPED_TRACE(k.point);
     c.value = k.farads;
     c.temperatureFactor = k.temperatureFactor;
-    state.analysisMode = k.analysis;
-    state.loadMode = k.firstLoad;
+    state.AnalysisPhase = k.analysis;
+    state.EngineInitMode = k.firstLoad;
     state.solution[1] = 2.0;
     ASSERT_EQ(LoadAllDevices(state), kOk);
     EXPECT_DOUBLE_EQ(c.capacitance, k.farads * k.temperatureFactor);
-    state.analysisMode = kAnalysisDc;
-    state.loadMode = kLoadFloat;
+    state.AnalysisPhase = kAnalysisDc;
+    state.EngineInitMode = kLoadFloat;
     ASSERT_EQ(LoadAllDevices(state), kOk);
     EXPECT_DOUBLE_EQ(charge(), 2.0 * k.farads * k.temperatureFactor);
   }
@@ -104,11 +104,11 @@ TEST_F(CapacitorTest, AValueChangedBeforeAPointIsLoadedThroughoutThePoint) {
 TEST_F(CapacitorTest, ATransientLoadIntegratesTheCharge) {
   // Backward Euler over 1 us from 1 V to 2 V on 1 uF: the current is C dV / h = 1 A, and the
   // companion source C / h * q_old / C = 1 A (on the right-hand side, into the plus node).
-  Capacitor& c = AddCapacitor(1, 0, 1e-6);
+  CapacitorDevice& c = AddCapacitor(1, 0, 1e-6);
   AddResistor(1, 0, 1.0);
   ASSERT_EQ(Build(1), kOk);
-  state.analysisMode = kAnalysisTransient;
-  state.loadMode = kLoadFloat;
+  state.AnalysisPhase = kAnalysisTransient;
+  state.EngineInitMode = kLoadFloat;
   state.integrationMethod = kMethodTrapezoid;
   state.integrationOrder = 1;
   ASSERT_TRUE(ComputeIntegrationCoefficients(kMethodTrapezoid, 1, std::vector<double>{1e-6}, state.ag));

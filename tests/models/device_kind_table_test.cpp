@@ -42,7 +42,7 @@ TEST(DeviceKindTableTest, KindsWithRoutines) {
   EXPECT_NE(DeviceKindTable[kLossyTransmissionLineList].truncationStep, nullptr);
   EXPECT_EQ(DeviceKindTable[kResistorList].accept, nullptr);
   // Display records have their own record but are never set up or loaded.
-  EXPECT_EQ(DeviceKindTable[kSevenSegmentList].recordSize, sizeof(SevenSegmentDisplay));
+  EXPECT_EQ(DeviceKindTable[kSevenSegmentList].recordSize, sizeof(SevenSegmentRecord));
   EXPECT_EQ(DeviceKindTable[kDigitalLedList].load, nullptr);
   // Small-signal stamps: the passive parts, switches, linear and independent sources and opamps;
   // the capacitors and the dependent and independent sources keep complex currents.
@@ -57,7 +57,7 @@ TEST(DeviceKindTableTest, KindsWithRoutines) {
   }
   EXPECT_EQ(DeviceKindTable[kResistorList].acCurrents, nullptr);
   EXPECT_EQ(DeviceKindTable[kPartNameList].acLoad, nullptr);
-  EXPECT_EQ(DeviceKindTable[kResistorList].recordSize, sizeof(Resistor));
+  EXPECT_EQ(DeviceKindTable[kResistorList].recordSize, sizeof(ResistorDevice));
 }
 
 // The lists of a run made after the kinds are installed make the kinds' records.
@@ -65,11 +65,11 @@ TEST(DeviceKindTableTest, InstallingGivesTheListsTheirRecords) {
   InstallModelDeviceKinds();
   RunContext run;
   DeviceLists& lists = run.deviceLists;
-  EXPECT_EQ(lists[kCapacitorList].elementSize, sizeof(Capacitor));
+  EXPECT_EQ(lists[kCapacitorList].elementSize, sizeof(CapacitorDevice));
   EXPECT_EQ(DeviceKindOf(kInductorList)->load, &LoadInductorsAndCores);
   DeviceRecord* record = ListAddNew(lists[kResistorList], 7);
-  ASSERT_NE(dynamic_cast<Resistor*>(record), nullptr);
-  EXPECT_EQ(static_cast<Resistor*>(record)->temperatureFactor, 1.0);
+  ASSERT_NE(dynamic_cast<ResistorDevice*>(record), nullptr);
+  EXPECT_EQ(static_cast<ResistorDevice*>(record)->temperatureFactor, 1.0);
   ClearAllDeviceLists(lists);
   // A kind without its own record keeps the base one.
   EXPECT_EQ(lists[kPartNameList].elementSize, sizeof(DeviceRecord));

@@ -85,7 +85,7 @@ TEST_F(DeviceNoiseTest, ResistorThermalNoiseByModel) {
     StartOver();
     std::vector<double> model = ModelValues(kResistorParams, kResistorParams.size(), c.model);
     AddVoltageSource(1, 0, 1.0);
-    Resistor& r = AddResistor(1, 2, 1000.0);
+    ResistorDevice& r = AddResistor(1, 2, 1000.0);
     r.circuitPart = c.circuitPart;
     if (!c.model.empty()) {
       r.hasModel = true;

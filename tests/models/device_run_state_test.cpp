@@ -36,7 +36,7 @@ Record& RunStateRecord(DeviceRecord& device) {
 const KindWithRunValues kKindsWithRunValues[] = {
     {kCapacitorList,
      [](DeviceRecord& d) -> std::vector<double*> {
-       Capacitor& c = RunStateRecord<Capacitor>(d);
+       CapacitorDevice& c = RunStateRecord<CapacitorDevice>(d);
        return {&c.power, &c.acCurrent[0], &c.acCurrent[1]};
      }},
     {kLinearDependentSourceList,

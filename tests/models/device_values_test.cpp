@@ -9,8 +9,8 @@ namespace {
 using DeviceValuesTest = AnalogCircuitTest;
 
 TEST_F(DeviceValuesTest, WorkingValuesTakeTheNominalOnes) {
-  Resistor& r = AddResistor(1, 0, 100.0);
-  Capacitor& c = AddCapacitor(1, 0, 1e-9);
+  ResistorDevice& r = AddResistor(1, 0, 100.0);
+  CapacitorDevice& c = AddCapacitor(1, 0, 1e-9);
   r.value = 120.0;
   c.value = 2e-9;
   CopyDeviceValues(run.deviceLists);

@@ -76,7 +76,7 @@ class DiodeTest : public AnalogCircuitTest {
   // One float-mode load with the junction at v, its last accepted voltage already v (so nothing
   // is limited).
   void LoadAt(DiodeDevice& d, double v) {
-    state.loadMode = kLoadFloat;
+    state.EngineInitMode = kLoadFloat;
     state.solution[static_cast<size_t>(d.internalAnodeNode)] = v;
     d.vd = v;
     ASSERT_EQ(LoadAllDevices(state), kOk);
@@ -164,7 +164,7 @@ TEST_F(DiodeTest, CurrentAndConductanceFollowTheDiodeEquations) {
     AddResistor(i + 1, 0, 1e6);
   }
   ASSERT_EQ(Build(count), kOk);
-  state.loadMode = kLoadFloat;
+  state.EngineInitMode = kLoadFloat;
   for (int i = 0; i < count; ++i) {
     const auto at = static_cast<size_t>(i);
     state.solution[at + 1] = voltages[at];
@@ -195,14 +195,14 @@ TEST_F(DiodeTest, JunctionLimitingPullsALargeStepBackAndCountsIt) {
   const std::vector<double> model = DiodeModel({});
   DiodeDevice& d = AddDiode(1, 0, model);
   ASSERT_EQ(Build(1), kOk);
-  state.loadMode = kLoadFloat;
-  state.nonConvergenceCount = 0;
+  state.EngineInitMode = kLoadFloat;
+  state.NonConvergenceCount = 0;
   d.vd = 0.0;
   state.solution[1] = 2.0;
   ASSERT_EQ(LoadAllDevices(state), kOk);
   const double vt = model[diode_slot::kVt];
   EXPECT_DOUBLE_EQ(d.vd, vt * std::log(2.0 / vt));
-  EXPECT_EQ(state.nonConvergenceCount, 1);
+  EXPECT_EQ(state.NonConvergenceCount, 1);
   EXPECT_EQ(state.nonConvergence[0].code, kNonConvergenceDiodeJunction);
   // From a forward voltage the step becomes logarithmic.
   d.vd = 0.6;
@@ -219,13 +219,13 @@ TEST_F(DiodeTest, JunctionInitialisationStartsAtTheCriticalVoltageOrZeroWhenOff)
   AddResistor(1, 0, 1.0);
   AddResistor(2, 0, 1.0);
   ASSERT_EQ(Build(2), kOk);
-  state.loadMode = kLoadJunctionInit;
-  state.nonConvergenceCount = 0;
+  state.EngineInitMode = kLoadJunctionInit;
+  state.NonConvergenceCount = 0;
   ASSERT_EQ(LoadAllDevices(state), kOk);
   EXPECT_EQ(on.vd, model[diode_slot::kVcrit]);
   EXPECT_EQ(off.vd, 0.0);
   // Nothing is limited in this mode, so both count as not converged.
-  EXPECT_EQ(state.nonConvergenceCount, 2);
+  EXPECT_EQ(state.NonConvergenceCount, 2);
 }
 
 TEST_F(DiodeTest, UnmovedDiodeIsBypassed) {
@@ -235,12 +235,12 @@ TEST_F(DiodeTest, UnmovedDiodeIsBypassed) {
   ASSERT_EQ(Build(1), kOk);
   LoadAt(d, 0.6);
   const double id = d.id;
-  state.bypassAllowed = 1;
-  state.nonConvergenceCount = 0;
+  state.BypassAllowed = 1;
+  state.NonConvergenceCount = 0;
   d.id = id * 1.0000001;  // a stored value that a fresh evaluation would replace
   ASSERT_EQ(LoadAllDevices(state), kOk);
   EXPECT_EQ(d.id, id * 1.0000001);
-  EXPECT_EQ(state.nonConvergenceCount, 0);
+  EXPECT_EQ(state.NonConvergenceCount, 0);
   EXPECT_NEAR(state.rightHandSide[1], -(d.id - d.gd * 0.6), 1e-18);
 }
 
@@ -260,7 +260,7 @@ TEST_F(DiodeTest, SmallSignalLoadSetsTheCapacitanceAndStampsNothing) {
   AddResistor(1, 0, 1.0);
   ASSERT_EQ(Build(1), kOk);
   d.vd = -1.0;
-  state.loadMode = kLoadSmallSignal;
+  state.EngineInitMode = kLoadSmallSignal;
   ASSERT_EQ(LoadAllDevices(state), kOk) << LastErrorText();
   // Below -5 vte the junction conducts -IS, so its conductance is IS / 1 V.
   const double gd = 1e-14 + run.expr.values.gmin;

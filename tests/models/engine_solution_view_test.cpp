@@ -52,8 +52,8 @@ class EngineSolutionViewTest : public AnalogCircuitTest {
   }
 
   TimeSource* v1 = nullptr;
-  Resistor* r1 = nullptr;
-  Capacitor* c1 = nullptr;
+  ResistorDevice* r1 = nullptr;
+  CapacitorDevice* c1 = nullptr;
   EngineSolutionView view{state};
   ScopedSolutionNameBinder binding{state.run.expr, view};
   CRPNHeader expr;

@@ -108,7 +108,7 @@ TEST_F(ModelSourcesTest, SeriesResistanceDividesWithTheLoad) {
 
 TEST_F(ModelSourcesTest, SourceSteppingScalesBothSources) {
   MakeCircuit();
-  state.sourceFactor = 0.5;
+  state.SourceStepFactor = 0.5;
   SolveAt(3e-6);
   EXPECT_NEAR(V(1), 2.5, 1e-9);
   EXPECT_NEAR(V(2), 0.5 * (1 + 2 * std::sin(2 * kPi * 3e-3 + kPi / 2)), 1e-9);

@@ -20,7 +20,7 @@ TEST_F(OpampTest, InvertingStageLevelOne) {
   AddResistor(1, 2, 1000.0);
   AddResistor(2, 3, 10000.0);
   AddResistor(3, 0, kRout);
-  Opamp& op = Add<Opamp>(kOpampList);
+  OpampDevice& op = Add<OpampDevice>(kOpampList);
   op.plusInput = 0;
   op.minusInput = 2;
   op.outputNode = 3;
@@ -43,7 +43,7 @@ TEST_F(OpampTest, InvertingStageLevelOne) {
 // open-loop gain is G^3.
 TEST_F(OpampTest, FollowerLevelTwo) {
   AddVoltageSource(1, 0, 0.5);
-  Opamp& op = Add<Opamp>(kOpampList);
+  OpampDevice& op = Add<OpampDevice>(kOpampList);
   op.level = 2.0;
   op.plusInput = 1;
   op.minusInput = 4;
@@ -69,8 +69,8 @@ using OpampSlewTest = AnalogCircuitTest;
 // B x SRP (B = the compensation capacitance / A^(2/3)): beyond that its conductance is cut off
 // and the limit current is injected into the first internal node instead.
 TEST_F(OpampSlewTest, FirstStageIsSlewLimited) {
-  Capacitor& compensation = AddCapacitor(2, 3, 8e-3);
-  Opamp& op = Add<Opamp>(kOpampList);
+  CapacitorDevice& compensation = AddCapacitor(2, 3, 8e-3);
+  OpampDevice& op = Add<OpampDevice>(kOpampList);
   op.level = 2.0;
   op.plusInput = 1;
   op.minusInput = 4;
@@ -87,8 +87,8 @@ TEST_F(OpampSlewTest, FirstStageIsSlewLimited) {
   AddResistor(3, 0, 1.0);
   AddResistor(4, 0, 1.0);
   ASSERT_EQ(Build(4), kOk);
-  state.operatingPointWanted = 0;
-  state.loadMode = kLoadFloat;
+  state.OperatingPointFlag = 0;
+  state.EngineInitMode = kLoadFloat;
 
   struct SlewCase {
     double v_in;

@@ -66,7 +66,7 @@ TEST_F(ResistorTest, CurrentSourceIntoResistor) {
 }
 
 TEST_F(ResistorTest, ZeroValueIsLoadedWithRmin) {
-  Resistor& r = AddResistor(1, 0, 0.0);
+  ResistorDevice& r = AddResistor(1, 0, 0.0);
   AddCurrentSource(0, 1, 1.0);
   ASSERT_EQ(Build(1), kOk);
   EXPECT_EQ(r.value, run.options.RMIN);
@@ -74,7 +74,7 @@ TEST_F(ResistorTest, ZeroValueIsLoadedWithRmin) {
 }
 
 TEST_F(ResistorTest, ModelMultiplierScalesTheResistance) {
-  Resistor& r = AddResistor(1, 0, 100.0);
+  ResistorDevice& r = AddResistor(1, 0, 100.0);
   r.hasModel = true;
   r.modelMultiplier = 2.5;
   r.temperatureFactor = 1.2;
@@ -89,7 +89,7 @@ TEST_F(ResistorTest, IterationLimitOfOneFailsWithoutSolving) {
   AddVoltageSource(1, 0, 1.0);
   AddResistor(1, 0, 1.0);
   ASSERT_EQ(Build(1), kOk);
-  state.loadMode = kLoadJunctionInit;
+  state.EngineInitMode = kLoadJunctionInit;
   state.solveCount = 0;
   EXPECT_EQ(NewtonIterate(state, nullptr, 1, run.expr.values.gmin), kErrorFailedToConverge);
   EXPECT_EQ(state.solveCount, 0);
@@ -100,8 +100,8 @@ TEST_F(ResistorTest, TransientOperatingPointWithInitialConditionsLoadsOnce) {
   AddVoltageSource(1, 0, 1.0);
   AddResistor(1, 0, 1.0);
   ASSERT_EQ(Build(1), kOk);
-  state.dcSubMode = kDcTransientOperatingPoint;
-  state.useInitialConditions = 1;
+  state.OperatingPointKind = kDcTransientOperatingPoint;
+  state.UicFlag = 1;
   ASSERT_EQ(OperatingPoint(), kOk);
   EXPECT_EQ(state.loadCount, 1);
   EXPECT_EQ(state.solveCount, 0);
@@ -114,11 +114,11 @@ TEST_F(ResistorTest, AValueChangedBeforeAPointIsLoadedThroughoutThePoint) {
   struct Case {
     const char* point;
     int analysis;
-    int dcSubMode;
+    int OperatingPointKind;
     int firstLoad;
     double ohms;
   };
-  Resistor& r = AddResistor(1, 0, 1000.0);
+  ResistorDevice& r = AddResistor(1, 0, 1000.0);
   AddCurrentSource(0, 1, 1e-3);
   ASSERT_EQ(Build(1), kOk);
   ASSERT_EQ(OperatingPoint(), kOk);
@@ -133,9 +133,9 @@ TEST_F(ResistorTest, AValueChangedBeforeAPointIsLoadedThroughoutThePoint) {
         Case{"transient from saved values", kAnalysisDc, kDcTransientOperatingPoint, kLoadFloat, 5000.0}}) {
     SCOPED_TRACE(c.point);
     r.value = c.ohms;
-    state.analysisMode = c.analysis;
-    state.dcSubMode = c.dcSubMode;
-    state.loadMode = c.firstLoad;
+    state.AnalysisPhase = c.analysis;
+    state.OperatingPointKind = c.OperatingPointKind;
+    state.EngineInitMode = c.firstLoad;
     ASSERT_EQ(NewtonIterate(state, nullptr, run.options.ITL1, run.expr.values.gmin), kOk);
     EXPECT_EQ(r.resistance, c.ohms);
     EXPECT_NEAR(V(1), 1e-3 * c.ohms, kTolerance);
@@ -147,14 +147,14 @@ TEST_F(ResistorTest, AValueChangedBeforeAPointIsLoadedThroughoutThePoint) {
 // A D/A interface's load sets the value of its output resistors at every iteration, before the
 // resistors load: a plain iteration loads the value it set.
 TEST_F(ResistorTest, AValueAnInterfaceSetsIsLoadedAtEveryIteration) {
-  Resistor& r = AddResistor(1, 0, 1000.0);
+  ResistorDevice& r = AddResistor(1, 0, 1000.0);
   r.valueSetByInterface = true;
   AddCurrentSource(0, 1, 1e-3);
   ASSERT_EQ(Build(1), kOk);
   ASSERT_EQ(OperatingPoint(), kOk);
   ASSERT_NEAR(V(1), 1.0, kTolerance);
   r.value = 5000.0;
-  state.loadMode = kLoadFloat;
+  state.EngineInitMode = kLoadFloat;
   ASSERT_EQ(NewtonIterate(state, nullptr, run.options.ITL1, run.expr.values.gmin), kOk);
   EXPECT_EQ(r.resistance, 5000.0);
   EXPECT_NEAR(V(1), 5.0, kTolerance);
@@ -173,9 +173,9 @@ TEST_F(ResistorTest, TwoCircuitsOneAfterTheOtherShareNothing) {
   AddVoltageSource(1, 0, 3.0);
   AddResistor(1, 0, 10.0);
   second.SizeVectors(1, NumberStateVariables(run.deviceLists, 1) - 1, 0);
-  second.analysisMode = kAnalysisDc;
+  second.AnalysisPhase = kAnalysisDc;
   ASSERT_EQ(InitAnalysisNumerics(second, true), kOk);
-  second.loadMode = kLoadJunctionInit;
+  second.EngineInitMode = kLoadJunctionInit;
   ASSERT_EQ(NewtonIterate(second, nullptr, 100, run.expr.values.gmin), kOk);
   EXPECT_NEAR(second.solution[1], 3.0, kTolerance);
   EXPECT_NEAR(second.solution[2], -0.3, kTolerance);
@@ -190,7 +190,7 @@ using ResistorExpressionTest = AnalogCircuitTest;
 // A resistance that follows TIME: every change between two loads is an iterated quantity that
 // has not settled, recorded with the value it moved from.
 TEST_F(ResistorExpressionTest, ValueChangeIsANonConvergence) {
-  Resistor& r = AddResistor(1, 0, 1.0);
+  ResistorDevice& r = AddResistor(1, 0, 1.0);
   r.valueExpression = std::make_unique<CRPNHeader>();
   ExprParse request;
   InitExprParse(request, "1000*(1+TIME)", r.valueExpression.get(),
@@ -202,16 +202,16 @@ TEST_F(ResistorExpressionTest, ValueChangeIsANonConvergence) {
   EXPECT_EQ(r.resistance, 1000.0);
 
   state.setupDone = 1;
-  state.nonConvergenceCount = 0;
+  state.NonConvergenceCount = 0;
   state.nonConvergenceEntries = 0;
   ASSERT_EQ(LoadAllDevices(state), kOk);
-  EXPECT_EQ(state.nonConvergenceCount, 0);
+  EXPECT_EQ(state.NonConvergenceCount, 0);
 
   run.expr.values.time = 1.0;
   ASSERT_EQ(LoadAllDevices(state), kOk);
   EXPECT_EQ(r.resistance, 2000.0);
   EXPECT_EQ(r.nominalValue, 2000.0);
-  EXPECT_EQ(state.nonConvergenceCount, 1);
+  EXPECT_EQ(state.NonConvergenceCount, 1);
   ASSERT_EQ(state.nonConvergenceEntries, 1);
   EXPECT_EQ(state.nonConvergence[0].code, kNonConvergenceResistor);
   EXPECT_EQ(state.nonConvergence[0].value, 1000.0);

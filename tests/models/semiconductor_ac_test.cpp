@@ -182,7 +182,7 @@ class SemiconductorAcTest : public AnalogCircuitTest {
   // The node block of the matrix the DC load stamps at the operating point.
   std::map<Entry, double> OperatingPointJacobian() {
     state.Matrix()->Clear();
-    state.loadMode = kLoadFloat;
+    state.EngineInitMode = kLoadFloat;
     EXPECT_EQ(LoadAllDevices(state), kOk);
     std::map<Entry, double> values;
     for (int r = 1; r <= nodes_; ++r) {
@@ -191,7 +191,7 @@ class SemiconductorAcTest : public AnalogCircuitTest {
     return values;
   }
   void SmallSignalLoad() {
-    state.loadMode = kLoadSmallSignal;
+    state.EngineInitMode = kLoadSmallSignal;
     ASSERT_EQ(LoadAllDevices(state), kOk);
   }
   // One pass of a kind's AC stamps at omega, on a cleared matrix; `others` adds the stamps of the

@@ -177,7 +177,7 @@ TEST_F(InterfaceRunTest, ADcSweepSettlesTheDigitalPartAtEveryPoint) {
                         ".MODEL DLY UGATE ()\n.MODEL IO UIO ()\n";
     driver_ = std::make_unique<AnalysisRunDriver>(circuit_);
     driver_->RunAnalysis(kKindDc, false);
-    ASSERT_EQ(driver_->buildError, 0) << LastMessageText();
+    ASSERT_EQ(driver_->BuildError, 0) << LastMessageText();
     inputs_.limits[kDcVariable1Name] = "V1";
     inputs_.limits[kDcVariable1Range] = c.range;
     ASSERT_EQ(driver_->RunSetUpAnalysis(inputs_, results_), 0) << LastMessageText();
@@ -209,7 +209,7 @@ TEST_F(InterfaceRunTest, AnAcAnalysisSettlesTheDigitalPartAndTheDacFollowsItsRef
                       ".MODEL DLY UGATE ()\n.MODEL DTIME UDAC (TSWTY=10NS)\n.MODEL IO UIO ()\n";
   driver_ = std::make_unique<AnalysisRunDriver>(circuit_);
   driver_->RunAnalysis(kKindAc, false);
-  ASSERT_EQ(driver_->buildError, 0) << LastMessageText();
+  ASSERT_EQ(driver_->BuildError, 0) << LastMessageText();
   inputs_.options = kAcStepList | kLimitsOperatingPoint;
   inputs_.limits[kAcFrequencyRange] = "1000,1e6";
   ASSERT_EQ(driver_->RunSetUpAnalysis(inputs_, results_), 0) << LastMessageText();

@@ -45,11 +45,11 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesAndTheEndUndoesItAll) {
   driver.RunAnalysis(kKindTransient, false);
   EXPECT_TRUE(sink_.Messages().empty());
   EXPECT_EQ(status_.StatusPrompts().front(), "Wait");
-  EXPECT_TRUE(driver.windowsHidden);
+  EXPECT_TRUE(driver.WindowsHidden);
   EXPECT_EQ(RunningAnalysisKind(driver.Context()), 0);
   EXPECT_EQ(ExprValues().analysis, 0.0);
-  EXPECT_EQ(driver.runTimeSeconds, 0.0);
-  EXPECT_GE(driver.setupSeconds, 0.0);
+  EXPECT_EQ(driver.RunTimeSeconds, 0.0);
+  EXPECT_GE(driver.SetupSeconds, 0.0);
   ASSERT_NE(driver.Engine(), nullptr);
   EXPECT_EQ(driver.Engine()->nodeCount, 1);
 
@@ -96,7 +96,7 @@ TEST_F(AnalysisRunDriverTest, TheRunTakesTheProgramWideTransientSettingsAsItStar
 TEST_F(AnalysisRunDriverTest, AnErrorThatEndedAnEarlierAnalysisDoesNotFailTheNextOne) {
   RunFlags().fatalError = 1;
   AnalysisRunDriver driver(circuit_);
-  driver.quietRun = true;
+  driver.QuietRun = true;
   driver.RunAnalysis(kKindTransient, false);
   ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
   EXPECT_NEAR(driver.Engine()->solution[1], 1.0, 1e-6);
@@ -153,12 +153,12 @@ TEST_F(AnalysisRunDriverTest, TheAnalysisKeepsTheStatusOfTheThreadItStartedOn) {
 TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisToTheirValueAndPutNoWindowsAside) {
   for (const double value : {kAnalysisDynamicDc, kAnalysisTransferFunction, kAnalysisSensitivity}) {
     AnalysisRunDriver driver(circuit_);
-    driver.quietRun = true;
+    driver.QuietRun = true;
     driver.quietAnalysisValue = value;
     driver.RunAnalysis(kKindTransient, false);
     EXPECT_EQ(ExprValues().analysis, value);
     EXPECT_EQ(RunningAnalysisKind(driver.Context()), 0);
-    EXPECT_FALSE(driver.windowsHidden);
+    EXPECT_FALSE(driver.WindowsHidden);
     // The quiet run computes the operating point only.
     ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
     EXPECT_NEAR(driver.Engine()->solution[1], 1.0, 1e-6);
@@ -169,13 +169,13 @@ TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisToTheirValueAndPutNoWindowsA
 
 TEST_F(AnalysisRunDriverTest, ABuildOnlyRequestStopsAfterTheBuild) {
   const int build_only = 1;
-  CircuitBuild(circuit_).analysisDialogActive = &build_only;
+  CircuitBuild(circuit_).BuildOnlyRequest = &build_only;
   AnalysisRunDriver driver(circuit_);
   EXPECT_EQ(driver.StartAnalysis(kKindTransient), 0);
   EXPECT_EQ(RunningAnalysisKind(driver.Context()), 0);
   EXPECT_EQ(driver.Context().deviceLists[kResistorList].items.count, 1);
   driver.EndAnalysis(true);
-  CircuitBuild(circuit_).analysisDialogActive = nullptr;
+  CircuitBuild(circuit_).BuildOnlyRequest = nullptr;
 }
 
 TEST_F(AnalysisRunDriverTest, AFailedBuildNamesItsPartAndEndsTheAnalysis) {
@@ -184,8 +184,8 @@ TEST_F(AnalysisRunDriverTest, AFailedBuildNamesItsPartAndEndsTheAnalysis) {
   SchematicItem& bad = Part(135, "B1", {1, 0}, "1");
   AnalysisRunDriver driver(circuit_);
   driver.RunAnalysis(kKindTransient, false);
-  EXPECT_NE(driver.buildError, 0);
-  EXPECT_FALSE(driver.windowsHidden);
+  EXPECT_NE(driver.BuildError, 0);
+  EXPECT_FALSE(driver.WindowsHidden);
   EXPECT_EQ(driver.errorPlace.part, &bad);
   EXPECT_EQ(RunningAnalysisKind(driver.Context()), -1);
   EXPECT_EQ(ExprValues().analysis, -1.0);

@@ -314,7 +314,7 @@ TEST_F(BsimCircuitTest, BypassedBsim12DevicesStampWhatTheirEvaluationGives) {
     auto* device = static_cast<MosfetDevice*>(mosfets.items.head);
     ASSERT_NE(device, nullptr);
     mosfets.flagB = 1;
-    state.loadMode = kLoadFloat;
+    state.EngineInitMode = kLoadFloat;
     // Under a negative voltage tolerance no device is bypassed: the first load evaluates the
     // device at the solution's voltages, the second finds it settled, the third evaluates it again.
     const double vntol = state.vntol;

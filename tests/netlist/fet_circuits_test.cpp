@@ -441,7 +441,7 @@ TEST_F(FetCircuitsTest, AMosfetHeldAgainLoadsWhatItsStoredStateGives) {
   // An iteration at the last solution of the run evaluates every device there; the next ones
   // find their voltages settled: held right after the evaluation, held again, and held with
   // nothing kept (worked out afresh).
-  state_.loadMode = kLoadFloat;
+  state_.EngineInitMode = kLoadFloat;
   load();
   const std::vector<uint64_t> held_state = load();
   ASSERT_EQ(held(), 6);
@@ -457,9 +457,9 @@ TEST_F(FetCircuitsTest, AMosfetHeldAgainLoadsWhatItsStoredStateGives) {
   }
   for (double& coefficient : state_.ag) coefficient *= 2.0;
   state_.predictorFactor = 0.0;
-  state_.loadMode = kLoadPredictor;
+  state_.EngineInitMode = kLoadPredictor;
   EXPECT_EQ(LoadAllDevices(state_), kOk);
-  state_.loadMode = kLoadFloat;
+  state_.EngineInitMode = kLoadFloat;
   const std::vector<uint64_t> next = load();
   ASSERT_EQ(held(), 6);
   EXPECT_NE(next, held_state);
@@ -485,18 +485,18 @@ TEST_F(FetCircuitsTest, AMosfetHeldInADcSweepPointLoadsWhatItsStoredStateGives) 
   auto load = [&] { return LoadBits(false); };
   auto count_kept = [this](int what) { return MosfetsKeeping(what); };
   auto forget = [this] { ForgetKeptLoads(); };
-  state_.analysisMode = kAnalysisDc;
-  state_.dcSubMode = kDcSweep;
+  state_.AnalysisPhase = kAnalysisDc;
+  state_.OperatingPointKind = kDcSweep;
   auto sweep_point = [&](double shift) {
     // The point's predictor, flat from the solution in place with every node but ground moved
     // by `shift`; the iterations then find the devices at the voltages it evaluated.
     for (size_t node = 1; node < state_.solution.size(); ++node) state_.solution[node] += shift;
     state_.newerTimePoint = state_.olderTimePoint = state_.solution;
     state_.predictorFactor = 0.0;
-    state_.loadMode = kLoadPredictor;
+    state_.EngineInitMode = kLoadPredictor;
     load();
     EXPECT_EQ(count_kept(kMosfetKeptEvaluation), 4);
-    state_.loadMode = kLoadFloat;
+    state_.EngineInitMode = kLoadFloat;
     const std::vector<uint64_t> held_state = load();
     EXPECT_EQ(count_kept(kMosfetKeptHeld), 4);
     EXPECT_EQ(load(), held_state);
@@ -537,7 +537,7 @@ TEST_F(FetCircuitsTest, AMosfetsFixedStampPlanAddsWhatTheGeneralPlanAdds) {
       if (general) d->stamp.fixedPlan = 0;
     }
     for (size_t node = 1; node < state_.solution.size(); ++node) state_.solution[node] += 1e-3 * static_cast<double>(node);
-    state_.loadMode = kLoadFloat;
+    state_.EngineInitMode = kLoadFloat;
     std::vector<uint64_t> bits = LoadBits(true);
     EXPECT_EQ(MosfetsKeeping(kMosfetKeptEvaluation), 5);
     const std::vector<uint64_t> held = LoadBits(true);

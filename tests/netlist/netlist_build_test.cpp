@@ -111,10 +111,10 @@ TEST_F(NetlistBuildStagesTest, SpecialRunSkipsTheLoopChecks) {
   EXPECT_EQ(Build(), kErrorReported);
   EXPECT_FALSE(NewMessageIds().empty());
   const int dialog_active = 1;
-  CircuitBuild(circuit_).analysisDialogActive = &dialog_active;
+  CircuitBuild(circuit_).BuildOnlyRequest = &dialog_active;
   EXPECT_EQ(Build(), 0);
   EXPECT_TRUE(NewMessageIds().empty());
-  CircuitBuild(circuit_).analysisDialogActive = nullptr;
+  CircuitBuild(circuit_).BuildOnlyRequest = nullptr;
 }
 
 // The DC-path-to-ground preference decides whether the build runs that check: a node behind a

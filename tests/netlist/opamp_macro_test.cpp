@@ -86,7 +86,7 @@ class OpampMacroTest : public SchematicCircuitTest {
   SchematicItem& Op(const char* name, int plus, int minus, int vee, int out, int vcc) {
     return Part(kOpampCode, name, {plus, minus, vee, out, vcc}, nullptr, "OA");
   }
-  const Opamp& FirstOpamp() const { return *static_cast<const Opamp*>(run_.deviceLists[kOpampList].items.head); }
+  const OpampDevice& FirstOpamp() const { return *static_cast<const OpampDevice*>(run_.deviceLists[kOpampList].items.head); }
   std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
   std::span<const double> OpampModel() const { return {FirstOpamp().model, kOpampParams.size()}; }
   void Rails() {
@@ -105,7 +105,7 @@ class OpampMacroTest : public SchematicCircuitTest {
 };
 
 const TimeSource& Source(const DeviceRecord* d) { return *static_cast<const TimeSource*>(d); }
-const ::Resistor& Res(const DeviceRecord* d) { return *static_cast<const ::Resistor*>(d); }
+const ::ResistorDevice& Res(const DeviceRecord* d) { return *static_cast<const ::ResistorDevice*>(d); }
 
 TEST_F(OpampMacroTest, EachInputTypeWiresItsRailsAndInputPair) {
   for (const int type : {1, 2, 3}) {
@@ -118,7 +118,7 @@ TEST_F(OpampMacroTest, EachInputTypeWiresItsRailsAndInputPair) {
     circuit_.textArea = ModelLine(type);
     const int own_nodes = 5;
     ASSERT_EQ(Build(), kOk) << FirstMessage();
-    const Opamp& op = FirstOpamp();
+    const OpampDevice& op = FirstOpamp();
     const auto& e = op.elements;
     EXPECT_EQ(CircuitBuild(circuit_).analogNodeCount, own_nodes + 15);
     const int vcc = Node(5);

@@ -254,7 +254,7 @@ TEST_F(SteppedAnalysisTest, AResistorSteppedGivesOneRunPerValueAndComesBack) {
           const DeviceInstance* r2 = Instance("R2");
           ASSERT_NE(r2, nullptr);
           after_value = *r2->valueReference;
-          after_working = static_cast<const ::Resistor*>(r2->device)->value;
+          after_working = static_cast<const ::ResistorDevice*>(r2->device)->value;
         });
     ASSERT_EQ(result, kOk) << testing::PrintToString(MessageTexts());
     const std::vector<double> v2 = PerRun("2");

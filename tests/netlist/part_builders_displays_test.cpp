@@ -29,7 +29,7 @@ TEST_F(PartBuildersDisplaysTest, DisplaysKeepTheirPartsAndNodes) {
   ASSERT_EQ(Build(), kOk) << LastMessageText();
   const DigitalLed* led_record = FindDigitalLed(run_, &led);
   ASSERT_NE(led_record, nullptr);
-  const SevenSegmentDisplay* display_record = FindSevenSegmentDisplay(run_, &display);
+  const SevenSegmentRecord* display_record = FindSevenSegmentDisplay(run_, &display);
   ASSERT_NE(display_record, nullptr);
   // The LED and segment G share a digital node; the segments have seven nodes of their own.
   EXPECT_GT(led_record->node, 0);

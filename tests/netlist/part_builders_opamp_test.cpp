@@ -34,7 +34,7 @@ class OpampTest : public SchematicCircuitTest {
   SchematicItem& Op(const char* name, int plus, int minus, int vee, int out, int vcc, const char* model) {
     return Part(kOpampCodePartBuildersOpamp, name, {plus, minus, vee, out, vcc}, nullptr, model);
   }
-  const Opamp& FirstOpamp() const { return *static_cast<const Opamp*>(run_.deviceLists[kOpampList].items.head); }
+  const OpampDevice& FirstOpamp() const { return *static_cast<const OpampDevice*>(run_.deviceLists[kOpampList].items.head); }
   std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
   void TightTolerances() {
     run_.options.RELTOL = 1e-9;
@@ -72,10 +72,10 @@ TEST_F(OpampTest, LevelOneBuildsOneStageIntoTheOutputResistor) {
   R("RL", 3, 0, "10K");
   circuit_.textArea = ".MODEL OA OPA (LEVEL=1)\n";
   ASSERT_EQ(Build(), kOk) << FirstMessage();
-  const Opamp& op = FirstOpamp();
+  const OpampDevice& op = FirstOpamp();
   EXPECT_DOUBLE_EQ(op.stageGm, 1000.0);  // A 200000 over 75 + 125 ohms
   ASSERT_NE(op.elements[kOpampRc1], nullptr);
-  const auto& r = *static_cast<const ::Resistor*>(op.elements[kOpampRc1]);
+  const auto& r = *static_cast<const ::ResistorDevice*>(op.elements[kOpampRc1]);
   EXPECT_DOUBLE_EQ(r.value, 200.0);
   EXPECT_EQ(r.plusNode, Node(3));
   EXPECT_EQ(r.minusNode, 0);
@@ -96,10 +96,10 @@ TEST_F(OpampTest, LevelTwoBuildsThreeStagesWithTwoPoles) {
   R("RIN", 1, 0, "1K");
   circuit_.textArea = ".MODEL OA OPA (LEVEL=2)\n";
   ASSERT_EQ(Build(), kOk) << FirstMessage();
-  const Opamp& op = FirstOpamp();
+  const OpampDevice& op = FirstOpamp();
   // f1 = GBW / A = 5 Hz; the second pole leaves the 60 degree phase margin at GBW.
-  const auto& c1 = *static_cast<const Capacitor*>(op.elements[kOpampC1]);
-  const auto& c2 = *static_cast<const Capacitor*>(op.elements[kOpampCe]);
+  const auto& c1 = *static_cast<const CapacitorDevice*>(op.elements[kOpampC1]);
+  const auto& c2 = *static_cast<const CapacitorDevice*>(op.elements[kOpampCe]);
   EXPECT_NEAR(c1.value, 1.0 / (2.0 * std::numbers::pi * 5.0 * 200.0), 1e-12);
   EXPECT_NEAR(c1.value, 1.5915e-4, 1e-8);
   EXPECT_NEAR(c2.value, 4.5945e-10, 1e-13);
@@ -113,9 +113,9 @@ TEST_F(OpampTest, LevelTwoBuildsThreeStagesWithTwoPoles) {
   EXPECT_EQ(c2.plusNode, op.stageNode2);
   for (const int slot : {kOpampRc1, kOpampRc2, kOpampRe1}) {
     ASSERT_NE(op.elements[static_cast<size_t>(slot)], nullptr);
-    EXPECT_DOUBLE_EQ(static_cast<const ::Resistor*>(op.elements[static_cast<size_t>(slot)])->value, 200.0);
+    EXPECT_DOUBLE_EQ(static_cast<const ::ResistorDevice*>(op.elements[static_cast<size_t>(slot)])->value, 200.0);
   }
-  EXPECT_EQ(static_cast<const ::Resistor*>(op.elements[kOpampRe1])->plusNode, Node(3));
+  EXPECT_EQ(static_cast<const ::ResistorDevice*>(op.elements[kOpampRe1])->plusNode, Node(3));
   EXPECT_EQ(op.compensation, &c1);
 }
 
@@ -246,7 +246,7 @@ TEST_F(OpampTest, LevelsOtherThanOneToThreeBuildNothing) {
     R("RL", 3, 0, "1K");
     circuit_.textArea = std::string(".MODEL OA OPA (LEVEL=") + level + ")\n";
     ASSERT_EQ(Build(), kOk) << FirstMessage();
-    const Opamp& op = FirstOpamp();
+    const OpampDevice& op = FirstOpamp();
     EXPECT_EQ(op.stageGm, 0.0);
     for (const DeviceRecord* element : op.elements) EXPECT_EQ(element, nullptr);
     EXPECT_EQ(run_.deviceLists[kResistorList].items.count, 2);

@@ -66,7 +66,7 @@ TEST_F(PartBuildersSourcesTest, SineSourceSeriesResistanceMakesAnInternalNode) {
   // RS joins the pin to the inner node, beside the load.
   ASSERT_EQ(run_.deviceLists[kResistorList].items.count, 2);
   // The source's resistor is built with the source, before the load.
-  const ::Resistor& rs = First<::Resistor>(run_, kResistorList);
+  const ::ResistorDevice& rs = First<::ResistorDevice>(run_, kResistorList);
   EXPECT_EQ(rs.value, 250.0);
   EXPECT_EQ(rs.plusNode, vs.plusNode);
   EXPECT_EQ(rs.minusNode, vs.innerPlusNode);

@@ -35,11 +35,11 @@ TEST_F(PartBuildersTest, PassivePartsTakeTheirValuesAndInitialConditions) {
   C("C1", 2, 0, "10U IC=2");
   L("L1", 2, 0, "1M IC=0.5");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const ::Resistor& r = FirstPartBuilders<::Resistor>(run_, kResistorList);
+  const ::ResistorDevice& r = FirstPartBuilders<::ResistorDevice>(run_, kResistorList);
   EXPECT_EQ(r.value, 2000.0);
   EXPECT_EQ(r.plusNode, Node(1));
   EXPECT_EQ(r.minusNode, Node(2));
-  const Capacitor& c = FirstPartBuilders<Capacitor>(run_, kCapacitorList);
+  const CapacitorDevice& c = FirstPartBuilders<CapacitorDevice>(run_, kCapacitorList);
   EXPECT_DOUBLE_EQ(c.value, 10e-6);
   EXPECT_EQ(c.initialVoltage, 2.0);
   EXPECT_EQ(c.plusNode, Node(2));
@@ -76,7 +76,7 @@ TEST_F(PartBuildersTest, InstanceIndexFindsWhatTheListWalkFinds) {
     }
   }
   EXPECT_EQ(found, 5);
-  const ::Resistor stranger;
+  const ::ResistorDevice stranger;
   EXPECT_EQ(index.Find(&stranger), nullptr);
   EXPECT_EQ(index.Find(nullptr), nullptr);
 }
@@ -112,10 +112,10 @@ TEST_F(PartBuildersTest, ResistorTemperatureCoefficients) {
   R("R1", 1, 0, "1K TC=1M,2U");
   R("R2", 1, 0, "1K TC=3M");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const ::Resistor* r1 = nullptr;
-  const ::Resistor* r2 = nullptr;
+  const ::ResistorDevice* r1 = nullptr;
+  const ::ResistorDevice* r2 = nullptr;
   for (DeviceRecord* d = run_.deviceLists[kResistorList].items.head; d != nullptr; d = d->next) {
-    const auto* r = static_cast<const ::Resistor*>(d);
+    const auto* r = static_cast<const ::ResistorDevice*>(d);
     (r->tc1 == 1e-3 ? r1 : r2) = r;
   }
   ASSERT_NE(r1, nullptr);

@@ -53,8 +53,8 @@ class RunTemperaturesTest : public ModelStatementTest {
     return *static_cast<Record*>(ListAddNew(run_.deviceLists[row], 0));
   }
 
-  Resistor& AddResistor(SimModel* model = nullptr) {
-    Resistor& r = Add<Resistor>(kResistorList);
+  ResistorDevice& AddResistor(SimModel* model = nullptr) {
+    ResistorDevice& r = Add<ResistorDevice>(kResistorList);
     r.nominalValue = r.value = 1000.0;
     if (model != nullptr) r.modelValues = model->values.data();
     return r;
@@ -88,7 +88,7 @@ TEST_F(RunTemperaturesTest, ResistorFactorsFollowTheCoefficients) {
   };
   for (const Case& c : cases) {
     ClearAllDeviceLists(run_.deviceLists);
-    Resistor& r = AddResistor(c.model != nullptr ? &Model(c.model) : nullptr);
+    ResistorDevice& r = AddResistor(c.model != nullptr ? &Model(c.model) : nullptr);
     r.tc1Given = std::isnan(c.tc1) ? 0 : 1;
     r.tc1 = r.tc1Given != 0 ? c.tc1 : 0.0;
     r.tc2Given = std::isnan(c.tc2) ? 0 : 1;
@@ -99,10 +99,10 @@ TEST_F(RunTemperaturesTest, ResistorFactorsFollowTheCoefficients) {
 }
 
 TEST_F(RunTemperaturesTest, CapacitorsAndInductorsTakeTheirModelsCoefficientsAndLinearity) {
-  Capacitor& plain = Add<Capacitor>(kCapacitorList);
+  CapacitorDevice& plain = Add<CapacitorDevice>(kCapacitorList);
   plain.tc1 = 0.5;
   plain.tc1Given = 1;
-  Capacitor& modelled = Add<Capacitor>(kCapacitorList);
+  CapacitorDevice& modelled = Add<CapacitorDevice>(kCapacitorList);
   SimModel& cap = Model(".MODEL CM CAP (C=2 VC1=0.1 TC1=0.01)");
   modelled.modelValues = cap.values.data();
   InductorInstance& one_coefficient = Add<InductorInstance>(kInductorList);
@@ -147,7 +147,7 @@ TEST_F(RunTemperaturesTest, DeviceTemperatureRules) {
     for (const char* text : c.statements) ASSERT_EQ(Parse(text), kOk) << text;
     SimModel* model = ModelFor(static_cast<int>(c.statements.size()) - 1);
     ASSERT_NE(model, nullptr);
-    Resistor& r = AddResistor(model);
+    ResistorDevice& r = AddResistor(model);
     ASSERT_EQ(Update(27.0), kOk);
     // TC1 = 1 and T_MEASURED = TNOM = 27: the factor is 1 + Tdev - 27.
     EXPECT_DOUBLE_EQ(r.temperatureFactor - 1.0 + 27.0, c.tdev) << c.statements.back();
@@ -224,7 +224,7 @@ TEST_F(RunTemperaturesTest, BadOpampAndCoreModelsAreRefused) {
     ClearLastError();
     SimModel& model = Model(c.statement);
     if (model.modelType == kModelOpamp) {
-      Opamp& op = Add<Opamp>(kOpampList);
+      OpampDevice& op = Add<OpampDevice>(kOpampList);
       op.model = model.values.data();
       op.partName = "U7";
     }
@@ -236,13 +236,13 @@ TEST_F(RunTemperaturesTest, BadOpampAndCoreModelsAreRefused) {
 TEST_F(RunTemperaturesTest, OpampLevelsSetUpTheirElements) {
   SimModel& one = Model(".MODEL O1 OPA (LEVEL=1 A=1e5 ROUTAC=50 ROUTDC=150)");
   SimModel& two = Model(".MODEL O2 OPA (LEVEL=2 A=1e5 ROUTAC=50 ROUTDC=150 GBW=1e6 PM=60)");
-  Opamp& op1 = Add<Opamp>(kOpampList);
+  OpampDevice& op1 = Add<OpampDevice>(kOpampList);
   op1.model = one.values.data();
-  Opamp& op2 = Add<Opamp>(kOpampList);
+  OpampDevice& op2 = Add<OpampDevice>(kOpampList);
   op2.model = two.values.data();
-  Capacitor& c1 = Add<Capacitor>(kCapacitorList);
-  Capacitor& c2 = Add<Capacitor>(kCapacitorList);
-  Resistor& r1 = AddResistor();
+  CapacitorDevice& c1 = Add<CapacitorDevice>(kCapacitorList);
+  CapacitorDevice& c2 = Add<CapacitorDevice>(kCapacitorList);
+  ResistorDevice& r1 = AddResistor();
   op2.elements[kOpampC1] = &c1;
   op2.elements[kOpampCe] = &c2;
   op2.elements[kOpampRe1] = &r1;
@@ -259,13 +259,13 @@ TEST_F(RunTemperaturesTest, OpampLevelsSetUpTheirElements) {
 // and of the model, and the model's exponential coefficient.
 TEST_F(RunTemperaturesTest, ResistorFactorsAgreeWithNgspice) {
   REQUIRE_NGSPICE();
-  Resistor& part = AddResistor();
+  ResistorDevice& part = AddResistor();
   part.tc1 = 0.003;
   part.tc1Given = 1;
   part.tc2 = 2e-5;
   part.tc2Given = 1;
-  Resistor& polynomial = AddResistor(&Model(".MODEL RP RES (TC1=-0.001 TC2=3e-5)"));
-  Resistor& exponential = AddResistor(&Model(".MODEL RE RES (TCE=0.7)"));
+  ResistorDevice& polynomial = AddResistor(&Model(".MODEL RP RES (TC1=-0.001 TC2=3e-5)"));
+  ResistorDevice& exponential = AddResistor(&Model(".MODEL RE RES (TCE=0.7)"));
   ASSERT_EQ(Update(60.0), kOk);
   const auto ref = NgspiceOperatingPoint(
       "I1 0 1 1m\nR1 1 0 1k tc1=0.003 tc2=2e-5\nI2 0 2 1m\nR2 2 0 RP 1k\nI3 0 3 1m\nR3 3 0 RE 1k\n"

@@ -64,9 +64,9 @@ TEST_F(SpiceLineSourceTest, StatementStartLinesCountPhysicalLines) {
 }
 
 TEST_F(SpiceLineSourceTest, RawReadsKeepMarksAndLineBreaks) {
-  EXPECT_EQ(Statements("R1 1 2\n+ 10k ; note\n* gone\n", kKeepRawLines), (Lines{"R1 1 2\n+ 10k ; note"}));
+  EXPECT_EQ(Statements("R1 1 2\n+ 10k ; note\n* gone\n", RawLogicalLines), (Lines{"R1 1 2\n+ 10k ; note"}));
   // Raw reads of the statements as written keep comment lines too.
-  EXPECT_EQ(Statements("R1 1 2\n+ 10k ; note\n* kept\n", kKeepRawLines | kKeepCommentLines),
+  EXPECT_EQ(Statements("R1 1 2\n+ 10k ; note\n* kept\n", RawLogicalLines | kKeepCommentLines),
             (Lines{"R1 1 2\n+ 10k ; note\n* kept"}));
 }
 

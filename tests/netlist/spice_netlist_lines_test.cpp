@@ -45,14 +45,14 @@ TEST(SpiceNetlistLines, WrapsAtTheLastBlankBeforeTheWidth) {
       // A text that holds its own continuation line keeps it.
       {"X1 1 2 SUB\n+ PARAMS: A=1\n", 80, false, "X1 1 2 SUB\n+ PARAMS: A=1\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(WrapNetlistLine(c.text, c.width, c.upper), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(WriteWrappedLine(c.text, c.width, c.upper), c.expected) << c.text;
 }
 
 TEST(SpiceNetlistLines, EveryWrappedLineIsShorterThanTheWidth) {
   std::string text = "XBIG";
   for (int i = 0; i < 60; ++i) text += " N" + std::to_string(i);
   text += " SUBNAME\n";
-  const std::string wrapped = WrapNetlistLine(text, 40, false);
+  const std::string wrapped = WriteWrappedLine(text, 40, false);
   size_t start = 0;
   int lines = 0;
   while (start < wrapped.size()) {

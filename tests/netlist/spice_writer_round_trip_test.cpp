@@ -81,7 +81,7 @@ class SpiceWriterRoundTripTest : public SchematicCircuitTest {
   void SetUp() override {
     SchematicCircuitTest::SetUp();
     circuit_.kind = kCircuitText;
-    SpiceExportSettings.dialect = kSpiceDialect3;
+    SpiceExportSettings.SpiceDialect = kSpiceDialect3;
     // The schematic examples need the default shapes and components.
     SetProgramDataDirectory(QNTR_DATA_DIR);
     LoadDefaultShapes();
@@ -104,7 +104,7 @@ class SpiceWriterRoundTripTest : public SchematicCircuitTest {
     circuit_.textArea = text;
     driver_ = std::make_unique<AnalysisRunDriver>(circuit_);
     driver_->RunAnalysis(kKindTransient, false);
-    return driver_->buildError;
+    return driver_->BuildError;
   }
   std::map<std::string, double> OperatingPoint(const std::vector<const char*>& nodes) {
     inputs_.options = kLimitsOperatingPoint | kLimitsOperatingPointOnly;

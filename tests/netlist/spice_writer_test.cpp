@@ -39,7 +39,7 @@ class SpiceWriterTest : public SchematicCircuitTest {
   }
   // The lines of the netlist written for the text (line ends without CR).
   std::vector<std::string> Write(const std::string& text, int dialect, int analyses = kSpiceAnalysisTransient) {
-    SpiceExportSettings.dialect = dialect;
+    SpiceExportSettings.SpiceDialect = dialect;
     circuit_.items.FreeAll();
     circuit_.textArea = text;
     result_ = ExportTextCircuitToSpice(circuit_, analyses, path_.string(), "test.ckt");
@@ -220,7 +220,7 @@ TEST_F(SpiceWriterTest, OpampsShareOneMacroPerModelAndSolveAsTheSchematic) {
   const int outNode = Node(6);
   ClearAllDeviceLists(run_.deviceLists);
 
-  SpiceExportSettings.dialect = kSpiceDialect3;
+  SpiceExportSettings.SpiceDialect = kSpiceDialect3;
   AnalysisSetups setups;
   ASSERT_EQ(ExportSchematicToSpice(circuit_, setups, 0, path_.string(), "amp.cir"), 0) << LastMessageText();
   std::ifstream in(path_, std::ios::binary);

@@ -74,7 +74,7 @@ class TextCircuitTest : public SchematicCircuitTest {
     circuit_.textArea = text;
     driver_ = std::make_unique<AnalysisRunDriver>(circuit_);
     driver_->RunAnalysis(kind, false);
-    return driver_->buildError;
+    return driver_->BuildError;
   }
 
   // The run the last text was built into: its run driver's.

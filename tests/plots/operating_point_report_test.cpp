@@ -54,8 +54,8 @@ class OperatingPointReportTest : public SchematicCircuitTest {
     circuit_.textArea = text;
     AnalysisRunDriver driver(circuit_);
     driver.RunAnalysis(kKindTransient, false);
-    EXPECT_EQ(driver.buildError, 0) << LastMessageText();
-    if (driver.buildError != 0) return std::string();
+    EXPECT_EQ(driver.BuildError, 0) << LastMessageText();
+    if (driver.BuildError != 0) return std::string();
     inputs_.options = kLimitsOperatingPoint | kLimitsOperatingPointOnly;
     inputs_.limits[kTransientTimeRange] = "1m";
     EXPECT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0) << LastMessageText();

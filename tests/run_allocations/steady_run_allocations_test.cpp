@@ -131,7 +131,7 @@ class SteadyRunAllocationsTest : public TextCircuitTest {
     circuit_.textArea = c.text;
     driver_ = std::make_unique<AnalysisRunDriver>(circuit_);
     driver_->RunAnalysis(c.kind, false);
-    if (driver_->buildError != 0) return -1;
+    if (driver_->BuildError != 0) return -1;
     inputs_.options = c.options;
     for (const auto& [field, text] : c.limits) inputs_.limits[field] = text;
     SteadyPartResults results;

@@ -13,7 +13,7 @@ void ProgramSchematicModeTools::NewGridText(CCirDraw& view, GridPoint point, boo
   CGridTextSheet::RunForNew(view, point, flag);
 }
 
-void ProgramSchematicModeTools::ShowObjectHelp(CCirDraw&, const SchematicHit& hit) {
+void ProgramSchematicModeTools::ShowObjectHelp(CCirDraw& view, const SchematicHit& hit) {
   // A component shows the topic of its kind; a grid text holding a statement the topic of that
   // statement; wires and other texts have none.
   if (hit.item != nullptr) {
@@ -24,7 +24,7 @@ void ProgramSchematicModeTools::ShowObjectHelp(CCirDraw&, const SchematicHit& hi
     return;
   }
   if (hit.text != nullptr && hit.text->text.starts_with(".")) {
-    if (const int topic = StatementHelpId(hit.text->text, true); topic != 0) ShowContextHelp(topic);
+    view.ShowStatementHelp(hit.text->text);
   }
 }
 

@@ -40,7 +40,7 @@ void ShowWrittenTextFile(const std::string& path) {
   }
 }
 
-void SpiceNetlistCommand(CCirDraw& view) {
+void OnTranslateToSpice(CCirDraw& view) {
   const std::string title = view.GetFrameTitle();
   CTospiceDlg dialog(&view, title, title);
   if (dialog.DoModal() != kIdOk || dialog.fileName.empty()) return;
@@ -59,7 +59,7 @@ void SpiceNetlistCommand(CCirDraw& view) {
 }
 
 void MapSpiceNetlistCommand(CCirDraw& view) {
-  view.MapCommand(kCommandTranslateToSpice, [&view](int) { SpiceNetlistCommand(view); });
+  view.MapCommand(kCommandTranslateToSpice, [&view](int) { OnTranslateToSpice(view); });
   view.MapUpdate(kCommandTranslateToSpice, [](CommandState& state) {
     const DocumentHost* host = CurrentDocumentHost();
     state.Enable(host == nullptr || (!host->AnalysisSetUp() && !host->DemonstrationPlaying()));

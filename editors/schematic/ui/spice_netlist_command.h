@@ -12,7 +12,7 @@ class CCirDraw;
 void MapSpiceNetlistCommand(CCirDraw& view);
 
 // The command: the dialog, then the netlist written to the file it names and shown.
-void SpiceNetlistCommand(CCirDraw& view);
+void OnTranslateToSpice(CCirDraw& view);
 
 // Shows a file the program wrote in a text window: a window that shows it already reads it
 // again, unless it holds edits of its own, which are kept.

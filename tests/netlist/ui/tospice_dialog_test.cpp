@@ -68,7 +68,7 @@ TEST_F(TospiceDialogTest, ChoicesMadeInTheDialogShapeTheWrittenNetlist) {
   CTospiceDlg dialog(nullptr, "divider.cir", "divider.cir");
   ASSERT_EQ(dialog.DoModal(), kIdOk);
   EXPECT_EQ(dialog.fileName, target);
-  EXPECT_EQ(SpiceExportSettings.dialect, kSpiceDialect3);
+  EXPECT_EQ(SpiceExportSettings.SpiceDialect, kSpiceDialect3);
   EXPECT_EQ(SpiceExportSettings.analyses, kSpiceAnalysisDc);
   EXPECT_FALSE(SpiceExportSettings.report);
   EXPECT_TRUE(SpiceExportSettings.writeOptions);
@@ -97,7 +97,7 @@ TEST_F(TospiceDialogTest, CancelKeepsTheSettings) {
   });
   CTospiceDlg dialog(nullptr, "a.cir", "a.cir");
   EXPECT_EQ(dialog.DoModal(), kIdCancel);
-  EXPECT_EQ(SpiceExportSettings.dialect, kSpiceDialectPSpice);
+  EXPECT_EQ(SpiceExportSettings.SpiceDialect, kSpiceDialectPSpice);
 }
 
 }  // namespace

@@ -220,7 +220,7 @@ TEST_F(SteppingSessionTest, SteppingSetInTheDialogRunsTheCurvesOfTheSameStepping
   results.KeepSolutions(false);
   AnalysisRunDriver driver(document->circuit);
   driver.RunAnalysis(kKindTransient, false);
-  ASSERT_EQ(driver.buildError, 0);
+  ASSERT_EQ(driver.BuildError, 0);
   SetDefaultRowExpressions(data.Setups().kinds[kKindTransient], kKindTransient, document->circuit);
   NameSolution(data, document->circuit, driver.Context());
   ASSERT_EQ(driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindTransient), results), kOk);
