@@ -200,7 +200,8 @@ class CPropertySheet2 : public QDialog {
 
  private:
   friend class CPropertyPage2;
-  void OnTabChanged(int index);
+  // A tab change: the page is set up on its first visit and the active page index remembered.
+  void OnNotify(int index);
   void VisitPage(CPropertyPage2& page);
 
   QTabWidget* tabs_;
@@ -237,6 +238,9 @@ class CTimerDialog : public CDialog2 {
   void OnCancel() override;
 
  private:
+  // The delay is over: the dialog closes with OK.
+  void OnTimer();
+
   QTimer* timer_;
   int result_ = 0;
 };
