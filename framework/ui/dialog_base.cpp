@@ -410,7 +410,7 @@ void CPropertySheet2::OnHelp() {
   ShowContextHelp(topic);
 }
 
-void CPropertySheet2::ShowSheetHint(const QWidget& control) {
+void CPropertySheet2::OnSetCursor(const QWidget& control) {
   if (!hintLine.IsShown()) return;
   switch (ControlIdOf(control)) {
     case kIdOk:
@@ -435,7 +435,7 @@ void CPropertySheet2::ShowSheetHint(const QWidget& control) {
 
 bool CPropertySheet2::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Enter) {
-    if (auto* widget = qobject_cast<QWidget*>(watched)) ShowSheetHint(*widget);
+    if (auto* widget = qobject_cast<QWidget*>(watched)) OnSetCursor(*widget);
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -175,8 +175,9 @@ class CPropertySheet2 : public QDialog {
   void UpdateApplyButton();
   // A sheet whose changes take effect only with OK has no Apply button.
   void RemoveApplyButton();
-  // The hint line's text for a control of the sheet itself (OK, Cancel, Help, Apply).
-  void ShowSheetHint(const QWidget& control);
+  // The mouse came over a control: the hint line's text for a control of the sheet itself (OK,
+  // Cancel, Help, Apply).
+  void OnSetCursor(const QWidget& control);
   // Shows the hint line below the pages while the program's status bar is shown: the prompt of
   // the control under the mouse appears there. A sheet calls it when it starts.
   void AttachHintLine();
