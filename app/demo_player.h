@@ -54,7 +54,8 @@ class DemoPlayer {
   bool StopRequested() const { return stop_requested_; }
   bool Ended() const { return ended_; }
   bool Paused() const { return paused_; }
-  int MouseKeyFlags() const { return key_modifiers_; }
+  // The keys (kMouseKeyShift, kMouseKeyControl) that the mouse events sent while playing hold.
+  int GetMouseKeyFlags() const { return key_modifiers_; }
   int CallDepth() const { return depth_; }
   bool Skipping() const { return skipping_; }
   GlidePoint MousePosition() const { return mouse_; }

@@ -127,18 +127,21 @@ void SetPaletteEntry(int n, uint32_t rgb) {
   StateColorSlots().palette[kPaletteSize + n] = rgb;
 }
 
+void RecreateAppPalette() {
+  RebuildPaletteColorSlots();
+  StateColorSlots().palette_count = kPaletteSize;
+}
+
 void CommitPaletteEdits() {
   ColorState& state = StateColorSlots();
   for (int n = 0; n < kPaletteSize; ++n) state.palette[n] = state.palette[kPaletteSize + n];
-  RebuildPaletteColorSlots();
-  state.palette_count = kPaletteSize;
+  RecreateAppPalette();
 }
 
 void SetPaletteEntries(const std::array<uint32_t, kPaletteSize>& table) {
   ColorState& state = StateColorSlots();
   std::copy(table.begin(), table.end(), state.palette.begin());
-  RebuildPaletteColorSlots();
-  state.palette_count = kPaletteSize;
+  RecreateAppPalette();
 }
 
 int PalettesSection(IOKEYS& stream) {

@@ -68,6 +68,8 @@ uint32_t ColorRef(int slot);
 // fixed); CommitPaletteEdits takes the copy over and rebuilds the slots; SetPaletteEntries puts a
 // whole table back (Cancel) and rebuilds the slots.
 void SavePaletteForEdit(std::array<uint32_t, kPaletteSize>& saved);
+// Slots 16-63 again from the palette, which is back to its 64 entries (the end of an edit).
+void RecreateAppPalette();
 void SetPaletteEntry(int n, uint32_t rgb);
 void CommitPaletteEdits();
 void SetPaletteEntries(const std::array<uint32_t, kPaletteSize>& table);

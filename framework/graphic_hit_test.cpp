@@ -84,8 +84,8 @@ IntPoint EighthsToPanePixel(const PaneGeometry& pane, int32_t x, int32_t y) {
 }
 
 IntRect ItemPixelRect(const SchematicItem& item, const PaneGeometry& pane) {
-  const IntPoint a = GridToPanePixel(pane, item.x1, item.y1);
-  const IntPoint b = GridToPanePixel(pane, item.x2, item.y2);
+  const IntPoint a = LogicalToDevice(pane, item.x1, item.y1);
+  const IntPoint b = LogicalToDevice(pane, item.x2, item.y2);
   return {a.x, a.y, b.x, b.y};
 }
 
@@ -104,11 +104,11 @@ int HitTestRectHandle(const IntRect& rect, IntPoint point, int tolerance, unsign
   return found;
 }
 
-IntPoint GridToPanePixel(const PaneGeometry& pane, int32_t grid_x, int32_t grid_y) {
+IntPoint LogicalToDevice(const PaneGeometry& pane, int32_t grid_x, int32_t grid_y) {
   return EighthsToPanePixel(pane, grid_x * 8, grid_y * 8);
 }
 
-IntPoint PanePixelToSchematic(const PaneGeometry& pane, IntPoint pixel) {
+IntPoint DeviceToLogical(const PaneGeometry& pane, IntPoint pixel) {
   return {pane.origin.x + static_cast<int32_t>(std::lround(pixel.x * pane.zoom)),
           pane.origin.y + static_cast<int32_t>(std::lround(pixel.y * pane.zoom))};
 }
@@ -121,7 +121,7 @@ int HitTestAutoMacroHandles(const SchematicItem& item, const PaneGeometry& pane,
   const std::vector<LibraryPin>& pins = item.PinTable();
   for (size_t n = 0; n < pins.size(); ++n) {
     const GridPoint turned = RotatePoint(item.orientation, pins[n].x, pins[n].y);
-    if (PointNear(GridToPanePixel(pane, item.x1 + turned.x, item.y1 + turned.y), point)) {
+    if (PointNear(LogicalToDevice(pane, item.x1 + turned.x, item.y1 + turned.y), point)) {
       return kHandlePin + static_cast<int>(n);
     }
   }

@@ -51,9 +51,9 @@ struct PaneGeometry {
   IntPoint origin;  // in eighths of a grid unit
   double zoom = 1.0;
 };
-IntPoint GridToPanePixel(const PaneGeometry& pane, int32_t grid_x, int32_t grid_y);
+IntPoint LogicalToDevice(const PaneGeometry& pane, int32_t grid_x, int32_t grid_y);
 // A pane-relative pixel in schematic coordinates (eighths of a grid unit).
-IntPoint PanePixelToSchematic(const PaneGeometry& pane, IntPoint pixel);
+IntPoint DeviceToLogical(const PaneGeometry& pane, IntPoint pixel);
 
 // The handle of a selected wire, graphic item or AutoMacro component under the pane-relative
 // point; 0 for none and for every other item.

@@ -56,7 +56,7 @@ std::vector<HeaderFooterLine> SplitHeaderFooter(std::string_view text) {
   return lines;
 }
 
-PrintTextLine SplitPrintTextLine(std::string_view line) {
+PrintTextLine GetPrintTextLine(std::string_view line) {
   std::string expanded;
   for (const char c : line) {
     if (c == '\t') {

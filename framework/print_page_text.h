@@ -33,7 +33,7 @@ struct PrintTextLine {
   std::string code;
   std::string comment;
 };
-PrintTextLine SplitPrintTextLine(std::string_view line);
+PrintTextLine GetPrintTextLine(std::string_view line);
 
 // Text lines per page between the header's and the footer's lines, and the pages the text
 // needs. A font so large that no text line fits still prints one line a page.

@@ -21,7 +21,7 @@ void ClearPlotObjectMarks(std::vector<PlotObject>& objects) {
   for (PlotObject& o : objects) o.state &= static_cast<uint8_t>(~kPlotObjectMarked);
 }
 
-std::vector<PlotObject>& PlotObjectClipboard() {
+std::vector<PlotObject>& ClipboardGraphics() {
   static std::vector<PlotObject> clipboard;
   return clipboard;
 }

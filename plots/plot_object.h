@@ -92,7 +92,7 @@ void ClearPlotObjectMarks(std::vector<PlotObject>& objects);
 // it, Paste copies it into a plot. Its objects hold their points as pixel offsets from the
 // top-left corner of the block that was copied (their graphs are -1), so that a paste puts them
 // anywhere and they take the graph they land on.
-std::vector<PlotObject>& PlotObjectClipboard();
+std::vector<PlotObject>& ClipboardGraphics();
 // Selects every object of an analysis kind; true when any was not selected.
 bool SelectAllPlotObjects(std::vector<PlotObject>& objects, int analysis_kind);
 // The one selected object of an analysis kind goes to the end of the list (drawn last, over the

@@ -131,8 +131,8 @@ void PlaybackTick() {
   // The event goes out after the next step is scheduled: a dialog or menu it opens runs its own
   // loop, in which the playback goes on.
   Qt::KeyboardModifiers modifiers;
-  if ((state.player.MouseKeyFlags() & kMouseKeyControl) != 0) modifiers |= Qt::ControlModifier;
-  if ((state.player.MouseKeyFlags() & kMouseKeyShift) != 0) modifiers |= Qt::ShiftModifier;
+  if ((state.player.GetMouseKeyFlags() & kMouseKeyControl) != 0) modifiers |= Qt::ControlModifier;
+  if ((state.player.GetMouseKeyFlags() & kMouseKeyShift) != 0) modifiers |= Qt::ShiftModifier;
   const QPoint point(event.paramL, event.paramH);
   const DemonstrationInputScope own_input;
   using Action = InputInjector::MouseAction;

@@ -494,12 +494,14 @@ CMainFrame::~CMainFrame() {
 bool CMainFrame::LoadFrame() {
   if (!LoadMenu(MainMenuTemplate(), kWindowsMenuPosition)) return false;
   if (QMenu* file = MenuPopupAt(kFileMenuPosition)) RebuildRecentFileMenu(*file);
-  componentPopup_ = MenuPopupAt(kComponentMenuPosition);
+  FindMainMenuPopups();
   SetFrameAccelerators(FindAcceleratorTable(kMainFrameAcceleratorTable));
   setWindowIcon(ProgramIcon());
   setWindowTitle(QString::fromStdString(StringText(5356)));
   return true;
 }
+
+void CMainFrame::FindMainMenuPopups() { componentPopup_ = MenuPopupAt(kComponentMenuPosition); }
 
 bool CMainFrame::OnCommand(int id) {
   if (id >= kFirstComponentCommand && id < kFirstComponentCommand + TotalComponents()) {

@@ -167,6 +167,8 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   // mode), and the command's state.
   void OnStateVariablesEditor(CG2DDraw* plot);
   static void OnUpdateStateVariablesEditor(CommandState& state, const CG2DDraw* plot);
+  // Keeps the popups of the menu bar that are needed again after the bar changed.
+  void FindMainMenuPopups();
 
   CMyStatusBar* status_bar_ = nullptr;
   // The menu bar's Component popup (kept while an analysis takes it out of the bar).

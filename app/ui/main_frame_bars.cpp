@@ -14,6 +14,7 @@
 #include <QToolBar>
 
 #include "app/bar_layout.h"
+#include "app/preferences_settings.h"
 #include "app/startup_state.h"
 #include "framework/ui/button_glyphs.h"
 #include "framework/ui/draw_tool_bar.h"
@@ -112,6 +113,8 @@ void CMainFrame::MapBarCommands() {
 
 bool CMainFrame::CreateStatusBar(bool visible) {
   status_bar_ = new CMyStatusBar(this);
+  // The font preference first: the panes are sized in the bar's font.
+  status_bar_->ApplyFont(Preferences().default_elements[kStatusBarTextElement]);
   setStatusBar(status_bar_);
   status_bar_->setVisible(visible);
   if (!SetStatusPanes()) return false;

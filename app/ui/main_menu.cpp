@@ -333,21 +333,30 @@ void BuildComponentMenu(MdiMainFrame& frame, QMenu& component) {
   AppendMenuItem(component, kFindComponentCommand, "Find Component");
 }
 
+namespace {
+
+// The recent components follow Find Component, numbered, after their separator: the items of
+// the last opening are replaced by those of the list now.
+void UpdateRecentComponentsMenu(QMenu& component) {
+  for (QAction* action : component.actions()) {
+    if (action->menu() != nullptr) continue;
+    const int id = MenuItemId(*action);
+    if (id == kRecentComponentSeparator ||
+        (id >= kFirstRecentComponentCommand && id < kFirstRecentComponentCommand + kRecentComponentCapacity)) {
+      component.removeAction(action);
+      delete action;
+    }
+  }
+  const std::vector<RecentComponentItem> recent = RecentComponentMenuItems();
+  if (!recent.empty()) component.addSeparator()->setData(kRecentComponentSeparator);
+  for (const RecentComponentItem& item : recent) AppendMenuItem(component, item.command, item.text.c_str());
+}
+
+}  // namespace
+
 bool UpdateComponentMenuState(MdiMainFrame& frame, QMenu& popup, bool analysis_running) {
   if (popup.property(kMainComponentProperty).toBool()) {
-    // The recent components follow Find Component, numbered, after their separator.
-    for (QAction* action : popup.actions()) {
-      if (action->menu() != nullptr) continue;
-      const int id = MenuItemId(*action);
-      if (id == kRecentComponentSeparator ||
-          (id >= kFirstRecentComponentCommand && id < kFirstRecentComponentCommand + kRecentComponentCapacity)) {
-        popup.removeAction(action);
-        delete action;
-      }
-    }
-    const std::vector<RecentComponentItem> recent = RecentComponentMenuItems();
-    if (!recent.empty()) popup.addSeparator()->setData(kRecentComponentSeparator);
-    for (const RecentComponentItem& item : recent) AppendMenuItem(popup, item.command, item.text.c_str());
+    UpdateRecentComponentsMenu(popup);
     ApplyComponentItemStates(popup, analysis_running);
     return true;
   }

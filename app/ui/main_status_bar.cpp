@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <qdrawutil.h>
 
+#include "framework/ui/font_ui.h"
 #include "platform/ui/control_ids.h"
 #include "plots/open_analysis.h"
 
@@ -233,6 +234,12 @@ void CMyStatusBar::FitPaneToText(int index, const std::string& text) {
   if (pane->minimumWidth() >= width) return;
   pane->setMinimumWidth(width);
   if (OpenAnalysisKind() == -1) CoordinatePaneRestoreWidth = width;
+}
+
+void CMyStatusBar::ApplyFont(const FontSpec& spec) {
+  CFont2 font;
+  CreateFontFromSpec(font, spec);
+  setFont(font.Font());
 }
 
 void CMyStatusBar::ResetCoordinatePane() {

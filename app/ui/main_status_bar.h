@@ -15,6 +15,10 @@
 class QLabel;
 class QProgressBar;
 class StatusPaneRow;
+struct FontSpec;
+
+// The element of the default element table whose font the status bar's texts take.
+constexpr int kStatusBarTextElement = 0;
 
 class CMyStatusBar : public QStatusBar {
  public:
@@ -33,6 +37,8 @@ class CMyStatusBar : public QStatusBar {
   void FitPaneToText(int index, const std::string& text);
   // The coordinate pane back to its restore width.
   void ResetCoordinatePane();
+  // The bar's texts take a font made from the record (the status bar's font preference).
+  void ApplyFont(const FontSpec& spec);
 
   // The progress indicator over the message pane; null when there is none.
   QProgressBar* ProgressControl() const { return progressShown_ ? progress_ : nullptr; }

@@ -38,7 +38,6 @@ constexpr int kCheckDcPathBox = 19719;
 constexpr int kTrackBox = 18417;
 constexpr int kTimeBox = 18418;
 constexpr double kLongestWarningTime = 20.0;
-constexpr int kStatusBarTextElement = 0;
 constexpr int kStringStatusBarPage = 798;  // "Status Bar"
 
 // The Common Options check boxes of the option word's bits.
@@ -262,11 +261,7 @@ bool CPrefStatusBarPage::OnInitDialog() {
 
 void CPrefStatusBarPage::ApplyToFrame() {
   if (frame_ == nullptr) return;
-  if (CMyStatusBar* bar = frame_->StatusBar()) {
-    CFont2 font;
-    CreateFontFromSpec(font, Preferences().default_elements[kStatusBarTextElement]);
-    bar->setFont(font.Font());
-  }
+  if (CMyStatusBar* bar = frame_->StatusBar()) bar->ApplyFont(Preferences().default_elements[kStatusBarTextElement]);
   frame_->show_coordinates = Preferences().show_coordinates != 0;
   frame_->show_clock = Preferences().show_clock != 0;
   frame_->SetStatusPanes();

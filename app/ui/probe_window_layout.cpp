@@ -34,6 +34,28 @@ CMDIFrame* BackFrame(CG2DDraw& plot) {
   return Preferences().plot_on_top != 0 ? plot.circuitView->frame : plot.frame;
 }
 
+// A maximise of one of the two windows of a probed analysis: the frame is fitted to the client
+// area instead. Whether the frame was one of them.
+bool AnalysisSysCommand(CMDIFrame& frame) {
+  CG2DDraw* plot = ProbedPlotView();
+  if (plot == nullptr) return false;
+  if (&frame != plot->frame && &frame != plot->circuitView->frame) return false;
+  FitFrameToMDIClient(frame);
+  return true;
+}
+
+// While probing, the window of the two that is brought up (the back one) goes directly behind
+// the front one: the front one comes up again once the activation is done. Whether it was the
+// back one.
+bool AnalysisRedirectTarget(const QMdiSubWindow& window) {
+  CG2DDraw* plot = ProbedPlotView();
+  if (plot == nullptr || &window != BackFrame(*plot)) return false;
+  QTimer::singleShot(0, FrontFrame(*plot), [front = QPointer<CMDIFrame>(FrontFrame(*plot))] {
+    if (front != nullptr && ProbedPlotView() != nullptr) front->raise();
+  });
+  return true;
+}
+
 // Watches the two windows of a probed analysis: a maximise the user asks for (the title bar's
 // maximise button or a double click on it, the window menu's Maximize) becomes a fit to the
 // client area. Maximising that the client area does by itself (a window activated while another
@@ -75,10 +97,7 @@ class ProbeFrameWatch : public QObject {
   // After the state change is complete: the frame goes back to normal, over the client area.
   static void FitLater(const QPointer<CMDIFrame>& frame) {
     QTimer::singleShot(0, frame, [frame] {
-      CG2DDraw* plot = ProbedPlotView();
-      if (frame == nullptr || plot == nullptr) return;
-      if (frame != plot->frame && frame != plot->circuitView->frame) return;
-      FitFrameToMDIClient(*frame);
+      if (frame != nullptr) AnalysisSysCommand(*frame);
     });
   }
 
@@ -101,14 +120,9 @@ void MapProbeWindowLayout(CMainFrame& main) {
   QObject::connect(&main.MdiClient(), &QMdiArea::subWindowActivated, watch, [watch](QMdiSubWindow* window) {
     CG2DDraw* plot = ProbedPlotView();
     if (plot == nullptr || window == nullptr) return;
-    CMDIFrame* front = FrontFrame(*plot);
-    CMDIFrame* back = BackFrame(*plot);
-    watch->Watch(*front);
-    watch->Watch(*back);
-    if (window != back) return;
-    QTimer::singleShot(0, front, [front = QPointer<CMDIFrame>(front)] {
-      if (front != nullptr && ProbedPlotView() != nullptr) front->raise();
-    });
+    watch->Watch(*FrontFrame(*plot));
+    watch->Watch(*BackFrame(*plot));
+    AnalysisRedirectTarget(*window);
   });
 
   main.MapCommand(kCommandOverlap, [](int) {

@@ -126,7 +126,7 @@ int RenderTextPages(CCTDraw& view, QPainter* screen, const QRect* preview_area, 
     for (int slot = header_lines; slot < header_lines + layout.linesPerPage; ++slot) {
       const size_t n = static_cast<size_t>(p) * static_cast<size_t>(layout.linesPerPage) + static_cast<size_t>(slot - header_lines);
       if (n >= lines.size()) break;
-      const PrintTextLine line = SplitPrintTextLine(lines[n]);
+      const PrintTextLine line = GetPrintTextLine(lines[n]);
       const int y = text_rect.top() + static_cast<int>(slot * line_height) + ascent;
       const QString code = QString::fromStdString(line.code);
       painter->setPen(text_color);

@@ -268,7 +268,7 @@ CPropertySheet2::CPropertySheet2(const std::string& caption, DialogPosition* pos
   apply_->setEnabled(false);
   for (int id : {kIdOk, kIdCancel, kIdApplyNow, kIdSheetHelp}) button(id)->installEventFilter(this);
   button_bar_->installEventFilter(this);
-  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanged(index); });
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OnNotify(index); });
 }
 
 CPropertySheet2::~CPropertySheet2() {
@@ -298,7 +298,7 @@ void CPropertySheet2::VisitPage(CPropertyPage2& page) {
   if (!page.visited) page.OnInitDialog();
 }
 
-void CPropertySheet2::OnTabChanged(int index) {
+void CPropertySheet2::OnNotify(int index) {
   if (!initialised_) return;
   if (CPropertyPage2* page = Page(index)) VisitPage(*page);
   if (activePageIndex != nullptr && index >= 0) *activePageIndex = index;
@@ -410,7 +410,7 @@ void CPropertySheet2::OnHelp() {
   ShowContextHelp(topic);
 }
 
-void CPropertySheet2::ShowSheetHint(const QWidget& control) {
+void CPropertySheet2::OnSetCursor(const QWidget& control) {
   if (!hintLine.IsShown()) return;
   switch (ControlIdOf(control)) {
     case kIdOk:
@@ -435,7 +435,7 @@ void CPropertySheet2::ShowSheetHint(const QWidget& control) {
 
 bool CPropertySheet2::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Enter) {
-    if (auto* widget = qobject_cast<QWidget*>(watched)) ShowSheetHint(*widget);
+    if (auto* widget = qobject_cast<QWidget*>(watched)) OnSetCursor(*widget);
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -489,10 +489,7 @@ CTimerDialog::CTimerDialog(QWidget* parent, const std::string& text)
   layout->addLayout(MakeButtonRow(*this, {{kIdOk, "OK"}}));
   connect(static_cast<QPushButton*>(Control(kIdOk)), &QPushButton::clicked, this, [this] { OnOK(); });
   timer_->setSingleShot(true);
-  connect(timer_, &QTimer::timeout, this, [this] {
-    timer_->stop();
-    EndDialog(kIdOk);
-  });
+  connect(timer_, &QTimer::timeout, this, [this] { OnTimer(); });
   if (MessageDelay > 0) result_ = DoModal();
 }
 
@@ -500,6 +497,11 @@ bool CTimerDialog::OnInitDialog() {
   CDialog2::OnInitDialog();
   timer_->start(static_cast<int>(std::trunc(MessageDelay * 1000)));
   return true;
+}
+
+void CTimerDialog::OnTimer() {
+  timer_->stop();
+  EndDialog(kIdOk);
 }
 
 void CTimerDialog::OnOK() {

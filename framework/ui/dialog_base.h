@@ -175,8 +175,9 @@ class CPropertySheet2 : public QDialog {
   void UpdateApplyButton();
   // A sheet whose changes take effect only with OK has no Apply button.
   void RemoveApplyButton();
-  // The hint line's text for a control of the sheet itself (OK, Cancel, Help, Apply).
-  void ShowSheetHint(const QWidget& control);
+  // The mouse came over a control: the hint line's text for a control of the sheet itself (OK,
+  // Cancel, Help, Apply).
+  void OnSetCursor(const QWidget& control);
   // Shows the hint line below the pages while the program's status bar is shown: the prompt of
   // the control under the mouse appears there. A sheet calls it when it starts.
   void AttachHintLine();
@@ -200,7 +201,8 @@ class CPropertySheet2 : public QDialog {
 
  private:
   friend class CPropertyPage2;
-  void OnTabChanged(int index);
+  // A tab change: the page is set up on its first visit and the active page index remembered.
+  void OnNotify(int index);
   void VisitPage(CPropertyPage2& page);
 
   QTabWidget* tabs_;
@@ -237,6 +239,9 @@ class CTimerDialog : public CDialog2 {
   void OnCancel() override;
 
  private:
+  // The delay is over: the dialog closes with OK.
+  void OnTimer();
+
   QTimer* timer_;
   int result_ = 0;
 };

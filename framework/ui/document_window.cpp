@@ -232,6 +232,10 @@ void CDraw::EraseBackground(DrawContext& context) {
   context.FillRect(QRect(0, 0, size.width() + 1, size.height() + 1), GetBackgroundColorSlot(context));
 }
 
+void CDraw::PaintBackground(DrawContext& context, const QRect& rect) {
+  context.FillRect(rect, GetBackgroundColorSlot(context));
+}
+
 void CDraw::InvalidateAll() {
   RenderImage();
   update();

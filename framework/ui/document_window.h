@@ -285,6 +285,9 @@ class CDraw : public ViewWidget {
   void RenderImage();
   // Fills the whole view with its background colour.
   void EraseBackground(DrawContext& context);
+  // Fills the rectangle the view draws into on a page (the page or a tile of it) with its
+  // background colour, before the view draws its contents there.
+  void PaintBackground(DrawContext& context, const QRect& rect);
 
  private:
   // A mode command (17561-17586): the base's own modes are set, Graphics opens its menu; the

@@ -64,10 +64,7 @@ class FontSample : public QWidget {
   FontSample(CFontPage& page, QWidget* parent) : QWidget(parent), page_(page) { setMinimumHeight(48); }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    page_.PaintFontSample(painter, rect());
-  }
+  void paintEvent(QPaintEvent*) override { page_.PaintFontSample(*this); }
 
  private:
   CFontPage& page_;
@@ -215,7 +212,12 @@ void CFontPage::RestoreFont() {
   if (fontSpec != nullptr) *fontSpec = savedSpec;
 }
 
-void CFontPage::PaintFontSample(QPainter& painter, const QRect& rect) const {
+void CFontPage::PaintFontSample(QWidget& sample) const {
+  QPainter painter(&sample);
+  DrawFontSample(painter, sample.rect());
+}
+
+void CFontPage::DrawFontSample(QPainter& painter, const QRect& rect) const {
   painter.fillRect(rect, ColorSlotColor(15));
   if (!fontCombo->isEnabled()) return;
   painter.setFont(FontOfLogFont(logFont));

@@ -63,9 +63,10 @@ class CFontPage : public CPropertyPage2 {
   int32_t effectsEnabled = 1;
 
  protected:
-  // The sample box draws through this.
+  // The sample box paints through this: the sample in the working font and colour.
   friend class FontSample;
-  void PaintFontSample(QPainter& painter, const QRect& rect) const;
+  void PaintFontSample(QWidget& sample) const;
+  void DrawFontSample(QPainter& painter, const QRect& rect) const;
 
  private:
   void FillFontList();

@@ -225,7 +225,7 @@ void CInputDlg::ApplyFieldFont() {
   first_->setFont(font_.Font());
 }
 
-void CInputDlg::ApplyFieldColor() {
+void CInputDlg::OnCtlColor() {
   if (!(edit_.flags & kInputColoredText)) return;
   const int color = edit_.font.colorSlot;
   const int background = ColorRef(color) == ColorRef(15) ? 0 : 15;
@@ -270,7 +270,7 @@ bool CInputDlg::OnInitDialog() {
     edit_.font.flags &= 0x0F;  // no rotation in a field
     ApplyFieldFont();
   }
-  ApplyFieldColor();
+  OnCtlColor();
   switch (edit_.templateId) {
     case kPinNameAnalogDigital:
       SetChecked(*this, edit_.choice == 'd' ? kPinRadioSecond : kPinRadioFirst, true);
@@ -303,7 +303,7 @@ void CInputDlg::OnCommand(int id) {
       EndDialog(kInputDelete);
       break;
     case kInputColor:
-      if (RunColorDialogByte(this, edit_.font.colorSlot)) ApplyFieldColor();
+      if (RunColorDialogByte(this, edit_.font.colorSlot)) OnCtlColor();
       first_->update();
       break;
     case kInputFont:

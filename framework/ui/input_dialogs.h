@@ -88,7 +88,9 @@ class CInputDlg : public CDialog2 {
  private:
   void BuildLayout();
   void ApplyFieldFont();
-  void ApplyFieldColor();
+  // With coloured text, the first field's text in its font's colour on black or white, whichever
+  // stands out.
+  void OnCtlColor();
   void ShowPathLayout();
   void ShowConnectField(bool shown);
 

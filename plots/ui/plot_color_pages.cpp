@@ -1,6 +1,7 @@
 // The Colors, Fonts, and Lines and the Header pages of the analysis plot
 // window's Properties sheet.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include <QCheckBox>
@@ -59,6 +60,20 @@ std::string HeaderBreaksToEscapes(const QString& text) {
     }
   }
   return stored;
+}
+
+// A title's three texts into three edits, with real line breaks, and back with the breaks stored
+// as escapes.
+void ToEditControls(const TitleText& title, const std::array<QPlainTextEdit*, 3>& edits) {
+  edits[0]->setPlainText(HeaderEscapesToBreaks(title.left));
+  edits[1]->setPlainText(HeaderEscapesToBreaks(title.centre));
+  edits[2]->setPlainText(HeaderEscapesToBreaks(title.right));
+}
+
+void FromEditControls(TitleText& title, const std::array<QPlainTextEdit*, 3>& edits) {
+  title.left = HeaderBreaksToEscapes(edits[0]->toPlainText());
+  title.centre = HeaderBreaksToEscapes(edits[1]->toPlainText());
+  title.right = HeaderBreaksToEscapes(edits[2]->toPlainText());
 }
 
 }  // namespace
@@ -191,9 +206,7 @@ CG2DNumOutPage::CG2DNumOutPage(CG2DPropSheet& sheet) : CPropertyPage2(15690), sh
 
 bool CG2DNumOutPage::OnInitDialog() {
   CPropertyPage2::OnInitDialog();
-  const TitleText& header = sheet_.view.numericOutputHeader;
-  const std::string* parts[3] = {&header.left, &header.centre, &header.right};
-  for (size_t i = 0; i < 3; ++i) texts[i]->setPlainText(HeaderEscapesToBreaks(*parts[i]));
+  ToEditControls(sheet_.view.numericOutputHeader, texts);
   delimiter = sheet_.view.numericOutputDelimiter;
   const char* known = "\t;, ";
   const char* at = delimiter != 0 ? std::strchr(known, delimiter) : nullptr;
@@ -217,10 +230,7 @@ void CG2DNumOutPage::DelimiterChosen(int which) {
 }
 
 void CG2DNumOutPage::OnOK() {
-  TitleText& header = sheet_.view.numericOutputHeader;
-  header.left = HeaderBreaksToEscapes(texts[0]->toPlainText());
-  header.centre = HeaderBreaksToEscapes(texts[1]->toPlainText());
-  header.right = HeaderBreaksToEscapes(texts[2]->toPlainText());
+  FromEditControls(sheet_.view.numericOutputHeader, texts);
   sheet_.view.numericOutputDelimiter = delimiter;
 }
 

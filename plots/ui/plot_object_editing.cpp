@@ -86,14 +86,14 @@ bool PlotSelectTool::Press(QMouseEvent& event) {
   const QPoint at = event.position().toPoint();
   pressPoint_ = at;
   started_ = false;
-  extend_ = (event.modifiers() & Qt::ShiftModifier) != 0 && (event.modifiers() & Qt::ControlModifier) == 0;
-  if (!extend_ && view_.PlotObjectHandleAt(at, object_, handle_)) {
+  extendSelection = (event.modifiers() & Qt::ShiftModifier) != 0 && (event.modifiers() & Qt::ControlModifier) == 0;
+  if (!extendSelection && view_.PlotObjectHandleAt(at, object_, handle_)) {
     drag_ = Drag::handle;
     return true;
   }
   const int index = view_.PlotObjectAt(at);
   if (index >= 0) {
-    if (extend_) {
+    if (extendSelection) {
       view_.TogglePlotObjectSelection(index);
     } else if (!view_.plotObjects[static_cast<size_t>(index)].Selected()) {
       view_.SelectPlotObject(index);
@@ -103,7 +103,7 @@ bool PlotSelectTool::Press(QMouseEvent& event) {
     drag_ = view_.plotObjects[static_cast<size_t>(index)].Selected() ? Drag::objects : Drag::none;
     return true;
   }
-  if (!extend_ && view_.SelectPlotObject(-1)) view_.InvalidateAll();
+  if (!extendSelection && view_.SelectPlotObject(-1)) view_.InvalidateAll();
   drag_ = Drag::box;
   return true;
 }
@@ -150,7 +150,7 @@ bool PlotSelectTool::Release(QMouseEvent& event) {
       view_.MoveSelectedPlotObjects(at - pressPoint_);
       break;
     case Drag::box:
-      if (view_.MarkGraphicObjectsInRect(QRect(pressPoint_, at).normalized(), extend_)) view_.InvalidateAll();
+      if (view_.MarkGraphicObjectsInRect(QRect(pressPoint_, at).normalized(), extendSelection)) view_.InvalidateAll();
       break;
     case Drag::none:
       break;
@@ -335,7 +335,7 @@ void CANDraw::UpdateEditCommand(CommandState& state) {
       state.Enable(HasSelectedPlotObjects());
       break;
     case kCommandPaste:
-      state.Enable(!PlotObjectClipboard().empty());
+      state.Enable(!ClipboardGraphics().empty());
       break;
     case kCommandSelectAll:
       state.Enable(std::any_of(plotObjects.begin(), plotObjects.end(), of_kind));
@@ -356,7 +356,7 @@ void CANDraw::EditCopy() {
     const QRect r = PlotObjectScreenRect(o);
     block = block.isNull() ? r : block.united(r);
   }
-  std::vector<PlotObject>& clipboard = PlotObjectClipboard();
+  std::vector<PlotObject>& clipboard = ClipboardGraphics();
   clipboard.clear();
   const QPoint origin = block.topLeft();
   for (const size_t i : chosen) {
@@ -384,7 +384,7 @@ void CANDraw::EditCopy() {
 void CANDraw::EditCut(bool) {
   if (ObjectsBusy() || !HasSelectedPlotObjects()) return;
   EditCopy();
-  if (PlotObjectClipboard().empty()) return;
+  if (ClipboardGraphics().empty()) return;
   SaveViewForUndo();
   std::erase_if(plotObjects, [this](const PlotObject& o) {
     return o.Selected() && o.AnalysisKind() == analysisKind && IsCopyable(o);
@@ -406,7 +406,7 @@ void CANDraw::EditSelectAll() {
 }
 
 void CANDraw::EditPaste() {
-  const std::vector<PlotObject>& clipboard = PlotObjectClipboard();
+  const std::vector<PlotObject>& clipboard = ClipboardGraphics();
   if (ObjectsBusy() || clipboard.empty()) return;
   // The block the clipboard's objects span, from their corner.
   QRect block;

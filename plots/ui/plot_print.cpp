@@ -23,10 +23,10 @@ PrintPreviewSetting* CG2DDraw::PrintTileArrangement(int /*tile*/, int kind) {
 
 void CG2DDraw::PrintTile(QPainter& painter, const QRect& rect, double to_printer, int /*tile*/, bool monochrome) {
   DrawTileAsOnScreen(painter, rect, to_printer, monochrome, [this](DrawContext& context, const QRect& area) {
-    context.FillRect(area, GetBackgroundColorSlot(context));
-    printRect = area;
+    PaintBackground(context, area);
+    drawRectOverride = area;
     OnDraw(context);
-    printRect = QRect();
+    drawRectOverride = QRect();
   });
 }
 

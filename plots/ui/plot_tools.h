@@ -49,8 +49,8 @@ class PlotSelectTool : public PlotMouseTool {
   enum class Drag { none, objects, handle, box };
   CANDraw& view_;
   Drag drag_ = Drag::none;
-  bool extend_ = false;     // Shift was held at the press
-  bool started_ = false;    // the mouse went far enough from the press to count as a drag
+  bool extendSelection = false;  // Shift was held at the press
+  bool started_ = false;         // the mouse went far enough from the press to count as a drag
   QRubberBand* band_ = nullptr;  // a child of the view
   QPoint pressPoint_;
   int object_ = -1;  // the object whose handle is dragged

@@ -273,7 +273,7 @@ int CAPDraw::ValueColumnWidth(DrawContext& dc, int graph, int axis) {
 
 int CAPDraw::MeasureLeftLabels(DrawContext& dc) {
   std::vector<PlotGraph>& graphs = data->MutableGraphs();
-  const int quarter = std::max(1, LayoutRect().width() / 4);
+  const int quarter = std::max(1, GetDrawRect().width() / 4);
   int result = 0;
   for (int group = 1; group <= groupCount_; ++group) {
     int count = 0;
@@ -333,7 +333,7 @@ bool CAPDraw::LayoutGraphs(DrawContext& dc) {
     }
     if (groupCount_ == 0) return false;
     leftLabelWidth = MeasureLeftLabels(dc);
-    const QRect r = LayoutRect();
+    const QRect r = GetDrawRect();
     const int plot_left = r.left() + leftLabelWidth + 4;
     const int plot_right = std::max(plot_left + 10, r.right() - maxCharWidth);
     const int first_top = r.top() + h + h / 14;
@@ -840,7 +840,7 @@ QRect CAPDraw::TitleLineRect() const {
   for (size_t i = 0; i < graphs.size(); ++i) {
     if (Plotted(graphs[i]) && graphs[i].plotGroup == 1) {
       const GraphLayout& layout = layouts_[i];
-      return QRect(QPoint(layout.plot.left(), LayoutRect().top() + lineHeight / 14),
+      return QRect(QPoint(layout.plot.left(), GetDrawRect().top() + lineHeight / 14),
                    QPoint(layout.plot.right(), layout.plot.top() - 1));
     }
   }
@@ -1177,7 +1177,7 @@ bool CAPDraw::LayoutGraphsForRun(DrawContext& dc) {
 
 bool CAPDraw::FinishRunPicture(const std::vector<GraphLayout>& live) {
   if (data == nullptr || runDrawingHeld_ || plottingStopped || running || mode == kModeCursor ||
-      !plotObjects.empty() || !printRect.isNull() || Image().isNull() ||
+      !plotObjects.empty() || !drawRectOverride.isNull() || Image().isNull() ||
       Image().size() != QSize(std::max(1, width()), std::max(1, height())) ||
       (DisplayOptions() & (kDisplayTokens | kDisplayDataPoints)) != 0) {
     return false;

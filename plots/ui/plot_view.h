@@ -312,8 +312,8 @@ class CAPDraw : public CANDraw, public StoredPointListener {
 
   // Where the graphs are laid out: the view's area, or while it prints, its tile of the page
   // (in the picture's pixels).
-  QRect LayoutRect() const { return printRect.isNull() ? rect() : printRect; }
-  QRect printRect;
+  QRect GetDrawRect() const { return drawRectOverride.isNull() ? rect() : drawRectOverride; }
+  QRect drawRectOverride;
 
   // ---- Layout and full repaint.
   // Lays out every plotted graph for the current size and font; false when nothing is plotted.

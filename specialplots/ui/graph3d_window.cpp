@@ -267,7 +267,7 @@ void CG3DDraw::OnFlashTimer() {
 
 void CG3DDraw::PrintTile(QPainter& painter, const QRect& rect, double to_printer, int /*tile*/, bool monochrome) {
   DrawTileAsOnScreen(painter, rect, to_printer, monochrome, [this](DrawContext& context, const QRect& area) {
-    context.FillRect(area, GetBackgroundColorSlot(context));
+    PaintBackground(context, area);
     printing = true;
     DrawPlot(context, area);
     printing = false;

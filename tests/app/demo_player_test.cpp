@@ -248,7 +248,7 @@ TEST(DemoPlayerTest, SkippingStartsAtTheMarkerAndTheEndOfTheScriptActsAsEnd) {
   EXPECT_EQ(windows.commands, std::vector<int>{2222});
   // A return at depth 0 stopped the player like the end command.
   EXPECT_EQ(player.CallDepth(), 0);
-  EXPECT_EQ(player.MouseKeyFlags(), kMouseKeyControl);
+  EXPECT_EQ(player.GetMouseKeyFlags(), kMouseKeyControl);
 
   // An end command on the way to the marker stops the player even while it skips.
   FakeWindows ended;

@@ -54,11 +54,11 @@ TEST(PrintPageTextTest, APrintedLineIsItsCodeThenItsComment) {
   for (const Case& c : {Case{"R1 1 2 10K ; load", "R1 1 2 10K ", "; load"}, Case{"   * all comment", "   ", "* all comment"},
                         Case{"C1 1 0 1U*2", "C1 1 0 1U*2", ""}, Case{"\tV1 1 0 1", "  V1 1 0 1", ""},
                         Case{"* title; note", "", "* title; note"}, Case{"", "", ""}}) {
-    const PrintTextLine line = SplitPrintTextLine(c.line);
+    const PrintTextLine line = GetPrintTextLine(c.line);
     EXPECT_EQ(line.code, c.code) << c.line;
     EXPECT_EQ(line.comment, c.comment) << c.line;
   }
-  EXPECT_EQ(SplitPrintTextLine(std::string(600, 'a')).code.size(), 499u);
+  EXPECT_EQ(GetPrintTextLine(std::string(600, 'a')).code.size(), 499u);
 }
 
 TEST(PrintPageTextTest, PagesHoldTheLinesBetweenHeaderAndFooter) {

@@ -280,7 +280,7 @@ void CCirDraw::PrintTile(QPainter& painter, const QRect& rect, double to_printer
   const std::vector<QRect> kept_marks = paneMarks[static_cast<size_t>(pane)];
   paneCurrentPage[static_cast<size_t>(pane)] = tile;
   DrawTileAsOnScreen(painter, rect, to_printer, monochrome, [&](DrawContext& context, const QRect& area) {
-    context.FillRect(area, GetBackgroundColorSlot(context));
+    PaintBackground(context, area);
     const double width = (grid.right() - grid.left() + 2) * 8.0;
     const double height = (grid.bottom() - grid.top() + 2) * 8.0;
     PanePaintParams params;

@@ -29,6 +29,9 @@
 #include "app/ui/component_palette.h"
 #include "circuit/component_libraries.h"
 #include "app/settings_data_file.h"
+#include "app/preferences_settings.h"
+#include "core/font_spec.h"
+#include "framework/ui/font_ui.h"
 #include "framework/ui/button_glyphs.h"
 #include "framework/ui/toolbar_edit_page.h"
 #include "app/ui/tool_edit_main_page.h"
@@ -223,6 +226,29 @@ TEST_F(MainFrameBarsTest, StatusBarShowsTheRunsTextsAndProgress) {
   EXPECT_EQ(frame.GetStatusText(), "");
   ASSERT_TRUE(frame.OnCommand(kStatusBarId));
   EXPECT_TRUE(frame.CommandStateOf(kStatusBarId).checked);
+}
+
+// The status bar's font is a preference: the bar shows it from the start, not only after the
+// Preferences sheet applied it.
+TEST_F(MainFrameBarsTest, TheStatusBarStartsInItsFontPreference) {
+  Start();
+  FontSpec& chosen = Preferences().default_elements[kStatusBarTextElement];
+  chosen.height = -23;
+  chosen.faceIndex = FontFaceIndex("Courier New");
+  Stop();
+
+  CMainFrame& frame = Start();
+  const FontSpec& kept = Preferences().default_elements[kStatusBarTextElement];
+  ASSERT_EQ(kept.height, -23);
+  ASSERT_EQ(FaceName(kept.faceIndex), "Courier New");
+  CMyStatusBar* bar = frame.StatusBar();
+  ASSERT_NE(bar, nullptr);
+  CFont2 expected;
+  CreateFontFromSpec(expected, kept);
+  EXPECT_EQ(bar->font().pixelSize(), 23);
+  EXPECT_EQ(bar->font(), expected.Font());
+  // The panes show their texts in it.
+  for (const QLabel* pane : bar->findChildren<QLabel*>()) EXPECT_EQ(pane->font().pixelSize(), 23);
 }
 
 TEST_F(MainFrameBarsTest, TheProgressIndicatorTakesTheMessagePanesPlaceAndLeavesTheMainWindowAsLaidOut) {
