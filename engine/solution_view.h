@@ -5,21 +5,19 @@
 // same place, for as long as the run's compiled expressions are evaluated.
 //
 // Implemented by the run's engine state together with the netlist build that made it (node and
-// part names, component kinds); tests implement it with small fakes.
+// part names, device lists); tests implement it with small fakes.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-// A part or device as the binding sees it. `record` is the device record, opaque here; `kind` is
-// its component definition code and `classWord` that kind's expression device bits; `list` the
-// device list that holds it (a DeviceListRow), whose installed device kind row says how
-// expressions read it (engine/device_kinds.h); -1 when the view does not say, which reads
-// nothing by kind.
+// A part or device as the binding sees it. `record` is the device record, opaque here;
+// `classWord` its kind's expression device bits; `list` the device list that holds it (a
+// DeviceListRow), whose installed device kind row says how expressions read it
+// (engine/device_kinds.h); -1 when the view does not say, which reads nothing by kind.
 struct BoundDevice {
   const void* record = nullptr;
-  int kind = 0;
   uint32_t classWord = 0;
   int list = -1;
 };

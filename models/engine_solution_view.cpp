@@ -26,33 +26,10 @@
 
 namespace {
 
-// Component definition codes of the kinds answered here.
-enum KindEngineSolutionView : int {
-  kResistorKind = 2,
-  kInductorKind = 3,
-  kCapacitorKind = 4,
-  kDiodeKind = 5,
-  kNpnKind = 6,
-  kPnpKind = 7,
-  kPmosKind = 8,
-  kNmosKind = 9,
-  kISpiceKind = 11,
-  kSwitchKind = 12,
-  kPulseSourceKind = 13,
-  kUserSourceKind = 16,
-  kSineSourceKind = 17,
-  kOpampKind = 19,
-  kPjfetKind = 24,
-  kNjfetKind = 25,
-  kIofVKind = 26,  // G, F, E, H in the dependent source's type order
-  kVSpiceKind = 30,
-  kGaAsFetKind = 48,
-  kVoltageSwitchKind = 115,
-  kCurrentSwitchKind = 116,
-};
-
-// A device list whose records the view reads. Its devices' class word is the expression device
-// bits of the list's kind row; the devices between two nodes are listed by the device class of
+// A device list whose records the view reads. A bound device is answered by its list, the key
+// of the device kinds table, and its record's own fields (a source's type, voltage or current),
+// never by a component code. Its devices' class word is the expression device bits of the list's
+// kind row; the devices between two nodes are listed by the device class of
 // a two-terminal kind, its bits without the two-terminal bit.
 struct ListKind {
   DeviceListRow list;
@@ -76,30 +53,6 @@ constexpr ListKind kListKinds[] = {
     {kCurrentSwitchList},
 };
 
-int KindOf(DeviceListRow list, const DeviceRecord& record) {
-  switch (list) {
-    case kResistorList: return kResistorKind;
-    case kCapacitorList: return kCapacitorKind;
-    case kInductorList: return kInductorKind;
-    case kDiodeList: return kDiodeKind;
-    case kBipolarTransistorList: return static_cast<const BjtDevice&>(record).typeSign > 0.0 ? kNpnKind : kPnpKind;
-    case kMosfetList: return static_cast<const MosfetDevice&>(record).typeSign > 0.0 ? kNmosKind : kPmosKind;
-    case kJfetList: return static_cast<const JfetDevice&>(record).typeSign > 0.0 ? kNjfetKind : kPjfetKind;
-    case kGaAsFetList: return kGaAsFetKind;
-    case kIndependentSourceList:
-      return static_cast<const TimeSource&>(record).isVoltage ? kVSpiceKind : kISpiceKind;
-    case kLinearDependentSourceList: return kIofVKind + static_cast<const LinearControlledSource&>(record).type;
-    case kOpampList: return kOpampKind;
-    case kSineSourceList: return kSineSourceKind;
-    case kPulseSourceList: return kPulseSourceKind;
-    case kUserSourceList: return kUserSourceKind;
-    case kSwitchList: return kSwitchKind;
-    case kVoltageSwitchList: return kVoltageSwitchKind;
-    case kCurrentSwitchList: return kCurrentSwitchKind;
-    default: return 0;
-  }
-}
-
 // The row of the list of `lists` that holds the record; null when no list answered here holds it.
 const ListKind* ListOf(const std::array<DeviceList, kDeviceListCount>& lists, const void* record) {
   for (const ListKind& row : kListKinds) {
@@ -110,9 +63,7 @@ const ListKind* ListOf(const std::array<DeviceList, kDeviceListCount>& lists, co
   return nullptr;
 }
 
-BoundDevice Bound(const ListKind& row, const DeviceRecord& record) {
-  return {&record, KindOf(row.list, record), row.ClassWord(), row.list};
-}
+BoundDevice Bound(const ListKind& row, const DeviceRecord& record) { return {&record, row.ClassWord(), row.list}; }
 
 const DeviceRecord& Record(const BoundDevice& device) { return *static_cast<const DeviceRecord*>(device.record); }
 template <class T>
@@ -120,43 +71,45 @@ const T& As(const BoundDevice& device) {
   return static_cast<const T&>(Record(device));
 }
 
-bool IsDependentSource(int kind) { return kind >= kIofVKind && kind < kIofVKind + 4; }
+bool IsDependentSource(const BoundDevice& d) { return d.list == kLinearDependentSourceList; }
+
+// A dependent source's type (0 G, 1 F, 2 E, 3 H); -1 for another kind.
+int DependentType(const BoundDevice& d) { return IsDependentSource(d) ? As<LinearControlledSource>(d).type : -1; }
 
 // A two-terminal device's nodes; false for another kind.
 bool TwoNodes(const BoundDevice& d, int& plus, int& minus) {
-  switch (d.kind) {
-    case kResistorKind: plus = As<ResistorDevice>(d).plusNode; minus = As<ResistorDevice>(d).minusNode; return true;
-    case kCapacitorKind: plus = As<CapacitorDevice>(d).plusNode; minus = As<CapacitorDevice>(d).minusNode; return true;
-    case kDiodeKind: plus = As<DiodeDevice>(d).anodeNode; minus = As<DiodeDevice>(d).cathodeNode; return true;
-    case kInductorKind:
+  switch (d.list) {
+    case kResistorList: plus = As<ResistorDevice>(d).plusNode; minus = As<ResistorDevice>(d).minusNode; return true;
+    case kCapacitorList: plus = As<CapacitorDevice>(d).plusNode; minus = As<CapacitorDevice>(d).minusNode; return true;
+    case kDiodeList: plus = As<DiodeDevice>(d).anodeNode; minus = As<DiodeDevice>(d).cathodeNode; return true;
+    case kInductorList:
       plus = As<InductorInstance>(d).plusNode;
       minus = As<InductorInstance>(d).minusNode;
       return true;
-    case kVSpiceKind:
-    case kISpiceKind:
+    case kIndependentSourceList:
       plus = As<TimeSource>(d).plusNode;
       minus = As<TimeSource>(d).minusNode;
       return true;
-    case kPulseSourceKind:
-    case kSineSourceKind:
+    case kPulseSourceList:
+    case kSineSourceList:
       plus = As<ModelSourceRecord>(d).plusNode;
       minus = As<ModelSourceRecord>(d).minusNode;
       return true;
-    case kUserSourceKind:
+    case kUserSourceList:
       plus = As<UserSource>(d).plusNode;
       minus = As<UserSource>(d).minusNode;
       return true;
-    case kSwitchKind:
+    case kSwitchList:
       plus = As<SwitchDevice>(d).plusNode;
       minus = As<SwitchDevice>(d).minusNode;
       return true;
-    case kVoltageSwitchKind:
-    case kCurrentSwitchKind:
+    case kVoltageSwitchList:
+    case kCurrentSwitchList:
       plus = As<ControlledSwitch>(d).plusNode;
       minus = As<ControlledSwitch>(d).minusNode;
       return true;
     default:
-      if (!IsDependentSource(d.kind)) return false;
+      if (!IsDependentSource(d)) return false;
       plus = As<LinearControlledSource>(d).outputPlus;
       minus = As<LinearControlledSource>(d).outputMinus;
       return true;
@@ -224,15 +177,15 @@ int EngineSolutionView::DeviceNode(const BoundDevice& device, DeviceNodeRole rol
   switch (role) {
     case DeviceNodeRole::kFirst: return plus;
     case DeviceNodeRole::kSecond: return minus;
-    case DeviceNodeRole::kControlledPlus: return IsDependentSource(device.kind) ? plus : -1;
-    case DeviceNodeRole::kControlledMinus: return IsDependentSource(device.kind) ? minus : -1;
+    case DeviceNodeRole::kControlledPlus: return IsDependentSource(device) ? plus : -1;
+    case DeviceNodeRole::kControlledMinus: return IsDependentSource(device) ? minus : -1;
     default: return -1;
   }
 }
 
 int EngineSolutionView::TerminalNode(const BoundDevice& device, char letter) const {
-  switch (device.kind) {
-    case kOpampKind: {
+  switch (device.list) {
+    case kOpampList: {
       const OpampDevice& opamp = As<OpampDevice>(device);
       switch (letter) {
         case 'P': return opamp.plusInput;
@@ -241,8 +194,7 @@ int EngineSolutionView::TerminalNode(const BoundDevice& device, char letter) con
         default: return 0;  // the supply terminals are not modelled
       }
     }
-    case kNpnKind:
-    case kPnpKind: {
+    case kBipolarTransistorList: {
       const BjtDevice& q = As<BjtDevice>(device);
       switch (letter) {
         case 'B': return q.baseNode;
@@ -252,8 +204,7 @@ int EngineSolutionView::TerminalNode(const BoundDevice& device, char letter) con
         default: return 0;
       }
     }
-    case kNmosKind:
-    case kPmosKind: {
+    case kMosfetList: {
       const MosfetDevice& m = As<MosfetDevice>(device);
       switch (letter) {
         case 'D': return m.drainNode;
@@ -263,12 +214,11 @@ int EngineSolutionView::TerminalNode(const BoundDevice& device, char letter) con
         default: return 0;
       }
     }
-    case kNjfetKind:
-    case kPjfetKind: {
+    case kJfetList: {
       const JfetDevice& j = As<JfetDevice>(device);
       return letter == 'D' ? j.drainNode : letter == 'G' ? j.gateNode : letter == 'S' ? j.sourceNode : 0;
     }
-    case kGaAsFetKind: {
+    case kGaAsFetList: {
       const GasfetDevice& g = As<GasfetDevice>(device);
       return letter == 'D' ? g.drainNode : letter == 'G' ? g.gateNode : letter == 'S' ? g.sourceNode : 0;
     }
@@ -279,16 +229,17 @@ int EngineSolutionView::TerminalNode(const BoundDevice& device, char letter) con
 
 int EngineSolutionView::BranchIndex(const BoundDevice& device, char port) const {
   // An H source's output is the unknown after its controlling branch; E's is its one branch.
-  if (port == kOutputBranch && device.kind == kIofVKind + 3) return As<LinearControlledSource>(device).branchRow + 1;
-  switch (device.kind) {
-    case kVSpiceKind: return As<TimeSource>(device).branchRow;
-    case kPulseSourceKind:
-    case kSineSourceKind: return As<ModelSourceRecord>(device).branchRow;
-    case kUserSourceKind: return As<UserSource>(device).branchRow;
-    case kInductorKind: return As<InductorInstance>(device).BranchRow(state_.nodeCount);
-    case kIofVKind + 2:  // E
-    case kIofVKind + 3:  // H
-      return As<LinearControlledSource>(device).branchRow;
+  const int dependent = DependentType(device);
+  if (port == kOutputBranch && dependent == 3) return As<LinearControlledSource>(device).branchRow + 1;
+  switch (device.list) {
+    // A current source has no branch unknown.
+    case kIndependentSourceList: return As<TimeSource>(device).isVoltage ? As<TimeSource>(device).branchRow : -1;
+    case kPulseSourceList:
+    case kSineSourceList: return As<ModelSourceRecord>(device).branchRow;
+    case kUserSourceList: return As<UserSource>(device).branchRow;
+    case kInductorList: return As<InductorInstance>(device).BranchRow(state_.nodeCount);
+    // E and H have branch unknowns; G and F have none.
+    case kLinearDependentSourceList: return dependent == 2 || dependent == 3 ? As<LinearControlledSource>(device).branchRow : -1;
     default: return -1;
   }
 }
@@ -302,25 +253,22 @@ bool IsPair(char first, char second, char a, char b) {
 
 // The charge state (0 the first of the device's states) of a transistor's terminal pair; -1 when
 // the kind keeps none for the pair.
-int PairState(int kind, char first, char second) {
-  switch (kind) {
-    case kNpnKind:
-    case kPnpKind:  // qbe, qbc, qcs
+int PairState(int list, char first, char second) {
+  switch (list) {
+    case kBipolarTransistorList:  // qbe, qbc, qcs
       if (IsPair(first, second, 'B', 'E')) return 0;
       if (IsPair(first, second, 'B', 'C')) return 1;
       if (IsPair(first, second, 'C', 'S')) return 2;
       return -1;
-    case kNmosKind:
-    case kPmosKind:  // qgs, qgd, qgb, qbd, qbs
+    case kMosfetList:  // qgs, qgd, qgb, qbd, qbs
       if (IsPair(first, second, 'G', 'S')) return 0;
       if (IsPair(first, second, 'G', 'D')) return 1;
       if (IsPair(first, second, 'G', 'B')) return 2;
       if (IsPair(first, second, 'B', 'D')) return 3;
       if (IsPair(first, second, 'B', 'S')) return 4;
       return -1;
-    case kNjfetKind:
-    case kPjfetKind:
-    case kGaAsFetKind:  // qgs, qgd
+    case kJfetList:
+    case kGaAsFetList:  // qgs, qgd
       if (IsPair(first, second, 'G', 'S')) return 0;
       if (IsPair(first, second, 'G', 'D')) return 1;
       return -1;
@@ -332,9 +280,8 @@ int PairState(int kind, char first, char second) {
 // A transistor's current into the terminal of the letter, the first of its (re, im) pair: the
 // load keeps the real current there, the AC currents pass keep the complex one.
 const double* TerminalValueAddress(const BoundDevice& device, char letter) {
-  switch (device.kind) {
-    case kNpnKind:
-    case kPnpKind: {
+  switch (device.list) {
+    case kBipolarTransistorList: {
       const BjtDevice& q = As<BjtDevice>(device);
       switch (letter) {
         case 'B': return &q.ib;
@@ -344,8 +291,7 @@ const double* TerminalValueAddress(const BoundDevice& device, char letter) {
         default: return nullptr;
       }
     }
-    case kNmosKind:
-    case kPmosKind: {
+    case kMosfetList: {
       const MosfetDevice& m = As<MosfetDevice>(device);
       switch (letter) {
         case 'D': return &m.id;
@@ -355,12 +301,11 @@ const double* TerminalValueAddress(const BoundDevice& device, char letter) {
         default: return nullptr;
       }
     }
-    case kNjfetKind:
-    case kPjfetKind: {
+    case kJfetList: {
       const JfetDevice& j = As<JfetDevice>(device);
       return letter == 'D' ? &j.id : letter == 'G' ? &j.ig : letter == 'S' ? &j.is : nullptr;
     }
-    case kGaAsFetKind: {
+    case kGaAsFetList: {
       const GasfetDevice& g = As<GasfetDevice>(device);
       return letter == 'D' ? &g.id : letter == 'G' ? &g.ig : letter == 'S' ? &g.is : nullptr;
     }
@@ -375,29 +320,25 @@ const double* ComplexDeviceValue(std::array<DeviceList, kDeviceListCount>& lists
                                  DeviceQuantity quantity, char first) {
   if (quantity == DeviceQuantity::kTerminalCurrent) return TerminalValueAddress(device, first);
   if (quantity != DeviceQuantity::kCurrent) return nullptr;
-  switch (device.kind) {
-    case kCapacitorKind:
+  switch (device.list) {
+    case kCapacitorList:
       // The capacitors' complex currents are worked out from now on.
       lists[kCapacitorList].acCurrentsRead = true;
       return As<CapacitorDevice>(device).acCurrent;
-    case kDiodeKind: return &As<DiodeDevice>(device).id;
-    case kVSpiceKind:
-    case kISpiceKind: return As<TimeSource>(device).acCurrent;
-    default: return IsDependentSource(device.kind) ? As<LinearControlledSource>(device).acCurrent : nullptr;
+    case kDiodeList: return &As<DiodeDevice>(device).id;
+    case kIndependentSourceList: return As<TimeSource>(device).acCurrent;
+    default: return IsDependentSource(device) ? As<LinearControlledSource>(device).acCurrent : nullptr;
   }
 }
 
 }  // namespace
 
 const char* EngineSolutionView::TerminalLetters(const BoundDevice& device) {
-  switch (device.kind) {
-    case kNpnKind:
-    case kPnpKind: return "BCES";
-    case kNmosKind:
-    case kPmosKind: return "DGSB";
-    case kNjfetKind:
-    case kPjfetKind:
-    case kGaAsFetKind: return "DGS";
+  switch (device.list) {
+    case kBipolarTransistorList: return "BCES";
+    case kMosfetList: return "DGSB";
+    case kJfetList:
+    case kGaAsFetList: return "DGS";
     default: return "";
   }
 }
@@ -411,9 +352,9 @@ const double* EngineSolutionView::SemiconductorValue(const BoundDevice& device, 
                                                      char second) const {
   using Q = DeviceQuantity;
   if (quantity == Q::kTerminalCurrent) return TerminalValueAddress(device, first);
-  const int pair = PairState(device.kind, first, second);
-  switch (device.kind) {
-    case kDiodeKind: {
+  const int pair = PairState(device.list, first, second);
+  switch (device.list) {
+    case kDiodeList: {
       const DiodeDevice& d = As<DiodeDevice>(device);
       if (quantity == Q::kCurrent) return &d.id;
       if (quantity == Q::kCharge) return StateEntry(d.stateIndex, 0);
@@ -422,8 +363,7 @@ const double* EngineSolutionView::SemiconductorValue(const BoundDevice& device, 
       if (quantity == Q::kPowerStored) return &d.ps;
       return nullptr;
     }
-    case kNpnKind:
-    case kPnpKind: {
+    case kBipolarTransistorList: {
       const BjtDevice& q = As<BjtDevice>(device);
       if (quantity == Q::kCharge) return StateEntry(q.stateIndex, pair);
       if (quantity == Q::kCapacitance) {
@@ -434,8 +374,7 @@ const double* EngineSolutionView::SemiconductorValue(const BoundDevice& device, 
       if (quantity == Q::kPowerStored) return &q.ps;
       return nullptr;
     }
-    case kNmosKind:
-    case kPmosKind: {
+    case kMosfetList: {
       const MosfetDevice& m = As<MosfetDevice>(device);
       if (quantity == Q::kCharge) return StateEntry(m.stateIndex, pair);
       if (quantity == Q::kCapacitance) {
@@ -446,8 +385,7 @@ const double* EngineSolutionView::SemiconductorValue(const BoundDevice& device, 
       if (quantity == Q::kPowerStored) return &m.powerStored;
       return nullptr;
     }
-    case kNjfetKind:
-    case kPjfetKind: {
+    case kJfetList: {
       const JfetDevice& j = As<JfetDevice>(device);
       if (quantity == Q::kCharge) return StateEntry(j.stateIndex, pair);
       if (quantity == Q::kCapacitance) return pair == 0 ? &j.capgs : pair == 1 ? &j.capgd : nullptr;
@@ -455,7 +393,7 @@ const double* EngineSolutionView::SemiconductorValue(const BoundDevice& device, 
       if (quantity == Q::kPowerStored) return &j.ps;
       return nullptr;
     }
-    case kGaAsFetKind: {
+    case kGaAsFetList: {
       const GasfetDevice& g = As<GasfetDevice>(device);
       if (quantity == Q::kCharge) return StateEntry(g.stateIndex, pair);
       if (quantity == Q::kCapacitance) return pair == 0 ? &g.capgs : pair == 1 ? &g.capgd : nullptr;
@@ -472,15 +410,15 @@ const double* EngineSolutionView::DeviceValue(const BoundDevice& device, DeviceQ
                                               char second, bool complex) const {
   using Q = DeviceQuantity;
   if (complex) return ComplexDeviceValue(state_.run.deviceLists, device, quantity, first);
-  switch (device.kind) {
-    case kResistorKind: {
+  switch (device.list) {
+    case kResistorList: {
       const ResistorDevice& r = As<ResistorDevice>(device);
       if (quantity == Q::kResistance) return &r.resistance;
       if (quantity == Q::kCurrent) return &r.current;
       if (quantity == Q::kPowerDissipated) return &r.power;
       return nullptr;
     }
-    case kCapacitorKind: {
+    case kCapacitorList: {
       const CapacitorDevice& c = As<CapacitorDevice>(device);
       const auto slot = static_cast<size_t>(c.stateIndex);
       if (quantity == Q::kCurrent && slot < state_.chargeCurrents.size()) return &state_.chargeCurrents[slot];
@@ -489,7 +427,7 @@ const double* EngineSolutionView::DeviceValue(const BoundDevice& device, DeviceQ
       if (quantity == Q::kPowerStored) return &c.power;
       return nullptr;
     }
-    case kInductorKind: {
+    case kInductorList: {
       const InductorInstance& l = As<InductorInstance>(device);
       const auto slot = static_cast<size_t>(l.stateIndex);
       if (quantity == Q::kFlux && slot < state_.charges.size()) return &state_.charges[slot];
@@ -497,39 +435,35 @@ const double* EngineSolutionView::DeviceValue(const BoundDevice& device, DeviceQ
       if (quantity == Q::kPowerStored) return &l.storedPower;
       return nullptr;
     }
-    case kVSpiceKind:
-    case kISpiceKind: {
+    case kIndependentSourceList: {
       const TimeSource& s = As<TimeSource>(device);
       if (quantity == Q::kCurrent) return &s.current;
       if (quantity == Q::kPowerGenerated) return &s.power;
       return nullptr;
     }
-    case kSwitchKind: {
+    case kSwitchList: {
       const SwitchDevice& s = As<SwitchDevice>(device);
       if (quantity == Q::kResistance) return &s.resistance;
       if (quantity == Q::kCurrent) return &s.current;
       if (quantity == Q::kPowerDissipated) return &s.power;
       return nullptr;
     }
-    case kVoltageSwitchKind:
-    case kCurrentSwitchKind: {
+    case kVoltageSwitchList:
+    case kCurrentSwitchList: {
       const ControlledSwitch& s = As<ControlledSwitch>(device);
       if (quantity == Q::kResistance) return &s.resistance;
       if (quantity == Q::kCurrent) return &s.current;
       if (quantity == Q::kPowerDissipated) return &s.power;
       return nullptr;
     }
-    case kDiodeKind:
-    case kNpnKind:
-    case kPnpKind:
-    case kNmosKind:
-    case kPmosKind:
-    case kNjfetKind:
-    case kPjfetKind:
-    case kGaAsFetKind:
+    case kDiodeList:
+    case kBipolarTransistorList:
+    case kMosfetList:
+    case kJfetList:
+    case kGaAsFetList:
       return SemiconductorValue(device, quantity, first, second);
     default:
-      if (!IsDependentSource(device.kind)) return nullptr;
+      if (!IsDependentSource(device)) return nullptr;
       if (quantity == Q::kCurrent) return &As<LinearControlledSource>(device).current;
       if (quantity == Q::kPowerGenerated) return &As<LinearControlledSource>(device).power;
       return nullptr;

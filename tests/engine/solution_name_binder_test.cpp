@@ -17,7 +17,7 @@
 
 namespace {
 
-// A device of the fake circuit: its kind and class word, nodes, branch row and stored values.
+// A device of the fake circuit: its component code (which the fake's marks name it by) and class word, nodes, branch row and stored values.
 struct FakeDevice {
   int kind = 0;
   uint32_t classWord = 0;
@@ -108,11 +108,11 @@ class FakeSolutionView : public SolutionView {
     return Of(device).core != 0 ? &Of(device).core : nullptr;
   }
   void MarkDeviceUse(const BoundDevice& device, bool power) const override {
-    marks.emplace_back(device.kind, power);
+    marks.emplace_back(Of(device).kind, power);
   }
 
  private:
-  static BoundDevice Bound(const FakeDevice& d) { return {&d, d.kind, d.classWord, d.list}; }
+  static BoundDevice Bound(const FakeDevice& d) { return {&d, d.classWord, d.list}; }
   static const FakeDevice& Of(const BoundDevice& device) { return *static_cast<const FakeDevice*>(device.record); }
 };
 

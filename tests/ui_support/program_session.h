@@ -11,10 +11,12 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 #include "app/settings_data_file.h"
 #include "app/ui/main_frame.h"
@@ -75,6 +77,21 @@ inline void EndProgramForTest(std::unique_ptr<CQuanterelApp>& app, const std::fi
   std::filesystem::remove_all(home);
 }
 
+// The name typed into a file dialog's name field as a user types it: once the dialog is the
+// active window and the field has the focus. A name put in a field without the focus is joined
+// by the file the dialog selected in its list for the name it started with ("A" "B"), as soon as
+// the dialog has listed its folder; when that happens first depends on the machine's load. False
+// when the field did not get the focus within a minute (the name is put in all the same).
+inline bool TypeFileDialogName(QDialog& dialog, QLineEdit& name, const std::string& text) {
+  dialog.activateWindow();
+  name.setFocus();
+  QElapsedTimer clock;
+  clock.start();
+  while (!name.hasFocus() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  name.setText(QString::fromStdString(text));
+  return name.hasFocus();
+}
+
 // Answers the file dialogs that follow with the path: its folder shown, its name typed, OK.
 inline void AnswerFileDialogsWith(const std::filesystem::path& path) {
   SetModalDialogTestHook([path](QDialog& dialog) {
@@ -82,7 +99,7 @@ inline void AnswerFileDialogsWith(const std::filesystem::path& path) {
       chooser->setDirectory(QString::fromStdString(path.parent_path().string()));
     }
     if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-      name->setText(QString::fromStdString(path.filename().string()));
+      EXPECT_TRUE(TypeFileDialogName(dialog, *name, path.filename().string())) << "the name field never had the focus";
     }
     dialog.accept();
   });
