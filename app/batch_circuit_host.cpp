@@ -19,6 +19,7 @@
 #include "core/show_message.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
+#include "engine/run_status.h"
 #include "engine/transient_run.h"
 #include "netlist/device_instance.h"
 #include "netlist/netlist_build_state.h"
@@ -77,7 +78,8 @@ bool HeadlessBatchHost::OpenCircuit(const std::string& path) {
   const std::string extension = PathExtension(path);
   if (EqualsNoCase(extension, ".CIR") || EqualsNoCase(extension, ".MAC")) {
     std::unique_ptr<CircuitDocument> document;
-    if (OpenCircuitDocument(path, kOpenNoRecentFile | kOpenHidden, document) != 0) return false;
+    // The batch shows its texts on its thread's status (a worker thread binds one of its own).
+    if (OpenCircuitDocument(path, kOpenNoRecentFile | kOpenHidden, document, ThreadRunStatus()) != 0) return false;
     path_ = path;
     document_ = std::move(document);
     window_ = std::make_unique<HeadlessBatchWindow>(ActiveCircuitTitle(), kCircuitSchematic);

@@ -316,7 +316,7 @@ int SaveCircuitVersion5(CircuitDocument& document, const std::string& path) {
   return WriteCircuitFile(document, path, kCircuitVersion520);
 }
 
-int LoadCircuitIntoWindow(CircuitDocument& document, const std::string& path, int flags) {
+int LoadCircuitIntoWindow(CircuitDocument& document, const std::string& path, int flags, RunStatus& status) {
   const bool quiet = (flags & kOpenQuiet) != 0;
   CCirIO stream;
   int result = kOk;
@@ -347,14 +347,13 @@ int LoadCircuitIntoWindow(CircuitDocument& document, const std::string& path, in
   document.modified = false;
   if (document.fileVersion == kCircuitVersion400) document.circuit.nodes.wiresChanged = 3;
   if ((flags & kOpenNoRenumber) == 0) {
-    // The numbering's prompt goes to the status of the thread reading the file (a batch run's
-    // worker thread binds one of its own).
-    if (UpdateNodeNumbers(document.circuit, true, false, CurrentRunStatus()) != kOk) return kErrorReported;
+    if (UpdateNodeNumbers(document.circuit, true, false, status) != kOk) return kErrorReported;
   }
   return kOk;
 }
 
-int OpenCircuitDocument(const std::string& path, int flags, std::unique_ptr<CircuitDocument>& document) {
+int OpenCircuitDocument(const std::string& path, int flags, std::unique_ptr<CircuitDocument>& document,
+                        RunStatus& status) {
   std::unique_ptr<CircuitDocument> opened;
   try {
     opened = std::make_unique<CircuitDocument>();
@@ -364,7 +363,7 @@ int OpenCircuitDocument(const std::string& path, int flags, std::unique_ptr<Circ
     ShowMessage("E", kErrorOutOfMemory, path);
     return kErrorReported;
   }
-  const int result = LoadCircuitIntoWindow(*opened, path, flags);
+  const int result = LoadCircuitIntoWindow(*opened, path, flags, status);
   if (result != kOk) return result;
   document = std::move(opened);
   return kOk;

@@ -8,6 +8,7 @@
 #include <string>
 
 class CCirIO;
+class RunStatus;
 struct CircuitDocument;
 
 // The highest page number a file may name.
@@ -49,9 +50,11 @@ int SaveCircuitVersion5(CircuitDocument& document, const std::string& path);
 // Opens a circuit file into a new document without a window: every open flag that has no
 // window to act on is ignored. Components no library has become placeholders (message 15080
 // lists them; a quiet open fails with 15080 and leaves the list as the pending error text); the
-// nodes are numbered unless kOpenNoRenumber. On success `document` holds the new document; on
-// failure it is left as it was. Returns 0, the error (quiet), or 15055 after the message.
-int OpenCircuitDocument(const std::string& path, int flags, std::unique_ptr<CircuitDocument>& document);
+// nodes are numbered unless kOpenNoRenumber, the numbering's prompt shown on `status`. On success
+// `document` holds the new document; on failure it is left as it was. Returns 0, the error
+// (quiet), or 15055 after the message.
+int OpenCircuitDocument(const std::string& path, int flags, std::unique_ptr<CircuitDocument>& document,
+                        RunStatus& status);
 // The same into the empty document of a window that already exists (a schematic window's): on
 // failure the document is left partly read, for the caller to discard with its window.
-int LoadCircuitIntoWindow(CircuitDocument& document, const std::string& path, int flags);
+int LoadCircuitIntoWindow(CircuitDocument& document, const std::string& path, int flags, RunStatus& status);

@@ -22,9 +22,9 @@ class OpenedMacroDocument final : public OpenedMacroCircuit {
 
 class MacroCircuitReader final : public MacroCircuitFiles {
  public:
-  int Open(const std::string& path, std::unique_ptr<OpenedMacroCircuit>& opened) override {
+  int Open(const std::string& path, std::unique_ptr<OpenedMacroCircuit>& opened, RunStatus& status) override {
     std::unique_ptr<CircuitDocument> document;
-    const int result = OpenCircuitDocument(path, kOpenQuiet | kOpenHidden, document);
+    const int result = OpenCircuitDocument(path, kOpenQuiet | kOpenHidden, document, status);
     if (result != kOk) return result;
     try {
       opened = std::make_unique<OpenedMacroDocument>(std::move(document));

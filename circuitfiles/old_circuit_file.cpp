@@ -113,9 +113,9 @@ int ReadOldCircuitBody(CircuitDocument& document, CCirIO& stream) {
   return ReportLoadError(document, stream, result);
 }
 
-int WriteOldCircuitFile(CircuitDocument& document, const std::string& path) {
+int WriteOldCircuitFile(CircuitDocument& document, const std::string& path, RunStatus& status) {
   if (path.empty()) return kOk;
-  UpdateNodeNumbers(document.circuit, true, false, CurrentRunStatus());
+  UpdateNodeNumbers(document.circuit, true, false, status);
   CCirIO stream;
   stream.document = &document;
   int result = stream.OpenWrite(path);
@@ -142,7 +142,8 @@ int WriteOldCircuitFile(CircuitDocument& document, const std::string& path) {
   return kOk;
 }
 
-std::unique_ptr<CircuitDocument> CopyOpenCircuitToHiddenWindow(const CircuitDocument& open, int32_t open_flags) {
+std::unique_ptr<CircuitDocument> CopyOpenCircuitToHiddenWindow(const CircuitDocument& open, int32_t open_flags,
+                                                               RunStatus& status) {
   std::unique_ptr<CircuitDocument> copy;
   try {
     copy = std::make_unique<CircuitDocument>();
@@ -169,6 +170,6 @@ std::unique_ptr<CircuitDocument> CopyOpenCircuitToHiddenWindow(const CircuitDocu
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  if ((open_flags & kOpenNoRenumber) == 0) UpdateNodeNumbers(copy->circuit, true, false, CurrentRunStatus());
+  if ((open_flags & kOpenNoRenumber) == 0) UpdateNodeNumbers(copy->circuit, true, false, status);
   return copy;
 }

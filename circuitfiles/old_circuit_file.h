@@ -8,6 +8,7 @@
 #include <string>
 
 class CCirIO;
+class RunStatus;
 struct CircuitDocument;
 struct SchematicItem;
 
@@ -18,16 +19,17 @@ int ReadOldCircuitBody(CircuitDocument& document, CCirIO& stream);
 
 // Writes the document as a 5.03 file. An empty path writes nothing and gives 0. The file is
 // replaced only when everything was written; the modified flag is cleared after that. 0, or
-// 15055 after the error was shown.
-int WriteOldCircuitFile(CircuitDocument& document, const std::string& path);
+// 15055 after the error was shown. The nodes are numbered first, the prompt shown on `status`.
+int WriteOldCircuitFile(CircuitDocument& document, const std::string& path, RunStatus& status);
 
 // The fix-ups of attributes that older files need; also run for sectioned files of 5.20.
 void FixOldAttributes(CircuitDocument& document);
 
 // A copy of an open circuit for a hidden load of the same file: its own items, grid texts, pages
-// and text area, sharing nothing with the open one. Nodes are numbered unless the open flags
-// have kOpenNoRenumber. Null when memory runs out.
-std::unique_ptr<CircuitDocument> CopyOpenCircuitToHiddenWindow(const CircuitDocument& open, int32_t open_flags);
+// and text area, sharing nothing with the open one. Nodes are numbered (the prompt shown on
+// `status`) unless the open flags have kOpenNoRenumber. Null when memory runs out.
+std::unique_ptr<CircuitDocument> CopyOpenCircuitToHiddenWindow(const CircuitDocument& open, int32_t open_flags,
+                                                               RunStatus& status);
 
 // The conversion of a circuit read from a 4.00 file.
 void ConvertVersion4Circuit(CircuitDocument& document);

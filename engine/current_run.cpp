@@ -37,7 +37,7 @@ const RunInputs& RunContext::Inputs() const { return boundInputs != nullptr ? *b
 
 RunResults& RunContext::Results() const { return boundResults != nullptr ? *boundResults : discarded_results; }
 
-RunStatus& RunContext::Status() const { return boundStatus != nullptr ? *boundStatus : CurrentRunStatus(); }
+RunStatus& RunContext::Status() const { return boundStatus != nullptr ? *boundStatus : ThreadRunStatus(); }
 
 CurrentRunScope::CurrentRunScope(RunContext& run, const RunInputs& inputs, RunResults& results)
     : run_(run),
@@ -47,7 +47,7 @@ CurrentRunScope::CurrentRunScope(RunContext& run, const RunInputs& inputs, RunRe
   run_.boundInputs = &inputs;
   run_.boundResults = &results;
   // The status is chosen once, where the run starts: the thread's is read here and not again.
-  run_.boundStatus = inputs.status != nullptr ? inputs.status : &CurrentRunStatus();
+  run_.boundStatus = inputs.status != nullptr ? inputs.status : &ThreadRunStatus();
 }
 
 CurrentRunScope::~CurrentRunScope() {

@@ -155,10 +155,6 @@ extern const std::array<DeviceListTableRow, kDeviceListCount> DeviceListTable;
 // The 40 device lists of a run (RunContext::deviceLists), indexed by DeviceListRow.
 using DeviceLists = std::array<DeviceList, kDeviceListCount>;
 
-// The device lists of the current run (engine/run_context.h), for the callers that have no run
-// at hand. The functions below without lists work on these.
-DeviceLists& RunDeviceLists();
-
 // Stores the insertion order of new nodes (1 head, 2 tail) and returns it.
 int32_t SetListHeadInsert(int32_t value);
 

@@ -10,8 +10,8 @@
 namespace {
 
 // The context of a thread outside any analysis (it works with the thread's own expression
-// context), and the contexts made current over it, the current one last.
-thread_local std::vector<RunContext*> current_runs;
+// context), and the contexts made active over it, the active one last.
+thread_local std::vector<RunContext*> active_runs;
 thread_local bool making_own_run = false;
 
 RunContext& OwnRun() {
@@ -26,9 +26,9 @@ RunContext& OwnRun() {
   return *own;
 }
 
-// Makes the expression context of the top run current (the thread's own under its own run).
+// Makes the expression context of the top run active (the thread's own under its own run).
 void FollowTop() {
-  SetCurrentExprContext(current_runs.empty() ? nullptr : &current_runs.back()->expr);
+  SetThreadActiveExprContext(active_runs.empty() ? nullptr : &active_runs.back()->expr);
 }
 
 }  // namespace
@@ -36,8 +36,8 @@ void FollowTop() {
 RunContext::RunContext() : expr(making_own_run ? ThreadExprContext() : own_expr_) {
   // Each list makes the records of its kind: the installed kind's, else the table's.
   for (int row = 0; row < kDeviceListCount; ++row) GiveListKindRecords(deviceLists[row], row);
-  // The thread's own context starts from the defaults; every other from the current one.
-  if (!making_own_run) TakeValuesFrom(CurrentRun());
+  // The thread's own context starts from the defaults; every other from the active one.
+  if (!making_own_run) TakeValuesFrom(ThreadActiveRun());
 }
 
 RunContext::~RunContext() {
@@ -49,29 +49,23 @@ void RunContext::TakeValuesFrom(const RunContext& other) {
   options = other.options;
   methodInUse = other.methodInUse;
   maxTimeStep = other.maxTimeStep;
-  // The current run's expression values are the current expression context's (the thread's
+  // The active run's expression values are the active expression context's (the thread's
   // own run works with the thread's own expression context).
-  expr.values = (&other == &CurrentRun()) ? ExprValues() : other.expr.values;
+  expr.values = (&other == &ThreadActiveRun()) ? ThreadActiveExprContext().values : other.expr.values;
 }
 
-RunContext& CurrentRun() { return current_runs.empty() ? OwnRun() : *current_runs.back(); }
+RunContext& ThreadActiveRun() { return active_runs.empty() ? OwnRun() : *active_runs.back(); }
 
 RunContext& ThreadRun() { return OwnRun(); }
 
 void PushRunContext(RunContext& context) {
-  current_runs.push_back(&context);
+  active_runs.push_back(&context);
   FollowTop();
 }
 
 void WithdrawRunContext(RunContext& context) {
-  const auto found = std::find(current_runs.rbegin(), current_runs.rend(), &context);
-  if (found == current_runs.rend()) return;
-  current_runs.erase(std::next(found).base());
+  const auto found = std::find(active_runs.rbegin(), active_runs.rend(), &context);
+  if (found == active_runs.rend()) return;
+  active_runs.erase(std::next(found).base());
   FollowTop();
 }
-
-std::array<DeviceList, kDeviceListCount>& RunDeviceLists() { return CurrentRun().deviceLists; }
-SimulationOptionValues& RunOptions() { return CurrentRun().options; }
-int32_t& RunMethodInUse() { return CurrentRun().methodInUse; }
-double& RunMaxTimeStep() { return CurrentRun().maxTimeStep; }
-RunControlFlags& RunFlags() { return CurrentRun().control; }

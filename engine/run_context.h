@@ -7,16 +7,21 @@
 // thread while they run (engine/current_run.h, engine/run_status.h).
 //
 // The analysis run driver (netlist/analysis_run_driver.h) owns the context of a circuit's
-// analysis and makes it current on its thread while the analysis is set up. The engine state of
-// the run holds its context (EngineState::run): the analysis loops and the device routines,
-// which all have the state at hand, read the run's parts there. Code that has no state (the
-// netlist build, the limits readers, the key polling and run error reports deep inside a run)
-// takes the context (or the part of it it needs) as an argument; the older forms that reach the
-// current context through CurrentRun() and the accessors of the headers that declare its parts
-// (RunDeviceLists, RunOptions, RunFlags, ExprValues) remain for the callers not yet moved to
-// the explicit forms. A thread that works
-// outside any analysis (start-up, the settings, tests of single passes) works in the thread's
-// own context.
+// analysis. The engine state of the run holds its context (EngineState::run): the analysis loops
+// and the device routines, which all have the state at hand, read the run's parts there. Code
+// that has no state (the netlist build, the limits readers, the key polling and run error reports
+// deep inside a run) takes the context (or the part of it it needs) as an argument. A thread that
+// works outside any analysis (start-up, the settings, tests of single passes) works in the
+// thread's own context (ThreadRun()).
+//
+// The driver also makes its context active on its thread while the analysis is open
+// (ThreadActiveRun()). Three things still ask the thread for it, because no run can be handed to
+// them: the settings (a settings file read while an analysis is open takes effect in it, as the
+// Global Settings dialog's changes do), a new context's starting values (a run made while an
+// analysis is open starts from that analysis's values) and a library search, which the editors
+// start too (a binary library's model is written as wide as the run's WIDTH). The active run's
+// expression context is the thread's active one (expr/expr_engine_values.h), which number fields
+// evaluate in.
 //
 // What stays program-wide is the user's: the libraries, the settings (the option texts among
 // them) and the open circuits.
@@ -43,7 +48,7 @@ struct RunInputs;
 class RunContext {
  public:
   // Device lists sized from the device list table and empty; option and expression values as
-  // the current context holds them, so that a run starts from the settings as they stand.
+  // the thread's active context holds them, so that a run starts from the settings as they stand.
   RunContext();
   ~RunContext();
   RunContext(const RunContext&) = delete;
@@ -55,7 +60,7 @@ class RunContext {
 
   // The values the run's compiled expressions address, and their evaluation's fault state. The
   // thread's own context works in the thread's own expression context (expr/expr_engine_values.h),
-  // so that what a pass of its engine states reads here is what ExprValues() gives outside any
+  // so that what a pass of its engine states reads here is what a number field reads outside any
   // run; every other context has one of its own. The expressions compiled in it must not outlive
   // it: those of the device records go with the device lists, which the destructor clears
   // first; whoever else compiles in it (the run's results) evaluates them only while the run
@@ -104,19 +109,21 @@ class RunContext {
   RunStatus& Status() const;
 };
 
-// The run context the calling thread works in: the one made current last, else the thread's
-// own. Its expression context is the current expression context.
-RunContext& CurrentRun();
-// The calling thread's own context, whatever was made current on it: the option and expression
-// values the contexts made on the thread start from.
+// The run context active on the calling thread: the one made active last (the open analysis's,
+// made so by its driver), else the thread's own. Its expression context is the thread's active
+// expression context. Only for the three askers named at the top of this file; everything else
+// takes its run as a parameter.
+RunContext& ThreadActiveRun();
+// The calling thread's own context, whatever was made active on it: the one start-up, the
+// settings and the work outside any analysis use.
 RunContext& ThreadRun();
 
-// Makes a context current on this thread until it is withdrawn; contexts made current later
+// Makes a context active on this thread until it is withdrawn; contexts made active later
 // stay on top of it. Withdrawing a context that is not on top takes it out from under them.
 void PushRunContext(RunContext& context);
 void WithdrawRunContext(RunContext& context);
 
-// Makes a context current for a scope.
+// Makes a context active for a scope.
 class ScopedRunContext {
  public:
   explicit ScopedRunContext(RunContext& context) : context_(context) { PushRunContext(context_); }

@@ -38,9 +38,6 @@ struct RunControlFlags {
   int fatalError = 0;
 };
 
-// The flags of the current run (RunContext::control of CurrentRun()).
-RunControlFlags& RunFlags();
-
 // Clears the run's flags (tests call it between cases).
 void ResetRunControl(RunContext& run);
 

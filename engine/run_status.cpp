@@ -14,7 +14,7 @@ RecordingRunStatus& ProgramRecordingStatus() {
 
 }  // namespace
 
-RunStatus& CurrentRunStatus() {
+RunStatus& ThreadRunStatus() {
   if (bound_status != nullptr) return *bound_status;
   return ProgramRunStatus();
 }

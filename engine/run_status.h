@@ -37,9 +37,12 @@ class RunStatus {
   virtual double NowSeconds() = 0;
 };
 
-// The status of this thread: the one bound by a RunStatusScope on it, else the program's (the
-// one installed, else a program-wide RecordingRunStatus).
-RunStatus& CurrentRunStatus();
+// The calling thread's own status: the one bound by a RunStatusScope on it, else the program's
+// (the one installed, else a program-wide RecordingRunStatus). It stays per thread because a
+// thread that works apart from the windows (a batch run's worker thread) binds a status of its
+// own, and the work it starts where no run is at hand (a batch's circuit reads, an analysis
+// start, a run begun without a status in its inputs) shows there.
+RunStatus& ThreadRunStatus();
 // The program's status whatever a thread bound: the one installed (the main window's status bar
 // in the windowed program), else the program-wide RecordingRunStatus. The windows show their own
 // texts here; a run's texts go to the status its thread bound.

@@ -91,7 +91,6 @@ void SetDefaultOptionTexts(int flags) {
     }
   }
   if (every_text) MethodSetting = kMethodTrapezoid;
-  RunMaxTimeStep() = 0.0;
 }
 
 double SimulationOptionValue(const SimulationOptionRow& row, const SimulationOptionValues& options,
@@ -135,9 +134,9 @@ void LoadSimulationOptions(RunContext& run, OptionRows rows) {
 void LoadSimulationOptions(bool all) {
   // Loading the settings is the program's own, not a run's: the values go into the run the thread
   // works in, its own outside any analysis (the run every later one starts its values from) or
-  // the analysis's its run driver made current, so that a settings file read while an analysis is
+  // the analysis's its run driver made active, so that a settings file read while an analysis is
   // open takes effect in it as the Global Settings dialog's changes do.
-  RunContext& run = CurrentRun();
+  RunContext& run = ThreadActiveRun();
   const bool analysis_open = run.expr.values.runningAnalysisKind != -1;
   LoadSimulationOptions(run, all || !analysis_open ? OptionRows::kAll : OptionRows::kChangeableDuringRun);
 }

@@ -75,9 +75,6 @@ struct SimulationOptionValues {
   double RMIN = 0.0;
 };
 
-// The option values of the current run.
-SimulationOptionValues& RunOptions();
-
 // Where a row's value lives: a field of the option values (double for real options, int32 for
 // the others) or, for GMIN, of the expression values. A field, not an address, so the same table
 // serves any instance of the two records.
@@ -110,25 +107,22 @@ constexpr size_t kOptionTextLimit = 14;
 extern std::array<std::string, kSimulationOptionCount> SimulationOptionTexts;
 
 // The integration method: the setting (the dialog's and the settings file's) and the method in
-// use in the current run, which the integration reads. 1 trapezoid, 0 Gear.
+// use in a run (RunContext::methodInUse), which the integration reads. 1 trapezoid, 0 Gear.
 constexpr int32_t kMethodGear = 0;
 constexpr int32_t kMethodTrapezoid = 1;
 extern int32_t MethodSetting;
-int32_t& RunMethodInUse();
 
 // The dialog controls of the METHOD setting; 5636 also names the METHOD pseudo-row.
 constexpr int32_t kMethodGearControl = 5636;
 constexpr int32_t kMethodTrapezoidControl = 5637;
-
-// The maximum time step the current run's circuit gave in .OPTIONS MAXTIMESTEP (0: none).
-double& RunMaxTimeStep();
 
 // SetDefaultOptionTexts flags.
 constexpr int kDefaultEveryText = 1;  // every text, and METHOD trapezoid; else only empty texts
 constexpr int kDefaultEmptyTexts = 2;
 
 // Every empty option text (with kDefaultEveryText every text) becomes its row's default; with
-// kDefaultEveryText the METHOD setting becomes trapezoid. Always resets RunMaxTimeStep() to 0.
+// kDefaultEveryText the METHOD setting becomes trapezoid. No run's values change: a load of the
+// options (LoadSimulationOptions) puts the texts into a run.
 void SetDefaultOptionTexts(int flags);
 
 // Which rows a load or a settling of the texts takes: every row, or only those editable while an
@@ -151,7 +145,7 @@ void ReadSimulationOptions(SimulationOptionValues& options, ExprEngineValues& va
 // values and its METHOD in use; the run's .OPTIONS MAXTIMESTEP goes. The settings file and the
 // Global Settings dialog load the options so.
 void LoadSimulationOptions(RunContext& run, OptionRows rows);
-// LoadSimulationOptions into the current run (CurrentRun()): every row with `all`, else only
+// LoadSimulationOptions into the thread's active run (ThreadActiveRun()): every row with `all`, else only
 // the rows that are editable now.
 void LoadSimulationOptions(bool all);
 

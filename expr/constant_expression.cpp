@@ -11,12 +11,12 @@
 double EvaluateConstantExpression(const std::string& text, int* error, ExprCompileSession* within) {
   // A quiet compile outside any analysis: a failure stays the pending error text. The
   // expression lives for this call only: a literal argument compiles in the context of the
-  // compile that reads it, a number field's text in the context the thread works in. The readers
-  // of number fields (dialogs, files, statements, the limits of a run) are many and name no
-  // context; the one current on the thread is the run's while one is set up on it (its driver or
-  // the evaluation that reads the text made it current), so a text reads the run's values.
+  // compile that reads it, a number field's text in the context active on the thread. The
+  // readers of number fields (dialogs, files, statements, the limits of a run) are many and name
+  // no context; the one active on the thread is the run's while one is set up on it (its driver
+  // or the evaluation that reads the text made it active), so a text reads the run's values.
   ExprContext* const session_context = CompileSessionContext(within);
-  ExprContext& context = session_context != nullptr ? *session_context : CurrentExprContext();
+  ExprContext& context = session_context != nullptr ? *session_context : ThreadActiveExprContext();
   CRPNHeader expr;
   ExprParse request;
   InitExprParse(request, text, &expr, kExprOutsideAnalysis, kExprClassAnalog, context);

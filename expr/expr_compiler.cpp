@@ -938,7 +938,7 @@ int CompileWaveformArgument(ExprParse& parent, const std::string& text, size_t& 
                             CRPNHeader& target, int opcode, std::string* piece) {
   const int result = CompileSubExpression(parent, text, position, target, 0, piece);
   if (result == kOk) {
-    if (StoredWaveformBinder bind = CurrentStoredWaveformBinder()) bind(target, opcode);
+    if (StoredWaveformBinder bind = ThreadStoredWaveformBinder()) bind(target, opcode);
   }
   return result;
 }

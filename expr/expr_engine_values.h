@@ -66,16 +66,18 @@ struct ExprContext {
   int seriesIndex = 0;
 };
 
-// The expression context the calling thread works in: the one made current last
-// (ScopedExprContext, or a run context made current), else the thread's own.
-ExprContext& CurrentExprContext();
+// The expression context active on the calling thread: the one made active last (by an
+// evaluation in progress, ScopedExprContext, or a run context made active), else the thread's
+// own. It stays per thread for the texts evaluated where no context can be handed down: a number
+// field's text (EvaluateConstantExpression without a session context) reads the values of the
+// evaluation or the analysis it is read in, and an expression made by hand (no context of its
+// own) evaluates in it.
+ExprContext& ThreadActiveExprContext();
 // The calling thread's own expression context (the one it works in outside any run).
 ExprContext& ThreadExprContext();
-// The values of the current expression context.
-inline ExprEngineValues& ExprValues() { return CurrentExprContext().values; }
 
-// Makes a context current on this thread for the scope (the previous one comes back at its
-// end). Evaluating an expression makes the context it was compiled in current this way.
+// Makes a context active on this thread for the scope (the previous one comes back at its
+// end). Evaluating an expression makes the context it was compiled in active this way.
 class ScopedExprContext {
  public:
   explicit ScopedExprContext(ExprContext& context);
@@ -87,9 +89,9 @@ class ScopedExprContext {
   ExprContext* previous_;
 };
 
-// Makes the context current (null: the thread's own); returns the one that was current, null
+// Makes the context active (null: the thread's own); returns the one that was active, null
 // when that was the thread's own.
-ExprContext* SetCurrentExprContext(ExprContext* context);
+ExprContext* SetThreadActiveExprContext(ExprContext* context);
 
 // Returns every value of the context to its value before any run (tests call it between cases).
 void ResetExprEngineValues(ExprContext& context);

@@ -641,10 +641,10 @@ const ProgramStateJoin kEvaluatorJoin([] {
 
 int EvaluateExpression(CRPNHeader& expr, Complex* result, ExprVectorContext* vector) {
   // The expression reads the values of the context it was compiled in; the functions it calls
-  // find that context current. One that names no context (never compiled, or its ops made by
+  // find that context active. One that names no context (never compiled, or its ops made by
   // hand: a plot's direct reads, a test's) addresses no context's values, so it runs in the one
   // its caller works in, and its fault state is that one's.
-  ExprContext& context = expr.context != nullptr ? *expr.context : CurrentExprContext();
+  ExprContext& context = expr.context != nullptr ? *expr.context : ThreadActiveExprContext();
   const ScopedExprContext in_context(context);
   ++nestingDepth;
   if (!valueStack) {

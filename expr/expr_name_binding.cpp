@@ -35,4 +35,4 @@ const ExprNameBinder& ContextNameBinder(const ExprContext& context) {
 
 void SetStoredWaveformBinder(StoredWaveformBinder binder) { storedWaveformBinder = binder; }
 
-StoredWaveformBinder CurrentStoredWaveformBinder() { return storedWaveformBinder; }
+StoredWaveformBinder ThreadStoredWaveformBinder() { return storedWaveformBinder; }

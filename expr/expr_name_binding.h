@@ -50,7 +50,10 @@ const ExprNameBinder& ContextNameBinder(const ExprContext& context);
 
 // The hook that turns sub-sequences of a compiled performance-function argument that equal a
 // plotted waveform into one op of the given opcode (516 or 517). Installed by the plot windows
-// for the thread that runs their analysis; without it no plotted waveform is found.
+// for the thread that runs their analysis; without it no plotted waveform is found. It is the
+// thread's because the plot data it binds to are (plots/stored_waveform_binding.h: two analyses
+// in two threads bind to their own plots), and the compiles that ask for it (a performance
+// function's argument, the Monte Carlo Report When) are reached from the run, below the plots.
 using StoredWaveformBinder = void (*)(CRPNHeader& expr, int opcode);
 void SetStoredWaveformBinder(StoredWaveformBinder binder);
-StoredWaveformBinder CurrentStoredWaveformBinder();
+StoredWaveformBinder ThreadStoredWaveformBinder();

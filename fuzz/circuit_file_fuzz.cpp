@@ -11,6 +11,7 @@
 #include "circuitfiles/circuit_document.h"
 #include "circuitfiles/circuit_file.h"
 #include "circuitfiles/circuit_file_stream.h"
+#include "engine/run_status.h"
 #include "fuzz/fuzz_input_file.h"
 #include "fuzz/fuzz_support.h"
 
@@ -34,14 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = WriteFuzzInput(data, size, ".cir");
   auto document = std::make_unique<CircuitDocument>();
   CircuitDocument* const before = document.get();
-  if (OpenCircuitDocument(path, 0, document) != 0) {
+  if (OpenCircuitDocument(path, 0, document, ProgramRunStatus()) != 0) {
     if (document.get() != before) std::abort();
   } else {
     const std::string first = (fuzz::PrivateFolder() / "first.cir").string();
     const std::string second = (fuzz::PrivateFolder() / "second.cir").string();
     if (SaveCircuitFile(*document, first) != 0) std::abort();
     std::unique_ptr<CircuitDocument> again;
-    if (OpenCircuitDocument(first, kOpenNoRenumber, again) != 0 || again == nullptr) std::abort();
+    if (OpenCircuitDocument(first, kOpenNoRenumber, again, ProgramRunStatus()) != 0 || again == nullptr) std::abort();
     if (SaveCircuitFile(*again, second) != 0) std::abort();
     if (ReadAll(first) != ReadAll(second)) std::abort();
   }

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = WriteFuzzInput(data, size, ".lbr");
 
   ModelLibrary library;
-  if (ReadModelLibrary(library, path) != 0 && library.entries.count != 0) std::abort();
+  if (ReadModelLibrary(library, path, ProgramRunStatus()) != 0 && library.entries.count != 0) std::abort();
   for (const ModelEntry* e = library.entries.head; e != nullptr; e = e->next) {
     if (!IsModelType(e->type) ||
         e->values.size() != static_cast<size_t>(ModelTypeOf(e->type).libraryCount) ||
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string copy = path + ".copy.lbr";
   if (WriteModelLibrary(library, copy) == 0) {
     ModelLibrary again;
-    if (ReadModelLibrary(again, copy) != 0 || again.entries.count != library.entries.count) std::abort();
+    if (ReadModelLibrary(again, copy, ProgramRunStatus()) != 0 || again.entries.count != library.entries.count) std::abort();
   }
   std::remove(copy.c_str());
   SortModelLibrary(library, ProgramRunStatus());

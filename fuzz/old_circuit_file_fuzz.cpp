@@ -11,6 +11,7 @@
 
 #include "circuitfiles/circuit_document.h"
 #include "circuitfiles/old_circuit_file.h"
+#include "engine/run_status.h"
 #include "fuzz/fuzz_input_file.h"
 #include "fuzz/fuzz_support.h"
 #include "netlist/definitions_context.h"
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (FileBytes(path) != std::string(reinterpret_cast<const char*>(data), size)) std::abort();
     if (result == 0 && document.fileVersion < kCircuitVersion520) {
       const std::string written = path + ".503";
-      if (WriteOldCircuitFile(document, written) != 0) std::abort();
+      if (WriteOldCircuitFile(document, written, ProgramRunStatus()) != 0) std::abort();
       CircuitDocument again;
       if (Read(again, written) != 0) std::abort();
       if (again.circuit.items.count != document.circuit.items.count ||

@@ -44,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FinishSimulationRun(netlist.build, netlist.run, circuit);
   }
-  FreeAllModelObjects();
+  FreeAllModelObjects(ThreadActiveNetlistBuild());
   return 0;
 }

@@ -93,7 +93,7 @@ Reading ReadBuildAndSolve(const std::string& text) {
     driver.EndAnalysis(true);
   }
   SetRunStatus(nullptr);
-  FreeAllModelObjects();
+  FreeAllModelObjects(ThreadActiveNetlistBuild());
   return reading;
 }
 
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       circuit.textArea = text;
       written = ExportTextCircuitToSpice(circuit, kSpiceAnalysisTransient | kSpiceAnalysisAc | kSpiceAnalysisDc,
                                          path.string(), "round_trip.ckt");
-      FreeAllModelObjects();
+      FreeAllModelObjects(ThreadActiveNetlistBuild());
     }
     // A write refused with a message writes nothing.
     if (written != kOk) {

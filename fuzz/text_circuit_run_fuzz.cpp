@@ -27,6 +27,7 @@
 #include "engine/transient_run.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/definitions_context.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/sim_model.h"
 #include "platform/system/clock.h"
 #include "fuzz/fuzz_support.h"
@@ -138,6 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     driver.EndAnalysis(true);
   }
   SetRunStatus(nullptr);
-  FreeAllModelObjects();
+  FreeAllModelObjects(ThreadActiveNetlistBuild());
   return 0;
 }

@@ -460,10 +460,6 @@ int ReadModelLibrary(ModelLibrary& library, const std::string& path, RunStatus& 
   return 0;
 }
 
-int ReadModelLibrary(ModelLibrary& library, const std::string& path, bool report, int32_t* version_read) {
-  return ReadModelLibrary(library, path, CurrentRunStatus(), report, version_read);
-}
-
 int OpenModelLibrary(ModelLibrary& library, const std::string& path, RunStatus& status, bool report) {
   int32_t version = 0;
   const int result = ReadModelLibrary(library, path, status, report, &version);

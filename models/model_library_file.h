@@ -48,11 +48,8 @@ struct ModelLibrary {
 // memory to the current parameter tables. 0; the open error (shown when `report`); or 15055
 // after a message for a file that is not a model library or is damaged. On failure nothing is
 // appended. `version_read` receives the file's version. While an older file is converted, the
-// status's message pane says so; its text comes back afterwards. The form without a status
-// shows on the calling thread's (engine/run_status.h).
+// status's message pane says so; its text comes back afterwards.
 int ReadModelLibrary(ModelLibrary& library, const std::string& path, RunStatus& status, bool report = true,
-                     int32_t* version_read = nullptr);
-int ReadModelLibrary(ModelLibrary& library, const std::string& path, bool report = true,
                      int32_t* version_read = nullptr);
 
 // ReadModelLibrary, then for a file of an older version: the library is marked modified, and

@@ -88,13 +88,13 @@ void AnalysisRunDriver::RunAnalysis(int kind, bool probe) {
 
 int AnalysisRunDriver::StartAnalysis(int kind) {
   // The analysis starts from the option and expression values as they stand, in its own
-  // context, which stays current until the analysis ends.
+  // context, which stays active on the thread until the analysis ends.
   if (!context_current_) {
-    context_.TakeValuesFrom(CurrentRun());
+    context_.TakeValuesFrom(ThreadActiveRun());
     // The analysis shows its texts and reads its keys on the status of the thread it starts on
     // (the program's status bar, or the one a worker thread bound), read once here: its builds
     // and its runs use it until it ends.
-    context_.boundStatus = &CurrentRunStatus();
+    context_.boundStatus = &ThreadRunStatus();
     PushRunContext(context_);
     PushNetlistBuild(*build_);
     context_current_ = true;

@@ -5,9 +5,10 @@
 // lists and matrix and sets the running analysis kind back to none.
 //
 // The driver owns the run context of the circuit's analysis (engine/run_context.h) and the state
-// of its netlist builds (netlist/netlist_build_state.h): from the start of an analysis to its end
-// both are current on the driver's thread, and each call of the driver works in them, so that
-// two drivers in two threads run without sharing anything.
+// of its netlist builds (netlist/netlist_build_state.h) and hands them to the builds and runs it
+// starts; from the start of an analysis to its end both are also active on the driver's thread
+// for the few that ask the thread (ThreadActiveRun, ThreadActiveNetlistBuild), so that two
+// drivers in two threads run without sharing anything.
 //
 // The driver is headless and calls into no window: its status texts go to the run status
 // (engine/run_status.h), and what a window does around a start and an end (placement, the
@@ -83,8 +84,8 @@ class AnalysisRunDriver {
   // error (reported).
   int RebuildRunCircuit(EngineState& state);
 
-  // Runs `work` with the analysis's run context and netlist build current, so that it reads the
-  // built circuit's parts, models and defines (a dialog between runs).
+  // Runs `work` with the analysis's run context and netlist build active on the thread, so that
+  // what it reaches through the thread is the built circuit's (a dialog between runs).
   void InContext(const std::function<void()>& work);
 
   // Whether an analysis is open: from the start of its build until its teardown ended (a
@@ -95,6 +96,8 @@ class AnalysisRunDriver {
   // The run context of the circuit's analyses.
   RunContext& Context() { return context_; }
   const RunContext& Context() const { return context_; }
+  // The build state of the analysis: its model objects, its stepping and Monte Carlo runs.
+  NetlistBuildState& Build() { return *build_; }
   Circuit& CircuitOf() { return circuit_; }
 
   // A quiet analysis (Dynamic DC, transfer function, sensitivity, the filter designer): no
@@ -131,8 +134,8 @@ class AnalysisRunDriver {
 
   Circuit& circuit_;
   RunContext context_;
-  // The state of the circuit's netlist builds, current with the context.
+  // The state of the circuit's netlist builds, active with the context.
   std::unique_ptr<NetlistBuildState> build_;
-  // Set while the context is current for the analysis that is set up.
+  // Set while the context is active for the analysis that is set up.
   bool context_current_ = false;
 };

@@ -176,9 +176,9 @@ int AddDefinition(NetlistDefinitions& defs, const std::string& name, const std::
     CollapseWhitespace(entry.value);
     Trim(entry.value);
     entry.writtenValue = entry.value;
-    // The values the runs give are those of the build current on the thread (a definition is
+    // The values the runs give are those of the build active on the thread (a definition is
     // added with no build at hand). A stepped define takes the run's value in place of its own.
-    const NetlistBuildState& build = CurrentNetlistBuild();
+    const NetlistBuildState& build = ThreadActiveNetlistBuild();
     if (std::string stepped; !has_args && SteppedDefineValue(build, entry.name, stepped)) entry.value = stepped;
     // So does the PARAM a DC sweep of the build sweeps.
     if (std::string swept; !has_args && isParam && SweptDefineValue(build, entry.name, swept)) entry.value = swept;

@@ -8,6 +8,7 @@
 #include <string>
 
 class Circuit;
+class RunStatus;
 
 // An opened macro file: its circuit, numbered, kept while the build that opened it needs it.
 class OpenedMacroCircuit {
@@ -21,8 +22,8 @@ class MacroCircuitFiles {
   virtual ~MacroCircuitFiles() = default;
   // Reads the file without a window and without a message. 0 and the opened circuit, or the
   // error code with the pending error text set (the missing components' names for 15080, the
-  // file name for the file errors).
-  virtual int Open(const std::string& path, std::unique_ptr<OpenedMacroCircuit>& opened) = 0;
+  // file name for the file errors). The numbering's prompt shows on `status`.
+  virtual int Open(const std::string& path, std::unique_ptr<OpenedMacroCircuit>& opened, RunStatus& status) = 0;
 };
 
 // The installed reader (null: none) and installing it.

@@ -18,6 +18,8 @@
 #include "core/last_error.h"
 #include "core/show_message.h"
 #include "core/text_edit.h"
+#include "engine/run_context.h"
+#include "engine/run_status.h"
 #include "expr/reserved_or_bad_name.h"
 #include "netlist/definitions_context.h"
 #include "netlist/defines.h"
@@ -228,7 +230,10 @@ int MacroCall::Open(Circuit*& macro) {
       return kOk;
     }
     std::unique_ptr<OpenedMacroCircuit> opened;
-    const int result = files->Open(path_, opened);
+    // The numbering's prompt shows on the status of the run the build fills, else (a flattening)
+    // on the thread's.
+    RunStatus& status = build_.run != nullptr ? build_.run->Status() : ThreadRunStatus();
+    const int result = files->Open(path_, opened, status);
     if (result == kOk) {
       macro = &opened->MacroCircuit();
       build_.macroExpansion.opened[key] = std::move(opened);

@@ -19,6 +19,8 @@
 #include "core/message_buttons.h"
 #include "core/open_text_source.h"
 #include "core/show_message.h"
+#include "engine/run_context.h"
+#include "engine/run_status.h"
 #include "engine/simulation_options.h"
 #include "models/model_library_file.h"
 #include "models/model_type_table.h"
@@ -214,7 +216,9 @@ int IndexOneFile(NetlistDefinitions& defs, const std::string& path, std::vector<
   file.name = path;
   if (IsBinaryLibraryName(path) && IsModelLibraryFile(path)) {
     ModelLibrary library;
-    if (ReadModelLibrary(library, path, false) != kOk) return kOk;  // an unreadable library adds nothing
+    // A search has no run at hand (the editors search too): a conversion's text shows on the
+    // thread's status.
+    if (ReadModelLibrary(library, path, ThreadRunStatus(), false) != kOk) return kOk;  // an unreadable library adds nothing
     file.kind = kIndexBinaryLibrary;
     records.push_back(file);
     for (const ModelEntry* e = library.entries.head; e != nullptr; e = e->next) {
@@ -329,10 +333,13 @@ int ReadTextModel(NetlistDefinitions& defs, const LibrarySearch& search, const s
 int ReadBinaryModel(NetlistDefinitions& defs, const LibrarySearch& search, const std::string& file,
                     const LibraryIndexRecord& record) {
   ModelLibrary library;
-  if (ReadModelLibrary(library, file, false) != kOk) return -1;
+  if (ReadModelLibrary(library, file, ThreadRunStatus(), false) != kOk) return -1;
   for (const ModelEntry* e = library.entries.head; e != nullptr; e = e->next) {
     if (e->type != record.modelType || !EqualsNoCase(e->name, search.name)) continue;
-    std::string text = WriteModelStatement(e->type, 0, RunOptions().WIDTH, e->values, UpperCased(e->name), {}, {});
+    // The statement is written as wide as the run the search serves writes its texts: the build's
+    // (made active by its driver), else the thread's own run, whose WIDTH is the setting's.
+    std::string text =
+        WriteModelStatement(e->type, 0, ThreadActiveRun().options.WIDTH, e->values, UpperCased(e->name), {}, {});
     std::erase(text, '\r');
     StatementSource source;
     source.origin = kOriginBinaryLibrary;

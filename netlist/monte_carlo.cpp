@@ -77,7 +77,7 @@ int CompileReportWhen(MonteCarloState& state, ExprContext& context, const MonteC
   }
   // The plotted waveforms it names read their stored values: each run of ops that is a plotted
   // graph's expression becomes one stored-waveform op (the plot data of the analysis bind them).
-  if (StoredWaveformBinder bind = CurrentStoredWaveformBinder()) bind(state.reportWhen, kOpStoredWaveform);
+  if (StoredWaveformBinder bind = ThreadStoredWaveformBinder()) bind(state.reportWhen, kOpStoredWaveform);
   return kOk;
 }
 

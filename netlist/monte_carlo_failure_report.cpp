@@ -72,9 +72,8 @@ std::string PartsUsing(const RunContext& run, const SimModel& model) {
 
 }  // namespace
 
-bool MonteCarloReportWhenHolds(int32_t stored_point) {
-  // The analysis window asks after its run; the runs' state is the build's current on its thread.
-  MonteCarloState& state = CurrentNetlistBuild().monteCarlo;
+bool MonteCarloReportWhenHolds(NetlistBuildState& build, int32_t stored_point) {
+  MonteCarloState& state = build.monteCarlo;
   if (!state.active || state.reportWhen.ops.empty()) return false;
   state.reportWhen.storedPointIndex = std::max<int32_t>(0, stored_point);
   Complex value;
@@ -82,10 +81,11 @@ bool MonteCarloReportWhenHolds(int32_t stored_point) {
   return value.re != 0.0;
 }
 
-std::string MonteCarloFailureReport(const RunContext& run, const NetlistDefinitions* defs, std::string_view condition) {
+std::string MonteCarloFailureReport(const RunContext& run, NetlistBuildState& build, const NetlistDefinitions* defs,
+                                    std::string_view condition) {
   std::string report;
   for (int type = 0; type < kModelTypeCount; ++type) {
-    for (const SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
+    for (const SimModel* model = ModelObjectList(build, type).head; model != nullptr; model = model->next) {
       if (model->hasTolerance == 0 || model->tolerances == nullptr || !IsModelType(model->modelType)) continue;
       const std::vector<uint8_t> toleranced = ToleranceRows(*model);
       if (!TolerancedValueMoved(*model, toleranced)) continue;

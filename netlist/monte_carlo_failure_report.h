@@ -13,12 +13,13 @@
 #include <string_view>
 
 class RunContext;
+struct NetlistBuildState;
 struct NetlistDefinitions;
 
-// Whether the analysis's compiled Report When holds after the run that just ended: plotted
-// waveforms it names are read at `stored_point` (the run's newest stored point). False when the
-// runs have no Report When, or when evaluating it failed.
-bool MonteCarloReportWhenHolds(int32_t stored_point);
+// Whether the compiled Report When of the build's Monte Carlo runs holds after the run that just
+// ended: plotted waveforms it names are read at `stored_point` (the run's newest stored point).
+// False when the runs have no Report When, or when evaluating it failed.
+bool MonteCarloReportWhenHolds(NetlistBuildState& build, int32_t stored_point);
 
 // The report of the run's failure: "<condition> occurred for the following parameters:", then
 // for each model object with a tolerance whose toleranced parameters differ from their nominal
@@ -26,6 +27,7 @@ bool MonteCarloReportWhenHolds(int32_t stored_point);
 // a blank) and the model's .MODEL statement with the run's values ("+" continuation lines). The
 // statement holds the parameters its statement gave and the toleranced ones. Lines end with
 // "\n". Empty when no model moved.
-// The parts are those built into `run`; the statements are read in `defs`, the circuit's
-// definitions (none: every parameter off its default is written).
-std::string MonteCarloFailureReport(const RunContext& run, const NetlistDefinitions* defs, std::string_view condition);
+// The parts are those built into `run`, the model objects the build's; the statements are read in
+// `defs`, the circuit's definitions (none: every parameter off its default is written).
+std::string MonteCarloFailureReport(const RunContext& run, NetlistBuildState& build, const NetlistDefinitions* defs,
+                                    std::string_view condition);

@@ -17,36 +17,36 @@ bool AddDcPathToGround = false;
 
 namespace {
 
-// The build states made current over the thread's own, the current one last.
-thread_local std::vector<NetlistBuildState*> current_builds;
+// The build states made active over the thread's own, the active one last.
+thread_local std::vector<NetlistBuildState*> active_builds;
 
 NetlistBuildState& ThreadOwnBuild() {
   thread_local NetlistBuildState own;
   return own;
 }
 
-// Calls `visit` with the thread's own build state and each one made current on the thread.
+// Calls `visit` with the thread's own build state and each one made active on the thread.
 template <class Visit>
 void ForEachThreadBuild(Visit visit) {
   visit(ThreadOwnBuild());
-  for (NetlistBuildState* build : current_builds) visit(*build);
+  for (NetlistBuildState* build : active_builds) visit(*build);
 }
 
 }  // namespace
 
-NetlistBuildState& CurrentNetlistBuild() {
-  return current_builds.empty() ? ThreadOwnBuild() : *current_builds.back();
+NetlistBuildState& ThreadActiveNetlistBuild() {
+  return active_builds.empty() ? ThreadOwnBuild() : *active_builds.back();
 }
 
-void PushNetlistBuild(NetlistBuildState& build) { current_builds.push_back(&build); }
+void PushNetlistBuild(NetlistBuildState& build) { active_builds.push_back(&build); }
 
 void WithdrawNetlistBuild(NetlistBuildState& build) {
-  const auto found = std::find(current_builds.rbegin(), current_builds.rend(), &build);
-  if (found != current_builds.rend()) current_builds.erase(std::next(found).base());
+  const auto found = std::find(active_builds.rbegin(), active_builds.rend(), &build);
+  if (found != active_builds.rend()) active_builds.erase(std::next(found).base());
 }
 
 void ResetNetlistBuildState() {
-  NetlistBuildState& build = CurrentNetlistBuild();
+  NetlistBuildState& build = ThreadActiveNetlistBuild();
   build.circuit = nullptr;
   build.currentPart = nullptr;
   build.mainAttributeText.reset();
@@ -134,10 +134,10 @@ bool BuildFailed(const NetlistBuildState& build) {
 }
 
 void DescribeNetlistItem(const MessageComponent* component, const MessageTextLine* line) {
-  NetlistBuildState& build = CurrentNetlistBuild();
+  NetlistBuildState& build = ThreadActiveNetlistBuild();
   SetBuildError(build);
   NetlistDefinitions* defs = build.definitions;
-  if (defs == nullptr || defs->errorLocation.recorded || ExprValues().runningAnalysisKind == -1) return;
+  if (defs == nullptr || defs->errorLocation.recorded || ThreadActiveExprContext().values.runningAnalysisKind == -1) return;
   if (ProgramMessageRoutes().batch_log != nullptr) return;
   // A text circuit's element line names its statement's place itself (SetSpiceErrorPosition): the
   // part built from it lives only as long as the build.

@@ -3,10 +3,11 @@
 // the model objects the devices use and what the build hands to the engine. The build error flag
 // lives in the circuit's definitions context.
 //
-// A build works in the build state current on its thread. The analysis run driver owns the one
-// of its circuit's runs and makes it current while it works, with its run context; a build
-// without a driver (flattening a circuit, an export, a test) works in the thread's own. Two
-// builds in two threads share nothing.
+// A build takes its build state as a parameter. The analysis run driver owns the one of its
+// circuit's runs and also makes it active on its thread while it works, with its run context (see
+// ThreadActiveNetlistBuild for the two that still ask the thread); a build without a driver
+// (flattening a circuit, an export, a test) makes its own active. Two builds in two threads share
+// nothing.
 #pragma once
 
 #include <optional>
@@ -163,15 +164,20 @@ struct NetlistBuildState {
   bool digitalOptionFlag = false;  // bit 0x4000 of the option word, for the digital engine
 };
 
-// The build state the calling thread works in: the one made current last, else the thread's own.
-NetlistBuildState& CurrentNetlistBuild();
+// The build state active on the calling thread: the one made active last (by the driver of the
+// analysis, or a one-off build), else the thread's own. Everything that has a build at hand takes
+// it as a parameter; this stays for the two that are reached where none can be handed down: the
+// message hook that records where a build's first error lies (DescribeNetlistItem, called from
+// ShowMessage), and a definition added by a statement read anywhere (AddDefinition), which takes
+// the stepped, swept or Monte Carlo value the runs of the build give it.
+NetlistBuildState& ThreadActiveNetlistBuild();
 
-// Makes a build state current on this thread until it is withdrawn; states made current later
+// Makes a build state active on this thread until it is withdrawn; states made active later
 // stay on top of it.
 void PushNetlistBuild(NetlistBuildState& build);
 void WithdrawNetlistBuild(NetlistBuildState& build);
 
-// Makes a build state current for a scope.
+// Makes a build state active for a scope.
 class ScopedNetlistBuild {
  public:
   explicit ScopedNetlistBuild(NetlistBuildState& build) : build_(build) { PushNetlistBuild(build_); }
@@ -189,7 +195,7 @@ extern bool DcPathToGroundCheck;
 // and a warning instead of an error.
 extern bool AddDcPathToGround;
 
-// The current build state back to the state at program start (tests).
+// The thread's active build state back to the state at program start (tests).
 void ResetNetlistBuildState();
 
 // The circuit's netlist data, made on first use (std::bad_alloc when memory runs out): its
@@ -199,7 +205,7 @@ NetlistDefinitions& CircuitDefinitions(Circuit& circuit);
 CircuitBuildState& CircuitBuild(Circuit& circuit);
 
 // A circuit or a definitions context that goes stops being the circuit or the definitions of
-// every build state of the calling thread (the ones made current and the thread's own), so that
+// every build state of the calling thread (the ones made active and the thread's own), so that
 // none of them points at it afterwards.
 void ForgetCircuitInThreadBuilds(const Circuit& circuit);
 void ForgetDefinitionsInThreadBuilds(const NetlistDefinitions& defs);

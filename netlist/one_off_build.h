@@ -1,9 +1,9 @@
 // A netlist build and a run of the caller's own, for one flattening or one collection of a
 // circuit's definitions outside an analysis run: a file conversion, a dialog's model list, an
-// export. Both are current on the calling thread while it lives, so what the caller's work after
-// the build asks of the thread (the circuit's definitions, the option values, the model objects
-// the build found) is this build's, and everything the build made goes with it. A build made
-// current later (an analysis run driver's) stays on top of it.
+// export. Both are active on the calling thread while it lives, so what the caller's work after
+// the build asks of the thread (ThreadActiveRun, ThreadActiveNetlistBuild) is this build's, and
+// everything the build made goes with it. A build made active later (an analysis run driver's)
+// stays on top of it.
 #pragma once
 
 #include "engine/run_context.h"

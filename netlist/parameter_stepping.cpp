@@ -45,8 +45,8 @@ bool ModelNamedParameterStepping(const SimModel& model, std::string_view name) {
          EqualsNoCase(std::string_view(q).substr(q.size() - name.size()), name);
 }
 
-SimModel* FindSteppedModel(int type, std::string_view name) {
-  for (SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
+SimModel* FindSteppedModel(NetlistBuildState& build, int type, std::string_view name) {
+  for (SimModel* model = ModelObjectList(build, type).head; model != nullptr; model = model->next) {
     if (!model->TextMode() && ModelNamedParameterStepping(*model, name)) return model;
   }
   return nullptr;
@@ -191,15 +191,15 @@ namespace {
 
 // The parameter value of the models an entry writes (its target model, or the first model of
 // its type and name).
-SimModel* FirstSteppedModel(const StepEntry& entry) {
+SimModel* FirstSteppedModel(const SteppingRun& run, const StepEntry& entry) {
   if (entry.targetModel != nullptr) return entry.targetModel;
-  if (!IsModelType(entry.modelType)) return nullptr;
-  return FindSteppedModel(entry.modelType, entry.modelName);
+  if (!IsModelType(entry.modelType) || run.build == nullptr) return nullptr;
+  return FindSteppedModel(*run.build, entry.modelType, entry.modelName);
 }
 
-double ReadEntryValue(const StepEntry& entry) {
+double ReadEntryValue(const SteppingRun& run, const StepEntry& entry) {
   if (entry.partValue) return entry.target != nullptr ? *entry.target : 0.0;
-  const SimModel* model = FirstSteppedModel(entry);
+  const SimModel* model = FirstSteppedModel(run, entry);
   if (model == nullptr || entry.parameterIndex < 0 ||
       static_cast<size_t>(entry.parameterIndex) >= model->values.size()) {
     return 0.0;
@@ -213,10 +213,11 @@ void WriteModelValue(SimModel& model, int row, double value) {
 
 // Writes a value into every model of the entry's type and name and, recursively, every AKO child
 // of those that does not give the parameter itself (an AKO child is known from the definitions).
-void ApplyStepToNamedModels(const NetlistDefinitions* defs, const StepEntry& entry, double value) {
+void ApplyStepToNamedModels(NetlistBuildState& build, const NetlistDefinitions* defs, const StepEntry& entry,
+                            double value) {
   if (!IsModelType(entry.modelType)) return;
   std::set<const SimModel*> written;
-  ItemList<SimModel>& list = ModelObjectList(entry.modelType);
+  ItemList<SimModel>& list = ModelObjectList(build, entry.modelType);
   for (SimModel* model = list.head; model != nullptr; model = model->next) {
     if (model->TextMode() || !ModelNamedParameterStepping(*model, entry.modelName)) continue;
     WriteModelValue(*model, entry.parameterIndex, value);
@@ -257,7 +258,7 @@ void SetSteppedModelParameter(SteppingRun& run, const StepEntry& entry, double v
     WriteModelValue(*entry.targetModel, entry.parameterIndex, value);
     return;
   }
-  ApplyStepToNamedModels(defs, entry, value);
+  if (run.build != nullptr) ApplyStepToNamedModels(*run.build, defs, entry, value);
 }
 
 // Writes an entry's value: a part-value entry into its field (marking the field given), a model
@@ -346,8 +347,8 @@ bool ParameterChangeNeedsRebuild(int model_type, int parameter, bool level_flag,
   }
 }
 
-int ResolveStepEntry(RunContext& context, StepEntry& entry, const StepEntryTexts& texts, NetlistDefinitions& defs,
-                     bool reported) {
+int ResolveStepEntry(RunContext& context, NetlistBuildState& build, StepEntry& entry, const StepEntryTexts& texts,
+                     NetlistDefinitions& defs, bool reported) {
   RunContext* const report = reported ? &context : nullptr;
   entry = StepEntry();
   entry.flags = texts.flags;
@@ -400,12 +401,12 @@ int ResolveStepEntry(RunContext& context, StepEntry& entry, const StepEntryTexts
     const int type = FindModelTypeByName(type_word);
     if (IsModelType(type) && !model_name.empty()) {
       entry.device = type;
-      int found_type = FindSteppedModel(type, model_name) != nullptr ? type : -1;
+      int found_type = FindSteppedModel(build, type, model_name) != nullptr ? type : -1;
       if (found_type < 0 && IsMosType(type)) {
         const int bsim[3] = {type == kModelNmos ? kModelBsim1N : kModelBsim1P, type == kModelNmos ? kModelBsim2N : kModelBsim2P,
                              type == kModelNmos ? kModelBsim3N : kModelBsim3P};
         for (const int t : bsim) {
-          if (found_type < 0 && FindSteppedModel(t, model_name) != nullptr) found_type = t;
+          if (found_type < 0 && FindSteppedModel(build, t, model_name) != nullptr) found_type = t;
         }
       }
       if (found_type >= 0) {
@@ -450,15 +451,16 @@ int ResolveStepEntry(RunContext& context, StepEntry& entry, const StepEntryTexts
   return kOk;
 }
 
-int ResolveAllStepEntries(RunContext& context, SteppingRun& run, const AnalysisStepping& stepping,
-                          NetlistDefinitions& defs) {
+int ResolveAllStepEntries(RunContext& context, NetlistBuildState& build, SteppingRun& run,
+                          const AnalysisStepping& stepping, NetlistDefinitions& defs) {
   run = SteppingRun();
   run.definitions = &defs;
+  run.build = &build;
   run.simultaneous = stepping.simultaneous;
   run.runCount = 0;
   int error = kOk;
   for (size_t i = 0; i < run.entries.size() && error == kOk; ++i) {
-    error = ResolveStepEntry(context, run.entries[i], stepping.entries[i], defs, true);
+    error = ResolveStepEntry(context, build, run.entries[i], stepping.entries[i], defs, true);
     if (run.entries[i].defineStepped) run.rebuildRequest = true;
   }
   for (size_t i = 0; i < run.entries.size() && error == kOk; ++i) {
@@ -496,14 +498,15 @@ int ResolveAllStepEntries(RunContext& context, SteppingRun& run, const AnalysisS
   return kOk;
 }
 
-int ReresolveStepEntries(RunContext& context, SteppingRun& run, const AnalysisStepping& stepping,
-                         NetlistDefinitions& defs) {
+int ReresolveStepEntries(RunContext& context, NetlistBuildState& build, SteppingRun& run,
+                         const AnalysisStepping& stepping, NetlistDefinitions& defs) {
   run.definitions = &defs;
+  run.build = &build;
   for (size_t i = 0; i < run.entries.size(); ++i) {
     StepEntry& entry = run.entries[i];
     if (!entry.resolved) continue;
     StepEntry fresh;
-    if (ResolveStepEntry(context, fresh, stepping.entries[i], defs, true) != kOk) return kErrorReported;
+    if (ResolveStepEntry(context, build, fresh, stepping.entries[i], defs, true) != kOk) return kErrorReported;
     // The new targets; the position in the series and the values before stepping stay.
     entry.target = fresh.target;
     entry.targetModel = fresh.targetModel;
@@ -538,7 +541,7 @@ int ApplyStepEntry(SteppingRun& run, StepEntry& entry, int operation, bool advan
   }
   switch (operation) {
     case kStepOpFirst:
-      entry.saved = ReadEntryValue(entry);
+      entry.saved = ReadEntryValue(run, entry);
       ApplyStepValue(run, entry, entry.from);
       entry.current = entry.last = entry.from;
       if (NeedsRebuild(entry, entry.saved, entry.from)) entry.structureChanged = true;

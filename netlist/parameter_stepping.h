@@ -81,6 +81,9 @@ struct SteppingRun {
   // The definitions the entries were resolved in: the window of their messages and the model
   // statements whose AKO children a stepped model value reaches (null: none).
   NetlistDefinitions* definitions = nullptr;
+  // The build whose model objects a model entry without a target model writes and reads (null:
+  // none, and such an entry reaches no model).
+  NetlistBuildState* build = nullptr;
 };
 
 // The step normalization and the Log range check are the DC sweep's (engine/dc_sweep.h).
@@ -97,19 +100,19 @@ bool ParameterChangeNeedsRebuild(int model_type, int parameter, bool level_flag,
 // there is a run to `report` to, whose fatal run error it sets too).
 int ParseStepEntryValues(StepEntry& entry, const StepEntryTexts& texts, RunContext* report);
 
-// Resolves one entry against the circuit's definitions and the devices built into `context`
-// (all run-time fields are set anew). Returns 0, or the message id (shown when `reported` is
+// Resolves one entry against the circuit's definitions, the devices built into `context` and the
+// model objects of `build` (all run-time fields are set anew). Returns 0, or the message id (shown when `reported` is
 // set, which sets the fatal error of the run too); an unknown MOSFET field fails with 15055
 // without a message.
-int ResolveStepEntry(RunContext& context, StepEntry& entry, const StepEntryTexts& texts, NetlistDefinitions& defs,
-                     bool reported);
+int ResolveStepEntry(RunContext& context, NetlistBuildState& build, StepEntry& entry, const StepEntryTexts& texts,
+                     NetlistDefinitions& defs, bool reported);
 // Resolves the ten entries and counts the runs. 0, or 15055 once the error was shown.
-int ResolveAllStepEntries(RunContext& context, SteppingRun& run, const AnalysisStepping& stepping,
-                          NetlistDefinitions& defs);
+int ResolveAllStepEntries(RunContext& context, NetlistBuildState& build, SteppingRun& run,
+                          const AnalysisStepping& stepping, NetlistDefinitions& defs);
 // After the circuit was built again: every resolved entry finds its target again and its
 // current value is written. 0 or 15055 (the target is gone: shown).
-int ReresolveStepEntries(RunContext& context, SteppingRun& run, const AnalysisStepping& stepping,
-                         NetlistDefinitions& defs);
+int ReresolveStepEntries(RunContext& context, NetlistBuildState& build, SteppingRun& run,
+                         const AnalysisStepping& stepping, NetlistDefinitions& defs);
 
 // The operations of ApplyStepEntry.
 constexpr int kStepOpFirst = 1;

@@ -30,7 +30,7 @@ int NetlistRunSeries::BeginAnalysis(EngineState& state, RunInputs& inputs, RunRe
   values_changed_ = false;
   rebuilds_ = 0;
   runs_ = 1;
-  if (texts_ != nullptr && ResolveAllStepEntries(state.run, stepping_, *texts_, CircuitDefinitions(circuit_)) != kOk) {
+  if (texts_ != nullptr && ResolveAllStepEntries(state.run, build_, stepping_, *texts_, CircuitDefinitions(circuit_)) != kOk) {
     return kErrorReported;
   }
   runs_ = stepping_.runCount;
@@ -78,7 +78,7 @@ int NetlistRunSeries::PrepareAnalysisRun(EngineState& state) {
     // The start's update left the models moved; the run starts from their values as parsed.
     RestoreNominalModelValues(build_);
     if (stepping_.active && texts_ != nullptr) {
-      result = ReresolveStepEntries(state.run, stepping_, *texts_, CircuitDefinitions(circuit_));
+      result = ReresolveStepEntries(state.run, build_, stepping_, *texts_, CircuitDefinitions(circuit_));
       MarkStepTargets(state.run, &stepping_);
     }
   }

@@ -51,12 +51,14 @@ bool KeptAsReciprocal(const StepEntry& entry) {
 
 // The present value of the variable as the user writes it, from the built circuit. Nothing when
 // it does not resolve (the stepping's message is shown).
-std::optional<double> PresentValue(RunContext& context, Circuit& circuit, const StepEntryTexts& texts, bool& reciprocal) {
+std::optional<double> PresentValue(RunContext& context, NetlistBuildState& build, Circuit& circuit,
+                                   const StepEntryTexts& texts, bool& reciprocal) {
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   StepEntry entry;
-  if (ResolveStepEntry(context, entry, texts, defs, true) != kOk || !entry.resolved) return std::nullopt;
+  if (ResolveStepEntry(context, build, entry, texts, defs, true) != kOk || !entry.resolved) return std::nullopt;
   if (entry.defineStepped) return DefineValue(defs, entry.name);
   SteppingRun run;
+  run.build = &build;
   if (ApplyStepEntry(run, entry, kStepOpFirst, false) != kOk) return std::nullopt;
   const double saved = entry.saved;
   ApplyStepEntry(run, entry, kStepOpRestore, false);
@@ -136,7 +138,7 @@ int ComputeSensitivities(Circuit& circuit, const std::vector<std::string>& given
     texts.value = "1.001";
     texts.flags = (variable.flags & kStepParameterTypeMask) | kStepOn | kStepLog;
     bool reciprocal = false;
-    const std::optional<double> x0 = PresentValue(point->Driver().Context(), circuit, texts, reciprocal);
+    const std::optional<double> x0 = PresentValue(point->Driver().Context(), point->Driver().Build(), circuit, texts, reciprocal);
     if (!x0) {
       FillRow(row, outputs.size(), "error");
       continue;
@@ -187,7 +189,7 @@ std::vector<SensitivityVariable> DefaultSensitivityVariables(Circuit& circuit, b
   std::vector<SensitivityVariable> variables;
   QuietOperatingPoint point(circuit);
   if (point.BeginServiceRun() != kOk) return variables;
-  const SteppableNames names = CollectSteppableNames(point.Driver().Context(), circuit, true);
+  const SteppableNames names = CollectSteppableNames(point.Driver().Context(), point.Driver().Build(), circuit, true);
   const auto add = [&](const std::vector<SteppableName>& list, int type) {
     for (const SteppableName& name : list) {
       for (const std::string& param : name.parameters) variables.push_back({name.name, param, type | kStepOn | kStepLog});

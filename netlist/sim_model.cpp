@@ -17,9 +17,6 @@ namespace {
 constexpr int kMessageRecursiveAko = 11857;
 constexpr int kMessageAkoNotFound = 11858;
 
-// The model objects of the current build.
-std::array<ItemList<SimModel>, kModelTypeCount>& ModelObjectLists() { return CurrentNetlistBuild().modelObjects; }
-
 bool TypeHasTextRows(int type) {
   const ModelTypeInfo& info = ModelTypeOf(type);
   return std::any_of(info.params, info.params + info.rowCount,
@@ -230,17 +227,19 @@ void AllocModelParamValues(SimModel& model, int type) {
   model.textValues.assign(TypeHasTextRows(type) ? static_cast<size_t>(info.rowCount) : 0, std::string());
 }
 
-ItemList<SimModel>& ModelObjectList(int type) { return ModelObjectLists()[static_cast<size_t>(type)]; }
+ItemList<SimModel>& ModelObjectList(NetlistBuildState& build, int type) {
+  return build.modelObjects[static_cast<size_t>(type)];
+}
 
-void FreeAllModelObjects() {
-  for (ItemList<SimModel>& list : ModelObjectLists()) list.FreeAll();
+void FreeAllModelObjects(NetlistBuildState& build) {
+  for (ItemList<SimModel>& list : build.modelObjects) list.FreeAll();
 }
 
 namespace {
 
 // Back to the state at program start with every ResetProgramState().
 const ProgramStateJoin kSimModelReset([] {
-  FreeAllModelObjects();
+  FreeAllModelObjects(ThreadActiveNetlistBuild());
 });
 
 }  // namespace

@@ -73,7 +73,7 @@ void CopyModelDefaults(SimModel& model, int type, bool useDefaults);
 // row when the type has state or text rows.
 void AllocModelParamValues(SimModel& model, int type);
 
-// The model list of a type, and the release of every model object of every type (the end of an
-// analysis).
-ItemList<SimModel>& ModelObjectList(int type);
-void FreeAllModelObjects();
+// The build's model list of a type, and the release of every model object of every type of the
+// build (the end of an analysis).
+ItemList<SimModel>& ModelObjectList(NetlistBuildState& build, int type);
+void FreeAllModelObjects(NetlistBuildState& build);

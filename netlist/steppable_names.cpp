@@ -78,7 +78,7 @@ bool IsExcludedFromSensitivity(const DeviceInstance& instance) {
 
 }  // namespace
 
-SteppableNames CollectSteppableNames(const RunContext& run, Circuit& circuit, bool restricted) {
+SteppableNames CollectSteppableNames(const RunContext& run, NetlistBuildState& build, Circuit& circuit, bool restricted) {
   SteppableNames names;
   for (const DeviceRecord* d = run.deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
@@ -106,7 +106,7 @@ SteppableNames CollectSteppableNames(const RunContext& run, Circuit& circuit, bo
     if (restricted && (type == kModelCapacitor || type == kModelInductor || ModelTypeOf(type).domain != kModelDomainAnalog)) {
       continue;
     }
-    for (const SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
+    for (const SimModel* model = ModelObjectList(build, type).head; model != nullptr; model = model->next) {
       if (model->qualifiedName.empty() || model->copiedFrom != nullptr) continue;
       SteppableName entry;
       entry.name = StrSprintf("%s %s", ModelTypeOf(type).spiceName, model->qualifiedName.c_str());

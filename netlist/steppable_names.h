@@ -12,6 +12,7 @@
 
 class Circuit;
 class RunContext;
+struct NetlistBuildState;
 
 struct SteppableName {
   std::string name;
@@ -25,4 +26,4 @@ struct SteppableNames {
 };
 
 // Collects them from the circuit built into `run` (its parts) and its build (models, defines).
-SteppableNames CollectSteppableNames(const RunContext& run, Circuit& circuit, bool restricted);
+SteppableNames CollectSteppableNames(const RunContext& run, NetlistBuildState& build, Circuit& circuit, bool restricted);

@@ -53,8 +53,8 @@ bool IsDigitAnalysisData(char c) { return c >= '0' && c <= '9'; }
 
 // Restarts (mode 1) or commits (mode 0) the history functions of the graphs' expressions; those
 // without any are left alone.
-void EvaluatePlotExpressions(std::vector<AnalysisGraph>& graphs, int mode) {
-  for (AnalysisGraph& graph : graphs) {
+void EvaluatePlotExpressions(std::vector<PlotGraph>& graphs, int mode) {
+  for (PlotGraph& graph : graphs) {
     for (CRPNHeader* expr : {&graph.compiledX, &graph.compiledY}) {
       if ((expr->featureFlags & kExprFlagHistory) != 0) UpdateExpressionHistory(*expr, mode);
     }
@@ -74,7 +74,7 @@ AnalysisData::~AnalysisData() {
 void AnalysisData::ClearGraphs() {
   store_.FreeDataStore();
   store_.CloseSpillFile();
-  for (AnalysisGraph& graph : graphs_) {
+  for (PlotGraph& graph : graphs_) {
     FreeCompiledExpr(graph.compiledX);
     FreeCompiledExpr(graph.compiledY);
   }
@@ -128,13 +128,13 @@ void AnalysisData::BeginRun(int analysis_kind, double temperature) {
   record.stepValues = step_values_;
   step_values_ = {};
   if (store_.BeginRun(record) != kOk && error_ == 0) error_ = kErrorReported;
-  for (AnalysisGraph& graph : graphs_) {
+  for (PlotGraph& graph : graphs_) {
     graph.firstPoint = true;
     graph.skipped = false;
   }
   // The first point of each run restarts the history functions of the expressions.
   EvaluatePlotExpressions(graphs_, 1);
-  for (AnalysisGraph& graph : graphs_) {
+  for (PlotGraph& graph : graphs_) {
     if (graph.dsp != nullptr) graph.dsp->BeginRun(kind_);
   }
   // The imported waveforms are read for this run (its temperature and step values).
@@ -146,7 +146,7 @@ void AnalysisData::BeginRun(int analysis_kind, double temperature) {
 }
 
 int AnalysisData::RecompileGraphs() {
-  for (AnalysisGraph& graph : graphs_) {
+  for (PlotGraph& graph : graphs_) {
     FreeCompiledExpr(graph.compiledX);
     FreeCompiledExpr(graph.compiledY);
     if (CompileGraphExpressions(graph, graph.sourceRow) != kOk) {
@@ -160,7 +160,7 @@ int AnalysisData::RecompileGraphs() {
 // Both expressions of the row, expanded with the circuit's definitions, compiled into the graph.
 // A text that names no definition is compiled as written (the expansion upper-cases it, and an
 // imported file's name keeps its case); a curve is labelled with its expression as written.
-int AnalysisData::CompileGraphExpressions(AnalysisGraph& graph, int row_index) {
+int AnalysisData::CompileGraphExpressions(PlotGraph& graph, int row_index) {
   const WaveformRow& row = Setups().kinds[static_cast<size_t>(kind_)].rows[static_cast<size_t>(row_index)];
   std::string labels[2];
   std::string compiled[2];
@@ -270,7 +270,7 @@ int AnalysisData::StartPlotting(int analysis_kind, bool prepare_store) {
       }
       if (here && !found[j]) {
         found[j] = true;
-        AnalysisGraph& graph = graphs_[static_cast<size_t>(graph_index)];
+        PlotGraph& graph = graphs_[static_cast<size_t>(graph_index)];
         graph.xLinear = (row.options & kWaveformLinearX) != 0;
         graph.yLinear = (row.options & kWaveformLinearY) != 0;
         CopyWaveformStyle(graph.style, row.style);
@@ -285,7 +285,7 @@ int AnalysisData::StartPlotting(int analysis_kind, bool prepare_store) {
   ShareAutoRanges(graphs_, ScaleContext(false));
   if (prepare_store) {
     std::vector<StoreGraphSpec> specs;
-    for (const AnalysisGraph& graph : graphs_) {
+    for (const PlotGraph& graph : graphs_) {
       StoreGraphSpec spec;
       spec.xIsIndependent =
           UsesIndependentRow(analysis_kind, std::string(1, graph.axisMarkX), graph.xLinear, graph.digital);
@@ -300,13 +300,13 @@ int AnalysisData::StartPlotting(int analysis_kind, bool prepare_store) {
     }
   }
   // A graph that uses an FFT keeps every point.
-  for (const AnalysisGraph& graph : graphs_) {
+  for (const PlotGraph& graph : graphs_) {
     if ((graph.compiledY.featureFlags & kExprFlagDsp) != 0) displayDivisor[k] = saveDivisor[k] = 1;
   }
   return kOk;
 }
 
-int AnalysisData::AdoptGraphs(std::vector<AnalysisGraph> graphs, int plotted, int analysis_kind) {
+int AnalysisData::AdoptGraphs(std::vector<PlotGraph> graphs, int plotted, int analysis_kind) {
   ClearGraphs();
   kind_ = analysis_kind;
   graphs_ = std::move(graphs);
@@ -331,7 +331,7 @@ int AnalysisData::AddGraph(int row_index, uint32_t flag, bool& found, int& graph
     ShowMessage("E", kErrorOutOfMemory);
     return kErrorReported;
   }
-  AnalysisGraph& graph = graphs_.back();
+  PlotGraph& graph = graphs_.back();
   graph.sourceRow = row_index;
   graph.flags |= flag;
   if (CompileGraphExpressions(graph, row_index) != kOk) return kErrorReported;
@@ -348,7 +348,7 @@ int AnalysisData::AddGraph(int row_index, uint32_t flag, bool& found, int& graph
   return kOk;
 }
 
-int AnalysisData::SetGraphExpression(AnalysisGraph& graph, const std::string& text, int axis, int row_index) {
+int AnalysisData::SetGraphExpression(PlotGraph& graph, const std::string& text, int axis, int row_index) {
   (axis == 0 ? graph.xText : graph.yText) = text;
   // A DC sweep's X axis is labelled with the first sweep variable it stands for: TEMP and
   // PARAM names as written, a source as I(name) or V(name).
@@ -397,7 +397,7 @@ int AnalysisData::SetGraphExpression(AnalysisGraph& graph, const std::string& te
 }
 
 // The scales of the graph from its row's range texts: "Auto", or "high[,low]".
-int AnalysisData::SetGraphRanges(AnalysisGraph& graph, int row_index) {
+int AnalysisData::SetGraphRanges(PlotGraph& graph, int row_index) {
   WaveformRow& row = Setups().kinds[static_cast<size_t>(kind_)].rows[static_cast<size_t>(row_index)];
   for (int axis = 0; axis < 2; ++axis) {
     if (axis == 1 && graph.digital) {
@@ -448,7 +448,7 @@ double AxisFraction(double value, double low, double high, bool linear) {
 }  // namespace
 
 bool AnalysisData::StepControlPoint(double& x, double& y) {
-  for (AnalysisGraph& graph : graphs_) {
+  for (PlotGraph& graph : graphs_) {
     if ((graph.flags & kGraphPlot) == 0 || graph.digital) continue;
     // An expression with history would take the point twice.
     if (((graph.compiledX.featureFlags | graph.compiledY.featureFlags) & (kExprFlagHistory | kExprFlagDsp)) != 0) {
@@ -486,7 +486,7 @@ int AnalysisData::NoiseUse() const {
   constexpr uint32_t kNeutral[] = {0x0, 0x800, 0x1000, 0x2000, 0x1000000};
   bool noise = false;
   bool other = false;
-  for (const AnalysisGraph& graph : graphs_) {
+  for (const PlotGraph& graph : graphs_) {
     for (const CRPNHeader* expr : {&graph.compiledX, &graph.compiledY}) {
       uint32_t mask = expr->featureFlags & 0xB7F7FFFFu & ~0x2000000u;
       if ((mask & kNoiseFlag) != 0) {
@@ -502,7 +502,7 @@ int AnalysisData::NoiseUse() const {
 
 bool AnalysisData::FirstCurveValue(double& y, double& range) {
   if (graphs_.empty() || (graphs_.front().flags & kGraphPlot) == 0) return false;
-  AnalysisGraph& graph = graphs_.front();
+  PlotGraph& graph = graphs_.front();
   Complex value{};
   if (EvaluateExpression(graph.compiledY, &value) != kOk) return false;
   y = graph.digital || value.im == 0.0 ? value.re : std::hypot(value.re, value.im);
@@ -519,7 +519,7 @@ bool AnalysisData::FirstCurveValue(double& y, double& range) {
 int AnalysisData::EvaluateWaveformsAtPoint() {
   ++point_index_;
   for (int axis = 0; axis < 2; ++axis) {
-    for (AnalysisGraph& graph : graphs_) {
+    for (PlotGraph& graph : graphs_) {
       CRPNHeader& expr = axis == 0 ? graph.compiledX : graph.compiledY;
       InterpolateImports(graph, axis);
       Complex value{};
@@ -556,7 +556,7 @@ int AnalysisData::EvaluateWaveformsAtPoint() {
 
 void AnalysisData::PlotCurrentPoint() {
   for (size_t g = 0; g < graphs_.size(); ++g) {
-    AnalysisGraph& graph = graphs_[g];
+    PlotGraph& graph = graphs_[g];
     graph.storedThisPoint = false;
     PlotPointIfDue(static_cast<int>(g));
     UpdateExtents(graph, store_.Graphs().empty() ? -1 : store_.Graphs()[g].newestIndex);
@@ -566,7 +566,7 @@ void AnalysisData::PlotCurrentPoint() {
 // A graph that is to skip this point skips it; otherwise its point is stored (and drawn) when
 // it is due.
 void AnalysisData::PlotPointIfDue(int graph_index) {
-  AnalysisGraph& graph = graphs_[static_cast<size_t>(graph_index)];
+  PlotGraph& graph = graphs_[static_cast<size_t>(graph_index)];
   if (graph.skipOnce) {
     graph.skipOnce = false;
   } else if (PointIsDue(graph)) {
@@ -578,13 +578,13 @@ void AnalysisData::PlotPointIfDue(int graph_index) {
 // last point the display divisor held back, is stored (and drawn).
 void AnalysisData::StoreSkippedPoints() {
   for (size_t g = 0; g < graphs_.size(); ++g) {
-    const AnalysisGraph& graph = graphs_[g];
+    const PlotGraph& graph = graphs_[g];
     if (graph.digital || graph.skipped) StoreGraphPoint(static_cast<int>(g), true);
   }
 }
 
 // A digital graph stores only changes of its state; an analog graph every point.
-bool AnalysisData::PointIsDue(AnalysisGraph& graph) {
+bool AnalysisData::PointIsDue(PlotGraph& graph) {
   if (!graph.digital) return true;
   const double y = graph.currentY;
   const uint32_t state = y <= 0.0 ? 0u : y >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(y);
@@ -595,7 +595,7 @@ bool AnalysisData::PointIsDue(AnalysisGraph& graph) {
 }
 
 void AnalysisData::StoreGraphPoint(int graph_index, bool force) {
-  AnalysisGraph& graph = graphs_[static_cast<size_t>(graph_index)];
+  PlotGraph& graph = graphs_[static_cast<size_t>(graph_index)];
   if (store_.Graphs().size() <= static_cast<size_t>(graph_index)) return;
   const StoreGraph& stored = store_.Graphs()[static_cast<size_t>(graph_index)];
   // A digital point at the X of the last stored one replaces it.
@@ -661,7 +661,7 @@ bool AnalysisData::AllGraphsHaveData() const {
   return true;
 }
 
-void AnalysisData::UpdateExtents(AnalysisGraph& graph, int32_t newest) {
+void AnalysisData::UpdateExtents(PlotGraph& graph, int32_t newest) {
   if (point_index_ < graph.leadingPoints) return;
   if (graph.currentX > graph.dataMaxX) {
     graph.dataMaxX = graph.currentX;

@@ -10,10 +10,12 @@
 #include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "expr/expr_engine_values.h"
+#include "netlist/analysis_run_driver.h"
 #include "netlist/definitions_context.h"
 #include "core/error_codes.h"
 #include "netlist/model_statement.h"
 #include "netlist/monte_carlo_failure_report.h"
+#include "netlist/netlist_build_state.h"
 #include "plots/analysis_data.h"
 #include "plots/numeric_output_tables.h"
 #include "plots/operating_point_report.h"
@@ -110,9 +112,13 @@ void AnalysisNumericOutput::EndRun(int result) {
 
 void AnalysisNumericOutput::ReportMonteCarloFailure() {
   const StoreGraph* first = data_.Store().Graphs().empty() ? nullptr : &data_.Store().Graphs().front();
-  if (!MonteCarloReportWhenHolds(first != nullptr ? first->newestIndex : 0)) return;
-  const std::string report =
-      MonteCarloFailureReport(data_.Run(), data_.definitions, data_.Setups().kinds[static_cast<size_t>(kind_)].monteCarlo.reportWhen);
+  // The Monte Carlo runs are the state of the build of the session's analysis.
+  AnalysisRunDriver* const driver = data_.SessionDriver();
+  if (driver == nullptr || !driver->AnalysisOpen()) return;
+  NetlistBuildState& build = driver->Build();
+  if (!MonteCarloReportWhenHolds(build, first != nullptr ? first->newestIndex : 0)) return;
+  const std::string report = MonteCarloFailureReport(data_.Run(), build, data_.definitions,
+                                                     data_.Setups().kinds[static_cast<size_t>(kind_)].monteCarlo.reportWhen);
   if (report.empty()) return;
   WriteNumericOutput(true);
   file_.Stream().WriteText(report);

@@ -651,7 +651,7 @@ void CG2DDraw::OpenSteppingDialog() {
   if (limitsDialog != nullptr) limitsDialog->ApplyToView();
   // The names come from the circuit the analysis built.
   SteppableNames names;
-  if (circuitView != nullptr) RunDriver()->InContext([&] { names = CollectSteppableNames(RunDriver()->Context(), circuitView->circuit, false); });
+  if (circuitView != nullptr) RunDriver()->InContext([&] { names = CollectSteppableNames(RunDriver()->Context(), RunDriver()->Build(), circuitView->circuit, false); });
   RunSteppingDialog(*this, names);
   if (limitsDialog != nullptr) limitsDialog->LimitDlgSyncRows();
 }

@@ -149,7 +149,7 @@ bool CSensitivityAnalysisDlg::OnInitDialog() {
   {
     QuietOperatingPoint point(view_.circuit);
     built = point.BeginServiceRun();
-    if (built == kOk) names_ = CollectSteppableNames(point.Driver().Context(), view_.circuit, true);
+    if (built == kOk) names_ = CollectSteppableNames(point.Driver().Context(), point.Driver().Build(), view_.circuit, true);
   }
   ValidateSensitivityParams();
 

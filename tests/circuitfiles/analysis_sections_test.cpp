@@ -16,6 +16,7 @@
 #include "core/format_code.h"
 #include "core/key_value_parsers.h"
 #include "core/text_stream.h"
+#include "engine/run_status.h"
 #include "specialplots/perf_function_table.h"
 #include "tests/support/temporary_folder.h"
 
@@ -631,7 +632,7 @@ TEST_F(AnalysisSectionsTest, WholeFileSavesTheSameAfterOpening) {
     const std::string first = folder_.Path("first.cir");
     ASSERT_EQ(WriteCircuitFile(original, first, version), 0);
     std::unique_ptr<CircuitDocument> opened;
-    ASSERT_EQ(OpenCircuitDocument(first, kOpenQuiet, opened), 0);
+    ASSERT_EQ(OpenCircuitDocument(first, kOpenQuiet, opened, ProgramRunStatus()), 0);
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->keptSections.empty());
     ASSERT_EQ(opened->analysisFile.graph3dWindows.size(), 1u);

@@ -18,6 +18,7 @@
 #include "core/message_routes.h"
 #include "core/program_state.h"
 #include "core/recording_message_sink.h"
+#include "engine/run_status.h"
 #include "platform/system/locations.h"
 #include "tests/support/temporary_folder.h"
 
@@ -53,7 +54,7 @@ class CircuitFileTest : public ::testing::Test {
   // Opens and expects success.
   std::unique_ptr<CircuitDocument> Open(const std::string& path, int flags = kOpenQuiet) {
     std::unique_ptr<CircuitDocument> document;
-    EXPECT_EQ(OpenCircuitDocument(path, flags, document), 0) << LastErrorText();
+    EXPECT_EQ(OpenCircuitDocument(path, flags, document, ProgramRunStatus()), 0) << LastErrorText();
     return document;
   }
 
@@ -189,11 +190,11 @@ TEST_F(CircuitFileTest, RefusedFilesGiveTheirErrorAndChangeNothing) {
     const std::string before = folder_.Read("refused.cir");
     auto document = std::make_unique<CircuitDocument>();
     CircuitDocument* const kept = document.get();
-    EXPECT_EQ(OpenCircuitDocument(path, kOpenQuiet, document), c.error);
+    EXPECT_EQ(OpenCircuitDocument(path, kOpenQuiet, document, ProgramRunStatus()), c.error);
     EXPECT_EQ(document.get(), kept);
     EXPECT_EQ(LastErrorText(), path);
     ClearMessages();
-    EXPECT_EQ(OpenCircuitDocument(path, 0, document), kErrorReported);
+    EXPECT_EQ(OpenCircuitDocument(path, 0, document, ProgramRunStatus()), kErrorReported);
     EXPECT_EQ(MessageIds(), std::vector<int>{c.error});
     EXPECT_EQ(document.get(), kept);
     EXPECT_EQ(folder_.Read("refused.cir"), before);
@@ -208,11 +209,11 @@ TEST_F(CircuitFileTest, UnknownComponentsBecomePlaceholdersListedOnce) {
                                      "\n[Comp]\nName=Zork\nGrid=30,10\n"
                                      "\n[Comp]\nName=Resistor\nGrid=40,10\n");
   std::unique_ptr<CircuitDocument> document;
-  EXPECT_EQ(OpenCircuitDocument(path, kOpenQuiet, document), kErrorComponentsNotFound);
+  EXPECT_EQ(OpenCircuitDocument(path, kOpenQuiet, document, ProgramRunStatus()), kErrorComponentsNotFound);
   EXPECT_EQ(document, nullptr);
   EXPECT_EQ(LastErrorText(), "'Zork', 'Blorp'");
 
-  ASSERT_EQ(OpenCircuitDocument(path, 0, document), 0);
+  ASSERT_EQ(OpenCircuitDocument(path, 0, document, ProgramRunStatus()), 0);
   ASSERT_NE(document, nullptr);
   ASSERT_EQ(sink_->Messages().size(), 1u);
   EXPECT_EQ(sink_->Messages()[0].message_id, kErrorComponentsNotFound);

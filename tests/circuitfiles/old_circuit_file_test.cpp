@@ -10,6 +10,7 @@
 #include "circuit/library_component.h"
 #include "circuitfiles/circuit_document.h"
 #include "core/font_spec.h"
+#include "engine/run_status.h"
 #include "tests/circuitfiles/old_circuit_fixture.h"
 
 namespace {
@@ -191,7 +192,7 @@ TEST_F(OldCircuitFileTest, WrittenFileReadsBackEqual) {
   ASSERT_EQ(result, 0);
   original.modified = true;
   const std::string first = Path("first.cir");
-  ASSERT_EQ(WriteOldCircuitFile(original, first), 0);
+  ASSERT_EQ(WriteOldCircuitFile(original, first, ProgramRunStatus()), 0);
   EXPECT_FALSE(original.modified);
   const std::string written = Bytes(first);
   EXPECT_EQ(written.rfind("5.03\r\nQuanterel V\r\nBrindlewick\r\n", 0), 0u);
@@ -211,15 +212,15 @@ TEST_F(OldCircuitFileTest, WrittenFileReadsBackEqual) {
   EXPECT_EQ(again.windowData.circuitPlacement.normal.bottom, 300);
 
   const std::string second = Path("second.cir");
-  ASSERT_EQ(WriteOldCircuitFile(again, second), 0);
+  ASSERT_EQ(WriteOldCircuitFile(again, second, ProgramRunStatus()), 0);
   EXPECT_EQ(Bytes(second), written);
 }
 
 TEST_F(OldCircuitFileTest, WriterRefusesNothingForAnEmptyPathAndReportsAFailedOpen) {
   CircuitDocument document;
-  EXPECT_EQ(WriteOldCircuitFile(document, ""), 0);
+  EXPECT_EQ(WriteOldCircuitFile(document, "", ProgramRunStatus()), 0);
   document.modified = true;
-  EXPECT_EQ(WriteOldCircuitFile(document, Path("missing/folder.cir")), 15055);
+  EXPECT_EQ(WriteOldCircuitFile(document, Path("missing/folder.cir"), ProgramRunStatus()), 15055);
   EXPECT_TRUE(document.modified);
   EXPECT_EQ(MessageIds().size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(Path("missing")));
@@ -459,7 +460,7 @@ TEST_F(OldCircuitFileTest, HiddenCopySharesNoRecords) {
   auto open = std::make_unique<CircuitDocument>();
   result = ReadCircuitForTest(*open, WriteFile("open.cir", Version503File()), kOpenQuiet);
   ASSERT_EQ(result, 0);
-  std::unique_ptr<CircuitDocument> hidden = CopyOpenCircuitToHiddenWindow(*open, kOpenNoRenumber);
+  std::unique_ptr<CircuitDocument> hidden = CopyOpenCircuitToHiddenWindow(*open, kOpenNoRenumber, ProgramRunStatus());
   ASSERT_NE(hidden, nullptr);
   EXPECT_NE(hidden->circuit.items.head, open->circuit.items.head);
   SetAttribute(open->circuit, *open->circuit.items.head, kAttrPart, "R9");

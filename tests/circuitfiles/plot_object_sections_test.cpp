@@ -11,6 +11,7 @@
 #include "circuitfiles/circuit_file_stream.h"
 #include "core/program_state.h"
 #include "core/text_stream.h"
+#include "engine/run_status.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -144,7 +145,7 @@ TEST(PlotObjectSectionsTest, ObjectsStoredInTheDocumentComeBackFromTheSavedFile)
   const std::string path = folder.Path("tags.cir");
   ASSERT_EQ(WriteCircuitFile(document, path, kCircuitVersion600), 0);
   std::unique_ptr<CircuitDocument> opened;
-  ASSERT_EQ(OpenCircuitDocument(path, kOpenQuiet, opened), 0);
+  ASSERT_EQ(OpenCircuitDocument(path, kOpenQuiet, opened, ProgramRunStatus()), 0);
   const std::vector<PlotObject> back = DocumentPlotObjects(*opened);
   ASSERT_EQ(back.size(), 2u);
   ExpectSamePlotObject(back[0], tag);

@@ -231,7 +231,7 @@ constexpr const char* kLowPassCircuit =
 TEST_F(MakeMacroRunTest, ACircuitWithItsFilterMadeIntoAMacroRunsAsTheFlatCircuit) {
   const std::string source_path = folder_.Write("lowpass.cir", kLowPassCircuit);
   std::unique_ptr<CircuitDocument> source;
-  ASSERT_EQ(OpenCircuitDocument(source_path, kOpenQuiet | kOpenHidden, source), 0);
+  ASSERT_EQ(OpenCircuitDocument(source_path, kOpenQuiet | kOpenHidden, source, ProgramRunStatus()), 0);
   const std::vector<double> flat = OutWave(source->circuit);
   ASSERT_GT(flat.size(), 10u);
 
@@ -255,7 +255,7 @@ TEST_F(MakeMacroRunTest, ACircuitWithItsFilterMadeIntoAMacroRunsAsTheFlatCircuit
 
   // The circuit read again from its file: the macro part expands from the file beside it.
   std::unique_ptr<CircuitDocument> again;
-  ASSERT_EQ(OpenCircuitDocument(source_path, kOpenQuiet | kOpenHidden, again), 0) << LastErrorText();
+  ASSERT_EQ(OpenCircuitDocument(source_path, kOpenQuiet | kOpenHidden, again, ProgramRunStatus()), 0) << LastErrorText();
   int parts = 0;
   for (const SchematicItem* item = again->circuit.items.head; item != nullptr; item = item->next) {
     parts += item->kind == kItemComponent ? 1 : 0;
@@ -276,7 +276,7 @@ TEST_F(MakeMacroRunTest, ACircuitWithItsFilterMadeIntoAMacroRunsAsTheFlatCircuit
     FinishSimulationRun(built.build, built.run, again->circuit);
   }
   std::unique_ptr<CircuitDocument> reread;
-  ASSERT_EQ(OpenCircuitDocument(saved, kOpenQuiet | kOpenHidden, reread), 0);
+  ASSERT_EQ(OpenCircuitDocument(saved, kOpenQuiet | kOpenHidden, reread, ProgramRunStatus()), 0);
   EXPECT_EQ(reread->circuit.items.count, again->circuit.items.count);
 }
 

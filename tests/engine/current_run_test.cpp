@@ -28,7 +28,7 @@ TEST(CurrentRun, ScopesBindTheRunToItsContextAndNest) {
     const RunStatusScope outer_status_scope(outer_status);
     EXPECT_EQ(&run.Inputs(), &outer_inputs);
     EXPECT_EQ(&run.Results(), &outer_results);
-    EXPECT_EQ(&CurrentRunStatus(), &outer_status);
+    EXPECT_EQ(&ThreadRunStatus(), &outer_status);
     {
       RunInputs inner_inputs;
       RecordingRunResults inner_results;
@@ -44,7 +44,7 @@ TEST(CurrentRun, ScopesBindTheRunToItsContextAndNest) {
       RunContext other_run;
       other_run_mode = other_run.Inputs().plotRunMode;
       other_results = &other_run.Results();
-      other_status = &CurrentRunStatus();
+      other_status = &ThreadRunStatus();
     });
     other.join();
     EXPECT_EQ(other_run_mode, kRunModeNormal);
@@ -53,7 +53,7 @@ TEST(CurrentRun, ScopesBindTheRunToItsContextAndNest) {
   }
   EXPECT_NE(&run.Results(), &outer_results);
   EXPECT_EQ(&run.Inputs(), &NoRunInputs());
-  EXPECT_NE(&CurrentRunStatus(), &outer_status);
+  EXPECT_NE(&ThreadRunStatus(), &outer_status);
 }
 
 // A run shows its texts on the status its inputs name, else on the status of the thread it
@@ -95,15 +95,15 @@ TEST(CurrentRun, TheProgramStatusAndTheThreadsOwnRunStayWhateverARunBinds) {
   {
     const RunStatusScope status_scope(bound);
     const ScopedRunContext in_run(run);
-    EXPECT_EQ(&CurrentRunStatus(), &bound);
+    EXPECT_EQ(&ThreadRunStatus(), &bound);
     EXPECT_EQ(&ProgramRunStatus(), &installed);
-    EXPECT_EQ(&CurrentRun(), &run);
+    EXPECT_EQ(&ThreadActiveRun(), &run);
     EXPECT_NE(&ThreadRun(), &run);
     ProgramRunStatus().ShowStatusPrompt("window text");
     EXPECT_TRUE(bound.StatusPrompts().empty()) << "the run's status keeps to the run's texts";
   }
-  EXPECT_EQ(&CurrentRunStatus(), &installed);
-  EXPECT_EQ(&CurrentRun(), &ThreadRun());
+  EXPECT_EQ(&ThreadRunStatus(), &installed);
+  EXPECT_EQ(&ThreadActiveRun(), &ThreadRun());
   SetRunStatus(nullptr);
   EXPECT_NE(&ProgramRunStatus(), &installed);
 }

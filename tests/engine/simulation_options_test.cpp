@@ -136,12 +136,16 @@ TEST_F(SimulationOptionsTest, DefaultTextsFillEmptyTextsOrAll) {
   Text("RELTOL") = "";
   Text("ABSTOL") = "5p";
   MethodSetting = kMethodGear;
-  RunMaxTimeStep() = 1e-6;
+  ThreadRun().maxTimeStep = 1e-6;
   SetDefaultOptionTexts(kDefaultEmptyTexts);
   EXPECT_EQ(Text("RELTOL"), "1m");
   EXPECT_EQ(Text("ABSTOL"), "5p");
   EXPECT_EQ(MethodSetting, kMethodGear);
-  EXPECT_EQ(RunMaxTimeStep(), 0.0);
+  // The texts are the settings'; a circuit's MAXTIMESTEP is its run's, which a load of the
+  // options clears.
+  EXPECT_EQ(ThreadRun().maxTimeStep, 1e-6);
+  LoadSimulationOptions(ThreadRun(), OptionRows::kAll);
+  EXPECT_EQ(ThreadRun().maxTimeStep, 0.0);
 
   SetDefaultOptionTexts(kDefaultEveryText);
   EXPECT_EQ(Text("ABSTOL"), "1pA");
@@ -192,7 +196,7 @@ TEST_F(SimulationOptionsSectionTest, WrittenSectionReadsBackTheSameSettings) {
   EXPECT_EQ(Text("ITL4"), "1");
   EXPECT_EQ(ThreadRun().options.DIGINITSTATE, 2);
   EXPECT_EQ(MethodSetting, kMethodGear);
-  EXPECT_EQ(RunMethodInUse(), kMethodGear);
+  EXPECT_EQ(ThreadRun().methodInUse, kMethodGear);
 }
 
 TEST_F(SimulationOptionsSectionTest, ReadsKeysWithoutRegardToCaseAndKeepsLongTextsShort) {

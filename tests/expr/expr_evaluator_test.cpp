@@ -67,7 +67,7 @@ TEST_F(ExprEvaluatorTest, AnExpressionReadsTheContextItWasCompiledFor) {
   bound.values.time = 4.0;
   ASSERT_EQ(EvaluateExpression(expr, &value), kOk);
   EXPECT_EQ(value.re, 12.0);
-  EXPECT_EQ(&CurrentExprContext(), &other);
+  EXPECT_EQ(&ThreadActiveExprContext(), &other);
 
   // A compile in the thread's own context reads the thread's values, though another is current.
   CRPNHeader own;

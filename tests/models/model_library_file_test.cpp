@@ -14,6 +14,7 @@
 #include "core/message_routes.h"
 #include "core/recording_message_sink.h"
 #include "engine/recording_run_status.h"
+#include "engine/run_status.h"
 #include "models/model_type_params.h"
 #include "models/model_type_table.h"
 #include "tests/support/temporary_folder.h"
@@ -82,7 +83,7 @@ TEST_F(ModelLibraryFileTest, WritesAndReadsBackEveryField) {
   EXPECT_FALSE(library_.modified);
 
   ModelLibrary read;
-  ASSERT_EQ(ReadModelLibrary(read, path), 0);
+  ASSERT_EQ(ReadModelLibrary(read, path, ProgramRunStatus()), 0);
   EXPECT_TRUE(sink_.Messages().empty());
   ASSERT_EQ(read.entries.count, 2);
   const ModelEntry& rd = *read.entries.head;
@@ -113,7 +114,7 @@ TEST_F(ModelLibraryFileTest, UnknownNamesAreDroppedAndUnnamedRowsKeepZero) {
   Bytes b;
   b.Header("LBR", kModelLibraryVersion).I32(1).I32(kModelDiode).I32(2).Text("NOSUCH").Text("rs");
   b.I32(1).I16(16).Field("D", 24).I16(kModelDiode).Field("m", 42).F64(7).F64(3);
-  ASSERT_EQ(ReadModelLibrary(library_, folder_.Write("a.lbr", b.str())), 0);
+  ASSERT_EQ(ReadModelLibrary(library_, folder_.Write("a.lbr", b.str()), ProgramRunStatus()), 0);
   const ModelEntry& e = *library_.entries.head;
   for (int row = 0; row < ModelTypeOf(kModelDiode).libraryCount; ++row) {
     const bool is_rs = std::strcmp(ModelTypeOf(kModelDiode).params[row].name, "RS") == 0;
@@ -151,7 +152,7 @@ TEST_F(ModelLibraryFileTest, RefusedFilesAddNothingAndLeaveTheFileAsItIs) {
     SCOPED_TRACE(bad.what);
     const std::string path = folder_.Write("bad.lbr", bad.bytes);
     const size_t before = sink_.Messages().size();
-    EXPECT_EQ(ReadModelLibrary(library_, path), kErrorReported);
+    EXPECT_EQ(ReadModelLibrary(library_, path, ProgramRunStatus()), kErrorReported);
     ASSERT_EQ(sink_.Messages().size(), before + 1);
     EXPECT_EQ(sink_.Messages().back().message_id, bad.message);
     ASSERT_EQ(library_.entries.count, 1);
@@ -177,7 +178,7 @@ TEST_F(ModelLibraryFileTest, Version5ModelsTakeTheCurrentTablesWithTheirAddedPar
   // A BSIM3 model stores 373 values; each lands in its row, the later parameters keep defaults.
   b.I16(373 * 4).Field("B3", 24).I16(kModelBsim3N).Field("", 42);
   for (int i = 1; i <= 373; ++i) b.F32(static_cast<float>(i));
-  ASSERT_EQ(ReadModelLibrary(library_, folder_.Write("v5.lbr", b.str())), 0);
+  ASSERT_EQ(ReadModelLibrary(library_, folder_.Write("v5.lbr", b.str()), ProgramRunStatus()), 0);
   EXPECT_TRUE(sink_.Messages().empty());
   ASSERT_EQ(library_.entries.count, 2);
   const ModelEntry& q = *library_.entries.head;
@@ -207,7 +208,7 @@ TEST_F(ModelLibraryFileTest, Version4ModelsAreRenamedRetypedAndReordered) {
   // A sine source: the eighth old value is dropped.
   b.I16(8 * 4).Field("SINE", 10).I16(6).Field("", 42);
   for (float v : {1e3f, 2.f, 0.5f, 90.f, 1.f, 2.f, 3.f, 99.f}) b.F32(v);
-  ASSERT_EQ(ReadModelLibrary(library_, folder_.Write("v4.lbr", b.str())), 0);
+  ASSERT_EQ(ReadModelLibrary(library_, folder_.Write("v4.lbr", b.str()), ProgramRunStatus()), 0);
   ASSERT_EQ(library_.entries.count, 2);
   const ModelEntry& j = *library_.entries.head;
   EXPECT_EQ(j.type, kModelPjf);
@@ -226,7 +227,7 @@ TEST_F(ModelLibraryFileTest, OldDoubleModelsOfTheMosfetFamilyGainTheirNewParamet
   Bytes b;
   b.Header("LBR", 0x60001).I32(1).I16(56 * 8).Field("M1", 24).I16(kModelNmos).Field("", 42);
   for (int i = 0; i < 56; ++i) b.F64(100.0 + i);
-  ASSERT_EQ(ReadModelLibrary(library_, folder_.Write("old.lbr", b.str())), 0);
+  ASSERT_EQ(ReadModelLibrary(library_, folder_.Write("old.lbr", b.str()), ProgramRunStatus()), 0);
   ASSERT_EQ(library_.entries.count, 1);
   const ModelEntry& m = *library_.entries.head;
   EXPECT_EQ(ValueOf(m, "LEVEL"), 100.0);
@@ -239,7 +240,7 @@ TEST_F(ModelLibraryFileTest, StoredParameterNamesMayBeAliases) {
   Bytes b;
   b.Header("LBR", kModelLibraryVersion).I32(1).I32(kModelNpn).I32(2).Text("va").Text("BF");
   b.I32(1).I16(16).Field("Q", 24).I16(kModelNpn).Field("", 42).F64(75.0).F64(120.0);
-  ASSERT_EQ(ReadModelLibrary(library_, folder_.Write("alias.lbr", b.str())), 0);
+  ASSERT_EQ(ReadModelLibrary(library_, folder_.Write("alias.lbr", b.str()), ProgramRunStatus()), 0);
   EXPECT_EQ(ValueOf(*library_.entries.head, "VAF"), 75.0);
   EXPECT_EQ(ValueOf(*library_.entries.head, "BF"), 120.0);
 }
@@ -256,7 +257,7 @@ TEST_F(ModelLibraryFileTest, OpeningAnOldFileKeepsItUnderTheFirstFreeBackupNameA
   EXPECT_EQ(folder_.Read("LIB1.B"), b.str());
   ModelLibrary again;
   int32_t version = 0;
-  ASSERT_EQ(ReadModelLibrary(again, path, true, &version), 0);
+  ASSERT_EQ(ReadModelLibrary(again, path, ProgramRunStatus(), true, &version), 0);
   EXPECT_EQ(version, kModelLibraryVersion);
   ASSERT_EQ(again.entries.count, 1);
   EXPECT_EQ(again.entries.head->name, "D1");

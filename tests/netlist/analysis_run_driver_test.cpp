@@ -47,7 +47,7 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesAndTheEndUndoesItAll) {
   EXPECT_EQ(status_.StatusPrompts().front(), "Wait");
   EXPECT_TRUE(driver.WindowsHidden);
   EXPECT_EQ(RunningAnalysisKind(driver.Context()), 0);
-  EXPECT_EQ(ExprValues().analysis, 0.0);
+  EXPECT_EQ(driver.Context().expr.values.analysis, 0.0);
   EXPECT_EQ(driver.RunTimeSeconds, 0.0);
   EXPECT_GE(driver.SetupSeconds, 0.0);
   ASSERT_NE(driver.Engine(), nullptr);
@@ -64,7 +64,7 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesAndTheEndUndoesItAll) {
 
   driver.EndAnalysis(false);
   EXPECT_EQ(RunningAnalysisKind(driver.Context()), -1);
-  EXPECT_EQ(ExprValues().analysis, -1.0);
+  EXPECT_EQ(driver.Context().expr.values.analysis, -1.0);
   EXPECT_EQ(driver.Engine(), nullptr);
   EXPECT_EQ(driver.Context().deviceLists[kResistorList].items.count, 0);
   EXPECT_EQ(driver.RunSetUpAnalysis(inputs_, results_), kErrorReported);
@@ -94,8 +94,8 @@ TEST_F(AnalysisRunDriverTest, TheRunTakesTheProgramWideTransientSettingsAsItStar
 }
 
 TEST_F(AnalysisRunDriverTest, AnErrorThatEndedAnEarlierAnalysisDoesNotFailTheNextOne) {
-  RunFlags().fatalError = 1;
   AnalysisRunDriver driver(circuit_);
+  driver.Context().control.fatalError = 1;
   driver.QuietRun = true;
   driver.RunAnalysis(kKindTransient, false);
   ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
@@ -110,10 +110,10 @@ TEST_F(AnalysisRunDriverTest, TheCpuTimeLimitCountsFromTheStartOfTheRun) {
   AnalysisRunDriver driver(circuit_);
   driver.RunAnalysis(kKindTransient, false);
   ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
-  EXPECT_EQ(RunFlags().stopFlag, 0);
+  EXPECT_EQ(driver.Context().control.stopFlag, 0);
   EXPECT_TRUE(sink_.Messages().empty());
   EXPECT_NEAR(results_.Runs().back().values.back()[0], 1.0, 1e-6);
-  EXPECT_EQ(RunFlags().startTime, 500000.0);
+  EXPECT_EQ(driver.Context().control.startTime, 500000.0);
   driver.EndAnalysis(true);
 }
 
@@ -156,14 +156,14 @@ TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisToTheirValueAndPutNoWindowsA
     driver.QuietRun = true;
     driver.quietAnalysisValue = value;
     driver.RunAnalysis(kKindTransient, false);
-    EXPECT_EQ(ExprValues().analysis, value);
+    EXPECT_EQ(driver.Context().expr.values.analysis, value);
     EXPECT_EQ(RunningAnalysisKind(driver.Context()), 0);
     EXPECT_FALSE(driver.WindowsHidden);
     // The quiet run computes the operating point only.
     ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
     EXPECT_NEAR(driver.Engine()->solution[1], 1.0, 1e-6);
     driver.EndAnalysis(true);
-    EXPECT_EQ(ExprValues().analysis, -1.0);
+    EXPECT_EQ(driver.Context().expr.values.analysis, -1.0);
   }
 }
 
@@ -188,7 +188,7 @@ TEST_F(AnalysisRunDriverTest, AFailedBuildNamesItsPartAndEndsTheAnalysis) {
   EXPECT_FALSE(driver.WindowsHidden);
   EXPECT_EQ(driver.errorPlace.part, &bad);
   EXPECT_EQ(RunningAnalysisKind(driver.Context()), -1);
-  EXPECT_EQ(ExprValues().analysis, -1.0);
+  EXPECT_EQ(driver.Context().expr.values.analysis, -1.0);
   EXPECT_EQ(driver.Engine(), nullptr);
   // The build's own message only.
   EXPECT_EQ(sink_.Messages().size(), 1u);

@@ -26,7 +26,7 @@ class ModelStatementTest : public ::testing::Test {
     ResetProgramState();
     ResetMessageRoutes();
     ProgramMessageRoutes().sink = &sink_;
-    run_.TakeValuesFrom(CurrentRun());
+    run_.TakeValuesFrom(ThreadRun());
     PushRunContext(run_);
     PushNetlistBuild(build_);
     run_.options.PRIVATEANALOG = 0;

@@ -26,7 +26,7 @@ class ModelParamsTest : public ModelStatementTest {
   void ExpectModelMessages(std::span<const StatementCase> cases) {
     for (const StatementCase& c : cases) {
       defs_.modelStatements.clear();
-      FreeAllModelObjects();
+      FreeAllModelObjects(build_);
       const size_t before = sink_.Messages().size();
       ASSERT_EQ(Parse(c.text), kOk) << c.text;
       EXPECT_EQ(ModelFor(0) == nullptr, c.message != 0) << c.text;

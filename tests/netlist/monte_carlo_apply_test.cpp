@@ -176,7 +176,7 @@ TEST_F(MonteCarloApplyTest, AStructuralChangeRebuildsWithTheRunsValuesKept) {
   // run's state.
   std::vector<SimModel*> rebuilt;
   const auto rebuild = [&] {
-    FreeAllModelObjects();
+    FreeAllModelObjects(build_);
     rebuilt = {ModelFor(0), ModelFor(0), ModelFor(1)};
     return kOk;
   };
@@ -190,19 +190,19 @@ TEST_F(MonteCarloApplyTest, AStructuralChangeRebuildsWithTheRunsValuesKept) {
   // The object found again for the second part keeps its nominal values.
   EXPECT_EQ((*rebuilt[0]->nominalValues)[kDiodeRsRow], 0);
   // Outside a DC analysis the save area goes with the rebuild.
-  FreeAllModelObjects();
+  FreeAllModelObjects(build_);
   EXPECT_EQ(ModelFor(0)->values[kDiodeRsRow], 0);
 
   // A DC analysis keeps the run's values for the rebuilds of its sweep, also without a rebuild.
   Part(".MODEL RN RES (R=10 LOT/0=10%)");
   SeedRandom(SeedWithFirstLot(true));
   ASSERT_EQ(Run(kKindDc, rebuild), kOk);
-  FreeAllModelObjects();
+  FreeAllModelObjects(build_);
   ModelFor(0);
   SimModel* dc_model = ModelFor(2);
   EXPECT_EQ(dc_model->values[kResistanceRow], 9);
   FinishMonteCarloRun(build_, run_, false);
-  FreeAllModelObjects();
+  FreeAllModelObjects(build_);
   EXPECT_EQ(ModelFor(2)->values[kResistanceRow], 10);
 }
 

@@ -30,7 +30,7 @@ class NetlistBuildTest : public SchematicFixture {
     SchematicFixture::SetUp();
     ResetProgramState();
     // The run starts from the program's option and expression values.
-    run_.TakeValuesFrom(CurrentRun());
+    run_.TakeValuesFrom(ThreadRun());
     PushRunContext(run_);
     PushNetlistBuild(build_);
     // The builders make the parts' device records.

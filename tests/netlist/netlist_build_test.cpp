@@ -86,7 +86,7 @@ TEST_F(NetlistBuildStagesTest, BuildReadsTheOptionTextsWithoutWritingThem) {
   ASSERT_EQ(Build(), 0);
   EXPECT_EQ(SimulationOptionTexts, texts_before);
   EXPECT_EQ(MethodSetting, kMethodGear);
-  EXPECT_EQ(RunMethodInUse(), kMethodGear);
+  EXPECT_EQ(run_.methodInUse, kMethodGear);
   EXPECT_DOUBLE_EQ(run_.options.ABSTOL, 1e-12);
   EXPECT_DOUBLE_EQ(run_.options.RELTOL, 1.0);
   EXPECT_EQ(run_.options.ITL1, 1);

@@ -173,6 +173,7 @@ class SteppedAnalysisTest : public SchematicCircuitTest {
     run_.expr.values.temp = 27.0;
     circuit_.textArea = text;
     AnalysisRunDriver driver(circuit_);
+    driver_ = &driver;
     int result = driver.StartAnalysis(kind);
     if (result == kOk) {
       nets.clear();
@@ -190,6 +191,7 @@ class SteppedAnalysisTest : public SchematicCircuitTest {
       if (after) after();
     }
     driver.EndAnalysis(true);
+    driver_ = nullptr;
     CircuitBuild(circuit_).analysisSettings = nullptr;
     return result;
   }
@@ -208,21 +210,24 @@ class SteppedAnalysisTest : public SchematicCircuitTest {
     return values;
   }
 
-  static const DeviceInstance* Instance(const char* name) {
-    for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+  // The part instance of the analysis Run has open (for `after`).
+  const DeviceInstance* Instance(const char* name) const {
+    for (const DeviceRecord* d = driver_->Context().deviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
       const auto& instance = static_cast<const DeviceInstance&>(*d);
       if (instance.qualifiedName == name) return &instance;
     }
     return nullptr;
   }
-  static double ModelParameter(int type, const char* param) {
-    const SimModel* model = ModelObjectList(type).head;
+  double ModelParameter(int type, const char* param) const {
+    const SimModel* model = ModelObjectList(driver_->Build(), type).head;
     return model == nullptr ? NAN : model->values[static_cast<size_t>(FindModelParamIndex(type, param))];
   }
   std::string LastMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages().back().text; }
 
   AnalysisData data;
   AnalysisRunResults results{data};
+  // The driver of the analysis Run has open; null outside it.
+  AnalysisRunDriver* driver_ = nullptr;
   std::map<std::string, int> nets;
   int rebuilds = 0;
   bool escape_in_run = false;  // Esc is pressed as the runs begin
@@ -448,7 +453,7 @@ TEST_F(SteppedAnalysisTest, SteppedValuesComeBackAfterEscAndAfterAnError) {
   EXPECT_EQ(Run(text, [](AnalysisKindSetup& s) { Entry(s, 0, "NMOS MN", "LEVEL", kStepList | kStepModel, "", "", "1,7"); },
                 [&] {
                   level = ModelParameter(kModelNmos, "LEVEL");
-                  mosfets = RunDeviceLists()[kMosfetList].items.count;
+                  mosfets = driver_->Context().deviceLists[kMosfetList].items.count;
                 }),
             kErrorReported);
   EXPECT_EQ(results.Runs().size(), 1u);

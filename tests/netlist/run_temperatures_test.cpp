@@ -142,7 +142,7 @@ TEST_F(RunTemperaturesTest, DeviceTemperatureRules) {
   };
   for (const Case& c : cases) {
     ClearAllDeviceLists(run_.deviceLists);
-    FreeAllModelObjects();
+    FreeAllModelObjects(build_);
     defs_.modelStatements.clear();
     for (const char* text : c.statements) ASSERT_EQ(Parse(text), kOk) << text;
     SimModel* model = ModelFor(static_cast<int>(c.statements.size()) - 1);
@@ -219,7 +219,7 @@ TEST_F(RunTemperaturesTest, BadOpampAndCoreModelsAreRefused) {
   };
   for (const Case& c : cases) {
     ClearAllDeviceLists(run_.deviceLists);
-    FreeAllModelObjects();
+    FreeAllModelObjects(build_);
     defs_.modelStatements.clear();
     ClearLastError();
     SimModel& model = Model(c.statement);

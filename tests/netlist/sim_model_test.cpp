@@ -57,7 +57,7 @@ TEST_F(SimModelTest, PartsShareOneObjectUnlessACopyIsNeeded) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first, second);
   EXPECT_EQ(first->qualifiedName, "D1");
-  EXPECT_EQ(ModelObjectList(kModelDiode).count, 1);
+  EXPECT_EQ(ModelObjectList(build_, kModelDiode).count, 1);
 
   run_.options.PRIVATEANALOG = 1;
   SimModel* copy = ModelFor(0);
@@ -67,7 +67,7 @@ TEST_F(SimModelTest, PartsShareOneObjectUnlessACopyIsNeeded) {
   EXPECT_EQ(copy->nominalValues, first->nominalValues);
   EXPECT_EQ(copy->tolerances, first->tolerances);
   EXPECT_DOUBLE_EQ(copy->values[1], 1e-9);
-  EXPECT_EQ(ModelObjectList(kModelDiode).count, 2);
+  EXPECT_EQ(ModelObjectList(build_, kModelDiode).count, 2);
 
   // The digital option does not touch analog models, and the other way round.
   run_.options.PRIVATEANALOG = 0;
@@ -160,7 +160,7 @@ TEST_F(SimModelTest, ModelsOfSubcircuitScopesAreQualifiedAndMosfetsUseTheirLevel
   EXPECT_EQ(inner->qualifiedName, "X1.INNER");
   EXPECT_EQ(global->qualifiedName, "'QNTRINC'.G");
   EXPECT_EQ(inner->modelType, kModelBsim3N);
-  EXPECT_EQ(ModelObjectList(kModelBsim3N).head, inner);
+  EXPECT_EQ(ModelObjectList(build_, kModelBsim3N).head, inner);
   EXPECT_DOUBLE_EQ(inner->values[FindModelParamIndex(kModelBsim3N, "TOX")], 2e-9);
   EXPECT_EQ(defs_.modelStatements[0].givenFlags.size(), 426u);
 }

@@ -20,6 +20,7 @@
 #include "circuitfiles/circuit_file_stream.h"
 #include "core/case_compare.h"
 #include "core/text_compare.h"
+#include "engine/run_status.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/spice_export_settings.h"
@@ -215,7 +216,7 @@ TEST_F(SpiceWriterRoundTripTest, EveryExampleRunsAlikeFromItsWrittenNetlist) {
     if (e.twin != nullptr) {
       std::unique_ptr<CircuitDocument> document;
       ASSERT_EQ(OpenCircuitDocument(std::string(QNTR_SOURCE_DIR) + "/examples/" + e.file, kOpenNoRecentFile | kOpenHidden,
-                                    document),
+                                    document, ProgramRunStatus()),
                 0)
           << LastMessageText();
       ASSERT_EQ(ExportSchematicToSpice(document->circuit, document->analyses, kAll, written.string(), e.file), 0)

@@ -64,8 +64,13 @@ class MonteCarloFailureReportTest : public SchematicCircuitTest {
     transient.options = 0;
     transient.monteCarlo = MonteCarloOptions{kMonteCarloOn | kMonteCarloUniform, std::to_string(runs), report_when};
     AnalysisRunDriver driver(circuit_);
+    // The data's analysis is the driver's, as an analysis session makes it.
+    data.UseSessionDriver(&driver);
     result = driver.StartAnalysis(kKindTransient);
-    if (result != kOk) return "";
+    if (result != kOk) {
+      data.UseSessionDriver(nullptr);
+      return "";
+    }
     for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit_))) {
       if (entry.net > 0) data.nodeNames.emplace(entry.name, entry.net);
     }
@@ -78,6 +83,7 @@ class MonteCarloFailureReportTest : public SchematicCircuitTest {
     result = driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindTransient), results);
     results.SetNumericOutput(nullptr);
     driver.EndAnalysis(true);
+    data.UseSessionDriver(nullptr);
     return folder.Read("divider.TNO");
   }
 

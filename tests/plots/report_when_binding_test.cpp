@@ -55,12 +55,10 @@ class ReportWhenBindingTest : public SchematicCircuitTest {
     const int result = driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindTransient), results);
     // The Monte Carlo state is the analysis's own: it is read before the analysis ends.
     report_when_ops_.clear();
-    driver.InContext([this] {
-      for (const ExprOp& op : CurrentNetlistBuild().monteCarlo.reportWhen.ops) {
-        const bool waveform = op.opcode == kOpStoredWaveform || op.opcode == kOpWaveformRef;
-        report_when_ops_.emplace_back(op.opcode, waveform ? op.operand.index : -1);
-      }
-    });
+    for (const ExprOp& op : driver.Build().monteCarlo.reportWhen.ops) {
+      const bool waveform = op.opcode == kOpStoredWaveform || op.opcode == kOpWaveformRef;
+      report_when_ops_.emplace_back(op.opcode, waveform ? op.operand.index : -1);
+    }
     driver.EndAnalysis(true);
     return result;
   }

@@ -723,7 +723,7 @@ CCirFrame* OpenCircuitFile(const std::string& path, int flags, int* error) {
   }
   auto* view = dynamic_cast<CCirDraw*>(frame->view);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  failure = LoadCircuitIntoWindow(view->Document(), path, flags);
+  failure = LoadCircuitIntoWindow(view->Document(), path, flags, ProgramRunStatus());
   QApplication::restoreOverrideCursor();
   if (failure != kOk) {
     // A load that fails leaves no window.

@@ -10,6 +10,7 @@
 #include "core/error_codes.h"
 #include "core/file_names.h"
 #include "core/show_message.h"
+#include "engine/run_status.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "editors/schematic/ui/spice_netlist_command.h"
 #include "framework/file_kinds.h"
@@ -82,7 +83,7 @@ int SaveOlderCircuitCommand(CCirDraw& view, int command) {
   {
     BusyCursorScope busy;
     if (command == kCommandSaveVersion503) {
-      result = WriteOldCircuitFile(document, name);
+      result = WriteOldCircuitFile(document, name, ProgramRunStatus());
     } else {
       result = SaveCircuitVersion5(document, name);
       if (result != kOk) {

@@ -31,6 +31,7 @@
 #include "editors/ui/search_dialog.h"
 #include "editors/ui/text_circuit_window.h"
 #include "editors/ui/txt_edit.h"
+#include "engine/run_status.h"
 #include "engine/simulation_options.h"
 #include "framework/file_kinds.h"
 #include "framework/color_slots.h"
@@ -368,7 +369,7 @@ TEST_F(TextCircuitSessionTest, ANewTextWindowsModelsAreWrittenAsAModelLibrary) {
   ChooseMainMenuItem(kCommandTextToLibrary);
   SetModalDialogTestHook(nullptr);
   ModelLibrary library;
-  ASSERT_EQ(ReadModelLibrary(library, library_path.string(), false), 0);
+  ASSERT_EQ(ReadModelLibrary(library, library_path.string(), ProgramRunStatus(), false), 0);
   ASSERT_EQ(library.entries.count, 2);
   EXPECT_EQ(library.entries.head->name, "DX");
   EXPECT_EQ(library.entries.head->next->name, "QN");

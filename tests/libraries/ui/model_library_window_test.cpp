@@ -25,6 +25,7 @@
 #include "core/file_names.h"
 #include "core/message_buttons.h"
 #include "core/program_state.h"
+#include "engine/run_status.h"
 #include "framework/ui/file_dialogs.h"
 #include "framework/ui/file_document.h"
 #include "framework/ui/input_dialogs.h"
@@ -181,7 +182,7 @@ TEST_F(ModelLibraryWindowTest, AParameterTypedInTheWindowAndSavedChangesTheBatch
   TheMainFrame->OnCommand(kCommandSave);
   EXPECT_FALSE(view.IsModified());
   ModelLibrary saved;
-  ASSERT_EQ(ReadModelLibrary(saved, file.string()), 0);
+  ASSERT_EQ(ReadModelLibrary(saved, file.string(), ProgramRunStatus()), 0);
   EXPECT_EQ(saved.entries.head->values[static_cast<size_t>(FindModelParamIndex(kModelDiode, "IS"))], 1e-12);
 
   const std::string after = RunBatch(circuit);

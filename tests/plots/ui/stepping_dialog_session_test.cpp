@@ -22,6 +22,7 @@
 #include "circuitfiles/circuit_file.h"
 #include "core/error_codes.h"
 #include "engine/analysis_limits.h"
+#include "engine/run_status.h"
 #include "framework/ui/circuit_window.h"
 #include "netlist/analysis_run_driver.h"
 #include "plots/analysis_run_inputs.h"
@@ -209,7 +210,7 @@ TEST_F(SteppingSessionTest, SteppingSetInTheDialogRunsTheCurvesOfTheSameStepping
   ASSERT_TRUE(fs::exists(saved)) << (messages_.empty() ? "" : messages_.front());
 
   std::unique_ptr<CircuitDocument> document;
-  ASSERT_EQ(OpenCircuitDocument(saved.string(), kOpenNoRecentFile | kOpenHidden, document), kOk);
+  ASSERT_EQ(OpenCircuitDocument(saved.string(), kOpenNoRecentFile | kOpenHidden, document, ProgramRunStatus()), kOk);
   EXPECT_EQ(document->analyses.kinds[kKindTransient].stepping.entries[0].name, "R1");
   AnalysisData data;
   data.circuitPath = saved.string();
