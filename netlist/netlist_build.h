@@ -21,8 +21,8 @@ constexpr int kFlattenScanAtoD = 0x8;      // number digital nodes apart (A/D sc
 // BuildSimulatorNetlist, and once more after the user asked to rename parts with illegal names.
 // `mode` is the macro-expansion switch: 1 for analysis runs, 0 for the digital path-delay view.
 // The build works in `build` and fills the device lists and vectors of `run`; both must be
-// current on the calling thread (the stages below the entry still reach some of their state
-// through it).
+// active on the calling thread (ThreadActiveRun, ThreadActiveNetlistBuild): the definitions
+// added by the statement readers and the error messages of the stages reach the build there.
 int PrepareSimulation(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode);
 
 // The full build; 0, or 15055 when any stage failed.

@@ -220,8 +220,9 @@ void SetBuildError(NetlistBuildState& build);
 bool BuildFailed(const NetlistBuildState& build);
 
 // Called for every error message (the message function's netlist hook, which has no build at
-// hand): fails the build current on the calling thread and, once per run while an analysis runs outside a batch run, records where the error
-// lies: the part, else the netlist text line.
+// hand): fails the build active on the calling thread (ThreadActiveNetlistBuild) and, once per
+// run while an analysis runs outside a batch run, records where the error lies: the part, else
+// the netlist text line.
 void DescribeNetlistItem(const MessageComponent* component, const MessageTextLine* line);
 
 // Installs DescribeNetlistItem as the message function's netlist hook.

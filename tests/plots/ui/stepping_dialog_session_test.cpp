@@ -20,6 +20,7 @@
 #include "app/ui/main_frame.h"
 #include "circuitfiles/circuit_document.h"
 #include "circuitfiles/circuit_file.h"
+#include "circuitfiles/circuit_file_stream.h"
 #include "core/error_codes.h"
 #include "engine/analysis_limits.h"
 #include "engine/run_status.h"
