@@ -31,6 +31,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
@@ -53,20 +54,9 @@ std::string Clamp(const std::string& limit) {
          ".END\r\n";
 }
 
-class NonConvergenceSessionTest : public ::testing::Test {
+class NonConvergenceSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_nonconv_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
-  }
-  void TearDown() override { EndProgramForTest(app_, home_); }
+  void SetUp() override { StartProgram("qntr_nonconv_"); }
 
   // Self-closing notes are read and closed at once.
   void ReadNotes() {
@@ -119,16 +109,6 @@ class NonConvergenceSessionTest : public ::testing::Test {
     if (text == nullptr || text->TextView().textArea == nullptr) return {};
     return text->TextView().textArea->GetText();
   }
-
-  std::string AllMessages() const {
-    std::string all;
-    for (const std::string& m : messages_) all += m + "\n";
-    return all;
-  }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 // Whether the text names the clamp's diode or its anode node as a device or node that failed.

@@ -1,0 +1,47 @@
+// A session fixture of the whole program in an empty home folder of its own: every message box
+// the program shows is recorded and answered with OK, and the program ends (its home removed)
+// after each test.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/quanterel_app.h"
+#include "core/message_buttons.h"
+#include "framework/ui/message_box.h"
+#include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
+#include "tests/ui_support/test_application.h"
+
+class RecordedProgramSession : public ::testing::Test {
+ protected:
+  // Starts the program in a new home named from `home_prefix`, its main window 1200x800.
+  void StartProgram(const std::string& home_prefix) {
+    TestApplication();
+    home_ = PrepareProgramHome(home_prefix);
+    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+      messages_.push_back(box.Text());
+      box.ClickButton(kButtonOk);
+    });
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
+    TheMainFrame->resize(1200, 800);
+  }
+  void TearDown() override { EndProgramForTest(app_, home_); }
+
+  // The recorded messages, one a line (for failure reports).
+  std::string AllMessages() const {
+    std::string all;
+    for (const std::string& m : messages_) all += m + "\n";
+    return all;
+  }
+
+  std::filesystem::path home_;
+  std::unique_ptr<CQuanterelApp> app_;
+  std::vector<std::string> messages_;
+};
