@@ -32,6 +32,7 @@
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/specialplots/ui/analysis_session.h"
 #include "specialplots/ui/graph3d_window.h"
@@ -118,30 +119,15 @@ void CheckResultWindowLines(const std::vector<HandlerLine>& lines, const std::ma
   EXPECT_GT(checked, 0) << "no line lists the commands of these windows";
 }
 
-class CommandHandlersTest : public ::testing::Test {
+class CommandHandlersTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_handlers_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
-  }
-  void TearDown() override { EndProgramForTest(app_, home_); }
+  void SetUp() override { StartProgram("qntr_handlers_"); }
 
   std::string Example(const std::string& name) {
     const fs::path target = home_ / "data" / name;
     fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
     return target.string();
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(CommandHandlersTest, EveryListedCommandReachesItsHandlerAndEveryTableRowIsListed) {

@@ -44,6 +44,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -91,20 +92,9 @@ bool HasLine(const std::string& text, const std::string& line) {
   return false;
 }
 
-class SpiceNetlistSessionTest : public ::testing::Test {
+class SpiceNetlistSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_tospice_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
-  }
-  void TearDown() override { EndProgramForTest(app_, home_); }
+  void SetUp() override { StartProgram("qntr_tospice_"); }
 
   CCirDraw* OpenExample(const std::string& name) {
     const fs::path target = home_ / "data" / name;
@@ -152,15 +142,6 @@ class SpiceNetlistSessionTest : public ::testing::Test {
     return nullptr;
   }
 
-  std::string AllMessages() const {
-    std::string all;
-    for (const std::string& m : messages_) all += m + "\n";
-    return all;
-  }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
   bool dialogSeen_ = false;
 };
 

@@ -46,6 +46,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/sheet_input.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
@@ -93,20 +94,9 @@ void TypeAndLeave(QDialog& sheet, int id, const char* text) {
   QApplication::sendEvent(FindControl(sheet, id), &leave);
 }
 
-class PlotSheetsSessionTest : public ::testing::Test {
+class PlotSheetsSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_plot_tags_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
-  }
-  void TearDown() override { EndProgramForTest(app_, home_); }
+  void SetUp() override { StartProgram("qntr_plot_tags_"); }
 
   CCTDraw* Open(const fs::path& path) {
     CMDIFrame* frame = OpenThroughFileOpen(path);
@@ -150,10 +140,6 @@ class PlotSheetsSessionTest : public ::testing::Test {
     }
     return plot->lastResult == 0 ? plot : nullptr;
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(PlotSheetsSessionTest, TagsAndATextAreDrawnSavedWithTheCircuitAndBackAfterReopening) {

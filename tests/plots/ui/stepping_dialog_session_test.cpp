@@ -37,6 +37,7 @@
 #include "tests/ui_support/control_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
@@ -74,20 +75,9 @@ void ChooseComboItem(QComboBox& combo, const QString& text) {
   if (combo.currentIndex() != index) ADD_FAILURE() << "the item was not chosen: " << text.toStdString();
 }
 
-class SteppingSessionTest : public ::testing::Test {
+class SteppingSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_step_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
-  }
-  void TearDown() override { EndProgramForTest(app_, home_); }
+  void SetUp() override { StartProgram("qntr_step_"); }
 
   std::string Example(const std::string& name) {
     const fs::path target = home_ / "data" / name;
@@ -133,10 +123,6 @@ class SteppingSessionTest : public ::testing::Test {
       if (!plot.Running() && clock.elapsed() > 2000 && !started && plot.lastResult != 0) break;
     }
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(SteppingSessionTest, SteppingSetInTheDialogRunsTheCurvesOfTheSameSteppingInTheFile) {

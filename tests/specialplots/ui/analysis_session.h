@@ -34,22 +34,12 @@
 #include "tests/ui_support/pdf_files.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/test_application.h"
 
-class AnalysisSessionTest : public ::testing::Test {
+class AnalysisSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_special_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
-  }
-  void TearDown() override { EndProgramForTest(app_, home_); }
+  void SetUp() override { StartProgram("qntr_special_"); }
 
   // Lets windows closed or deleted by the last step go, and the events they leave run.
   static void Settle() {
@@ -156,8 +146,4 @@ class AnalysisSessionTest : public ::testing::Test {
   }
 
   std::string FirstMessage() const { return messages_.empty() ? std::string() : messages_.front(); }
-
-  std::filesystem::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
