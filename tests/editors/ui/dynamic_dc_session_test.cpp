@@ -92,7 +92,7 @@ class DynamicDcSessionTest : public ::testing::Test {
     SetProgramCurrentDirectory(fs::path(path).parent_path().string());
     SetModalDialogTestHook([&](QDialog& dialog) {
       if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        name->setText(QString::fromStdString(fs::path(path).filename().string()));
+        TypeFileDialogName(dialog, *name, fs::path(path).filename().string());
       }
       dialog.accept();
     });
@@ -217,7 +217,7 @@ TEST_F(DynamicDcSessionTest, TheModelLibraryWindowsWaitWhileTheModeIsOn) {
   }
   SetProgramCurrentDirectory(library.parent_path().string());
   SetModalDialogTestHook([](QDialog& dialog) {
-    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) name->setText("PARTS.LBR");
+    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) TypeFileDialogName(dialog, *name, "PARTS.LBR");
     dialog.accept();
   });
   PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);

@@ -130,7 +130,7 @@ class SchematicEditingSessionTest : public ::testing::Test {
         chooser->setDirectory(QString::fromStdString(path.parent_path().string()));
       }
       if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        name->setText(QString::fromStdString(path.filename().string()));
+        TypeFileDialogName(dialog, *name, path.filename().string());
       }
       dialog.accept();
     });

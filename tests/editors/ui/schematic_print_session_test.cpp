@@ -323,7 +323,7 @@ TEST_F(SchematicPrintSessionTest, ABatchRunWithPrintSwitchesWritesThePdfFilesBes
       chooser->setDirectory(QString::fromStdString(schematic.parent_path().string()));
     }
     if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-      name->setText(QString::fromStdString(schematic.filename().string()));
+      TypeFileDialogName(dialog, *name, schematic.filename().string());
     }
     dialog.accept();
   });

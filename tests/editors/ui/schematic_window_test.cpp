@@ -123,7 +123,7 @@ class SchematicWindowTest : public ::testing::Test {
         chooser->setDirectory(QString::fromStdString(fs::path(path).parent_path().string()));
       }
       if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        name->setText(QString::fromStdString(fs::path(path).filename().string()));
+        TypeFileDialogName(dialog, *name, fs::path(path).filename().string());
       }
       dialog.accept();
     });

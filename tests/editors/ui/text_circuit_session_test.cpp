@@ -99,7 +99,7 @@ class TextCircuitSessionTest : public ::testing::Test {
   void OpenThroughFileOpen(const std::filesystem::path& path) {
     SetProgramCurrentDirectory(path.parent_path().string());
     SetModalDialogTestHook([path](QDialog& dialog) {
-      dialog.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path.filename().string()));
+      TypeFileDialogName(dialog, *dialog.findChild<QLineEdit*>("fileNameEdit"), path.filename().string());
       dialog.accept();
     });
     TheMainFrame->OnCommand(kCommandOpen);
@@ -363,7 +363,7 @@ TEST_F(TextCircuitSessionTest, ANewTextWindowsModelsAreWrittenAsAModelLibrary) {
     // The dialog proposes the window's name with the library extension, in the window's folder.
     EXPECT_EQ(dialog.findChild<QLineEdit*>("fileNameEdit")->text().toStdString().substr(0, 7), "circuit");
     static_cast<QFileDialog&>(dialog).setDirectory(QString::fromStdString(home_.string()));
-    dialog.findChild<QLineEdit*>("fileNameEdit")->setText("models.lbr");
+    TypeFileDialogName(dialog, *dialog.findChild<QLineEdit*>("fileNameEdit"), "models.lbr");
     dialog.accept();
   });
   ChooseMainMenuItem(kCommandTextToLibrary);

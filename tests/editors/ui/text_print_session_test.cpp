@@ -93,7 +93,7 @@ class TextPrintSessionTest : public ::testing::Test {
     fs::remove(pdf);
     SetModalDialogTestHook([&pdf](QDialog& dialog) {
       if (auto* file = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        file->setText(QString::fromStdString(pdf.string()));
+        TypeFileDialogName(dialog, *file, pdf.string());
         dialog.accept();
       }
     });

@@ -86,7 +86,7 @@ class AnalysisToolsSessionTest : public ::testing::Test {
   // A dialog's file name typed and accepted, when the next modal dialog is a file dialog.
   static void AnswerFileDialogWith(const std::string& path) {
     SetModalDialogTestHook([path](QDialog& dialog) {
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) name->setText(QString::fromStdString(path));
+      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) TypeFileDialogName(dialog, *name, path);
       dialog.accept();
     });
   }

@@ -101,7 +101,7 @@ class FirstAnalysesSessionTest : public ::testing::Test {
     SetProgramCurrentDirectory(fs::path(path).parent_path().string());
     SetModalDialogTestHook([&](QDialog& dialog) {
       if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        name->setText(QString::fromStdString(fs::path(path).filename().string()));
+        TypeFileDialogName(dialog, *name, fs::path(path).filename().string());
       }
       dialog.accept();
     });
