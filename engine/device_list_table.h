@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "core/item_list.h"
 
@@ -38,6 +39,14 @@ struct DeviceRecord : ItemNode<DeviceRecord> {
   // kinds with branches override SetFirstBranchRow.
   virtual int BranchRowCount() const { return 0; }
   virtual void SetFirstBranchRow(int row) { (void)row; }
+
+  // The device's own values that a non-convergence report prints after an entry of the code (at
+  // most four; engine/non_convergence.h): the kinds that test their convergence in their load
+  // give the voltages and currents the test compared. None by default.
+  virtual void NonConvergenceValues(int code, std::span<double, 4> values) const {
+    (void)code;
+    (void)values;
+  }
 };
 
 // Makes a new value-initialised record of a kind; throws std::bad_alloc when memory runs out.

@@ -59,7 +59,7 @@ std::string EntryLine(const NonConvergenceEntry& entry, NonConvergenceNames& nam
     name = names.NodeName(entry.node);
   } else {
     name = names.DeviceName(entry.device);
-    names.DeviceValues(entry.device, entry.code, device);
+    if (entry.device != nullptr) entry.device->NonConvergenceValues(entry.code, device);
   }
   const char* text = name.c_str();
   char buffer[512];

@@ -5,7 +5,6 @@
 // failure, its lines name the devices and nodes that failed.
 #pragma once
 
-#include <span>
 #include <string>
 #include <vector>
 
@@ -22,19 +21,14 @@ constexpr int kNonConvergenceNode = 25;
 constexpr int kNonConvergenceResistor = 26;
 constexpr int kNonConvergenceCapacitor = 27;
 
-// What the report needs from the circuit around the engine: the name of a device's part, a
-// node's name, and for the codes that print a second value the device's own stored values.
+// What the report needs from the circuit around the engine: the name of a device's part and a
+// node's name. The values some lines print after the entry's own come from the device's record
+// (DeviceRecord::NonConvergenceValues).
 class NonConvergenceNames {
  public:
   virtual ~NonConvergenceNames() = default;
   virtual std::string DeviceName(const DeviceRecord* device) = 0;
   virtual std::string NodeName(int node) = 0;
-  // The device's values printed after the entry's own (at most four); none by default.
-  virtual void DeviceValues(const DeviceRecord* device, int code, std::span<double, 4> values) {
-    (void)device;
-    (void)code;
-    (void)values;
-  }
 };
 
 void ClearNonConvergence(EngineState& state);

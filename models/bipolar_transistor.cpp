@@ -547,3 +547,7 @@ void BjtDcPaths(const DeviceRecord& device, DcPathSink& sink) {
   sink.Join(q.basePrime, q.collectorPrime);
   sink.Join(q.emitterPrime, q.collectorPrime);
 }
+
+void BjtDevice::NonConvergenceValues(int code, std::span<double, 4> values) const {
+  values[0] = code == kNonConvergenceBjtCollector ? cc : code == kNonConvergenceBjtBase ? cb : csub;
+}

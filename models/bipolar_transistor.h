@@ -23,6 +23,8 @@ constexpr int kBjtConditionHot = 4;
 constexpr int kBjtConditionLinear = 6;
 
 struct BjtDevice : DeviceRecord {
+  // The record's own values a non-convergence report prints after an entry of the code.
+  void NonConvergenceValues(int code, std::span<double, 4> values) const override;
   const void* component = nullptr;
   int modelType = 2;  // 2 NPN, 15 PNP, 38 LPNP
   int emitterPrime = 0;

@@ -312,3 +312,8 @@ void DiodeDcPaths(const DeviceRecord& device, DcPathSink& sink) {
   sink.Join(d.anodeNode, d.internalAnodeNode);
   sink.Join(d.internalAnodeNode, d.cathodeNode);
 }
+
+void DiodeDevice::NonConvergenceValues(int code, std::span<double, 4> values) const {
+  (void)code;
+  values[0] = id;
+}

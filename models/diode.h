@@ -21,6 +21,8 @@ constexpr int kDiodeConditionOff = 3;
 constexpr int kDiodeConditionZener = 5;
 
 struct DiodeDevice : DeviceRecord {
+  // The record's own values a non-convergence report prints after an entry of the code.
+  void NonConvergenceValues(int code, std::span<double, 4> values) const override;
   const void* component = nullptr;  // the circuit part it was built from, or null
   int anodeNode = 0;
   int cathodeNode = 0;

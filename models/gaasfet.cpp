@@ -404,3 +404,7 @@ void GasfetDcPaths(const DeviceRecord& device, DcPathSink& sink) {
   sink.Join(g.gatePrime, g.drainPrime);
   sink.Join(g.gatePrime, g.sourcePrime);
 }
+
+void GasfetDevice::NonConvergenceValues(int code, std::span<double, 4> values) const {
+  values[0] = code == kNonConvergenceGasfetGate ? cg : cd;
+}

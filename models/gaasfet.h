@@ -15,6 +15,8 @@ constexpr int kNonConvergenceGasfetGate = 12;
 constexpr int kNonConvergenceGasfetDrain = 13;
 
 struct GasfetDevice : DeviceRecord {
+  // The record's own values a non-convergence report prints after an entry of the code.
+  void NonConvergenceValues(int code, std::span<double, 4> values) const override;
   const void* component = nullptr;
   const double* model = nullptr;  // the model's value array (fet_temperature.h's gasfet_slot)
   int gateNode = 0, drainNode = 0, sourceNode = 0;

@@ -342,3 +342,7 @@ void JfetDcPaths(const DeviceRecord& device, DcPathSink& sink) {
   sink.Join(j.gateNode, j.drainPrime);
   sink.Join(j.gateNode, j.sourcePrime);
 }
+
+void JfetDevice::NonConvergenceValues(int code, std::span<double, 4> values) const {
+  values[0] = code == kNonConvergenceJfetGate ? cg : cd;
+}

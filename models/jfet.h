@@ -24,6 +24,8 @@ constexpr int kFetConditionLinear = 6;
 constexpr int kFetConditionWeak = 7;
 
 struct JfetDevice : DeviceRecord {
+  // The record's own values a non-convergence report prints after an entry of the code.
+  void NonConvergenceValues(int code, std::span<double, 4> values) const override;
   const void* component = nullptr;
   const double* model = nullptr;  // the model's value array (fet_temperature.h's jfet_slot)
   int gateNode = 0, drainNode = 0, sourceNode = 0;

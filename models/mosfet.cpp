@@ -965,3 +965,18 @@ void MosfetDcPaths(const DeviceRecord& device, DcPathSink& sink) {
   // A non-quasi-static BSIM3 device's charge node relaxes to zero through its gtau at DC.
   if (m.bsim3 != nullptr && m.bsim3->nqsNode > 0) sink.Join(m.bsim3->nqsNode, 0);
 }
+
+void MosfetDevice::NonConvergenceValues(int code, std::span<double, 4> values) const {
+  if (code == kNonConvergenceMosJunction) {
+    values[0] = vbs;
+    values[1] = vbd;
+    values[2] = sourceVcrit;
+    values[3] = drainVcrit;
+  } else if (code == kNonConvergenceMosBulk) {
+    values[0] = cbs + cbd;
+  } else if (code == kNonConvergenceMosDrain || code == kNonConvergenceMosDrainTotal) {
+    values[0] = cd;
+  } else {
+    values[0] = vds;
+  }
+}

@@ -80,6 +80,8 @@ struct JunctionExponential {
 };
 
 struct MosfetDevice : DeviceRecord {
+  // The record's own values a non-convergence report prints after an entry of the code.
+  void NonConvergenceValues(int code, std::span<double, 4> values) const override;
   // What a level 1 to 3 load reads or writes comes first, so that a load pass touches the first
   // lines of each record only: in the first four cache lines what a load that the bypass holds
   // reads (the stored voltages, currents and conductances, the powers, the kept right-hand side),

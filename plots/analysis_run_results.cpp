@@ -1,18 +1,11 @@
 #include "plots/analysis_run_results.h"
 
-#include <span>
-
 #include "core/error_codes.h"
 #include "core/last_error.h"
 #include "core/message_routes.h"
 #include "core/show_message.h"
 #include "engine/engine_state.h"
 #include "engine/non_convergence.h"
-#include "models/bipolar_transistor.h"
-#include "models/diode.h"
-#include "models/gaasfet.h"
-#include "models/jfet.h"
-#include "models/mosfet.h"
 #include "netlist/device_instance.h"
 #include "plots/analysis_numeric_output.h"
 #include "plots/analysis_run_inputs.h"
@@ -80,31 +73,6 @@ class RunNonConvergenceNames : public NonConvergenceNames {
       return (*nodes_)[static_cast<size_t>(node)];
     }
     return std::to_string(node);
-  }
-  // The device's own values that the line of its code prints after the entry's value.
-  void DeviceValues(const DeviceRecord* device, int code, std::span<double, 4> values) override {
-    if (const auto* m = dynamic_cast<const MosfetDevice*>(device)) {
-      if (code == kNonConvergenceMosJunction) {
-        values[0] = m->vbs;
-        values[1] = m->vbd;
-        values[2] = m->sourceVcrit;
-        values[3] = m->drainVcrit;
-      } else if (code == kNonConvergenceMosBulk) {
-        values[0] = m->cbs + m->cbd;
-      } else if (code == kNonConvergenceMosDrain || code == kNonConvergenceMosDrainTotal) {
-        values[0] = m->cd;
-      } else {
-        values[0] = m->vds;
-      }
-    } else if (const auto* d = dynamic_cast<const DiodeDevice*>(device)) {
-      values[0] = d->id;
-    } else if (const auto* j = dynamic_cast<const JfetDevice*>(device)) {
-      values[0] = code == kNonConvergenceJfetGate ? j->cg : j->cd;
-    } else if (const auto* g = dynamic_cast<const GasfetDevice*>(device)) {
-      values[0] = code == kNonConvergenceGasfetGate ? g->cg : g->cd;
-    } else if (const auto* q = dynamic_cast<const BjtDevice*>(device)) {
-      values[0] = code == kNonConvergenceBjtCollector ? q->cc : code == kNonConvergenceBjtBase ? q->cb : q->csub;
-    }
   }
 
  private:

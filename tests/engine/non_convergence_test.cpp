@@ -18,13 +18,16 @@ class TestNames : public NonConvergenceNames {
     return it == devices.end() ? std::string() : it->second;
   }
   std::string NodeName(int node) override { return nodes[node]; }
-  void DeviceValues(const DeviceRecord* device, int code, std::span<double, 4> values) override {
-    (void)device;
-    if (code == 7) values[0] = 2.5e-3;  // the diode's own current
-  }
 
   std::map<const DeviceRecord*, std::string> devices;
   std::map<int, std::string> nodes;
+};
+
+// A diode's record as the report reads it: its own current after the entry's value.
+struct TestDiodeRecord : DeviceRecord {
+  void NonConvergenceValues(int code, std::span<double, 4> values) const override {
+    if (code == 7) values[0] = 2.5e-3;
+  }
 };
 
 TEST(NonConvergenceTest, ReportNamesTheDevicesAndNodes) {
@@ -32,7 +35,7 @@ TEST(NonConvergenceTest, ReportNamesTheDevicesAndNodes) {
   EngineState state(run);
   DeviceRecord sw;
   DeviceRecord r;
-  DeviceRecord d;
+  TestDiodeRecord d;
   TestNames names;
   names.devices = {{&sw, "S1"}, {&r, "R5"}, {&d, "D2"}};
   names.nodes = {{3, "OUT"}};
