@@ -29,7 +29,6 @@ class PendingLine {
   // rectangle); whether the painter's state allows writing its pixels is checked when drawn.
   static PendingLine ForImage(const QRect& image_rect);
 
-  bool Thin() const { return thin_; }
   void SetThin(bool thin) { thin_ = thin; }
 
   // The segment from (x0, y0) to (x1, y1).
