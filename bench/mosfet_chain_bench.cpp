@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_circuit.h"
+#include "bench/bench_mosfets.h"
 #include "engine/current_run.h"
 #include "engine/device_list_table.h"
 #include "engine/device_passes.h"
@@ -34,30 +35,13 @@
 
 namespace {
 
-// The chain's models (bench/whole_runs.py's MODELS), prepared at 27 degrees.
-std::vector<double> ChainModel(double channel, double vto, double kp, double gamma, double lambda) {
-  std::vector<double> v(mos_slot::kCount, 0.0);
-  for (size_t row = 0; row < kMosfetParams.size(); ++row) v[row] = kMosfetParams[row].defaultValue;
-  v[mos_slot::kLevel] = 1.0;
-  v[mos_slot::kVto] = vto;
-  v[mos_slot::kKp] = kp;
-  v[mos_slot::kGamma] = gamma;
-  v[mos_slot::kPhi] = 0.65;
-  v[mos_slot::kLambda] = lambda;
-  v[mos_slot::kTox] = 20e-9;
-  ModelPrepOptions options;
-  PrepareMosModel(v, 27.0, channel, options, false);
-  UpdateMosModelTemperature(v, 27.0, options);
-  return v;
-}
-
 const std::vector<double>& ChainNmos() {
-  static const std::vector<double> model = ChainModel(1.0, 0.8, 100e-6, 0.4, 0.02);
+  static const std::vector<double> model = BenchLevel1Model(1.0, 0.8, 100e-6, 0.4, 0.02, 0.0);
   return model;
 }
 
 const std::vector<double>& ChainPmos() {
-  static const std::vector<double> model = ChainModel(-1.0, -0.8, 40e-6, 0.5, 0.03);
+  static const std::vector<double> model = BenchLevel1Model(-1.0, -0.8, 40e-6, 0.5, 0.03, 0.0);
   return model;
 }
 
@@ -70,18 +54,8 @@ std::vector<std::unique_ptr<std::vector<double>>>& PrivateModels() {
 
 void AddChainMosfet(DeviceLists& lists, const std::vector<double>& model, double type, int d, int g, int s,
                     double w) {
-  MosfetDevice& m = AddBenchDevice<MosfetDevice>(lists, kMosfetList);
   PrivateModels().push_back(std::make_unique<std::vector<double>>(model));
-  m.model = PrivateModels().back()->data();
-  m.typeSign = type;
-  m.drainNode = m.drainPrimeNode = d;
-  m.gateNode = m.gatePrimeNode = g;
-  m.sourceNode = m.sourcePrimeNode = s;
-  m.bulkNode = m.bulkPrimeNode = s;
-  m.l = 1e-6;
-  m.w = w;
-  m.lGiven = m.wGiven = 1;
-  m.deviceIndex = lists[kMosfetList].items.count;
+  AddBenchMosfet(lists, PrivateModels().back()->data(), type, d, g, s, w);
 }
 
 // Node k (0 .. stages) is the output of stage k, node 0 the input driven at 0 V (numbered

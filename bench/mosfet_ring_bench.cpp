@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_circuit.h"
+#include "bench/bench_mosfets.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
@@ -41,49 +42,13 @@ namespace {
 constexpr const char* kNmos = "LEVEL=1 VTO=0.8 KP=100U GAMMA=0.4 PHI=0.65 LAMBDA=0.02 TOX=20N CGSO=0.3N CGDO=0.3N";
 constexpr const char* kPmos = "LEVEL=1 VTO=-0.8 KP=40U GAMMA=0.5 PHI=0.65 LAMBDA=0.03 TOX=20N CGSO=0.3N CGDO=0.3N";
 
-template <class Record>
-Record& Add(DeviceLists& lists, DeviceListRow row) {
-  return *static_cast<Record*>(ListAddNew(lists[row], 0));
-}
-
-std::vector<double> Model(double channel, double vto, double kp, double gamma, double lambda) {
-  std::vector<double> v(mos_slot::kCount, 0.0);
-  for (size_t row = 0; row < kMosfetParams.size(); ++row) v[row] = kMosfetParams[row].defaultValue;
-  v[mos_slot::kLevel] = 1.0;
-  v[mos_slot::kVto] = vto;
-  v[mos_slot::kKp] = kp;
-  v[mos_slot::kGamma] = gamma;
-  v[mos_slot::kPhi] = 0.65;
-  v[mos_slot::kLambda] = lambda;
-  v[mos_slot::kTox] = 20e-9;
-  v[mos_slot::kCgso] = v[mos_slot::kCgdo] = 0.3e-9;
-  ModelPrepOptions options;
-  PrepareMosModel(v, 27.0, channel, options, false);
-  UpdateMosModelTemperature(v, 27.0, options);
-  return v;
-}
-
-void AddMosfet(DeviceLists& lists, const std::vector<double>& model, double type, int d, int g, int s, double w) {
-  MosfetDevice& m = Add<MosfetDevice>(lists, kMosfetList);
-  m.model = model.data();
-  m.typeSign = type;
-  m.drainNode = m.drainPrimeNode = d;
-  m.gateNode = m.gatePrimeNode = g;
-  m.sourceNode = m.sourcePrimeNode = s;
-  m.bulkNode = m.bulkPrimeNode = s;
-  m.l = 1e-6;
-  m.w = w;
-  m.lGiven = m.wGiven = 1;
-  m.deviceIndex = lists[kMosfetList].items.count;
-}
-
 // Nodes 1 .. stages are the stage inputs, node stages + 1 the supply. Returns the node count.
 int BuildRing(DeviceLists& lists, int stages, const std::vector<double>& nmos, const std::vector<double>& pmos) {
   const int vdd = stages + 1;
-  TimeSource& supply = Add<TimeSource>(lists, kIndependentSourceList);
+  TimeSource& supply = AddBenchDevice<TimeSource>(lists, kIndependentSourceList);
   supply.plusNode = vdd;
   supply.wave.dcValue = 5.0;
-  TimeSource& kick = Add<TimeSource>(lists, kIndependentSourceList);
+  TimeSource& kick = AddBenchDevice<TimeSource>(lists, kIndependentSourceList);
   kick.isVoltage = false;
   kick.plusNode = 0;
   kick.minusNode = 1;
@@ -92,8 +57,8 @@ int BuildRing(DeviceLists& lists, int stages, const std::vector<double>& nmos, c
   kick.wave.lastGivenParam = 6;
   for (int i = 1; i <= stages; ++i) {
     const int out = i == stages ? 1 : i + 1;
-    AddMosfet(lists, pmos, -1.0, out, i, vdd, 5e-6);
-    AddMosfet(lists, nmos, 1.0, out, i, 0, 2e-6);
+    AddBenchMosfet(lists, pmos.data(), -1.0, out, i, vdd, 5e-6);
+    AddBenchMosfet(lists, nmos.data(), 1.0, out, i, 0, 2e-6);
   }
   return vdd;
 }
@@ -123,8 +88,8 @@ void QuanterelRing(benchmark::State& bench, int stages) {
     ResetBenchRun(status);
     RecordingRunResults results;
     RunInputs inputs;
-    const std::vector<double> nmos = Model(1.0, 0.8, 100e-6, 0.4, 0.02);
-    const std::vector<double> pmos = Model(-1.0, -0.8, 40e-6, 0.5, 0.03);
+    const std::vector<double> nmos = BenchLevel1Model(1.0, 0.8, 100e-6, 0.4, 0.02, 0.3e-9);
+    const std::vector<double> pmos = BenchLevel1Model(-1.0, -0.8, 40e-6, 0.5, 0.03, 0.3e-9);
     BenchRun run;
     DeviceLists& lists = run.context.deviceLists;
     const int nodes = BuildRing(lists, stages, nmos, pmos);
