@@ -17,31 +17,24 @@
 
 namespace {
 
-// One Newton iteration is never enough for the forward-biased diode's operating point: the
-// iteration, source stepping and Gmin stepping all give up.
-constexpr const char* kStuckClamp =
-    "Clamp that cannot settle\n"
-    "V1 IN 0 DC 5\n"
-    "R1 IN A 10\n"
-    "D1 A 0 DMOD\n"
-    "C1 A 0 1P\n"
-    ".MODEL DMOD D(IS=1E-14)\n"
-    ".OPTIONS ITL1=1\n"
-    ".TRAN 0.1U 2U\n"
-    ".PRINT TRAN V(A)\n"
-    ".END\n";
-
-// The same clamp with the default iteration limit converges.
-constexpr const char* kSettlingClamp =
-    "Clamp that settles\n"
-    "V1 IN 0 DC 5\n"
-    "R1 IN A 10\n"
-    "D1 A 0 DMOD\n"
-    "C1 A 0 1P\n"
-    ".MODEL DMOD D(IS=1E-14)\n"
-    ".TRAN 0.1U 2U\n"
-    ".PRINT TRAN V(A)\n"
-    ".END\n";
+// A diode clamp with the options line `options` (empty: the default limits). With ".OPTIONS
+// ITL1=1", one Newton iteration is never enough for the forward-biased diode's operating point:
+// the iteration, source stepping and Gmin stepping all give up; with the default limits it
+// converges.
+std::string Clamp(const std::string& options) {
+  return "Diode clamp\n"
+         "V1 IN 0 DC 5\n"
+         "R1 IN A 10\n"
+         "D1 A 0 DMOD\n"
+         "C1 A 0 1P\n"
+         ".MODEL DMOD D(IS=1E-14)\n" +
+         options +
+         ".TRAN 0.1U 2U\n"
+         ".PRINT TRAN V(A)\n"
+         ".END\n";
+}
+const std::string kStuckClamp = Clamp(".OPTIONS ITL1=1\n");
+const std::string kSettlingClamp = Clamp("");
 
 constexpr const char* kReportHead = "the following devices failed to converge.";
 
@@ -54,7 +47,7 @@ class NonConvergenceBatchTest : public ::testing::Test {
   void TearDown() override { ResetProgramState(); }
 
   // Runs the circuit's transient as the batch host does without a batch file (no log is open).
-  std::string RunWithoutLog(const char* text) {
+  std::string RunWithoutLog(const std::string& text) {
     HeadlessBatchHost host;
     EXPECT_TRUE(host.OpenCircuit(folder_.Write("clamp.ckt", text)));
     BatchAnalysisFigures figures;
@@ -78,7 +71,7 @@ bool NamesTheClamp(const std::string& text) {
 
 TEST_F(NonConvergenceBatchTest, WithoutABatchLogTheReportEndsTheNumericOutput) {
   const struct {
-    const char* circuit;
+    const std::string& circuit;
     bool fails;
   } cases[] = {{kStuckClamp, true}, {kSettlingClamp, false}};
   for (const auto& c : cases) {
