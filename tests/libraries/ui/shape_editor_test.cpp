@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -329,13 +330,14 @@ TEST_F(ShapeEditorTest, ClosingTheEditorHasTheOpenSchematicsMeasureTheirPartsAga
     ClickControl(editor, kShapeClose);
   });
   ASSERT_NE(grown, nullptr);
+  // The shared library's resistor gets its size back however the test ends.
+  const std::unique_ptr<Shape, void (*)(Shape*)> restore(grown, [](Shape* shape) { shape->rect.right -= 80; });
   ASSERT_EQ(resistor->shape, grown);
   SchematicItem* fresh = place();
   ASSERT_NE(fresh, nullptr);
   const QRect after = view->GetDisplayBox(*placed);
   EXPECT_EQ(after, view->GetDisplayBox(*fresh));
   EXPECT_GT(after.right(), before.right());
-  grown->rect.right -= 80;
 }
 
 // Types into an Object Editor field and presses Enter, which commits it.
