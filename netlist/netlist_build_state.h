@@ -166,10 +166,11 @@ struct NetlistBuildState {
 
 // The build state active on the calling thread: the one made active last (by the driver of the
 // analysis, or a one-off build), else the thread's own. Everything that has a build at hand takes
-// it as a parameter; this stays for the two that are reached where none can be handed down: the
-// message hook that records where a build's first error lies (DescribeNetlistItem, called from
-// ShowMessage), and a definition added by a statement read anywhere (AddDefinition), which takes
-// the stepped, swept or Monte Carlo value the runs of the build give it.
+// it as a parameter; this stays for those reached where none can be handed down: the message
+// hook that records where a build's first error lies (DescribeNetlistItem, called from
+// ShowMessage), a definition added by a statement read anywhere (AddDefinition), which takes the
+// stepped, swept or Monte Carlo value the runs of the build give it, and the program-state reset,
+// which frees the model objects of the thread's active build.
 NetlistBuildState& ThreadActiveNetlistBuild();
 
 // Makes a build state active on this thread until it is withdrawn; states made active later
