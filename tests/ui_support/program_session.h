@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,6 +26,7 @@
 #include "framework/ui/document_window.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/modal_run.h"
+#include "tests/ui_support/user_input.h"
 
 // After a program's end: an end request made while no loop ran (the closed main window's, or a
 // timer's when the close's own request had ended the loop already) stays pending and would end
@@ -75,21 +75,6 @@ inline void QuitProgramForTest(std::unique_ptr<CQuanterelApp>& app) {
 inline void EndProgramForTest(std::unique_ptr<CQuanterelApp>& app, const std::filesystem::path& home) {
   QuitProgramForTest(app);
   std::filesystem::remove_all(home);
-}
-
-// The name typed into a file dialog's name field as a user types it: once the dialog is the
-// active window and the field has the focus. A name put in a field without the focus is joined
-// by the file the dialog selected in its list for the name it started with ("A" "B"), as soon as
-// the dialog has listed its folder; when that happens first depends on the machine's load. False
-// when the field did not get the focus within a minute (the name is put in all the same).
-inline bool TypeFileDialogName(QDialog& dialog, QLineEdit& name, const std::string& text) {
-  dialog.activateWindow();
-  name.setFocus();
-  QElapsedTimer clock;
-  clock.start();
-  while (!name.hasFocus() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  name.setText(QString::fromStdString(text));
-  return name.hasFocus();
 }
 
 // Answers the file dialogs that follow with the path: its folder shown, its name typed, OK.
