@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,18 +91,28 @@ inline void AnswerFileDialogsWith(const std::filesystem::path& path) {
   });
 }
 
-// File Open (Ctrl+O) of the path: the document window that shows it, or null.
-inline CMDIFrame* OpenThroughFileOpen(const std::filesystem::path& path) {
+// File Open (Ctrl+O) of the path, its name typed into the dialog: the document window that shows
+// it, or null. `afterwards` answers the modal dialogs that come once the file dialog has closed
+// (none by default).
+inline CMDIFrame* OpenThroughFileOpen(const std::filesystem::path& path,
+                                      std::function<void(QDialog&)> afterwards = nullptr) {
   AnswerFileDialogsWith(path);
   QKeyEvent press(QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier);
   QApplication::sendEvent(TheMainFrame, &press);
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_O, Qt::ControlModifier);
   QApplication::sendEvent(TheMainFrame, &release);
-  SetModalDialogTestHook(nullptr);
+  SetModalDialogTestHook(std::move(afterwards));
   QApplication::processEvents();
   for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
     auto* frame = dynamic_cast<CMDIFrame*>(child);
     if (frame != nullptr && std::filesystem::path(frame->GetTitle()) == path) return frame;
   }
   return nullptr;
+}
+
+// The same, for the view of the window that shows the file when it is a View (else null).
+template <class View>
+View* OpenViewThroughFileOpen(const std::filesystem::path& path, std::function<void(QDialog&)> afterwards = nullptr) {
+  CMDIFrame* frame = OpenThroughFileOpen(path, std::move(afterwards));
+  return frame != nullptr ? dynamic_cast<View*>(frame->view) : nullptr;
 }

@@ -88,23 +88,7 @@ class DynamicDcSessionTest : public ::testing::Test {
     EndProgramForTest(app_, home_);
   }
 
-  CCirDraw* OpenSchematic(const std::string& path) {
-    SetProgramCurrentDirectory(fs::path(path).parent_path().string());
-    SetModalDialogTestHook([&](QDialog& dialog) {
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        TypeFileDialogName(dialog, *name, fs::path(path).filename().string());
-      }
-      dialog.accept();
-    });
-    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
-    SetModalDialogTestHook(nullptr);
-    QApplication::processEvents();
-    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
-      auto* frame = dynamic_cast<CMDIFrame*>(child);
-      if (frame != nullptr && fs::path(frame->GetTitle()) == fs::path(path)) return dynamic_cast<CCirDraw*>(frame->view);
-    }
-    return nullptr;
-  }
+  static CCirDraw* OpenSchematic(const std::string& path) { return OpenViewThroughFileOpen<CCirDraw>(path); }
 
   static void ChooseFromMenu(int id) {
     QAction* item = TheMainFrame->FindMenuItem(id);

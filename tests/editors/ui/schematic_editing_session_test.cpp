@@ -123,30 +123,7 @@ class SchematicEditingSessionTest : public ::testing::Test {
     return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
   }
 
-  // A file dialog answered with a folder and a name typed in.
-  void AnswerFileDialog(const fs::path& path) {
-    SetModalDialogTestHook([path](QDialog& dialog) {
-      if (auto* chooser = qobject_cast<QFileDialog*>(&dialog)) {
-        chooser->setDirectory(QString::fromStdString(path.parent_path().string()));
-      }
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        TypeFileDialogName(dialog, *name, path.filename().string());
-      }
-      dialog.accept();
-    });
-  }
-
-  CCirDraw* OpenThroughFileMenu(const fs::path& path) {
-    AnswerFileDialog(path);
-    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
-    SetModalDialogTestHook(nullptr);
-    QApplication::processEvents();
-    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
-      auto* frame = dynamic_cast<CCirFrame*>(child);
-      if (frame != nullptr && frame->GetTitle() == path.string()) return dynamic_cast<CCirDraw*>(frame->view);
-    }
-    return nullptr;
-  }
+  static CCirDraw* OpenThroughFileMenu(const fs::path& path) { return OpenViewThroughFileOpen<CCirDraw>(path); }
 
   // Ctrl+n shows palette n; a click on a component's name chooses it.
   void ChooseFromPalette(int palette, const std::string& name) {
@@ -336,7 +313,7 @@ TEST_F(SchematicEditingSessionTest, AUserDrawsAnRcCircuitSavesItReopensItAndRuns
 
   // Save (Ctrl+S) asks for a name: session.cir in the data folder.
   const fs::path path = home_ / "data" / "session.cir";
-  AnswerFileDialog(path);
+  AnswerFileDialogsWith(path);
   PressKey(*view, Qt::Key_S, Qt::ControlModifier);
   SetModalDialogTestHook(nullptr);
   ASSERT_TRUE(fs::exists(path));
@@ -989,7 +966,7 @@ TEST_F(SchematicEditingSessionTest, PicturesOfTheWindowGoToTheClipboardAndToAFil
   EXPECT_TRUE(shows(visible));
 
   const fs::path file = home_ / "drawing.png";
-  AnswerFileDialog(file);
+  AnswerFileDialogsWith(file);
   RunMenuCommand(17222);
   SetModalDialogTestHook(nullptr);
   QImage saved;

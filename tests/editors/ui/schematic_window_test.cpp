@@ -115,23 +115,7 @@ class SchematicWindowTest : public ::testing::Test {
     EndProgramForTest(app_, home_);
   }
 
-  // File Open (Ctrl+O) with the name typed into the dialog.
-  CCirDraw* OpenThroughFileMenu(const std::string& path) {
-    // The user goes to the file's folder, types its name and presses OK.
-    SetModalDialogTestHook([&](QDialog& dialog) {
-      if (auto* chooser = qobject_cast<QFileDialog*>(&dialog)) {
-        chooser->setDirectory(QString::fromStdString(fs::path(path).parent_path().string()));
-      }
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        TypeFileDialogName(dialog, *name, fs::path(path).filename().string());
-      }
-      dialog.accept();
-    });
-    SendKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
-    SetModalDialogTestHook(nullptr);
-    QApplication::processEvents();
-    return ViewOf(path);
-  }
+  static CCirDraw* OpenThroughFileMenu(const std::string& path) { return OpenViewThroughFileOpen<CCirDraw>(path); }
 
   static CCirDraw* ViewOf(const std::string& path) {
     for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {

@@ -83,26 +83,7 @@ class AnalysisToolsSessionTest : public ::testing::Test {
     ASSERT_FALSE(operating_point->isChecked());
   }
 
-  // A dialog's file name typed and accepted, when the next modal dialog is a file dialog.
-  static void AnswerFileDialogWith(const std::string& path) {
-    SetModalDialogTestHook([path](QDialog& dialog) {
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) TypeFileDialogName(dialog, *name, path);
-      dialog.accept();
-    });
-  }
-
-  CCTDraw* Open(const std::string& path) {
-    SetProgramCurrentDirectory(fs::path(path).parent_path().string());
-    AnswerFileDialogWith(fs::path(path).filename().string());
-    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
-    SetModalDialogTestHook(nullptr);
-    QApplication::processEvents();
-    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
-      auto* frame = dynamic_cast<CMDIFrame*>(child);
-      if (frame != nullptr && fs::path(frame->GetTitle()) == fs::path(path)) return dynamic_cast<CCTDraw*>(frame->view);
-    }
-    return nullptr;
-  }
+  static CCTDraw* Open(const std::string& path) { return OpenViewThroughFileOpen<CCTDraw>(path); }
 
   static void ChooseFromMenu(int id) {
     QAction* item = TheMainFrame->FindMenuItem(id);
@@ -194,7 +175,7 @@ TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheF
 
   // Write, into the circuit's own state-variables file.
   const fs::path state_file = home_ / "data" / "rc_filter.TOP";
-  AnswerFileDialogWith(state_file.string());
+  AnswerFileDialogsWith(state_file);
   ClickAt(*FindControl(*editor, kIdStateWrite), FindControl(*editor, kIdStateWrite)->rect().center());
   SetModalDialogTestHook(nullptr);
   EXPECT_TRUE(messages_.empty()) << messages_.front();

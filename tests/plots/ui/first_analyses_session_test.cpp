@@ -75,15 +75,19 @@ class FirstAnalysesSessionTest : public ::testing::Test {
     ASSERT_NE(app_, nullptr);
     TheMainFrame->resize(1200, 800);
     ResetProbeMenuDefaults();
-    // Self-closing notes are read and closed at once.
-    SetModalDialogTestHook([this](QDialog& dialog) {
+    SetModalDialogTestHook(NoteHook());
+  }
+  void TearDown() override { EndProgramForTest(app_, home_); }
+
+  // Self-closing notes are read and closed at once.
+  std::function<void(QDialog&)> NoteHook() {
+    return [this](QDialog& dialog) {
       if (auto* note = dynamic_cast<CTimerDialog*>(&dialog)) {
         for (QLabel* label : note->findChildren<QLabel*>()) messages_.push_back(label->text().toStdString());
       }
       dialog.accept();
-    });
+    };
   }
-  void TearDown() override { EndProgramForTest(app_, home_); }
 
   std::string Example(const std::string& name) {
     const fs::path target = home_ / "data" / name;
@@ -97,28 +101,7 @@ class FirstAnalysesSessionTest : public ::testing::Test {
   }
 
   // File Open with the name typed into the dialog (the note hook is put back afterwards).
-  CCTDraw* Open(const std::string& path) {
-    SetProgramCurrentDirectory(fs::path(path).parent_path().string());
-    SetModalDialogTestHook([&](QDialog& dialog) {
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        TypeFileDialogName(dialog, *name, fs::path(path).filename().string());
-      }
-      dialog.accept();
-    });
-    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
-    SetModalDialogTestHook([this](QDialog& dialog) {
-      if (auto* note = dynamic_cast<CTimerDialog*>(&dialog)) {
-        for (QLabel* label : note->findChildren<QLabel*>()) messages_.push_back(label->text().toStdString());
-      }
-      dialog.accept();
-    });
-    QApplication::processEvents();
-    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
-      auto* frame = dynamic_cast<CMDIFrame*>(child);
-      if (frame != nullptr && fs::path(frame->GetTitle()) == fs::path(path)) return dynamic_cast<CCTDraw*>(frame->view);
-    }
-    return nullptr;
-  }
+  CCTDraw* Open(const std::string& path) { return OpenViewThroughFileOpen<CCTDraw>(path, NoteHook()); }
 
   // The analysis chosen from the Analysis menu for the circuit's window: its plot view.
   static CG2DDraw* ChooseAnalysis(CCTDraw& view, int command) {

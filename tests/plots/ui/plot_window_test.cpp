@@ -121,22 +121,9 @@ class PlotWindowTest : public ::testing::Test {
     return target.string();
   }
 
-  // File Open with the name typed into the dialog.
+  // File Open with the name typed into the dialog; what was open and said instead when it fails.
   CCTDraw* Open(const std::string& path) {
-    SetProgramCurrentDirectory(fs::path(path).parent_path().string());
-    SetModalDialogTestHook([&](QDialog& dialog) {
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        TypeFileDialogName(dialog, *name, fs::path(path).filename().string());
-      }
-      dialog.accept();
-    });
-    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
-    SetModalDialogTestHook(nullptr);
-    QApplication::processEvents();
-    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
-      auto* frame = dynamic_cast<CMDIFrame*>(child);
-      if (frame != nullptr && EqualsPath(frame->GetTitle(), path)) return dynamic_cast<CCTDraw*>(frame->view);
-    }
+    if (CCTDraw* view = OpenViewThroughFileOpen<CCTDraw>(path)) return view;
     for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
       if (auto* frame = dynamic_cast<CMDIFrame*>(child)) ADD_FAILURE() << "open: " << frame->GetTitle();
     }
