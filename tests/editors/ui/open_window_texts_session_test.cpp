@@ -30,6 +30,7 @@
 #include "platform/ui/modal_run.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
@@ -68,18 +69,7 @@ class OpenWindowTextsSessionTest : public ::testing::Test {
     ChooseMainMenuItem(kCommandAnalysisTransient);
     CG2DDraw* plot = ActivePlotView();
     if (plot == nullptr || plot->limitsDialog == nullptr) return nullptr;
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
-    if (run == nullptr) return nullptr;
-    MouseClickAt(*run);
-    QElapsedTimer clock;
-    clock.start();
-    bool started = false;
-    while (clock.elapsed() < 300000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      started = started || plot->Running();
-      if (started && !plot->Running()) break;
-      if (!started && clock.elapsed() > 5000) break;
-    }
+    ClickLimitsRun(*plot);
     return plot;
   }
 

@@ -56,6 +56,7 @@
 #include "plots/ui/transfer_function_dialog.h"
 #include "tests/ui_support/control_input.h"
 #include "tests/ui_support/image_pixels.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
@@ -174,19 +175,7 @@ class AnalysisDialogsSessionTest : public ::testing::Test {
   }
 
   // The Limits dialog's Run button, then waiting for the run's end.
-  static void ClickRun(CG2DDraw& plot) {
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot.limitsDialog, kIdLimitsRun));
-    ASSERT_NE(run, nullptr);
-    plot.numericOutputPath.clear();
-    plot.lastResult = -1;
-    MouseClickAt(*run);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 600000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      if (!plot.Running() && (!plot.numericOutputPath.empty() || plot.lastResult != -1)) break;
-    }
-  }
+  static void ClickRun(CG2DDraw& plot) { ASSERT_TRUE(ClickLimitsRun(plot)) << "no run ended"; }
 
   static void TypeIntoLimitsCell(CLimitDlg& limits, int line, int column, const char* text) {
     auto* field = qobject_cast<QLineEdit*>(FindControl(*limits.Grid(), LimitCellId(line, column)));

@@ -47,6 +47,7 @@
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
 #include "plots/ui/state_variables_dialog.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
@@ -109,19 +110,7 @@ class AnalysisToolsSessionTest : public ::testing::Test {
   }
 
   // The Limits dialog's Run button, and the run waited for.
-  static bool PressRun(CG2DDraw& plot) {
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot.limitsDialog, kIdLimitsRun));
-    if (run == nullptr) return false;
-    plot.numericOutputPath.clear();
-    ClickAt(*run, run->rect().center());
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 120000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      if (!plot.Running() && !plot.numericOutputPath.empty()) return plot.lastResult == 0;
-    }
-    return false;
-  }
+  static bool PressRun(CG2DDraw& plot) { return ClickLimitsRun(plot) && plot.lastResult == 0; }
 
   // The graph plotting V(OUT), its first and last stored values.
   static int OutputGraph(CG2DDraw& plot) {
@@ -295,15 +284,7 @@ TEST_F(AnalysisToolsSessionTest, AnAnimatedRunWaitsForAKeyAfterEachPointAndEscSt
       PressKey(*plot, Qt::Key_Escape);
     });
   });
-  auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
-  ASSERT_NE(run, nullptr);
-  ClickAt(*run, run->rect().center());
-  QElapsedTimer clock;
-  clock.start();
-  // The run starts from the event loop and goes on inside it until it stops.
-  plot->numericOutputPath.clear();
-  while (plot->numericOutputPath.empty() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_FALSE(plot->Running());
+  ASSERT_TRUE(ClickLimitsRun(*plot)) << "no run ended";
   EXPECT_EQ(plot->lastResult, kErrorStoppedByUser) << (messages_.empty() ? "" : messages_.front());
   EXPECT_GE(points_waiting, 0);
   EXPECT_LE(points_waiting, 2);
@@ -412,14 +393,7 @@ TEST_F(AnalysisToolsSessionTest, AnAnimatedRunShowsEachStepsCurrentsBesideThePar
     QTimer::singleShot(200, plot, at_wait);
   };
   QTimer::singleShot(300, plot, at_wait);
-  auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
-  ASSERT_NE(run, nullptr);
-  plot->numericOutputPath.clear();
-  ClickAt(*run, run->rect().center());
-  QElapsedTimer clock;
-  clock.start();
-  while (plot->numericOutputPath.empty() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_FALSE(plot->Running());
+  ASSERT_TRUE(ClickLimitsRun(*plot)) << "no run ended";
   EXPECT_GT(steps, 0);
   EXPECT_GT(std::fabs(last_value - first_value), 1e-6) << first_value << " " << last_value;
   // The label's pixels show the new value, and nothing of the old one was left around them.

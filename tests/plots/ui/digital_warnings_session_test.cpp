@@ -27,6 +27,7 @@
 #include "platform/ui/modal_run.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
@@ -95,20 +96,7 @@ class DigitalWarningsSessionTest : public ::testing::Test {
       }
       dialog.accept();
     });
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
-    if (run == nullptr) {
-      ADD_FAILURE() << "no Run button";
-      return {};
-    }
-    ClickAt(*run, run->rect().center());
-    QElapsedTimer clock;
-    clock.start();
-    bool started = false;
-    while (clock.elapsed() < 120000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      started = started || plot->Running();
-      if (!plot->Running() && (started || clock.elapsed() > 2000)) break;
-    }
+    EXPECT_TRUE(ClickLimitsRun(*plot)) << "no run ended";
     SetModalDialogTestHook(nullptr);
     EXPECT_EQ(plot->lastResult, 0);
     // F3 closes the analysis for the next circuit.

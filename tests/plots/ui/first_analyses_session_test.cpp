@@ -43,6 +43,7 @@
 #include "plots/probe_menu_defaults.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
@@ -124,21 +125,7 @@ class FirstAnalysesSessionTest : public ::testing::Test {
   }
 
   // The Limits dialog's Run, pressed; waits until the run has ended.
-  static void PressRun(CG2DDraw& plot) {
-    ASSERT_NE(plot.limitsDialog, nullptr);
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot.limitsDialog, kIdLimitsRun));
-    ASSERT_NE(run, nullptr);
-    plot.numericOutputPath.clear();
-    ClickAt(*run, run->rect().center());
-    QElapsedTimer clock;
-    clock.start();
-    bool started = false;
-    while (clock.elapsed() < 120000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      started = started || plot.Running();
-      if (!plot.Running() && (started || clock.elapsed() > 2000)) break;
-    }
-  }
+  static void PressRun(CG2DDraw& plot) { ASSERT_TRUE(ClickLimitsRun(plot)) << "no run ended"; }
 
   static int GraphOf(CG2DDraw& plot, const std::string& y) {
     const std::vector<PlotGraph>& graphs = plot.analysis.Graphs();

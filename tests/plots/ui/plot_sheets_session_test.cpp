@@ -43,6 +43,7 @@
 #include "plots/ui/limits_dialog.h"
 #include "plots/ui/plot_properties_sheet.h"
 #include "tests/ui_support/control_input.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
@@ -129,16 +130,7 @@ class PlotSheetsSessionTest : public RecordedProgramSession {
     if (plot->limitsDialog == nullptr || !plot->limitsDialog->isVisible()) RunMenuCommand(kCommandLimits);
     if (plot->limitsDialog == nullptr) return nullptr;
     QApplication::processEvents();
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
-    if (run == nullptr) return nullptr;
-    plot->numericOutputPath.clear();
-    ClickAt(*run, run->rect().center());
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 120000 && (plot->Running() || plot->numericOutputPath.empty())) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return plot->lastResult == 0 ? plot : nullptr;
+    return ClickLimitsRun(*plot) && plot->lastResult == 0 ? plot : nullptr;
   }
 };
 

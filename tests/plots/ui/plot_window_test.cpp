@@ -56,6 +56,7 @@
 #include "framework/ui/print_job.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/program_session.h"
 #include "plots/plot_scaling.h"
 #include "plots/ui/analysis_menus.h"
@@ -157,25 +158,8 @@ class PlotWindowTest : public ::testing::Test {
   }
 
   // Presses the Limits dialog's Run button and waits for the run to end.
-  static void PressRun(CG2DDraw& plot, std::function<void()> during = {}) {
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot.limitsDialog, kIdLimitsRun));
-    ASSERT_NE(run, nullptr);
-    plot.numericOutputPath.clear();
-    ClickAt(*run, run->rect().center());
-    QElapsedTimer clock;
-    clock.start();
-    bool started = false;
-    while (clock.elapsed() < 600000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      if (plot.Running()) started = true;
-      if (started && during) {
-        during();
-        during = {};
-      }
-      if (!plot.Running() && !plot.numericOutputPath.empty()) break;
-      if (!plot.Running() && clock.elapsed() > 2000 && !started && plot.lastResult != 0) break;
-    }
-  }
+  static void PressRun(CG2DDraw& plot) { ASSERT_TRUE(ClickLimitsRun(plot)) << "no run ended"; }
+
 
   static void ClickIcon(CLimitDlg& dialog, int line, int icon) {
     ClickAt(*dialog.Grid(), dialog.IconRect(line, icon).center());

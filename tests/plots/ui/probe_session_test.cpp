@@ -47,6 +47,7 @@
 #include "plots/ui/limits_dialog.h"
 #include "plots/ui/plot_properties_sheet.h"
 #include "plots/ui/probe_commands.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
@@ -139,12 +140,7 @@ class ProbeSessionTest : public ::testing::Test {
     TheMainFrame->MdiClient().setActiveSubWindow(view.frame);
     ChooseFromMenu(kCommandAnalysisTransient);
     CG2DDraw* plot = ActivePlotView();
-    if (plot == nullptr || plot->limitsDialog == nullptr) return {};
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
-    if (run == nullptr) return {};
-    plot->numericOutputPath.clear();
-    ClickAt(*run, run->rect().center());
-    WaitUntil([plot] { return !plot->Running() && !plot->numericOutputPath.empty(); });
+    if (plot == nullptr || !ClickLimitsRun(*plot)) return {};
     const std::string path = plot->numericOutputPath;
     plot->frame->close();
     QApplication::processEvents();
