@@ -57,6 +57,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -91,24 +92,16 @@ class AnsweringAttributeEditor : public PlacedComponentEditor {
   bool Edit(CCirDraw& view, SchematicItem& item) override { return AnswerAttributeDialogSession(view, item); }
 };
 
-class SchematicEditingSessionTest : public ::testing::Test {
+class SchematicEditingSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_sched_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1000, 760);
+    StartProgram("qntr_sched_", QSize(1000, 760));
     SetPlacedComponentEditor(&attribute_editor_);
     DialogsAnswered = 0;
   }
   void TearDown() override {
     SetPlacedComponentEditor(nullptr);
-    EndProgramForTest(app_, home_);
+    RecordedProgramSession::TearDown();
   }
 
   // File New (Ctrl+N), a schematic.
@@ -189,10 +182,7 @@ class SchematicEditingSessionTest : public ::testing::Test {
     return false;
   }
 
-  fs::path home_;
   AnsweringAttributeEditor attribute_editor_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(SchematicEditingSessionTest, AUserDrawsAnRcCircuitSavesItReopensItAndRunsItThroughTheBatch) {

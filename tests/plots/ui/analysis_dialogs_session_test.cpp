@@ -60,6 +60,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
@@ -124,23 +125,9 @@ void TypeOver(QWidget& dialog, int id, const char* text) {
   KeyClicks(*field, QString::fromUtf8(text));
 }
 
-class AnalysisDialogsSessionTest : public ::testing::Test {
+class AnalysisDialogsSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_dlgs_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
-  }
-  void TearDown() override {
-    SetModalDialogTestHook(nullptr);
-    EndProgramForTest(app_, home_);
-  }
+  void SetUp() override { StartProgram("qntr_dlgs_"); }
 
   std::string Example(const std::string& name) {
     const fs::path target = home_ / "data" / name;
@@ -218,10 +205,6 @@ class AnalysisDialogsSessionTest : public ::testing::Test {
     }
     return texts;
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(AnalysisDialogsSessionTest, TransferFunctionShowsTheResultsOfTheRunWithoutWindows) {

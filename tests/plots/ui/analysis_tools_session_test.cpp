@@ -51,6 +51,7 @@
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
@@ -59,22 +60,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AnalysisToolsSessionTest : public ::testing::Test {
+class AnalysisToolsSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_states_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(answer_);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
-  }
-  void TearDown() override {
-    EndProgramForTest(app_, home_);
-  }
+  void SetUp() override { StartProgram("qntr_states_"); }
 
   // The limits dialog's Operating Point check box clicked off, when it is on.
   static void ClickOperatingPointOff(CG2DDraw& plot) {
@@ -127,11 +115,6 @@ class AnalysisToolsSessionTest : public ::testing::Test {
     const StoreGraph& stored = store.Graphs()[static_cast<size_t>(g)];
     return store.GetValue(stored.rows[kStoreRowY], last ? stored.newestIndex : 0);
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
-  int answer_ = kButtonOk;
 };
 
 TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheFirstEnded) {

@@ -32,6 +32,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -39,23 +40,9 @@ namespace digital_warnings_session {
 
 namespace fs = std::filesystem;
 
-class DigitalWarningsSessionTest : public ::testing::Test {
+class DigitalWarningsSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_digital_warnings_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      boxes_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
-  }
-  void TearDown() override {
-    SetMessageBoxTestHook(nullptr);
-    EndProgramForTest(app_, home_);
-  }
+  void SetUp() override { StartProgram("qntr_digital_warnings_"); }
 
   // The example's text with its stimulus changes replaced.
   std::string SetupHoldCircuit(const std::string& changes) {
@@ -104,10 +91,6 @@ class DigitalWarningsSessionTest : public ::testing::Test {
     QApplication::processEvents();
     return notes;
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> boxes_;
 };
 
 // The example breaks a setup and a hold limit: two warnings. Moving D's first fall away from the
@@ -127,7 +110,7 @@ TEST_F(DigitalWarningsSessionTest, TheEndOfARunCountsItsDigitalWarningsInANote) 
     const std::string name = "setup_hold_" + std::to_string(++n) + ".ckt";
     EXPECT_EQ(RunTransient(name, SetupHoldCircuit(c.changes)), c.notes);
   }
-  for (const std::string& box : boxes_) ADD_FAILURE() << "message: " << box;
+  for (const std::string& box : messages_) ADD_FAILURE() << "message: " << box;
 }
 
 }  // namespace digital_warnings_session

@@ -48,6 +48,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/user_input.h"
 #include "tests/ui_support/test_application.h"
@@ -63,22 +64,13 @@ std::string UnnamedRcFilter() {
   return text.substr(0, text.find("[Grid Text]"));
 }
 
-class FirstAnalysesSessionTest : public ::testing::Test {
+class FirstAnalysesSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_first_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
+    StartProgram("qntr_first_");
     ResetProbeMenuDefaults();
     SetModalDialogTestHook(NoteHook());
   }
-  void TearDown() override { EndProgramForTest(app_, home_); }
 
   // Self-closing notes are read and closed at once.
   std::function<void(QDialog&)> NoteHook() {
@@ -158,16 +150,6 @@ class FirstAnalysesSessionTest : public ::testing::Test {
     }
     return {};
   }
-
-  std::string AllMessages() const {
-    std::string all;
-    for (const std::string& m : messages_) all += m + "\n";
-    return all;
-  }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(FirstAnalysesSessionTest, AcOfACircuitWithoutAcSourcesWarnsOpensItsLimitsAndRunsWithoutAFault) {

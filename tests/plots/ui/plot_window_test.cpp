@@ -71,6 +71,7 @@
 #include "tests/ui_support/user_input.h"
 #include "tests/ui_support/pdf_files.h"
 #include "tests/ui_support/program_home.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -98,22 +99,9 @@ std::vector<std::pair<double, double>> TableValues(const std::string& path) {
   return values;
 }
 
-class PlotWindowTest : public ::testing::Test {
+class PlotWindowTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_plot_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
-    SetModalDialogTestHook([](QDialog&) {});
-    ASSERT_TRUE(app_->InitInstance());
-    SetModalDialogTestHook(nullptr);
-    TheMainFrame->resize(1200, 800);
-  }
-  void TearDown() override { EndProgramForTest(app_, home_); }
+  void SetUp() override { StartProgram("qntr_plot_"); }
 
   // A copy of an example in the test's own folder (a run writes its output beside the circuit).
   std::string Example(const std::string& name) {
@@ -227,10 +215,6 @@ class PlotWindowTest : public ::testing::Test {
     for (QAction* action : TheMainFrame->menuBar()->actions()) titles.push_back(action->text().toStdString());
     return titles;
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(PlotWindowTest, TransientOfTheRcFilterIsDrawnAsTheNumericOutputGivesIt) {

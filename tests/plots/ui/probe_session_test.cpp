@@ -51,6 +51,7 @@
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
@@ -77,22 +78,11 @@ std::vector<std::pair<double, double>> ProbeTableValues(const std::string& path)
   return values;
 }
 
-class ProbeSessionTest : public ::testing::Test {
+class ProbeSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_probe_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
+    StartProgram("qntr_probe_");
     ResetProbeMenuDefaults();
-  }
-  void TearDown() override {
-    EndProgramForTest(app_, home_);
   }
 
   std::string Example(const std::string& name) {
@@ -224,10 +214,6 @@ class ProbeSessionTest : public ::testing::Test {
     }
     return -1;
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(ProbeSessionTest, ClickingTheCollectorOfTheBjtAmplifierPlotsItsWaveformFromTheKeptRun) {
