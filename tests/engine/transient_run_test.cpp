@@ -13,7 +13,6 @@
 #include "engine/device_kinds.h"
 #include "engine/engine_state.h"
 #include "engine/solution_name_binder.h"
-#include "models/controlled_switch.h"
 #include "models/device_kind_table.h"
 #include "models/engine_solution_view.h"
 #include "tests/models/analog_circuit_fixture.h"
@@ -173,15 +172,7 @@ TEST_F(TransientRunTest, PointsThatNeverConvergeAreRetriedUntilTheStepIsTooSmall
 // A switch that toggles at every load has no operating point at any source level: the run ends
 // at its operating point with the failure shown, and the failure is flagged for the report.
 TEST_F(TransientRunTest, AnOperatingPointThatNeverConvergesEndsTheRunWithItsListFlagged) {
-  AddVoltageSource(1, 0, 10.0);
-  AddResistor(1, 2, 1000.0);
-  ControlledSwitch& sw = Add<ControlledSwitch>(kVoltageSwitchList);
-  sw.plusNode = 2;
-  sw.controlPlus = 2;
-  sw.on = 0.015;
-  sw.off = 0.012;
-  sw.ron = 1.0;
-  sw.roff = 1e6;
+  AddSelfTogglingSwitchCircuit();
   EXPECT_EQ(Run(2, "5m", "10u", true), kErrorReported);
   EXPECT_EQ(run.control.fatalError, 1);
   EXPECT_EQ(state.timeLoopErrorReported, 1);
