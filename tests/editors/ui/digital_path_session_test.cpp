@@ -79,10 +79,7 @@ class DigitalPathSessionTest : public RecordedProgramSession {
     RecordedProgramSession::TearDown();
   }
 
-  CCirDraw* Open(const fs::path& path) {
-    CMDIFrame* frame = OpenThroughFileOpen(path);
-    return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
-  }
+  CCirDraw* Open(const fs::path& path) { return OpenViewThroughFileOpen<CCirDraw>(path); }
   static void Idle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
   }

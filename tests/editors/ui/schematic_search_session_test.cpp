@@ -51,10 +51,7 @@ class SchematicSearchSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override { StartProgram("qntr_search_", QSize(1000, 760)); }
 
-  CCirDraw* Open(const fs::path& path) {
-    CMDIFrame* frame = OpenThroughFileOpen(path);
-    return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
-  }
+  CCirDraw* Open(const fs::path& path) { return OpenViewThroughFileOpen<CCirDraw>(path); }
   // Ctrl+F with the dialog answered: the text typed, the kind and Whole Word set.
   void Find(CCirDraw& view, const std::string& text, int kind, bool whole_word, const char* screenshot = nullptr) {
     SetModalDialogTestHook([&](QDialog& dialog) {

@@ -74,10 +74,7 @@ class SchematicTextCommandsSessionTest : public RecordedProgramSession {
     std::ofstream(path_, std::ios::binary) << kDiodeCircuit;
   }
 
-  CCirDraw* Open() {
-    CMDIFrame* frame = OpenThroughFileOpen(path_);
-    return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
-  }
+  CCirDraw* Open() { return OpenViewThroughFileOpen<CCirDraw>(path_); }
   static QPoint At(const CCirDraw& view, int pane, int x, int y) {
     return view.GridToPane(QPoint(x, y), pane) + view.PaneRect(pane).topLeft();
   }

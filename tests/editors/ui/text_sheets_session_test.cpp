@@ -75,10 +75,7 @@ class TextSheetsSessionTest : public RecordedProgramSession {
 
   void AnswerFileDialog(const fs::path& path) { AnswerFileDialogsWith(path); }
 
-  CCirDraw* OpenThroughFileMenu(const fs::path& path) {
-    CMDIFrame* frame = OpenThroughFileOpen(path);
-    return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
-  }
+  CCirDraw* OpenThroughFileMenu(const fs::path& path) { return OpenViewThroughFileOpen<CCirDraw>(path); }
 
   static void RunMenuCommand(int id) {
     QAction* item = TheMainFrame->FindMenuItem(id);

@@ -99,10 +99,7 @@ class PlotSheetsSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override { StartProgram("qntr_plot_tags_"); }
 
-  CCTDraw* Open(const fs::path& path) {
-    CMDIFrame* frame = OpenThroughFileOpen(path);
-    return frame != nullptr ? dynamic_cast<CCTDraw*>(frame->view) : nullptr;
-  }
+  CCTDraw* Open(const fs::path& path) { return OpenViewThroughFileOpen<CCTDraw>(path); }
 
   static void RunMenuCommand(int id) {
     QAction* item = TheMainFrame->FindMenuItem(id);
