@@ -5,13 +5,16 @@
 
 #include "engine/current_run.h"
 #include "engine/device_list_table.h"
+#include "engine/device_passes.h"
 #include "engine/engine_state.h"
+#include "engine/newton_iteration.h"
 #include "engine/recording_run_results.h"
 #include "engine/recording_run_status.h"
 #include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "engine/run_inputs.h"
 #include "engine/simulation_options.h"
+#include "engine/state_variable_numbering.h"
 #include "models/capacitor.h"
 #include "models/device_kind_table.h"
 #include "models/independent_source.h"
@@ -65,6 +68,34 @@ class QuietBenchEngine {
   }();
   RecordingRunResults results_;
   CurrentRunScope current_{run_.context, inputs_, results_};
+};
+
+// A circuit on a quiet run's device lists, solved once at its DC operating point for the
+// benchmarks that time the passes of the iteration after it; the run ends with it.
+class SolvedBenchCircuit : public QuietBenchEngine {
+ public:
+  double Gmin() const { return run_.context.expr.values.gmin; }
+  const DeviceLists& Lists() const { return run_.context.deviceLists; }
+
+  // Whether the operating point solved.
+  bool ok = false;
+
+ protected:
+  SolvedBenchCircuit() = default;
+  ~SolvedBenchCircuit() { FinishSimulationRun(state); }
+
+  // Sizes the vectors for the lists filled with `nodes` nodes and `states` integrated states and
+  // solves from the junctions' first guesses (at most 100 iterations); the devices then load
+  // from the solution.
+  void SolveOperatingPoint(int nodes, int states) {
+    const int unknowns = NumberStateVariables(run_.context.deviceLists, nodes);
+    state.SizeVectors(nodes, unknowns - nodes, states);
+    state.AnalysisPhase = kAnalysisDc;
+    ok = InitAnalysisNumerics(state, true) == 0;
+    state.EngineInitMode = kLoadJunctionInit;
+    ok = ok && NewtonIterate(state, nullptr, 100, Gmin()) == 0;
+    state.EngineInitMode = kLoadFloat;
+  }
 };
 
 template <class Record>

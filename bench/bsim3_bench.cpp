@@ -131,18 +131,14 @@ std::vector<double>& NChannelModel() {
 
 constexpr int kCount = 1000;
 
-void Load1000(benchmark::State& run) {
-  ReadyBenchSettings();
-  BenchRun circuit;
-  RunContext& context = circuit.context;
-  DeviceLists& lists = context.deviceLists;
-  context.expr.values.gmin = 1e-12;
-  RunInputs inputs;
-  inputs.quiet = true;
-  RecordingRunResults results;
-  const CurrentRunScope run_scope(context, inputs, results);
-  {
-    EngineState state(context);
+// The 1,000 transistors with their loads, solved with a GMIN of 1e-12; every device is
+// evaluated at each load (bypass off).
+class Bsim3Circuit : public SolvedBenchCircuit {
+ public:
+  Bsim3Circuit() {
+    RunContext& context = run_.context;
+    DeviceLists& lists = context.deviceLists;
+    context.expr.values.gmin = 1e-12;
     int states = 0;
     // Node 1 the supply, node 2 the gate bias, node k + 2 the drain of device k.
     TimeSource& vdd = AddBenchDevice<TimeSource>(lists, kIndependentSourceList);
@@ -151,7 +147,7 @@ void Load1000(benchmark::State& run) {
     TimeSource& vg = AddBenchDevice<TimeSource>(lists, kIndependentSourceList);
     vg.plusNode = 2;
     vg.wave.dcValue = 1.2;
-    bool ok = true;
+    bool updated = true;
     for (int k = 1; k <= kCount; ++k) {
       AddBenchResistor(lists, 1, k + 2, 2e3);
       MosfetDevice& d = AddBenchDevice<MosfetDevice>(lists, kMosfetList);
@@ -164,24 +160,18 @@ void Load1000(benchmark::State& run) {
       d.wGiven = d.lGiven = 1;
       d.stateIndex = 4 * states;
       states += kMosfetStateCount;
-      ok = ok && UpdateBsim3Device(d, context.options, context.bsim3Warnings) == 0;
+      updated = updated && UpdateBsim3Device(d, context.options, context.bsim3Warnings) == 0;
     }
-    const int nodes = kCount + 2;
-    const int unknowns = NumberStateVariables(lists, nodes);
-    state.SizeVectors(nodes, unknowns - nodes, states);
-    state.AnalysisPhase = kAnalysisDc;
-    ok = ok && InitAnalysisNumerics(state, true) == 0;
-    state.EngineInitMode = kLoadJunctionInit;
-    ok = ok && NewtonIterate(state, nullptr, 100, context.expr.values.gmin) == 0;
-    state.EngineInitMode = kLoadFloat;
+    SolveOperatingPoint(kCount + 2, states);
+    ok = ok && updated;
     state.BypassAllowed = 0;
-    if (!ok) {
-      run.SkipWithError("the circuit did not solve");
-    } else {
-      for (auto _ : run) benchmark::DoNotOptimize(LoadAllDevices(state));
-    }
-    FinishSimulationRun(state);
   }
+};
+
+void Load1000(benchmark::State& run) {
+  Bsim3Circuit circuit;
+  if (!circuit.ok) return run.SkipWithError("the circuit did not solve");
+  for (auto _ : run) benchmark::DoNotOptimize(LoadAllDevices(circuit.state));
 }
 
 }  // namespace

@@ -83,26 +83,13 @@ int BuildLadder(DeviceLists& lists) {
 
 // A readied circuit in a run of its own: the lists filled, the numerics initialised and one
 // operating point solved.
-class ReadyCircuit : public QuietBenchEngine {
+class ReadyCircuit : public SolvedBenchCircuit {
  public:
   explicit ReadyCircuit(int (*build)(DeviceLists&)) {
     DeviceLists& lists = run_.context.deviceLists;
     const int nodes = build(lists);
-    int states = lists[kCapacitorList].items.count;
-    const int unknowns = NumberStateVariables(lists, nodes);
-    state.SizeVectors(nodes, unknowns - nodes, states);
-    state.AnalysisPhase = kAnalysisDc;
-    ok = InitAnalysisNumerics(state, true) == 0;
-    state.EngineInitMode = kLoadJunctionInit;
-    ok = ok && NewtonIterate(state, nullptr, 100, Gmin()) == 0;
-    state.EngineInitMode = kLoadFloat;
+    SolveOperatingPoint(nodes, lists[kCapacitorList].items.count);
   }
-  ~ReadyCircuit() { FinishSimulationRun(state); }
-
-  double Gmin() const { return run_.context.expr.values.gmin; }
-  const DeviceLists& Lists() const { return run_.context.deviceLists; }
-
-  bool ok = false;
 };
 
 // The time per device of each pass, beside the time per pass.

@@ -108,35 +108,23 @@ int BuildStages(DeviceLists& lists, int& states) {
   return 6 * kCount + 1;
 }
 
-void Load(benchmark::State& run, int (*build)(DeviceLists&, int&)) {
-  ReadyBenchSettings();
-  BenchRun circuit;
-  RunContext& context = circuit.context;
-  context.expr.values.gmin = 1e-12;
-  // A quiet run: the iterations read no keys.
-  RunInputs inputs;
-  inputs.quiet = true;
-  RecordingRunResults results;
-  const CurrentRunScope run_scope(context, inputs, results);
-  {
-    EngineState state(context);
+// The circuit `build` fills (counting its states), solved with a GMIN of 1e-12; every device is
+// evaluated at each load (bypass off).
+class JunctionCircuit : public SolvedBenchCircuit {
+ public:
+  explicit JunctionCircuit(int (*build)(DeviceLists&, int&)) {
+    run_.context.expr.values.gmin = 1e-12;
     int states = 0;
-    const int nodes = build(context.deviceLists, states);
-    const int unknowns = NumberStateVariables(context.deviceLists, nodes);
-    state.SizeVectors(nodes, unknowns - nodes, states);
-    state.AnalysisPhase = kAnalysisDc;
-    bool ok = InitAnalysisNumerics(state, true) == 0;
-    state.EngineInitMode = kLoadJunctionInit;
-    ok = ok && NewtonIterate(state, nullptr, 100, context.expr.values.gmin) == 0;
-    state.EngineInitMode = kLoadFloat;
+    const int nodes = build(run_.context.deviceLists, states);
+    SolveOperatingPoint(nodes, states);
     state.BypassAllowed = 0;
-    if (!ok) {
-      run.SkipWithError("the circuit did not solve");
-    } else {
-      for (auto _ : run) benchmark::DoNotOptimize(LoadAllDevices(state));
-    }
-    FinishSimulationRun(state);
   }
+};
+
+void Load(benchmark::State& run, int (*build)(DeviceLists&, int&)) {
+  JunctionCircuit circuit(build);
+  if (!circuit.ok) return run.SkipWithError("the circuit did not solve");
+  for (auto _ : run) benchmark::DoNotOptimize(LoadAllDevices(circuit.state));
 }
 
 BENCHMARK_CAPTURE(Load, Diodes1k, BuildDiodes)->Unit(benchmark::kMicrosecond);

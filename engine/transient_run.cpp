@@ -51,6 +51,11 @@ constexpr int kIterationBudgetExceeded = 14001;
 constexpr int kRunningTransientText = 13986;
 constexpr int kNoStateVariablesToRead = 30990;
 
+// What the loop's passes return for a failure they have shown themselves whose devices the end of
+// the analysis lists (no convergence at the operating point, a step too small): TransientTimeLoop
+// flags the list from it and passes it on as 15055.
+constexpr int kReportedWithNonConvergenceList = -kErrorReported;
+
 // The circuit's digital part, null when it has none.
 DigitalRun* RunDigital(const EngineState& state) { return state.run.digital.get(); }
 
@@ -421,8 +426,7 @@ int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
   if (result == kErrorFailedToConverge) {
     ShowMessage("E", kErrorFailedToConverge, state.time);
     state.run.control.fatalError = 1;
-    state.timeLoopErrorReported = 1;
-    return kErrorReported;
+    return kReportedWithNonConvergenceList;
   }
   if (result != kOk) return result;
   if (loop.settings.operatingPoint) {
@@ -605,9 +609,8 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
       loop.acceptedTime = loop.time;
       ShowMessage("E", kTimeStepTooSmall);
       state.run.control.fatalError = 1;
-      state.timeLoopErrorReported = 1;
       state.run.control.stopFlag = 1;
-      return kErrorReported;
+      return kReportedWithNonConvergenceList;
     }
     retry = true;
   }
@@ -616,12 +619,14 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
 }  // namespace
 
 int TransientTimeLoop(EngineState& state, TransientLoop& loop, RunResults& results) {
-  state.timeLoopErrorReported = 0;
   const int result = state.AnalysisPhase == kAnalysisTransient ? TransientTimePoints(state, loop, results)
                                                               : TransientOperatingPoint(state, loop);
-  // A solve that failed without a message of the loop's own leaves its list for the report too.
-  if (result == kErrorFailedToConverge || result == kErrorSingularMatrix) state.timeLoopErrorReported = 1;
-  return result;
+  // The failures the loop showed with its list for the report, and a solve that failed without a
+  // message of the loop's own, leave the list to be written; any other end clears it.
+  const bool listed = result == kReportedWithNonConvergenceList || result == kErrorFailedToConverge ||
+                      result == kErrorSingularMatrix;
+  state.timeLoopErrorReported = listed ? 1 : 0;
+  return result == kReportedWithNonConvergenceList ? kErrorReported : result;
 }
 
 int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results,

@@ -108,11 +108,12 @@ bool TwoNodes(const BoundDevice& d, int& plus, int& minus) {
       plus = As<ControlledSwitch>(d).plusNode;
       minus = As<ControlledSwitch>(d).minusNode;
       return true;
-    default:
-      if (!IsDependentSource(d)) return false;
+    case kLinearDependentSourceList:
       plus = As<LinearControlledSource>(d).outputPlus;
       minus = As<LinearControlledSource>(d).outputMinus;
       return true;
+    default:
+      return false;
   }
 }
 
@@ -327,7 +328,8 @@ const double* ComplexDeviceValue(std::array<DeviceList, kDeviceListCount>& lists
       return As<CapacitorDevice>(device).acCurrent;
     case kDiodeList: return &As<DiodeDevice>(device).id;
     case kIndependentSourceList: return As<TimeSource>(device).acCurrent;
-    default: return IsDependentSource(device) ? As<LinearControlledSource>(device).acCurrent : nullptr;
+    case kLinearDependentSourceList: return As<LinearControlledSource>(device).acCurrent;
+    default: return nullptr;
   }
 }
 
@@ -462,10 +464,13 @@ const double* EngineSolutionView::DeviceValue(const BoundDevice& device, DeviceQ
     case kJfetList:
     case kGaAsFetList:
       return SemiconductorValue(device, quantity, first, second);
+    case kLinearDependentSourceList: {
+      const LinearControlledSource& s = As<LinearControlledSource>(device);
+      if (quantity == Q::kCurrent) return &s.current;
+      if (quantity == Q::kPowerGenerated) return &s.power;
+      return nullptr;
+    }
     default:
-      if (!IsDependentSource(device)) return nullptr;
-      if (quantity == Q::kCurrent) return &As<LinearControlledSource>(device).current;
-      if (quantity == Q::kPowerGenerated) return &As<LinearControlledSource>(device).power;
       return nullptr;
   }
 }

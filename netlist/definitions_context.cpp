@@ -213,12 +213,22 @@ void FindLibraryFileIndex(NetlistDefinitions& defs, const std::string& name) {
   defs.libraryFiles.push_back(name);
 }
 
+namespace {
+
+// The out-of-memory report, once the build's data are released: "Insufficient memory." for the
+// build's window, and the build failed.
+void FailBuildOutOfMemory(NetlistDefinitions& defs) {
+  ShowMessage("dE", defs.window, kErrorOutOfMemory);
+  defs.buildError = true;
+}
+
+}  // namespace
+
 NetlistDefinitions* AbortNetlistOnMemoryError(NetlistBuildState& build) {
   NetlistDefinitions* defs = build.definitions;
   if (defs == nullptr || defs->buildError) return defs;
   ClearSimulationArrays(build, *defs, kReleaseAfterMemoryError);
-  ShowMessage("dE", defs->window, kErrorOutOfMemory);
-  defs->buildError = true;
+  FailBuildOutOfMemory(*defs);
   return defs;
 }
 
@@ -240,8 +250,7 @@ void SetScopeNames(NetlistDefinitions& defs, int scope, const SchematicItem& par
 void AbortNetlistOnMemoryError(NetlistDefinitions& defs) {
   if (defs.buildError) return;
   ClearSimulationArrays(defs, kReleaseAfterMemoryError);
-  ShowMessage("dE", defs.window, kErrorOutOfMemory);
-  defs.buildError = true;
+  FailBuildOutOfMemory(defs);
 }
 
 std::string QualifyScopedName(const NetlistDefinitions& defs, std::string_view name, int scope) {

@@ -228,8 +228,7 @@ void CDraw::RenderImage() {
 
 void CDraw::EraseBackground(DrawContext& context) {
   // One unit wider and higher, so the border is covered too.
-  const QSize size(std::max(1, width()), std::max(1, height()));
-  context.FillRect(QRect(0, 0, size.width() + 1, size.height() + 1), GetBackgroundColorSlot(context));
+  PaintBackground(context, QRect(0, 0, std::max(1, width()) + 1, std::max(1, height()) + 1));
 }
 
 void CDraw::PaintBackground(DrawContext& context, const QRect& rect) {

@@ -470,31 +470,28 @@ int CAPDraw::RedrawAll() {
 }
 
 void CAPDraw::OnDraw(DrawContext& dc) {
+  // The view's own image, or a printer's page or tile.
+  const bool into_image = dc.Painter().device() == static_cast<const QPaintDevice*>(&Image());
   // The view's image drawn afresh holds every stored point (or, while the graphs are rebuilt,
   // none that a run drew before either): nothing of the run is held any more.
-  if (dc.Painter().device() == static_cast<const QPaintDevice*>(&Image())) {
+  if (into_image) {
     runDrawingHeld_ = false;
     titleLineDue_ = false;
     PassNotedPoints();
   }
   if (data == nullptr || data->PlottedGraphCount() == 0) return;
-  RepaintGraphs(dc);
+  PaintGraphs(dc, -1, into_image);
 }
 
-void CAPDraw::RepaintGraphs(DrawContext& dc) {
-  // The view's image was just filled with the window's background (CDraw::RenderImage).
-  if (dc.Painter().device() == static_cast<const QPaintDevice*>(&Image())) erasedSlot_ = GetBackgroundColorSlot(dc);
-  PaintGraphs(dc, -1);
-  erasedSlot_ = -1;
-}
-
-void CAPDraw::PaintGraphs(DrawContext& dc, int graph) {
+void CAPDraw::PaintGraphs(DrawContext& dc, int graph, bool into_image) {
   if (data == nullptr || data->Graphs().empty() || data->PlottedGraphCount() == 0) return;
   const int group = graph < 0 ? -1 : data->Graphs()[static_cast<size_t>(graph)].plotGroup;
   if (!LayoutGraphs(dc)) return;
-  DrawAxes(dc, group);
+  // The view's image drawn whole was just filled with the window's background
+  // (CDraw::RenderImage).
+  DrawAxes(dc, group, into_image && group < 0 ? GetBackgroundColorSlot(dc) : -1);
   DrawPlotObjectsIn(dc, group, 1);
-  if (!painting) DrawAllPoints(dc, group);
+  if (!painting) DrawAllPoints(dc, group, -1, into_image);
   DrawPlotObjectsIn(dc, group, 0);
   if (graph <= 0) DrawTitleLine(dc, mode != kModeCursor && !running);
   const int current = CurrentGraph();
@@ -516,8 +513,8 @@ void CAPDraw::PaintGraphs(DrawContext& dc, int graph) {
   }
 }
 
-void CAPDraw::DrawAxes(DrawContext& dc, int group) {
-  DrawGrids(dc, group);
+void CAPDraw::DrawAxes(DrawContext& dc, int group, int erased_slot) {
+  DrawGrids(dc, group, erased_slot);
   DrawScales(dc, group);
 }
 
@@ -544,7 +541,7 @@ void CAPDraw::DrawGridLine(DrawContext& dc, const QRect& plot, bool horizontal, 
   }
 }
 
-void CAPDraw::DrawGrids(DrawContext& dc, int group) {
+void CAPDraw::DrawGrids(DrawContext& dc, int group, int erased_slot) {
   const std::vector<PlotGraph>& graphs = data->Graphs();
   QPainter& p = dc.Painter();
   const int background = GetPlotBackgroundSlot();
@@ -553,7 +550,7 @@ void CAPDraw::DrawGrids(DrawContext& dc, int group) {
   p.setRenderHint(QPainter::Antialiasing, false);
   // Drawn afresh, the image already holds the plots' background where the window's is the same:
   // the plots' frames alone are drawn.
-  const bool filled = erasedSlot_ >= 0 && group < 0 && ColorSlotBrush(erasedSlot_) == ColorSlotBrush(background);
+  const bool filled = erased_slot >= 0 && ColorSlotBrush(erased_slot) == ColorSlotBrush(background);
   for (size_t i = 0; i < graphs.size(); ++i) {
     const PlotGraph& g = graphs[i];
     if (!Plotted(g) || g.positionInGroup != 0 || (group >= 0 && g.plotGroup != group)) continue;
@@ -1205,7 +1202,7 @@ bool CAPDraw::FinishRunPicture(const std::vector<GraphLayout>& live) {
   GetWindowDC(dc);
   if (!LayoutGraphs(dc) || !SameRunLayouts(live, layouts_)) return false;
   // The values of the labels and the title line as the analysis left them.
-  for (const int graph : drawn_again) DrawAllPoints(dc, -1, graph);
+  for (const int graph : drawn_again) DrawAllPoints(dc, -1, graph, true);
   DrawGraphLabels(dc, true, -1);
   titleLineDue_ = false;
   DrawTitleLine(dc, true);
@@ -1402,7 +1399,7 @@ void CAPDraw::DrawNewSegment(DrawContext& dc, int graph, bool force, int32_t ind
   layout.previousValue = layout.currentValue;
 }
 
-void CAPDraw::DrawAllPoints(DrawContext& dc, int group, int only_graph) {
+void CAPDraw::DrawAllPoints(DrawContext& dc, int group, int only_graph, bool into_image) {
   std::vector<PlotGraph>& graphs = data->MutableGraphs();
   WaveformStore& store = data->Store();
   const bool squares = (DisplayOptions() & (kDisplayDataPoints | kDisplayTokens)) != 0;
@@ -1450,9 +1447,7 @@ void CAPDraw::DrawAllPoints(DrawContext& dc, int group, int only_graph) {
       }
       // An analog line thinned to the pixels, as the live drawing thins it (PendingLine): the
       // same pixels as every segment; drawn into the view's image, they are written directly.
-      PendingLine line = dc.Painter().device() == static_cast<const QPaintDevice*>(&Image())
-                             ? PendingLine::ForImage(Image().rect())
-                             : PendingLine(true);
+      PendingLine line = into_image ? PendingLine::ForImage(Image().rect()) : PendingLine(true);
       const int32_t start = first + std::max(0, g.leadingPoints);
       int px = MapValueToPixel(layout.x, store.GetValue(x_row, start));
       int py = MapValueToPixel(layout.y, store.GetValue(y_row, start));

@@ -320,14 +320,14 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   bool LayoutGraphs(DrawContext& dc);
   // The view erased, laid out and its axes drawn, ready for a run to draw point by point.
   int RedrawAll();
-  // Repaints every group (-1) or the group of one graph from the stored points.
-  void PaintGraphs(DrawContext& dc, int graph);
-  // Paints every graph into a context (the view's image, a printer's page or a tile): the view's
-  // image remembers the background it was just filled with for the drawing of its segments.
-  void RepaintGraphs(DrawContext& dc);
+  // Repaints every group (-1) or the group of one graph from the stored points, into the view's
+  // image or another context (a printer's page or a tile).
+  void PaintGraphs(DrawContext& dc, int graph, bool into_image);
   void OnDraw(DrawContext& dc) override;
-  void DrawAxes(DrawContext& dc, int group);
-  void DrawGrids(DrawContext& dc, int group);
+  // The grids and scales; `erased_slot` is the colour slot the whole area was just filled with
+  // (-1 when it was not), where the plots' background need not be filled again.
+  void DrawAxes(DrawContext& dc, int group, int erased_slot);
+  void DrawGrids(DrawContext& dc, int group, int erased_slot);
   void DrawScales(DrawContext& dc, int group);
   void DrawGraphLabels(DrawContext& dc, bool values, int group);
   virtual void DrawTitleLine(DrawContext& dc, bool range);
@@ -335,8 +335,9 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   QRect TitleLineRect() const;
   // The title of the view, with the temperature and step legends when asked for.
   virtual std::string GetGraphLabel(bool with_legend, bool range) const;
-  // Draws every stored point of every plotted graph of a group (-1: all), or of one graph only.
-  void DrawAllPoints(DrawContext& dc, int group, int only_graph = -1);
+  // Draws every stored point of every plotted graph of a group (-1: all), or of one graph only;
+  // into the view's image, the thin lines' pixels are written directly.
+  void DrawAllPoints(DrawContext& dc, int group, int only_graph, bool into_image);
 
   // ---- The current graph: the one the scale commands (Auto Scale...) act on, with its group;
   // its Y label is drawn in italics.
@@ -655,7 +656,4 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   std::vector<std::array<double, 2>> heldLabelValues_;
   bool heldLabelsAnyPoint_ = false;
   bool drawingHeldPicture_ = false;
-  // While the view's image is drawn afresh: the colour slot its whole area was just filled with
-  // (-1 otherwise).
-  int erasedSlot_ = -1;
 };

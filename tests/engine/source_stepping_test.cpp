@@ -156,19 +156,10 @@ namespace {
 
 using SourceSteppingFailureTest = AnalogCircuitTest;
 
-// A switch that toggles at every load converges at no source level (open, its node sits near
-// the source voltage, at least 10 V / 512, above VON; closed, near 1/1001 of it, at most 10 mV,
-// below VOFF): the factor is halved down to 1/512, and source stepping gives up.
+// A switch that toggles at every load converges at no source level: the factor is halved down to
+// 1/512, and source stepping gives up.
 TEST_F(SourceSteppingFailureTest, GivesUpBelowOneFiveHundredTwelfth) {
-  AddVoltageSource(1, 0, 10.0);
-  AddResistor(1, 2, 1000.0);
-  ControlledSwitch& sw = Add<ControlledSwitch>(kVoltageSwitchList);
-  sw.plusNode = 2;
-  sw.controlPlus = 2;
-  sw.on = 0.015;
-  sw.off = 0.012;
-  sw.ron = 1.0;
-  sw.roff = 1e6;
+  AddSelfTogglingSwitchCircuit();
   ASSERT_EQ(Build(2), kOk);
   ASSERT_EQ(OperatingPoint(), kErrorFailedToConverge);
   EXPECT_EQ(SourceStepping(state, nullptr, 20), kErrorFailedToConverge);

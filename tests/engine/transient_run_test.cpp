@@ -169,6 +169,15 @@ TEST_F(TransientRunTest, PointsThatNeverConvergeAreRetriedUntilTheStepIsTooSmall
   EXPECT_EQ(state.timeLoopErrorReported, 0);
 }
 
+// A switch that toggles at every load has no operating point at any source level: the run ends
+// at its operating point with the failure shown, and the failure is flagged for the report.
+TEST_F(TransientRunTest, AnOperatingPointThatNeverConvergesEndsTheRunWithItsListFlagged) {
+  AddSelfTogglingSwitchCircuit();
+  EXPECT_EQ(Run(2, "5m", "10u", true), kErrorReported);
+  EXPECT_EQ(run.control.fatalError, 1);
+  EXPECT_EQ(state.timeLoopErrorReported, 1);
+}
+
 TEST_F(TransientRunTest, EscStopsTheRun) {
   AddVoltageSource(1, 0, 1.0);
   AddResistor(1, 2, 1000.0);

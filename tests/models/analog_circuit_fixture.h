@@ -116,6 +116,23 @@ class AnalogCircuitTest : public ::testing::Test {
     return s;
   }
 
+  // 10 V through 1k into node 2, shunted by a voltage switch that its own node controls, which
+  // toggles at every load and so converges at no source level: open, node 2 sits near the source
+  // voltage, at least 10 V / 512, above VON; closed, near 1/1001 of it, at most 10 mV, below
+  // VOFF. Two nodes.
+  ControlledSwitch& AddSelfTogglingSwitchCircuit() {
+    AddVoltageSource(1, 0, 10.0);
+    AddResistor(1, 2, 1000.0);
+    ControlledSwitch& sw = Add<ControlledSwitch>(kVoltageSwitchList);
+    sw.plusNode = 2;
+    sw.controlPlus = 2;
+    sw.on = 0.015;
+    sw.off = 0.012;
+    sw.ron = 1.0;
+    sw.roff = 1e6;
+    return sw;
+  }
+
   // Numbers the branch rows, sizes the vectors and readies the numerics for a DC operating
   // point. Returns InitAnalysisNumerics' result.
   int Build(int node_count) {

@@ -68,15 +68,7 @@ TEST_F(ControlledSwitchTest, VoltageSwitchClosesADivider) {
 // A switch that opens when it is closed and closes when it is open never settles: each load
 // records it, and the iteration gives up at its limit.
 TEST_F(ControlledSwitchTest, SwitchThatKeepsTogglingFailsToConverge) {
-  AddVoltageSource(1, 0, 10.0);
-  AddResistor(1, 2, 1000.0);
-  ControlledSwitch& sw = Add<ControlledSwitch>(kVoltageSwitchList);
-  sw.plusNode = 2;
-  sw.controlPlus = 2;
-  sw.on = 1.0;
-  sw.off = 0.5;
-  sw.ron = 1.0;
-  sw.roff = 1e6;
+  ControlledSwitch& sw = AddSelfTogglingSwitchCircuit();
   ASSERT_EQ(Build(2), kOk);
   EXPECT_EQ(OperatingPoint(), kErrorFailedToConverge);
   EXPECT_EQ(state.rejectFlag, 1);

@@ -74,6 +74,7 @@ TEST_F(EngineSolutionViewTest, NodeVoltagesAndDeviceCurrentsOfTheOperatingPoint)
            {"I(IN,OUT)", -2.5e-3},
            {"V(E1)", 15},        // its output nodes
            {"I(E1)", -15e-3},
+           {"PG(E1)", 15 * 15e-3},  // into its 1k load
            {"R(R1)", 1000},
            {"C(C1)", 1e-9},
            {"Q(C1)", 7.5e-9},

@@ -185,6 +185,16 @@ TEST_F(DefinitionsContextTest, OutOfMemoryIsShownOncePerBuild) {
   EXPECT_EQ(MessageIds(), (std::vector<int>{kErrorOutOfMemory}));
 }
 
+// A stage that works in the definitions alone reports it the same way, and the build's exit then
+// adds nothing.
+TEST_F(DefinitionsContextTest, OutOfMemoryOfTheDefinitionsStageIsShownOncePerBuild) {
+  AbortNetlistOnMemoryError(defs_);
+  EXPECT_TRUE(defs_.buildError);
+  AbortNetlistOnMemoryError(defs_);
+  EXPECT_EQ(AbortNetlistOnMemoryError(build_), &defs_);
+  EXPECT_EQ(MessageIds(), (std::vector<int>{kErrorOutOfMemory}));
+}
+
 TEST_F(DefinitionsContextTest, ScopedNames) {
   defs_.scopes.resize(3);
   defs_.scopes[2].scopeName = "X1.X2";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,6 +27,7 @@
 #include "framework/ui/document_window.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/modal_run.h"
+#include "tests/ui_support/user_input.h"
 
 // After a program's end: an end request made while no loop ran (the closed main window's, or a
 // timer's when the close's own request had ended the loop already) stays pending and would end
@@ -77,21 +78,6 @@ inline void EndProgramForTest(std::unique_ptr<CQuanterelApp>& app, const std::fi
   std::filesystem::remove_all(home);
 }
 
-// The name typed into a file dialog's name field as a user types it: once the dialog is the
-// active window and the field has the focus. A name put in a field without the focus is joined
-// by the file the dialog selected in its list for the name it started with ("A" "B"), as soon as
-// the dialog has listed its folder; when that happens first depends on the machine's load. False
-// when the field did not get the focus within a minute (the name is put in all the same).
-inline bool TypeFileDialogName(QDialog& dialog, QLineEdit& name, const std::string& text) {
-  dialog.activateWindow();
-  name.setFocus();
-  QElapsedTimer clock;
-  clock.start();
-  while (!name.hasFocus() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  name.setText(QString::fromStdString(text));
-  return name.hasFocus();
-}
-
 // Answers the file dialogs that follow with the path: its folder shown, its name typed, OK.
 inline void AnswerFileDialogsWith(const std::filesystem::path& path) {
   SetModalDialogTestHook([path](QDialog& dialog) {
@@ -105,18 +91,28 @@ inline void AnswerFileDialogsWith(const std::filesystem::path& path) {
   });
 }
 
-// File Open (Ctrl+O) of the path: the document window that shows it, or null.
-inline CMDIFrame* OpenThroughFileOpen(const std::filesystem::path& path) {
+// File Open (Ctrl+O) of the path, its name typed into the dialog: the document window that shows
+// it, or null. `afterwards` answers the modal dialogs that come once the file dialog has closed
+// (none by default).
+inline CMDIFrame* OpenThroughFileOpen(const std::filesystem::path& path,
+                                      std::function<void(QDialog&)> afterwards = nullptr) {
   AnswerFileDialogsWith(path);
   QKeyEvent press(QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier);
   QApplication::sendEvent(TheMainFrame, &press);
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_O, Qt::ControlModifier);
   QApplication::sendEvent(TheMainFrame, &release);
-  SetModalDialogTestHook(nullptr);
+  SetModalDialogTestHook(std::move(afterwards));
   QApplication::processEvents();
   for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
     auto* frame = dynamic_cast<CMDIFrame*>(child);
     if (frame != nullptr && std::filesystem::path(frame->GetTitle()) == path) return frame;
   }
   return nullptr;
+}
+
+// The same, for the view of the window that shows the file when it is a View (else null).
+template <class View>
+View* OpenViewThroughFileOpen(const std::filesystem::path& path, std::function<void(QDialog&)> afterwards = nullptr) {
+  CMDIFrame* frame = OpenThroughFileOpen(path, std::move(afterwards));
+  return frame != nullptr ? dynamic_cast<View*>(frame->view) : nullptr;
 }

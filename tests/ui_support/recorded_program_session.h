@@ -1,6 +1,6 @@
 // A session fixture of the whole program in an empty home folder of its own: every message box
-// the program shows is recorded and answered with OK, and the program ends (its home removed)
-// after each test.
+// the program shows is recorded and answered (with OK unless a test sets another answer), and the
+// program ends (its home removed) after each test.
 #pragma once
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QSize>
 #include <gtest/gtest.h>
 
 #include "app/ui/main_frame.h"
@@ -20,17 +21,17 @@
 
 class RecordedProgramSession : public ::testing::Test {
  protected:
-  // Starts the program in a new home named from `home_prefix`, its main window 1200x800.
-  void StartProgram(const std::string& home_prefix) {
+  // Starts the program in a new home named from `home_prefix`, its main window of the size given.
+  void StartProgram(const std::string& home_prefix, QSize window = QSize(1200, 800)) {
     TestApplication();
     home_ = PrepareProgramHome(home_prefix);
     SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
       messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
+      box.ClickButton(answer_);
     });
     app_ = StartProgramForTest();
     ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
+    TheMainFrame->resize(window);
   }
   void TearDown() override { EndProgramForTest(app_, home_); }
 
@@ -44,4 +45,6 @@ class RecordedProgramSession : public ::testing::Test {
   std::filesystem::path home_;
   std::unique_ptr<CQuanterelApp> app_;
   std::vector<std::string> messages_;
+  // The button every message box is answered with.
+  int answer_ = kButtonOk;
 };

@@ -1,10 +1,16 @@
 // A user's mouse clicks and key presses delivered to a widget as the window system would deliver
-// them (press, then release), and waiting while the event loop runs.
+// them (press, then release), a name typed into a file dialog, and waiting while the event loop
+// runs.
 #pragma once
+
+#include <string>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -61,4 +67,19 @@ inline void WaitWhileEventsRun(int milliseconds) {
   QEventLoop loop;
   QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+// The name typed into a file dialog's name field as a user types it: once the dialog is the
+// active window and the field has the focus. A name put in a field without the focus is joined
+// by the file the dialog selected in its list for the name it started with ("A" "B"), as soon as
+// the dialog has listed its folder; when that happens first depends on the machine's load. False
+// when the field did not get the focus within a minute (the name is put in all the same).
+inline bool TypeFileDialogName(QDialog& dialog, QLineEdit& name, const std::string& text) {
+  dialog.activateWindow();
+  name.setFocus();
+  QElapsedTimer clock;
+  clock.start();
+  while (!name.hasFocus() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  name.setText(QString::fromStdString(text));
+  return name.hasFocus();
 }

@@ -50,6 +50,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
@@ -168,21 +169,12 @@ TEST(CommandTableTest, EachRowsKeyAndButtonAgreeWithTheKeyAndButtonTables) {
   }
 }
 
-class CommandTableSessionTest : public ::testing::Test {
+class CommandTableSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_cmds_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
+    StartProgram("qntr_cmds_");
     QApplication::processEvents();
   }
-  void TearDown() override { EndProgramForTest(app_, home_); }
 
   std::string Example(const std::string& name) {
     const fs::path target = home_ / "data" / name;
@@ -197,10 +189,6 @@ class CommandTableSessionTest : public ::testing::Test {
     }
     return nullptr;
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 // Each menu item shows its row's text and key; each row's prompt is its string's first line.

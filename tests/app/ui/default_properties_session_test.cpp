@@ -37,6 +37,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/sheet_input.h"
 #include "tests/ui_support/test_application.h"
@@ -50,23 +51,9 @@ constexpr int kSlotBlue = 12;
 constexpr int kSlotGreen = 10;
 constexpr int kSlotYellow = 11;
 
-class DefaultPropertiesSessionTest : public ::testing::Test {
+class DefaultPropertiesSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_defaults_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1000, 760);
-  }
-  void TearDown() override {
-    SetModalDialogTestHook(nullptr);
-    EndProgramForTest(app_, home_);
-  }
+  void SetUp() override { StartProgram("qntr_defaults_", QSize(1000, 760)); }
 
   // File New (Ctrl+N) of the kind whose radio button is given; the new window's view.
   static CDraw* FileNew(int radio_id) {
@@ -110,10 +97,6 @@ class DefaultPropertiesSessionTest : public ::testing::Test {
     for (int i = 0; i < TabCount(sheet); ++i) texts.push_back(TabText(sheet, i).toStdString());
     return texts;
   }
-
-  fs::path home_;
-  std::vector<std::string> messages_;
-  std::unique_ptr<CQuanterelApp> app_;
 };
 
 TEST_F(DefaultPropertiesSessionTest, NewWindowsStartFromTheDefaultsTheUserSetsAndOpenOnesKeepTheirOwn) {

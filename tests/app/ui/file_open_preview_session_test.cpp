@@ -30,6 +30,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -37,22 +38,11 @@ namespace file_open_preview_session {
 
 namespace fs = std::filesystem;
 
-class FileOpenPreviewSessionTest : public ::testing::Test {
+class FileOpenPreviewSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_preview_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonNo);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1100, 800);
-  }
-  void TearDown() override {
-    SetModalDialogTestHook(nullptr);
-    EndProgramForTest(app_, home_);
+    answer_ = kButtonNo;
+    StartProgram("qntr_preview_", QSize(1100, 800));
   }
 
   fs::path Example(const std::string& name) {
@@ -106,10 +96,6 @@ class FileOpenPreviewSessionTest : public ::testing::Test {
     const QColor component = ColorSlotColor(view.Document().windowData.componentColor);
     return CountPixelsOf(view.Image(), view.PaneRect(3), component);
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(FileOpenPreviewSessionTest, ClickingASavedSchematicInFileOpenShowsItInAPreview) {

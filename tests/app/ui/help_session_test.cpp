@@ -31,6 +31,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
@@ -49,20 +50,9 @@ constexpr const char* kCapacitorCircuit =
     "\n[Comp]\nName=Ground\nGrid=14,10\n"
     "\n[Grid Text]\nText=.TRAN 1N 100N\nGrid=4,16\n";
 
-class HelpSessionTest : public ::testing::Test {
+class HelpSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_help_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1000, 760);
-  }
-  void TearDown() override { EndProgramForTest(app_, home_); }
+  void SetUp() override { StartProgram("qntr_help_", QSize(1000, 760)); }
 
   static QPoint At(const CCirDraw& view, int x, int y) { return view.GridToPane(QPoint(x, y), 3) + view.PaneRect(3).topLeft(); }
   static CHelpWindow* Help() { return TheProgramHelpHost().Window(); }
@@ -81,10 +71,6 @@ class HelpSessionTest : public ::testing::Test {
     item->trigger();
     QApplication::processEvents();
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(HelpSessionTest, HelpModeOpensTheTopicOfTheComponentOrStatementClicked) {

@@ -49,6 +49,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
@@ -59,23 +60,9 @@ namespace fs = std::filesystem;
 
 constexpr int kOpenSchematic = 1;  // the schematic kind of OpenFileOfKind
 
-class ComponentAttributeDialogTest : public ::testing::Test {
+class ComponentAttributeDialogTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_attr_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1000, 760);
-  }
-  void TearDown() override {
-    SetModalDialogTestHook(nullptr);
-    EndProgramForTest(app_, home_);
-  }
+  void SetUp() override { StartProgram("qntr_attr_", QSize(1000, 760)); }
 
   // The circuit opened as File Open opens the file it is given (the file dialog itself is
   // the schematic editing session's).
@@ -211,10 +198,6 @@ class ComponentAttributeDialogTest : public ::testing::Test {
     }
     return peak;
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(ComponentAttributeDialogTest, APlacedResistorTakesTheValueTypedInItsDialog) {

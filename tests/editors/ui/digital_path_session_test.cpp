@@ -36,6 +36,7 @@
 #include "tests/ui_support/pdf_files.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -69,29 +70,16 @@ constexpr const char* kInverters =
 constexpr const char* kModels =
     ".MODEL INV12 UGATE (TPLHTY=1NS TPHLTY=2NS)\r\n.MODEL IO_PATH UIO (DRVH=96.4 DRVL=104)\r\n";
 
-class DigitalPathSessionTest : public ::testing::Test {
+class DigitalPathSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_paths_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1000, 760);
-  }
+  void SetUp() override { StartProgram("qntr_paths_", QSize(1000, 760)); }
   void TearDown() override {
     if (DigitalTraceDialog() != nullptr) DigitalTraceDialog()->OnClose();
     Idle();
-    EndProgramForTest(app_, home_);
+    RecordedProgramSession::TearDown();
   }
 
-  CCirDraw* Open(const fs::path& path) {
-    CMDIFrame* frame = OpenThroughFileOpen(path);
-    return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
-  }
+  CCirDraw* Open(const fs::path& path) { return OpenViewThroughFileOpen<CCirDraw>(path); }
   static void Idle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
   }
@@ -119,10 +107,6 @@ class DigitalPathSessionTest : public ::testing::Test {
     return rows;
   }
   static bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(DigitalPathSessionTest, AllPathsListHighlightPrintAndPointToPoint) {

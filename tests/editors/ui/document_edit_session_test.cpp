@@ -59,10 +59,7 @@ class DocumentEditSessionTest : public ::testing::Test {
 
   static std::string Example() { return (fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir").string(); }
 
-  static CCirDraw* Open(const std::string& path) {
-    CMDIFrame* frame = OpenThroughFileOpen(path);
-    return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
-  }
+  static CCirDraw* Open(const std::string& path) { return OpenViewThroughFileOpen<CCirDraw>(path); }
 
   static int SchematicWindowCount() {
     int count = 0;

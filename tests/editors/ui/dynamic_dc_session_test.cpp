@@ -43,6 +43,7 @@
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -71,40 +72,11 @@ constexpr const char* kDividerCircuit =
     // Saved with its view: it opens at zoom 1, where the slider's place below is measured.
     "[Schematic]\r\nScale=1\r\n";
 
-class DynamicDcSessionTest : public ::testing::Test {
+class DynamicDcSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_dyndc_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(answer_);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
-  }
-  void TearDown() override {
-    EndProgramForTest(app_, home_);
-  }
+  void SetUp() override { StartProgram("qntr_dyndc_"); }
 
-  CCirDraw* OpenSchematic(const std::string& path) {
-    SetProgramCurrentDirectory(fs::path(path).parent_path().string());
-    SetModalDialogTestHook([&](QDialog& dialog) {
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        TypeFileDialogName(dialog, *name, fs::path(path).filename().string());
-      }
-      dialog.accept();
-    });
-    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
-    SetModalDialogTestHook(nullptr);
-    QApplication::processEvents();
-    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
-      auto* frame = dynamic_cast<CMDIFrame*>(child);
-      if (frame != nullptr && fs::path(frame->GetTitle()) == fs::path(path)) return dynamic_cast<CCirDraw*>(frame->view);
-    }
-    return nullptr;
-  }
+  static CCirDraw* OpenSchematic(const std::string& path) { return OpenViewThroughFileOpen<CCirDraw>(path); }
 
   static void ChooseFromMenu(int id) {
     QAction* item = TheMainFrame->FindMenuItem(id);
@@ -144,11 +116,6 @@ class DynamicDcSessionTest : public ::testing::Test {
   static void Settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
-  int answer_ = kButtonOk;
 };
 
 TEST_F(DynamicDcSessionTest, TheDividersOutputFollowsTheSliderOfItsUpperResistor) {

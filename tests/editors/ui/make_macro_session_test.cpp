@@ -39,6 +39,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -82,20 +83,9 @@ constexpr const char* kOutsideTheBox =
     "\n[Grid Text]\nText=IN\nGrid=4,10\n"
     "\n[Grid Text]\nText=OUT\nGrid=14,18\n";
 
-class MakeMacroSessionTest : public ::testing::Test {
+class MakeMacroSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_makemacro_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1000, 760);
-  }
-  void TearDown() override { EndProgramForTest(app_, home_); }
+  void SetUp() override { StartProgram("qntr_makemacro_", QSize(1000, 760)); }
 
   CCirDraw* OpenThroughFileMenu(const fs::path& path) {
     OpenThroughFileOpen(path);
@@ -134,10 +124,6 @@ class MakeMacroSessionTest : public ::testing::Test {
     host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, figures);
     return figures;
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(MakeMacroSessionTest, AUserMakesAMacroOfTheFilterAndTheCircuitRunsAsBefore) {

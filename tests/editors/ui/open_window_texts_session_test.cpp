@@ -30,10 +30,12 @@
 #include "platform/ui/modal_run.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
@@ -47,20 +49,9 @@ std::string ReadWindowTextsFile(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-class OpenWindowTextsSessionTest : public ::testing::Test {
+class OpenWindowTextsSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_owtexts_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1100, 780);
-  }
-  void TearDown() override { EndProgramForTest(app_, home_); }
+  void SetUp() override { StartProgram("qntr_owtexts_", QSize(1100, 780)); }
 
   // Analysis > Transient of the active circuit window, then Run in its Limits dialog; returns
   // the plot once the run has ended (null when no plot or dialog opened).
@@ -68,24 +59,9 @@ class OpenWindowTextsSessionTest : public ::testing::Test {
     ChooseMainMenuItem(kCommandAnalysisTransient);
     CG2DDraw* plot = ActivePlotView();
     if (plot == nullptr || plot->limitsDialog == nullptr) return nullptr;
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
-    if (run == nullptr) return nullptr;
-    MouseClickAt(*run);
-    QElapsedTimer clock;
-    clock.start();
-    bool started = false;
-    while (clock.elapsed() < 300000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      started = started || plot->Running();
-      if (started && !plot->Running()) break;
-      if (!started && clock.elapsed() > 5000) break;
-    }
+    ClickLimitsRun(*plot);
     return plot;
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(OpenWindowTextsSessionTest, AnEditedUnsavedIncludeIsSimulatedAndItsNameCannotTakeAnOpenSchematics) {

@@ -57,6 +57,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -91,24 +92,16 @@ class AnsweringAttributeEditor : public PlacedComponentEditor {
   bool Edit(CCirDraw& view, SchematicItem& item) override { return AnswerAttributeDialogSession(view, item); }
 };
 
-class SchematicEditingSessionTest : public ::testing::Test {
+class SchematicEditingSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_sched_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1000, 760);
+    StartProgram("qntr_sched_", QSize(1000, 760));
     SetPlacedComponentEditor(&attribute_editor_);
     DialogsAnswered = 0;
   }
   void TearDown() override {
     SetPlacedComponentEditor(nullptr);
-    EndProgramForTest(app_, home_);
+    RecordedProgramSession::TearDown();
   }
 
   // File New (Ctrl+N), a schematic.
@@ -123,30 +116,7 @@ class SchematicEditingSessionTest : public ::testing::Test {
     return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
   }
 
-  // A file dialog answered with a folder and a name typed in.
-  void AnswerFileDialog(const fs::path& path) {
-    SetModalDialogTestHook([path](QDialog& dialog) {
-      if (auto* chooser = qobject_cast<QFileDialog*>(&dialog)) {
-        chooser->setDirectory(QString::fromStdString(path.parent_path().string()));
-      }
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        TypeFileDialogName(dialog, *name, path.filename().string());
-      }
-      dialog.accept();
-    });
-  }
-
-  CCirDraw* OpenThroughFileMenu(const fs::path& path) {
-    AnswerFileDialog(path);
-    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
-    SetModalDialogTestHook(nullptr);
-    QApplication::processEvents();
-    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
-      auto* frame = dynamic_cast<CCirFrame*>(child);
-      if (frame != nullptr && frame->GetTitle() == path.string()) return dynamic_cast<CCirDraw*>(frame->view);
-    }
-    return nullptr;
-  }
+  static CCirDraw* OpenThroughFileMenu(const fs::path& path) { return OpenViewThroughFileOpen<CCirDraw>(path); }
 
   // Ctrl+n shows palette n; a click on a component's name chooses it.
   void ChooseFromPalette(int palette, const std::string& name) {
@@ -212,10 +182,7 @@ class SchematicEditingSessionTest : public ::testing::Test {
     return false;
   }
 
-  fs::path home_;
   AnsweringAttributeEditor attribute_editor_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(SchematicEditingSessionTest, AUserDrawsAnRcCircuitSavesItReopensItAndRunsItThroughTheBatch) {
@@ -336,7 +303,7 @@ TEST_F(SchematicEditingSessionTest, AUserDrawsAnRcCircuitSavesItReopensItAndRuns
 
   // Save (Ctrl+S) asks for a name: session.cir in the data folder.
   const fs::path path = home_ / "data" / "session.cir";
-  AnswerFileDialog(path);
+  AnswerFileDialogsWith(path);
   PressKey(*view, Qt::Key_S, Qt::ControlModifier);
   SetModalDialogTestHook(nullptr);
   ASSERT_TRUE(fs::exists(path));
@@ -989,7 +956,7 @@ TEST_F(SchematicEditingSessionTest, PicturesOfTheWindowGoToTheClipboardAndToAFil
   EXPECT_TRUE(shows(visible));
 
   const fs::path file = home_ / "drawing.png";
-  AnswerFileDialog(file);
+  AnswerFileDialogsWith(file);
   RunMenuCommand(17222);
   SetModalDialogTestHook(nullptr);
   QImage saved;

@@ -36,6 +36,7 @@
 #include "tests/ui_support/pdf_files.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/input_events.h"
@@ -51,25 +52,17 @@ size_t CountOf(const std::string& text, const std::string& part) {
   return count;
 }
 
-class SchematicPrintSessionTest : public ::testing::Test {
+class SchematicPrintSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_schprint_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1000, 760);
+    StartProgram("qntr_schprint_", QSize(1000, 760));
     SetPrintToFile((home_ / "schematic.pdf").string());
   }
   void TearDown() override {
     SetPrintToFile("");
     SetModalDialogTestHook(nullptr);
     ProgramPrintSettings().orientation = kOrientationPortrait;
-    EndProgramForTest(app_, home_);
+    RecordedProgramSession::TearDown();
   }
 
   // File New (Ctrl+N), a schematic.
@@ -104,10 +97,6 @@ class SchematicPrintSessionTest : public ::testing::Test {
     ASSERT_TRUE(item->isEnabled()) << id;
     item->trigger();
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(SchematicPrintSessionTest, APageWiderThanASheetPrintsOnSheetsSideBySideEachWithItsTitleBlock) {

@@ -27,6 +27,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -46,25 +47,11 @@ constexpr const char* kTwoResistors =
     "\n[Comp]\nName=Ground\nGrid=12,10\n"
     "\n[Grid Text]\nText=MID\nGrid=8,10\n";
 
-class SchematicSearchSessionTest : public ::testing::Test {
+class SchematicSearchSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_search_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1000, 760);
-  }
-  void TearDown() override { EndProgramForTest(app_, home_); }
+  void SetUp() override { StartProgram("qntr_search_", QSize(1000, 760)); }
 
-  CCirDraw* Open(const fs::path& path) {
-    CMDIFrame* frame = OpenThroughFileOpen(path);
-    return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
-  }
+  CCirDraw* Open(const fs::path& path) { return OpenViewThroughFileOpen<CCirDraw>(path); }
   // Ctrl+F with the dialog answered: the text typed, the kind and Whole Word set.
   void Find(CCirDraw& view, const std::string& text, int kind, bool whole_word, const char* screenshot = nullptr) {
     SetModalDialogTestHook([&](QDialog& dialog) {
@@ -90,10 +77,6 @@ class SchematicSearchSessionTest : public ::testing::Test {
     }
     return names;
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(SchematicSearchSessionTest, SearchFindsPartsInTurnAndSaysWhenNothingMatches) {

@@ -36,6 +36,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -65,27 +66,15 @@ int GridTextCount(const Circuit& circuit, const std::string& text) {
   return count;
 }
 
-class SchematicTextCommandsSessionTest : public ::testing::Test {
+class SchematicTextCommandsSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_schtext_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1100, 780);
+    StartProgram("qntr_schtext_", QSize(1100, 780));
     path_ = home_ / "data" / "DIODE.CIR";
     std::ofstream(path_, std::ios::binary) << kDiodeCircuit;
   }
-  void TearDown() override { EndProgramForTest(app_, home_); }
 
-  CCirDraw* Open() {
-    CMDIFrame* frame = OpenThroughFileOpen(path_);
-    return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
-  }
+  CCirDraw* Open() { return OpenViewThroughFileOpen<CCirDraw>(path_); }
   static QPoint At(const CCirDraw& view, int pane, int x, int y) {
     return view.GridToPane(QPoint(x, y), pane) + view.PaneRect(pane).topLeft();
   }
@@ -105,10 +94,7 @@ class SchematicTextCommandsSessionTest : public ::testing::Test {
     return TheMainFrame->GetStatusText();
   }
 
-  fs::path home_;
   fs::path path_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(SchematicTextCommandsSessionTest, CtrlBMovesTextBetweenTheTextAreaAndTheDrawing) {

@@ -26,6 +26,7 @@
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -33,20 +34,9 @@ namespace schematic_view_options_session {
 
 namespace fs = std::filesystem;
 
-class SchematicViewOptionsSessionTest : public ::testing::Test {
+class SchematicViewOptionsSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_schview_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1000, 760);
-  }
-  void TearDown() override { EndProgramForTest(app_, home_); }
+  void SetUp() override { StartProgram("qntr_schview_", QSize(1000, 760)); }
 
   // The example copied into the program's data folder and opened with File Open.
   CCirDraw* OpenExample(const std::string& name, const std::string& as = {}) {
@@ -78,10 +68,6 @@ class SchematicViewOptionsSessionTest : public ::testing::Test {
     }
     return count;
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(SchematicViewOptionsSessionTest, NodeNumbersChosenFromTheViewMenuAreDrawnOnEveryNode) {

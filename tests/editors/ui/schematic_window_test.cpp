@@ -44,6 +44,7 @@
 #include "tests/ui_support/image_pixels.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -98,40 +99,11 @@ constexpr char kTwoPages[] =
     // Saved with its view: it opens at zoom 1, not fitted into the window.
     "[Schematic]\r\nScale=1\r\n";
 
-class SchematicWindowTest : public ::testing::Test {
+class SchematicWindowTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_sch_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(900, 700);
-  }
-  void TearDown() override {
-    EndProgramForTest(app_, home_);
-  }
+  void SetUp() override { StartProgram("qntr_sch_", QSize(900, 700)); }
 
-  // File Open (Ctrl+O) with the name typed into the dialog.
-  CCirDraw* OpenThroughFileMenu(const std::string& path) {
-    // The user goes to the file's folder, types its name and presses OK.
-    SetModalDialogTestHook([&](QDialog& dialog) {
-      if (auto* chooser = qobject_cast<QFileDialog*>(&dialog)) {
-        chooser->setDirectory(QString::fromStdString(fs::path(path).parent_path().string()));
-      }
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        TypeFileDialogName(dialog, *name, fs::path(path).filename().string());
-      }
-      dialog.accept();
-    });
-    SendKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
-    SetModalDialogTestHook(nullptr);
-    QApplication::processEvents();
-    return ViewOf(path);
-  }
+  static CCirDraw* OpenThroughFileMenu(const std::string& path) { return OpenViewThroughFileOpen<CCirDraw>(path); }
 
   static CCirDraw* ViewOf(const std::string& path) {
     for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
@@ -168,10 +140,6 @@ class SchematicWindowTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
     return path.string();
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(SchematicWindowTest, EveryExampleOpensThroughFileOpenAndPaintsAtTwoZoomStepsAndInTwoPanes) {

@@ -50,8 +50,6 @@
 
 namespace {
 
-constexpr int kCommandOpen = 57601;
-
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -93,17 +91,6 @@ class TextCircuitSessionTest : public ::testing::Test {
     answers_ = {kButtonYes};
     TheMainFrame->close();
     app_->ExitInstance();
-  }
-
-  // Opens a file through File Open, typing its name into the load dialog (which shows its folder).
-  void OpenThroughFileOpen(const std::filesystem::path& path) {
-    SetProgramCurrentDirectory(path.parent_path().string());
-    SetModalDialogTestHook([path](QDialog& dialog) {
-      TypeFileDialogName(dialog, *dialog.findChild<QLineEdit*>("fileNameEdit"), path.filename().string());
-      dialog.accept();
-    });
-    TheMainFrame->OnCommand(kCommandOpen);
-    SetModalDialogTestHook(nullptr);
   }
 
   // The point in the text area of a cell (column, row), at the cell's middle.

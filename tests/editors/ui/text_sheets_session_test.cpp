@@ -41,6 +41,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/sheet_input.h"
 #include "tests/ui_support/test_application.h"
@@ -56,23 +57,9 @@ constexpr int kSlotGreen = 10;
 constexpr int kSlotYellow = 11;
 constexpr int kSlotBlue = 12;
 
-class TextSheetsSessionTest : public ::testing::Test {
+class TextSheetsSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_texts_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1000, 760);
-  }
-  void TearDown() override {
-    SetModalDialogTestHook(nullptr);
-    EndProgramForTest(app_, home_);
-  }
+  void SetUp() override { StartProgram("qntr_texts_", QSize(1000, 760)); }
 
   // File New (Ctrl+N), a schematic.
   CCirDraw* FileNew() {
@@ -88,10 +75,7 @@ class TextSheetsSessionTest : public ::testing::Test {
 
   void AnswerFileDialog(const fs::path& path) { AnswerFileDialogsWith(path); }
 
-  CCirDraw* OpenThroughFileMenu(const fs::path& path) {
-    CMDIFrame* frame = OpenThroughFileOpen(path);
-    return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
-  }
+  CCirDraw* OpenThroughFileMenu(const fs::path& path) { return OpenViewThroughFileOpen<CCirDraw>(path); }
 
   static void RunMenuCommand(int id) {
     QAction* item = TheMainFrame->FindMenuItem(id);
@@ -141,10 +125,6 @@ class TextSheetsSessionTest : public ::testing::Test {
     }
     return false;
   }
-
-  fs::path home_;
-  std::vector<std::string> messages_;
-  std::unique_ptr<CQuanterelApp> app_;
 };
 
 TEST_F(TextSheetsSessionTest, AUserPlacesNumberedTextsAFlagAndEditsATextInItsSheet) {

@@ -29,6 +29,7 @@
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -69,22 +70,13 @@ std::vector<std::string> PartNames(const Circuit& circuit) {
   return names;
 }
 
-class TranslateCommandsSessionTest : public ::testing::Test {
+class TranslateCommandsSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_translate_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1000, 760);
+    StartProgram("qntr_translate_", QSize(1000, 760));
     circuit_path_ = home_ / "data" / "LOWPASS.CIR";
     std::ofstream(circuit_path_, std::ios::binary) << kNamedOutOfOrder;
   }
-  void TearDown() override { EndProgramForTest(app_, home_); }
 
   static CMDIFrame* WindowOf(const fs::path& path) {
     for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
@@ -109,10 +101,7 @@ class TranslateCommandsSessionTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
-  fs::path home_;
   fs::path circuit_path_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 // Both older versions: the copy holds the version's header, opens again with the same parts, and

@@ -44,6 +44,7 @@
 #include "plots/ui/limits_dialog.h"
 #include "plots/ui/plot_view.h"
 #include "tests/ui_support/image_pixels.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
@@ -419,17 +420,7 @@ TEST_F(FilterDesignerSessionTest, MacroWithAutomaticNameAndTheLibraryItsPartGoes
   const PlotObject& mask = plot->plotObjects[0];
   EXPECT_EQ(mask.Kind(), kPlotPolygon);
   EXPECT_EQ(mask.fillColor, kRequirementsMaskFillSlot);
-  auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
-  ASSERT_NE(run, nullptr);
-  ClickAt(*run, run->rect().center());
-  QElapsedTimer clock;
-  clock.start();
-  for (bool started = false; clock.elapsed() < 60000;) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    started = started || plot->Running();
-    if ((started || clock.elapsed() > 5000) && !plot->Running()) break;
-  }
-  ASSERT_FALSE(plot->Running());
+  ASSERT_TRUE(ClickLimitsRun(*plot)) << "no run ended";
   EXPECT_TRUE(messages_.empty()) << (messages_.empty() ? "" : messages_.front());
   EXPECT_EQ(plot->lastResult, 0);
   ASSERT_EQ(plot->analysis.Graphs().size(), 2u);

@@ -29,6 +29,7 @@
 #include "tests/ui_support/test_document_host.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
+#include "tests/ui_support/user_input.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ class FileDialogsTest : public ::testing::Test {
         EXPECT_TRUE(SaveScreenshot(dialog, screenshot));
       }
       for (const std::string& name : names) {
-        NameField(dialog).setText(QString::fromStdString(name));
+        EXPECT_TRUE(TypeFileDialogName(dialog, NameField(dialog), name)) << "the name field never had the focus";
         dialog.accept();
         still_open_.push_back(dialog.isVisible());
         shown_name_.push_back(NameField(dialog).text().toStdString());
@@ -164,11 +165,8 @@ TEST_F(FileDialogsTest, DeleteAsksThenDeletesAndNamesEveryFileItCouldNotDelete) 
     for (const QString& filter : chooser.nameFilters()) {
       if (filter.startsWith("All Files")) chooser.selectNameFilter(filter);
     }
-    // Typed with the field in focus, as a user types it.
-    dialog.activateWindow();
-    NameField(dialog).setFocus();
-    QApplication::processEvents();
-    NameField(dialog).setText("\"a.cir\" \"b.ckt\" \"c.lbr\"");
+    EXPECT_TRUE(TypeFileDialogName(dialog, NameField(dialog), "\"a.cir\" \"b.ckt\" \"c.lbr\""))
+        << "the name field never had the focus";
     dialog.accept();
   });
   // No keeps every file.

@@ -24,6 +24,7 @@
 #include "tests/support/temporary_folder.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
+#include "tests/ui_support/user_input.h"
 
 namespace {
 
@@ -112,7 +113,8 @@ class FileDocumentTest : public ::testing::Test {
   // Answers the save dialog with a name typed into its name field.
   void AnswerSaveDialogWith(const std::string& name) {
     SetModalDialogTestHook([name](QDialog& dialog) {
-      dialog.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(name));
+      EXPECT_TRUE(TypeFileDialogName(dialog, *dialog.findChild<QLineEdit*>("fileNameEdit"), name))
+          << "the name field never had the focus";
       dialog.accept();
     });
   }

@@ -20,7 +20,6 @@
 #include "core/file_names.h"
 #include "core/message_buttons.h"
 #include "core/program_state.h"
-#include "framework/ui/file_dialogs.h"
 #include "framework/ui/message_box.h"
 #include "libraries/models/model_library_edits.h"
 #include "libraries/models/ui/find_model_dialog.h"
@@ -110,9 +109,10 @@ TEST_F(ModelFindDialogTest, FindsInTheShownTypeInTheLibraryAndOnDisk) {
   WriteLibrary("DIODES.LBR", kModelDiode, "DMOD");
   WriteLibrary("TRANS.LBR", kModelNpn, "QFAR");
   SetModalDialogTestHook([this](QDialog& dialog) {
-    if (auto* files = dynamic_cast<ProgramFileDialog*>(&dialog)) {
-      files->SetTypedName((home_ / "data" / "DIODES.LBR").string());
-      files->accept();
+    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
+      EXPECT_TRUE(TypeFileDialogName(dialog, *name, (home_ / "data" / "DIODES.LBR").string()))
+          << "the name field never had the focus";
+      dialog.accept();
     }
   });
   TheMainFrame->OnCommand(kCommandOpenFile);

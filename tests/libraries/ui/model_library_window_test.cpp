@@ -26,7 +26,6 @@
 #include "core/message_buttons.h"
 #include "core/program_state.h"
 #include "engine/run_status.h"
-#include "framework/ui/file_dialogs.h"
 #include "framework/ui/file_document.h"
 #include "framework/ui/input_dialogs.h"
 #include "framework/ui/message_box.h"
@@ -46,8 +45,6 @@
 #include "tests/ui_support/user_input.h"
 
 namespace {
-
-constexpr int kCommandOpen = 57601;
 
 std::string ReadText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -105,19 +102,8 @@ class ModelLibraryWindowTest : public ::testing::Test {
   }
 
   // Opens the file with File Open, as the user picks it in the file dialog.
-  CLBRFrame* OpenWithFileOpen(const std::filesystem::path& path) {
-    SetModalDialogTestHook([&](QDialog& dialog) {
-      if (auto* files = dynamic_cast<ProgramFileDialog*>(&dialog)) {
-        files->SetTypedName(path.string());
-        files->accept();
-      }
-    });
-    TheMainFrame->OnCommand(kCommandOpen);
-    SetModalDialogTestHook(nullptr);
-    for (MdiChildFrame* frame : TheMainFrame->ChildFrames()) {
-      if (auto* library = dynamic_cast<CLBRFrame*>(frame)) return library;
-    }
-    return nullptr;
+  static CLBRFrame* OpenWithFileOpen(const std::filesystem::path& path) {
+    return dynamic_cast<CLBRFrame*>(OpenThroughFileOpen(path));
   }
 
   std::filesystem::path home_;
@@ -238,12 +224,7 @@ TEST_F(ModelLibraryWindowTest, ButtonsAddCopyPackAndDeleteModelsAndTheLibraryIsW
 
   // Binary Library to SPICE Text File.
   const std::filesystem::path text_file = home_ / "data" / "parts.LIB";
-  SetModalDialogTestHook([&](QDialog& dialog) {
-    if (auto* files = dynamic_cast<ProgramFileDialog*>(&dialog)) {
-      files->SetTypedName(text_file.string());
-      files->accept();
-    }
-  });
+  AnswerFileDialogsWith(text_file);
   EXPECT_TRUE(TheMainFrame->OnCommand(kModelExportSpice));
   SetModalDialogTestHook(nullptr);
   const std::string text = ReadText(text_file);

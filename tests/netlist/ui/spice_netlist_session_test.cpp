@@ -40,6 +40,7 @@
 #include "plots/ui/limits_dialog.h"
 #include "tests/support/ngspice_reference.h"
 #include "tests/ui_support/control_input.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
@@ -175,17 +176,7 @@ TEST_F(SpiceNetlistSessionTest, TheNetlistWrittenFromTheMenuRunsInNgspiceToThePr
   rows[0].yExpression = "v(OUT)";
   rows[0].plotGroup = '1';
   plot->limitsDialog->LimitDlgSyncRows();
-  auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
-  ASSERT_NE(run, nullptr);
-  ClickAt(*run, run->rect().center());
-  QElapsedTimer clock;
-  clock.start();
-  bool started = false;
-  while (clock.elapsed() < 120000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    started = started || plot->Running();
-    if (!plot->Running() && (started || clock.elapsed() > 2000)) break;
-  }
+  ASSERT_TRUE(ClickLimitsRun(*plot)) << AllMessages();
   ASSERT_EQ(plot->lastResult, 0) << AllMessages();
   int graph = -1;
   const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();

@@ -56,9 +56,11 @@
 #include "plots/ui/transfer_function_dialog.h"
 #include "tests/ui_support/control_input.h"
 #include "tests/ui_support/image_pixels.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
@@ -123,23 +125,9 @@ void TypeOver(QWidget& dialog, int id, const char* text) {
   KeyClicks(*field, QString::fromUtf8(text));
 }
 
-class AnalysisDialogsSessionTest : public ::testing::Test {
+class AnalysisDialogsSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_dlgs_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
-  }
-  void TearDown() override {
-    SetModalDialogTestHook(nullptr);
-    EndProgramForTest(app_, home_);
-  }
+  void SetUp() override { StartProgram("qntr_dlgs_"); }
 
   std::string Example(const std::string& name) {
     const fs::path target = home_ / "data" / name;
@@ -174,19 +162,7 @@ class AnalysisDialogsSessionTest : public ::testing::Test {
   }
 
   // The Limits dialog's Run button, then waiting for the run's end.
-  static void ClickRun(CG2DDraw& plot) {
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot.limitsDialog, kIdLimitsRun));
-    ASSERT_NE(run, nullptr);
-    plot.numericOutputPath.clear();
-    plot.lastResult = -1;
-    MouseClickAt(*run);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 600000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      if (!plot.Running() && (!plot.numericOutputPath.empty() || plot.lastResult != -1)) break;
-    }
-  }
+  static void ClickRun(CG2DDraw& plot) { ASSERT_TRUE(ClickLimitsRun(plot)) << "no run ended"; }
 
   static void TypeIntoLimitsCell(CLimitDlg& limits, int line, int column, const char* text) {
     auto* field = qobject_cast<QLineEdit*>(FindControl(*limits.Grid(), LimitCellId(line, column)));
@@ -229,10 +205,6 @@ class AnalysisDialogsSessionTest : public ::testing::Test {
     }
     return texts;
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(AnalysisDialogsSessionTest, TransferFunctionShowsTheResultsOfTheRunWithoutWindows) {

@@ -47,9 +47,11 @@
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
 #include "plots/ui/state_variables_dialog.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
@@ -58,22 +60,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AnalysisToolsSessionTest : public ::testing::Test {
+class AnalysisToolsSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_states_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(answer_);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
-  }
-  void TearDown() override {
-    EndProgramForTest(app_, home_);
-  }
+  void SetUp() override { StartProgram("qntr_states_"); }
 
   // The limits dialog's Operating Point check box clicked off, when it is on.
   static void ClickOperatingPointOff(CG2DDraw& plot) {
@@ -83,26 +72,7 @@ class AnalysisToolsSessionTest : public ::testing::Test {
     ASSERT_FALSE(operating_point->isChecked());
   }
 
-  // A dialog's file name typed and accepted, when the next modal dialog is a file dialog.
-  static void AnswerFileDialogWith(const std::string& path) {
-    SetModalDialogTestHook([path](QDialog& dialog) {
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) TypeFileDialogName(dialog, *name, path);
-      dialog.accept();
-    });
-  }
-
-  CCTDraw* Open(const std::string& path) {
-    SetProgramCurrentDirectory(fs::path(path).parent_path().string());
-    AnswerFileDialogWith(fs::path(path).filename().string());
-    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
-    SetModalDialogTestHook(nullptr);
-    QApplication::processEvents();
-    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
-      auto* frame = dynamic_cast<CMDIFrame*>(child);
-      if (frame != nullptr && fs::path(frame->GetTitle()) == fs::path(path)) return dynamic_cast<CCTDraw*>(frame->view);
-    }
-    return nullptr;
-  }
+  static CCTDraw* Open(const std::string& path) { return OpenViewThroughFileOpen<CCTDraw>(path); }
 
   static void ChooseFromMenu(int id) {
     QAction* item = TheMainFrame->FindMenuItem(id);
@@ -128,19 +98,7 @@ class AnalysisToolsSessionTest : public ::testing::Test {
   }
 
   // The Limits dialog's Run button, and the run waited for.
-  static bool PressRun(CG2DDraw& plot) {
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot.limitsDialog, kIdLimitsRun));
-    if (run == nullptr) return false;
-    plot.numericOutputPath.clear();
-    ClickAt(*run, run->rect().center());
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 120000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      if (!plot.Running() && !plot.numericOutputPath.empty()) return plot.lastResult == 0;
-    }
-    return false;
-  }
+  static bool PressRun(CG2DDraw& plot) { return ClickLimitsRun(plot) && plot.lastResult == 0; }
 
   // The graph plotting V(OUT), its first and last stored values.
   static int OutputGraph(CG2DDraw& plot) {
@@ -157,11 +115,6 @@ class AnalysisToolsSessionTest : public ::testing::Test {
     const StoreGraph& stored = store.Graphs()[static_cast<size_t>(g)];
     return store.GetValue(stored.rows[kStoreRowY], last ? stored.newestIndex : 0);
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
-  int answer_ = kButtonOk;
 };
 
 TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheFirstEnded) {
@@ -194,7 +147,7 @@ TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheF
 
   // Write, into the circuit's own state-variables file.
   const fs::path state_file = home_ / "data" / "rc_filter.TOP";
-  AnswerFileDialogWith(state_file.string());
+  AnswerFileDialogsWith(state_file);
   ClickAt(*FindControl(*editor, kIdStateWrite), FindControl(*editor, kIdStateWrite)->rect().center());
   SetModalDialogTestHook(nullptr);
   EXPECT_TRUE(messages_.empty()) << messages_.front();
@@ -314,15 +267,7 @@ TEST_F(AnalysisToolsSessionTest, AnAnimatedRunWaitsForAKeyAfterEachPointAndEscSt
       PressKey(*plot, Qt::Key_Escape);
     });
   });
-  auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
-  ASSERT_NE(run, nullptr);
-  ClickAt(*run, run->rect().center());
-  QElapsedTimer clock;
-  clock.start();
-  // The run starts from the event loop and goes on inside it until it stops.
-  plot->numericOutputPath.clear();
-  while (plot->numericOutputPath.empty() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_FALSE(plot->Running());
+  ASSERT_TRUE(ClickLimitsRun(*plot)) << "no run ended";
   EXPECT_EQ(plot->lastResult, kErrorStoppedByUser) << (messages_.empty() ? "" : messages_.front());
   EXPECT_GE(points_waiting, 0);
   EXPECT_LE(points_waiting, 2);
@@ -431,14 +376,7 @@ TEST_F(AnalysisToolsSessionTest, AnAnimatedRunShowsEachStepsCurrentsBesideThePar
     QTimer::singleShot(200, plot, at_wait);
   };
   QTimer::singleShot(300, plot, at_wait);
-  auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
-  ASSERT_NE(run, nullptr);
-  plot->numericOutputPath.clear();
-  ClickAt(*run, run->rect().center());
-  QElapsedTimer clock;
-  clock.start();
-  while (plot->numericOutputPath.empty() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_FALSE(plot->Running());
+  ASSERT_TRUE(ClickLimitsRun(*plot)) << "no run ended";
   EXPECT_GT(steps, 0);
   EXPECT_GT(std::fabs(last_value - first_value), 1e-6) << first_value << " " << last_value;
   // The label's pixels show the new value, and nothing of the old one was left around them.

@@ -27,10 +27,12 @@
 #include "platform/ui/modal_run.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -38,23 +40,9 @@ namespace digital_warnings_session {
 
 namespace fs = std::filesystem;
 
-class DigitalWarningsSessionTest : public ::testing::Test {
+class DigitalWarningsSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_digital_warnings_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      boxes_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
-  }
-  void TearDown() override {
-    SetMessageBoxTestHook(nullptr);
-    EndProgramForTest(app_, home_);
-  }
+  void SetUp() override { StartProgram("qntr_digital_warnings_"); }
 
   // The example's text with its stimulus changes replaced.
   std::string SetupHoldCircuit(const std::string& changes) {
@@ -95,20 +83,7 @@ class DigitalWarningsSessionTest : public ::testing::Test {
       }
       dialog.accept();
     });
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
-    if (run == nullptr) {
-      ADD_FAILURE() << "no Run button";
-      return {};
-    }
-    ClickAt(*run, run->rect().center());
-    QElapsedTimer clock;
-    clock.start();
-    bool started = false;
-    while (clock.elapsed() < 120000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      started = started || plot->Running();
-      if (!plot->Running() && (started || clock.elapsed() > 2000)) break;
-    }
+    EXPECT_TRUE(ClickLimitsRun(*plot)) << "no run ended";
     SetModalDialogTestHook(nullptr);
     EXPECT_EQ(plot->lastResult, 0);
     // F3 closes the analysis for the next circuit.
@@ -116,10 +91,6 @@ class DigitalWarningsSessionTest : public ::testing::Test {
     QApplication::processEvents();
     return notes;
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> boxes_;
 };
 
 // The example breaks a setup and a hold limit: two warnings. Moving D's first fall away from the
@@ -139,7 +110,7 @@ TEST_F(DigitalWarningsSessionTest, TheEndOfARunCountsItsDigitalWarningsInANote) 
     const std::string name = "setup_hold_" + std::to_string(++n) + ".ckt";
     EXPECT_EQ(RunTransient(name, SetupHoldCircuit(c.changes)), c.notes);
   }
-  for (const std::string& box : boxes_) ADD_FAILURE() << "message: " << box;
+  for (const std::string& box : messages_) ADD_FAILURE() << "message: " << box;
 }
 
 }  // namespace digital_warnings_session

@@ -43,10 +43,12 @@
 #include "plots/probe_menu_defaults.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/user_input.h"
 #include "tests/ui_support/test_application.h"
@@ -62,28 +64,23 @@ std::string UnnamedRcFilter() {
   return text.substr(0, text.find("[Grid Text]"));
 }
 
-class FirstAnalysesSessionTest : public ::testing::Test {
+class FirstAnalysesSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_first_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
+    StartProgram("qntr_first_");
     ResetProbeMenuDefaults();
-    // Self-closing notes are read and closed at once.
-    SetModalDialogTestHook([this](QDialog& dialog) {
+    SetModalDialogTestHook(NoteHook());
+  }
+
+  // Self-closing notes are read and closed at once.
+  std::function<void(QDialog&)> NoteHook() {
+    return [this](QDialog& dialog) {
       if (auto* note = dynamic_cast<CTimerDialog*>(&dialog)) {
         for (QLabel* label : note->findChildren<QLabel*>()) messages_.push_back(label->text().toStdString());
       }
       dialog.accept();
-    });
+    };
   }
-  void TearDown() override { EndProgramForTest(app_, home_); }
 
   std::string Example(const std::string& name) {
     const fs::path target = home_ / "data" / name;
@@ -97,28 +94,7 @@ class FirstAnalysesSessionTest : public ::testing::Test {
   }
 
   // File Open with the name typed into the dialog (the note hook is put back afterwards).
-  CCTDraw* Open(const std::string& path) {
-    SetProgramCurrentDirectory(fs::path(path).parent_path().string());
-    SetModalDialogTestHook([&](QDialog& dialog) {
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        TypeFileDialogName(dialog, *name, fs::path(path).filename().string());
-      }
-      dialog.accept();
-    });
-    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
-    SetModalDialogTestHook([this](QDialog& dialog) {
-      if (auto* note = dynamic_cast<CTimerDialog*>(&dialog)) {
-        for (QLabel* label : note->findChildren<QLabel*>()) messages_.push_back(label->text().toStdString());
-      }
-      dialog.accept();
-    });
-    QApplication::processEvents();
-    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
-      auto* frame = dynamic_cast<CMDIFrame*>(child);
-      if (frame != nullptr && fs::path(frame->GetTitle()) == fs::path(path)) return dynamic_cast<CCTDraw*>(frame->view);
-    }
-    return nullptr;
-  }
+  CCTDraw* Open(const std::string& path) { return OpenViewThroughFileOpen<CCTDraw>(path, NoteHook()); }
 
   // The analysis chosen from the Analysis menu for the circuit's window: its plot view.
   static CG2DDraw* ChooseAnalysis(CCTDraw& view, int command) {
@@ -141,21 +117,7 @@ class FirstAnalysesSessionTest : public ::testing::Test {
   }
 
   // The Limits dialog's Run, pressed; waits until the run has ended.
-  static void PressRun(CG2DDraw& plot) {
-    ASSERT_NE(plot.limitsDialog, nullptr);
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot.limitsDialog, kIdLimitsRun));
-    ASSERT_NE(run, nullptr);
-    plot.numericOutputPath.clear();
-    ClickAt(*run, run->rect().center());
-    QElapsedTimer clock;
-    clock.start();
-    bool started = false;
-    while (clock.elapsed() < 120000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      started = started || plot.Running();
-      if (!plot.Running() && (started || clock.elapsed() > 2000)) break;
-    }
-  }
+  static void PressRun(CG2DDraw& plot) { ASSERT_TRUE(ClickLimitsRun(plot)) << "no run ended"; }
 
   static int GraphOf(CG2DDraw& plot, const std::string& y) {
     const std::vector<PlotGraph>& graphs = plot.analysis.Graphs();
@@ -188,16 +150,6 @@ class FirstAnalysesSessionTest : public ::testing::Test {
     }
     return {};
   }
-
-  std::string AllMessages() const {
-    std::string all;
-    for (const std::string& m : messages_) all += m + "\n";
-    return all;
-  }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(FirstAnalysesSessionTest, AcOfACircuitWithoutAcSourcesWarnsOpensItsLimitsAndRunsWithoutAFault) {

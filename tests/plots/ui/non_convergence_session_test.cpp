@@ -27,6 +27,7 @@
 #include "platform/ui/modal_run.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
@@ -86,18 +87,7 @@ class NonConvergenceSessionTest : public RecordedProgramSession {
     CG2DDraw* plot = ActivePlotView();
     if (plot == nullptr || plot->limitsDialog == nullptr) return nullptr;
     plot->frame->resize(900, 600);
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
-    if (run == nullptr) return nullptr;
-    ClickAt(*run, run->rect().center());
-    // The run has ended when the plot's run stops (a run that never started is given up after 5 s).
-    QElapsedTimer clock;
-    clock.start();
-    bool started = false;
-    while (clock.elapsed() < 300000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      started = started || plot->Running();
-      if (!plot->Running() && (started || plot->NumericOutputExists() || clock.elapsed() > 5000)) break;
-    }
+    ClickLimitsRun(*plot);
     return plot;
   }
 

@@ -43,6 +43,7 @@
 #include "plots/ui/limits_dialog.h"
 #include "plots/ui/plot_properties_sheet.h"
 #include "tests/ui_support/control_input.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
@@ -98,10 +99,7 @@ class PlotSheetsSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override { StartProgram("qntr_plot_tags_"); }
 
-  CCTDraw* Open(const fs::path& path) {
-    CMDIFrame* frame = OpenThroughFileOpen(path);
-    return frame != nullptr ? dynamic_cast<CCTDraw*>(frame->view) : nullptr;
-  }
+  CCTDraw* Open(const fs::path& path) { return OpenViewThroughFileOpen<CCTDraw>(path); }
 
   static void RunMenuCommand(int id) {
     QAction* item = TheMainFrame->FindMenuItem(id);
@@ -129,16 +127,7 @@ class PlotSheetsSessionTest : public RecordedProgramSession {
     if (plot->limitsDialog == nullptr || !plot->limitsDialog->isVisible()) RunMenuCommand(kCommandLimits);
     if (plot->limitsDialog == nullptr) return nullptr;
     QApplication::processEvents();
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
-    if (run == nullptr) return nullptr;
-    plot->numericOutputPath.clear();
-    ClickAt(*run, run->rect().center());
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 120000 && (plot->Running() || plot->numericOutputPath.empty())) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return plot->lastResult == 0 ? plot : nullptr;
+    return ClickLimitsRun(*plot) && plot->lastResult == 0 ? plot : nullptr;
   }
 };
 

@@ -56,6 +56,7 @@
 #include "framework/ui/print_job.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/program_session.h"
 #include "plots/plot_scaling.h"
 #include "plots/ui/analysis_menus.h"
@@ -70,6 +71,7 @@
 #include "tests/ui_support/user_input.h"
 #include "tests/ui_support/pdf_files.h"
 #include "tests/ui_support/program_home.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -97,22 +99,9 @@ std::vector<std::pair<double, double>> TableValues(const std::string& path) {
   return values;
 }
 
-class PlotWindowTest : public ::testing::Test {
+class PlotWindowTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_plot_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
-    SetModalDialogTestHook([](QDialog&) {});
-    ASSERT_TRUE(app_->InitInstance());
-    SetModalDialogTestHook(nullptr);
-    TheMainFrame->resize(1200, 800);
-  }
-  void TearDown() override { EndProgramForTest(app_, home_); }
+  void SetUp() override { StartProgram("qntr_plot_"); }
 
   // A copy of an example in the test's own folder (a run writes its output beside the circuit).
   std::string Example(const std::string& name) {
@@ -121,22 +110,9 @@ class PlotWindowTest : public ::testing::Test {
     return target.string();
   }
 
-  // File Open with the name typed into the dialog.
+  // File Open with the name typed into the dialog; what was open and said instead when it fails.
   CCTDraw* Open(const std::string& path) {
-    SetProgramCurrentDirectory(fs::path(path).parent_path().string());
-    SetModalDialogTestHook([&](QDialog& dialog) {
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        TypeFileDialogName(dialog, *name, fs::path(path).filename().string());
-      }
-      dialog.accept();
-    });
-    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
-    SetModalDialogTestHook(nullptr);
-    QApplication::processEvents();
-    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
-      auto* frame = dynamic_cast<CMDIFrame*>(child);
-      if (frame != nullptr && EqualsPath(frame->GetTitle(), path)) return dynamic_cast<CCTDraw*>(frame->view);
-    }
+    if (CCTDraw* view = OpenViewThroughFileOpen<CCTDraw>(path)) return view;
     for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
       if (auto* frame = dynamic_cast<CMDIFrame*>(child)) ADD_FAILURE() << "open: " << frame->GetTitle();
     }
@@ -170,25 +146,8 @@ class PlotWindowTest : public ::testing::Test {
   }
 
   // Presses the Limits dialog's Run button and waits for the run to end.
-  static void PressRun(CG2DDraw& plot, std::function<void()> during = {}) {
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot.limitsDialog, kIdLimitsRun));
-    ASSERT_NE(run, nullptr);
-    plot.numericOutputPath.clear();
-    ClickAt(*run, run->rect().center());
-    QElapsedTimer clock;
-    clock.start();
-    bool started = false;
-    while (clock.elapsed() < 600000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      if (plot.Running()) started = true;
-      if (started && during) {
-        during();
-        during = {};
-      }
-      if (!plot.Running() && !plot.numericOutputPath.empty()) break;
-      if (!plot.Running() && clock.elapsed() > 2000 && !started && plot.lastResult != 0) break;
-    }
-  }
+  static void PressRun(CG2DDraw& plot) { ASSERT_TRUE(ClickLimitsRun(plot)) << "no run ended"; }
+
 
   static void ClickIcon(CLimitDlg& dialog, int line, int icon) {
     ClickAt(*dialog.Grid(), dialog.IconRect(line, icon).center());
@@ -256,10 +215,6 @@ class PlotWindowTest : public ::testing::Test {
     for (QAction* action : TheMainFrame->menuBar()->actions()) titles.push_back(action->text().toStdString());
     return titles;
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(PlotWindowTest, TransientOfTheRcFilterIsDrawnAsTheNumericOutputGivesIt) {

@@ -47,9 +47,11 @@
 #include "plots/ui/limits_dialog.h"
 #include "plots/ui/plot_properties_sheet.h"
 #include "plots/ui/probe_commands.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
@@ -76,22 +78,11 @@ std::vector<std::pair<double, double>> ProbeTableValues(const std::string& path)
   return values;
 }
 
-class ProbeSessionTest : public ::testing::Test {
+class ProbeSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_probe_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1200, 800);
+    StartProgram("qntr_probe_");
     ResetProbeMenuDefaults();
-  }
-  void TearDown() override {
-    EndProgramForTest(app_, home_);
   }
 
   std::string Example(const std::string& name) {
@@ -139,12 +130,7 @@ class ProbeSessionTest : public ::testing::Test {
     TheMainFrame->MdiClient().setActiveSubWindow(view.frame);
     ChooseFromMenu(kCommandAnalysisTransient);
     CG2DDraw* plot = ActivePlotView();
-    if (plot == nullptr || plot->limitsDialog == nullptr) return {};
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
-    if (run == nullptr) return {};
-    plot->numericOutputPath.clear();
-    ClickAt(*run, run->rect().center());
-    WaitUntil([plot] { return !plot->Running() && !plot->numericOutputPath.empty(); });
+    if (plot == nullptr || !ClickLimitsRun(*plot)) return {};
     const std::string path = plot->numericOutputPath;
     plot->frame->close();
     QApplication::processEvents();
@@ -228,10 +214,6 @@ class ProbeSessionTest : public ::testing::Test {
     }
     return -1;
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(ProbeSessionTest, ClickingTheCollectorOfTheBjtAmplifierPlotsItsWaveformFromTheKeptRun) {

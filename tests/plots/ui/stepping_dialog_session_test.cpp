@@ -35,6 +35,7 @@
 #include "plots/ui/limits_dialog.h"
 #include "plots/ui/monte_carlo_options_dialog.h"
 #include "tests/ui_support/control_input.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/recorded_program_session.h"
@@ -108,21 +109,7 @@ class SteppingSessionTest : public RecordedProgramSession {
   }
 
   // The Limits dialog's Run button, then waiting for the run's end.
-  static void PressRun(CG2DDraw& plot) {
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot.limitsDialog, kIdLimitsRun));
-    ASSERT_NE(run, nullptr);
-    plot.numericOutputPath.clear();
-    MouseClickAt(*run);
-    QElapsedTimer clock;
-    clock.start();
-    bool started = false;
-    while (clock.elapsed() < 600000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      if (plot.Running()) started = true;
-      if (!plot.Running() && !plot.numericOutputPath.empty()) break;
-      if (!plot.Running() && clock.elapsed() > 2000 && !started && plot.lastResult != 0) break;
-    }
-  }
+  static void PressRun(CG2DDraw& plot) { ASSERT_TRUE(ClickLimitsRun(plot)) << "no run ended"; }
 };
 
 TEST_F(SteppingSessionTest, SteppingSetInTheDialogRunsTheCurvesOfTheSameSteppingInTheFile) {

@@ -30,6 +30,7 @@
 #include "specialplots/ui/performance_sheet.h"
 #include "specialplots/ui/performance_window.h"
 #include "tests/ui_support/control_input.h"
+#include "tests/ui_support/limits_run.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/pdf_files.h"
 #include "tests/ui_support/program_home.h"
@@ -73,21 +74,7 @@ class AnalysisSessionTest : public RecordedProgramSession {
   }
 
   // The Limits dialog's Run button, and the run waited for.
-  static bool PressRun(CG2DDraw& plot) {
-    auto* run = qobject_cast<QPushButton*>(FindControl(*plot.limitsDialog, kIdLimitsRun));
-    if (run == nullptr) return false;
-    ClickAt(*run, run->rect().center());
-    QElapsedTimer clock;
-    clock.start();
-    bool started = false;
-    while (clock.elapsed() < 600000) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      started = started || plot.Running();
-      if (started && !plot.Running()) return true;
-      if (!started && clock.elapsed() > 5000) return plot.lastResult == 0;
-    }
-    return false;
-  }
+  static bool PressRun(CG2DDraw& plot) { return ClickLimitsRun(plot) && plot.lastResult == 0; }
 
   // Add Performance Window or Add Histogram (`command`) with High_Y of the sheet's first
   // waveform; the window of that kind it opened, or null.
