@@ -1,6 +1,7 @@
 #include "netlist/statement_template.h"
 
 #include <cctype>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -71,12 +72,41 @@ size_t NextTemplateToken(std::string_view text, size_t pos) {
   return pos;
 }
 
+using TemplateTokens = std::vector<TokenStatementTemplate>;
+
+// The tokens of a template, split once: a netlist build scans every part of a kind by the same
+// template, and splitting it anew for each of a large circuit's parts allocated and freed a
+// token array of kilobytes per part, which a heap full of the build's texts serves slowly. The
+// last few templates split are kept; a scan holds its tokens, so that one dropped from the list
+// meanwhile stays whole until the scan ends.
+std::shared_ptr<const TemplateTokens> SplitTemplate(std::string_view templateText) {
+  struct Split {
+    std::string text;
+    std::shared_ptr<const TemplateTokens> tokens;
+  };
+  constexpr size_t kKeptTemplates = 8;
+  thread_local std::vector<Split> kept;
+  thread_local size_t next_replaced = 0;
+  for (const Split& split : kept) {
+    if (split.text == templateText) return split.tokens;
+  }
+  auto tokens = std::make_shared<const TemplateTokens>(SplitTokens(templateText, TemplateTokenEnd));
+  Split split{std::string(templateText), tokens};
+  if (kept.size() < kKeptTemplates) {
+    kept.push_back(std::move(split));
+  } else {
+    kept[next_replaced] = std::move(split);
+    next_replaced = (next_replaced + 1) % kKeptTemplates;
+  }
+  return tokens;
+}
+
 class TemplateScan {
  public:
   TemplateScan(const MessageComponent* part, std::string_view templateText, std::string_view text,
                std::span<const TemplateOutput> outputs)
-      : part_(part), text_(text), template_text_(templateText), template_(SplitTokens(templateText, TemplateTokenEnd)), input_(SplitTokens(text, NextTemplateToken)),
-        outputs_(outputs) {}
+      : part_(part), text_(text), template_text_(templateText), template_tokens_(SplitTemplate(templateText)),
+        template_(*template_tokens_), input_(SplitTokens(text, NextTemplateToken)), outputs_(outputs) {}
 
   int Run() {
     if (!WellFormed()) {
@@ -300,7 +330,8 @@ class TemplateScan {
   const MessageComponent* part_;
   std::string_view text_;
   std::string_view template_text_;
-  std::vector<TokenStatementTemplate> template_;
+  std::shared_ptr<const TemplateTokens> template_tokens_;
+  const TemplateTokens& template_;
   std::vector<TokenStatementTemplate> input_;
   std::span<const TemplateOutput> outputs_;
   size_t t_ = 0;    // template token

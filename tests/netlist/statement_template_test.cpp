@@ -147,3 +147,25 @@ TEST_F(StatementTemplateTest, ASemicolonEndsTheInput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StatementTemplateTest, TemplatesReusedOrRewrittenInPlaceScanByTheirPresentText) {
+  // One buffer rewritten with ten templates, each reading one keyword's value (K<k>=%g), and then
+  // with earlier ones again: a scan follows the template's text as it stands, not one split from
+  // an earlier text at that address.
+  std::string buffer;
+  for (const int k : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 9, 0}) {
+    buffer = "<[K" + std::to_string(k) + "=%g]>";
+    double value = -1;
+    const std::array<TemplateOutput, 1> outputs{&value};
+    const std::string text = "K" + std::to_string(k) + "=" + std::to_string(k + 1);
+    EXPECT_EQ(ScanStatementByTemplate(&part_, buffer, text, outputs), kOk) << buffer;
+    EXPECT_EQ(value, k + 1) << buffer;
+    // Another template's keyword is extra text under this one.
+    const std::string other = "K" + std::to_string((k + 1) % 10) + "=1";
+    EXPECT_EQ(ScanStatementByTemplate(&part_, buffer, other, outputs), kErrorReported) << buffer;
+  }
+}
+
+}  // namespace
