@@ -477,3 +477,5 @@ CCirFrame* OpenCircuitFile(const std::string& path, int flags, int* error = null
 // The last steps of opening a file in a new window: the active pane chosen, the frame shown
 // (maximised with kOpenMaximized or kOpenMaximizedWhenNew), Select mode and the focus.
 void FinishOpenedWindow(CCirFrame& frame, int flags);
+// The schematic view under the mouse cursor (over its panes, bars or tab strips), or null.
+CCirDraw* SchematicViewAtCursor();
