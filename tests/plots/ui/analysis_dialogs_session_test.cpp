@@ -698,6 +698,8 @@ TEST_F(AnalysisDialogsSessionTest, DspParametersSetTheWindowOfTheRunsTransform) 
   CLimitDlg& limits = *plot->limitsDialog;
   TypeIntoLimitsCell(limits, 0, 1, "F");
   TypeIntoLimitsCell(limits, 0, 2, "HARM(V(IN))");
+  // The second row, plotted against time, gets a graph of its own.
+  TypeIntoLimitsCell(limits, 1, 0, "2");
 
   // A count that is no power of 2 first: the run is refused with the message and the dialog
   // opens again, where 256 is typed.
