@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "core/error_codes.h"
@@ -50,6 +51,24 @@ char AxisMark(const std::string& text) {
 }
 
 bool IsDigitAnalysisData(char c) { return c >= '0' && c <= '9'; }
+
+// Whether two compiled expressions hold the same ops with the same operands (the same variable
+// compiles to the same address), sub-expressions included.
+bool SameCompiledExpr(const CRPNHeader& a, const CRPNHeader& b) {
+  if (a.ops.size() != b.ops.size() || a.subExpressions.size() != b.subExpressions.size()) return false;
+  for (size_t i = 0; i < a.ops.size(); ++i) {
+    const ExprOp& x = a.ops[i];
+    const ExprOp& y = b.ops[i];
+    if (x.opcode != y.opcode || x.pushesValue != y.pushesValue ||
+        std::memcmp(&x.operand, &y.operand, sizeof(ExprOperand)) != 0) {
+      return false;
+    }
+  }
+  for (size_t i = 0; i < a.subExpressions.size(); ++i) {
+    if (!SameCompiledExpr(a.subExpressions[i], b.subExpressions[i])) return false;
+  }
+  return true;
+}
 
 // Restarts (mode 1) or commits (mode 0) the history functions of the graphs' expressions; those
 // without any are left alone.
@@ -102,6 +121,8 @@ int AnalysisData::BeginAnalysis(int analysis_kind, EngineState& state) {
   ChooseRunDataMode(analysis_kind);
   int result = OpenRunDataFile(state);
   if (result == kOk) result = StartPlotting(analysis_kind, true);
+  // A probe's replot is not drawn afresh before its run and checks no groups.
+  if (result == kOk && !probe) result = CheckPlotGroups();
   if (result == kOk && analysis_kind == kKindAc && Retrieving() && NoiseUse() != 0) {
     // The file keeps no noise: an analysis that plots noise is simulated.
     run_data_.Close();
@@ -220,6 +241,35 @@ int AnalysisData::EndAnalysis(int result) {
   if (result == kErrorOutOfMemory || setup_failed_) ClearGraphs();
   state_ = nullptr;
   return result;
+}
+
+int AnalysisData::CheckPlotGroups() {
+  RunContext& run = Run();
+  for (int group = 1; group <= 9; ++group) {
+    const PlotGraph* first = nullptr;
+    for (const PlotGraph& graph : graphs_) {
+      // An error reported before ends the run by itself.
+      if (run.control.fatalError != 0) return kOk;
+      if ((graph.flags & kGraphPlot) == 0 || graph.plotGroup != group) continue;
+      if (graph.positionInGroup == 0) {
+        first = &graph;
+        continue;
+      }
+      if (first == nullptr) continue;
+      int message = 0;
+      if (graph.xLinear != first->xLinear || graph.yLinear != first->yLinear) {
+        message = kGroupLogLinearDiffers;
+      } else if (!SameCompiledExpr(graph.compiledX, first->compiledX)) {
+        message = kGroupXExpressionDiffers;
+      }
+      if (message != 0) {
+        ReportRunError(run, kLocateWaveformRow, graph.sourceRow, {}, message);
+        setup_failed_ = true;
+        return kErrorReported;
+      }
+    }
+  }
+  return kOk;
 }
 
 int AnalysisData::StartPlotting(int analysis_kind, bool prepare_store) {

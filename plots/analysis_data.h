@@ -45,6 +45,8 @@ constexpr uint32_t kGraphPlot = 0x04;    // plotted
 // Messages of the graph building.
 constexpr int kNoExpressionToPlot = 13801;
 constexpr int kIllegalRange = 13803;
+constexpr int kGroupLogLinearDiffers = 13802;
+constexpr int kGroupXExpressionDiffers = 13807;
 constexpr int kDigitalXExpression = 13813;
 constexpr int kDigitalInAc = 13815;
 
@@ -223,6 +225,11 @@ class AnalysisData {
   // run's expression context (Run()), through its name binder; prepares the store when asked. 0, or 15055 after
   // the error was reported.
   int StartPlotting(int analysis_kind, bool prepare_store);
+  // Every plotted graph after the first of its plot group must share the first one's log/linear
+  // options (else 13802) and its compiled X expression (else 13807): the first that does not is
+  // reported as a run error at its waveform row. Nothing is checked once a run error is set.
+  // 0, or 15055 after a report.
+  int CheckPlotGroups();
   // Drops every graph and the store's contents.
   void ClearGraphs();
   // Shows graphs made elsewhere (the plotted ones first, `plotted` of them) for an analysis

@@ -425,8 +425,10 @@ void ShareAutoRanges(std::span<PlotGraph> graphs, const PlotScaleContext& contex
       }
     }
   }
-  // The scales: digital rows from 0 to 20, the group ranges, the scale labels, the formats and
-  // the limit scales.
+  PrepareScales(graphs, context);
+}
+
+void PrepareScales(std::span<PlotGraph> graphs, const PlotScaleContext& context) {
   for (PlotGraph& graph : graphs) {
     if (graph.digital) {
       graph.yMin = 0.0;

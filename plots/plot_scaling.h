@@ -83,3 +83,6 @@ double ChooseAxisFormatReference(double minimum, double maximum);
 void CompactPlotGroups(std::span<PlotGraph> graphs);
 void SetGroupKinds(std::span<PlotGraph> graphs);
 void ShareAutoRanges(std::span<PlotGraph> graphs, const PlotScaleContext& context);
+// The scales: digital Y ranges 0 to 20, the group ranges shared, the scale labels chosen, then
+// every printed or plotted graph's axis formats and its limit scales set to its shown scales.
+void PrepareScales(std::span<PlotGraph> graphs, const PlotScaleContext& context);

@@ -25,6 +25,7 @@
 #include "circuit/component_libraries.h"
 #include "app/startup_state.h"
 #include "app/ui/accelerator_tables.h"
+#include "app/ui/coordinate_pane.h"
 #include "app/ui/main_frame.h"
 #include "editors/schematic/ui/component_attribute_dialog.h"
 #include "editors/schematic/ui/digital_trace_dialog.h"
@@ -362,7 +363,7 @@ int CQuanterelApp::TranslateAppAccelerators(const QKeyEvent& event) const {
 }
 
 bool CQuanterelApp::OnIdle(int count) {
-  // The status bar's coordinate pane is updated on every idle pass once the status bar exists.
+  UpdateCoordinatePane();
   return UiApplication::OnIdle(count);
 }
 

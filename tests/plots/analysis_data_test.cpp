@@ -18,6 +18,7 @@
 #include "core/circuit_kinds.h"
 #include "core/error_codes.h"
 #include "core/message_routes.h"
+#include "core/message_subjects.h"
 #include "core/scoped_override.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/spice_node_names.h"
@@ -284,6 +285,52 @@ TEST_F(AnalysisDataTest, AShortWriteReportsTheSystemsErrorAndKeepsTheFileSavedBe
   EXPECT_EQ(folder.Read("rc.TSA"), before) << "the run-data file saved before is kept";
   EXPECT_EQ(data.Graphs().size(), 3u) << "the graphs of the run are kept";
   EXPECT_EQ(data.Store().Graphs()[0].newestIndex + 1, static_cast<int32_t>(EnginePoints().size()));
+}
+
+TEST_F(AnalysisDataTest, GraphsOfOneGroupThatDisagreeStopTheAnalysisAtTheRowThatDiffers) {
+  struct Case {
+    const char* what;
+    std::vector<WaveformRow> rows;
+    int message;  // 0: the analysis runs
+    int row;      // the row the message points at
+    const char* text;
+  };
+  const Case cases[] = {
+      {"log Y beside linear Y", {Row("T", "V(N2)", '1'), Row("T", "V(N1)", '1', kWaveformLinearX)},
+       kGroupLogLinearDiffers, 1, "Waveforms in the same graph must have the same log/linear option."},
+      {"log X beside linear X, after a row of another group",
+       {Row("T", "V(N2)", '1'), Row("T", "V(N1)", '2'), Row("T", "V(N1)-V(N2)", '1', kWaveformLinearY)},
+       kGroupLogLinearDiffers, 2, "Waveforms in the same graph must have the same log/linear option."},
+      {"another X expression", {Row("T", "V(N2)", '1'), Row("V(N1)", "V(N2)", '1')}, kGroupXExpressionDiffers, 1,
+       "Different X expressions for the same graph."},
+      {"the same X written otherwise", {Row("T", "V(N2)", '1'), Row(" t ", "V(N1)", '1')}, 0, 0, ""},
+      {"differing rows in groups of their own",
+       {Row("T", "V(N2)", '1'), Row("V(N1)", "V(N2)", '2', kWaveformLinearY), Row("T", "V(N1)", '0', kWaveformOutput)},
+       0, 0, ""},
+  };
+  // The Analysis Limits dialog the run error opens, at the row it points at.
+  struct LimitsDialog : MessageWindow {
+    int WindowKind() const override { return 0; }
+    std::string FrameTitle() const override { return "Transient Analysis Limits"; }
+  } limits;
+  results.SetLimitsDialog(&limits);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data.Setups().kinds[kKindTransient].rows = c.rows;
+    NewMessageIds();
+    const int result = Run();
+    if (c.message == 0) {
+      EXPECT_EQ(result, kOk) << LastMessageText();
+      EXPECT_TRUE(NewMessageIds().empty());
+      EXPECT_FALSE(results.Runs().empty());
+      continue;
+    }
+    EXPECT_EQ(result, kErrorReported);
+    EXPECT_EQ(NewMessageIds(), std::vector<int>{c.message});
+    EXPECT_EQ(LastMessageText().rfind(c.text, 0), 0u) << LastMessageText();
+    EXPECT_EQ(results.FocusedWaveformRow(), std::optional<int>(c.row));
+    EXPECT_TRUE(results.Runs().empty()) << "no run starts";
+  }
 }
 
 TEST_F(AnalysisDataTest, TheDisplayDivisorAndPointReductionKeepEveryNthAndTheLastPoint) {

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "circuit/node_numbering_state.h"
 #include "circuit/schematic_item.h"
 #include "core/preferences.h"
 #include "editors/drawing/ui/pane_painting.h"
@@ -146,6 +147,17 @@ QPoint PaneEighthsAt(const CCirDraw& view, const QPoint& point, int pane) {
           origin.y() + static_cast<int>(std::lround(local.y() * view.zoom))};
 }
 
+void CCirDraw::MoveNodeLabel(int node, const QPoint& point) {
+  NodeNumberingState& nodes = circuit.nodes;
+  if (node <= 0 || node > nodes.labelCount || static_cast<size_t>(node) >= nodes.labels.size()) return;
+  if (activePane < 0 || activePane >= kPaneCount || !IsPaneVisible(activePane)) return;
+  const QPoint at = PaneEighthsAt(*this, point, activePane);
+  NodeLabel& label = nodes.labels[static_cast<size_t>(node)];
+  label.dx = at.x() - label.x * 8;
+  label.dy = at.y() - label.y * 8;
+  Redraw(kRedrawPaint | kRedrawRangeAll);
+}
+
 namespace {
 
 // The drawing modes and the kinds of graphic object they draw.
@@ -211,9 +223,9 @@ void CCirDraw::OnLButtonDown(const QPoint& point, Qt::KeyboardModifiers keys) {
   pressedTool = nullptr;
   SchematicTools& tools = Tools();
   if (tools.probe.TakesPress(point)) return;
-  // A value slider of Dynamic DC or an analysis value label takes the press in select mode, and
-  // the drag that follows; a handle of the select box takes it in any mode.
-  if (tools.select.PressSlider(point) || tools.select.PressValueLabel(point) ||
+  // A value slider of Dynamic DC, an analysis value label or a node label takes the press in
+  // select mode, and the drag that follows; a handle of the select box takes it in any mode.
+  if (tools.select.PressSlider(point) || tools.select.PressValueLabel(point) || tools.select.PressNodeLabel(point) ||
       tools.select.BeginSelectBoxResize(point)) {
     pressedTool = &tools.select;
     return;

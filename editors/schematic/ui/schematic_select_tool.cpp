@@ -84,6 +84,17 @@ bool SchematicSelectTool::PressValueLabel(const QPoint& point) {
   return true;
 }
 
+bool SchematicSelectTool::PressNodeLabel(const QPoint& point) {
+  CCirDraw& view = view_;
+  if (view.mode != kModeSelect) return false;
+  const int node = view.NodeLabelAtPoint(point);
+  if (node <= 0) return false;
+  pressedNode_ = node;
+  nodeLabelMoved_ = false;
+  view.dragState = kDragNodeLabel;
+  return true;
+}
+
 bool SchematicSelectTool::BeginSelectBoxResize(const QPoint& point) {
   CCirDraw& view = view_;
   const GridBox region = view.Box();
@@ -181,6 +192,11 @@ void SchematicSelectTool::Drag(const QPoint& point, Qt::MouseButtons buttons, Qt
     if (!labelMoved_) view.KeepValueLabelForUndo(pressedLabel);
     MoveValueLabel(view, pressedLabel, point, labelGrab_);
     labelMoved_ = true;
+    return;
+  }
+  if (view.dragState == kDragNodeLabel) {
+    view.MoveNodeLabel(pressedNode_, point);
+    nodeLabelMoved_ = true;
     return;
   }
   if (view.dragState == kDragHandle) {
@@ -282,6 +298,12 @@ void SchematicSelectTool::Release(const QPoint& point, Qt::KeyboardModifiers key
     if (labelMoved_) view.Edit(kEditSettings);
     pressedLabel = -1;
     labelMoved_ = false;
+  } else if (state == kDragNodeLabel) {
+    view.dragState = 0;
+    // The label's offset is saved with the circuit (its Node Offsets); the circuit stays.
+    if (nodeLabelMoved_) view.Edit(kEditSettings);
+    pressedNode_ = 0;
+    nodeLabelMoved_ = false;
   } else if (state == kDragAttribute) {
     view.dragState = 0;
     if (attributeMoved_) {

@@ -91,6 +91,8 @@ class SchematicSelectTool : public SchematicMouseTool {
   bool PressSlider(const QPoint& point);
   // A press on an analysis value label in Select mode starts moving it; whether it did.
   bool PressValueLabel(const QPoint& point);
+  // A press on a node label in Select mode starts moving it; whether it did.
+  bool PressNodeLabel(const QPoint& point);
   // A press on a handle of the select box starts resizing the box; whether it did.
   bool BeginSelectBoxResize(const QPoint& point);
   // The right button with the left one down starts the selection drag at once.
@@ -109,6 +111,9 @@ class SchematicSelectTool : public SchematicMouseTool {
   int pressedLabel = -1;
   QPoint labelGrab_;
   bool labelMoved_ = false;
+  // The node whose label is being moved (0 none), and whether it moved yet.
+  int pressedNode_ = 0;
+  bool nodeLabelMoved_ = false;
 
   // The box select deferred to the first move after a press in empty space, and Shift then.
   bool pendingBox_ = false;

@@ -743,3 +743,11 @@ CCirFrame* OpenCircuitFile(const std::string& path, int flags, int* error) {
   FinishOpenedWindow(*frame, flags);
   return frame;
 }
+
+CCirDraw* SchematicViewAtCursor() {
+  for (QWidget* widget = QApplication::widgetAt(QCursor::pos()); widget != nullptr; widget = widget->parentWidget()) {
+    if (auto* view = dynamic_cast<CCirDraw*>(widget)) return view;
+    if (widget->isWindow()) break;
+  }
+  return nullptr;
+}

@@ -109,6 +109,7 @@ constexpr int kDragGraphic = 0x0100;
 constexpr int kDragHandle = 0x2000;  // a handle of a selected wire or graphic object
 constexpr int kDragSlider = 0x4000;  // the knob of a Dynamic DC value slider
 constexpr int kDragValueLabel = 0x0040;  // an analysis value label
+constexpr int kDragNodeLabel = 0x0080;   // a node label
 
 // The preferences the editing reads (bits of the operational option word).
 constexpr int kOptionNodeSnap = 0x0040;
@@ -330,6 +331,9 @@ class CCirDraw : public CCTDraw {
   GridTextItem* GridTextAtPoint(const QPoint& point);
   // The 1-based number of the node label under the point, 0 when none.
   int NodeLabelAtPoint(const QPoint& point);
+  // Places the node's label at a client point (converted in the active pane): its offset from
+  // the node's grid point becomes the point's, in eighths, and the panes are drawn again.
+  void MoveNodeLabel(int node, const QPoint& point);
 
   bool IsAnalysisRunning() const;
   // The flags of the pane's page (grid texts with the Flag bit and a text), in list order; the
@@ -477,3 +481,5 @@ CCirFrame* OpenCircuitFile(const std::string& path, int flags, int* error = null
 // The last steps of opening a file in a new window: the active pane chosen, the frame shown
 // (maximised with kOpenMaximized or kOpenMaximizedWhenNew), Select mode and the focus.
 void FinishOpenedWindow(CCirFrame& frame, int flags);
+// The schematic view under the mouse cursor (over its panes, bars or tab strips), or null.
+CCirDraw* SchematicViewAtCursor();

@@ -1,5 +1,6 @@
 // A user opens the example schematics and works the View menu's display options: what the
 // schematic window then shows is checked on its painted image and saved as screenshots.
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/open_analysis.h"
 #include "tests/ui_support/menu_input.h"
+#include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/recorded_program_session.h"
@@ -119,6 +121,70 @@ TEST_F(SchematicViewOptionsSessionTest, NodeNumbersChosenFromTheViewMenuAreDrawn
     if (c.analysis != 0) ChooseMainMenuItem(kCommandExitAnalysis);
     QApplication::processEvents();
   }
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+TEST_F(SchematicViewOptionsSessionTest, ADraggedNodeLabelStaysWhereItWasDroppedAfterSavingAndOpeningAgain) {
+  constexpr int kCommandSave = 57603;
+  constexpr int kCommandClose = 12507;
+  CCirDraw* view = OpenExample("rc_filter.cir", "rc_filter_labels.cir");
+  ASSERT_NE(view, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ChooseMainMenuItem(kCommandShowNodeNumbers);
+  QApplication::processEvents();
+  NodeNumberingState& nodes = view->circuit.nodes;
+  ASSERT_GE(nodes.labelCount, 1);
+  const QRect box_before = ClientRect(*view, NodeLabelRect(*view, 1));
+  ASSERT_FALSE(box_before.isEmpty());
+  const QPoint grid(nodes.labels[1].x, nodes.labels[1].y);
+  const int page = nodes.labels[1].page;
+  // Saved with its node numbers shown: nothing is left to save.
+  ChooseMainMenuItem(kCommandSave);
+  QApplication::processEvents();
+  EXPECT_FALSE(view->IsModified());
+
+  // The label is picked up at its middle and dropped 48 pixels right and 40 down: the label's
+  // middle is where the mouse let it go.
+  const QPoint from = box_before.center();
+  const QPoint to = from + QPoint(48, 40);
+  DragFromTo(*view, from, to);
+  QApplication::processEvents();
+  ASSERT_EQ(nodes.labels[1].x, grid.x()) << "the label stays with its node";
+  const QRect eighths = NodeLabelRect(*view, 1);
+  const QPoint dropped = ClientRect(*view, eighths).center();
+  EXPECT_LE(std::abs(dropped.x() - to.x()), 1);
+  EXPECT_LE(std::abs(dropped.y() - to.y()), 1);
+  EXPECT_EQ(view->NodeLabelAtPoint(to), 1);
+  EXPECT_NE(view->NodeLabelAtPoint(from), 1);
+  EXPECT_TRUE(view->IsModified()) << "the offset is kept with the circuit";
+  const QImage shown = view->grab().toImage();
+  const QColor ink = ColorSlotColor(view->Document().windowData.nodeNumberFont.colorSlot);
+  EXPECT_GT(PixelsOf(shown, ClientRect(*view, eighths), ink), 5) << "drawn where it was dropped";
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_node_label_dropped"));
+  const QPoint offset(nodes.labels[1].dx, nodes.labels[1].dy);
+  ASSERT_NE(offset, QPoint(0, 0));
+
+  // Saved, closed and opened again: the label is found at the same place.
+  ChooseMainMenuItem(kCommandSave);
+  QApplication::processEvents();
+  EXPECT_FALSE(view->IsModified());
+  ChooseMainMenuItem(kCommandClose);
+  QApplication::processEvents();
+  CMDIFrame* frame = OpenThroughFileOpen(home_ / "data" / "rc_filter_labels.cir");
+  ASSERT_NE(frame, nullptr) << (messages_.empty() ? "" : messages_.front());
+  QApplication::processEvents();
+  auto* again = dynamic_cast<CCirDraw*>(frame->view);
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->displayFlags & kDisplayNodeNumbers, 0) << "the view's options come back with the file";
+  const NodeNumberingState& reopened = again->circuit.nodes;
+  int found = 0;
+  for (int node = 1; node <= reopened.labelCount; ++node) {
+    const NodeLabel& label = reopened.labels[static_cast<size_t>(node)];
+    if (label.x != grid.x() || label.y != grid.y() || label.page != page) continue;
+    EXPECT_EQ(QPoint(label.dx, label.dy), offset);
+    ++found;
+  }
+  EXPECT_EQ(found, 1);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_node_label_reopened"));
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 

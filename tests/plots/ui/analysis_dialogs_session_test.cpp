@@ -670,6 +670,8 @@ TEST_F(AnalysisDialogsSessionTest, DspParametersSetTheWindowOfTheRunsTransform) 
   CLimitDlg& limits = *plot->limitsDialog;
   TypeIntoLimitsCell(limits, 0, 1, "F");
   TypeIntoLimitsCell(limits, 0, 2, "HARM(V(IN))");
+  // The second row, plotted against time, gets a graph of its own.
+  TypeIntoLimitsCell(limits, 1, 0, "2");
 
   // A count that is no power of 2 first: the run is refused with the message and the dialog
   // opens again, where 256 is typed.
@@ -765,6 +767,63 @@ TEST_F(AnalysisDialogsSessionTest, AWaveformExportedThenImportedPlotsTheSamePoin
   }
   EXPECT_GT(checked, 10);
   EXPECT_TRUE(SaveScreenshot(*plot->frame, "imported_waveform"));
+}
+
+TEST_F(AnalysisDialogsSessionTest, WaveformsOfOneGraphThatDisagreeStopTheRunAtTheirRow) {
+  CCTDraw* view = OpenCircuit(Example("rc_filter.cir"));
+  ASSERT_NE(view, nullptr) << FirstMessage();
+  CG2DDraw* plot = StartTransient(*view);
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CLimitDlg& limits = *plot->limitsDialog;
+  AnalysisKindSetup& transient = plot->analysis.Setups().kinds[kKindTransient];
+  ASSERT_GE(transient.rows.size(), 2u);
+  // Two waveforms in graph 1 against time.
+  TypeIntoLimitsCell(limits, 0, 0, "1");
+  TypeIntoLimitsCell(limits, 0, 1, "T");
+  TypeIntoLimitsCell(limits, 0, 2, "V(OUT)");
+  TypeIntoLimitsCell(limits, 1, 0, "1");
+  TypeIntoLimitsCell(limits, 1, 1, "T");
+  TypeIntoLimitsCell(limits, 1, 2, "V(IN)");
+  // The second row's log/linear options made the first's.
+  for (int icon = 0; icon < 2; ++icon) {
+    const uint16_t bit = icon == 0 ? kWaveformLinearX : kWaveformLinearY;
+    if ((transient.rows[1].options & bit) != (transient.rows[0].options & bit)) {
+      MouseClickAt(*limits.Grid(), limits.IconRect(1, icon).center());
+    }
+  }
+  ClickRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
+  ASSERT_TRUE(messages_.empty()) << FirstMessage();
+
+  struct Case {
+    const char* what;
+    int icon;           // the log/linear icon of the second row clicked, or -1
+    const char* x;      // the second row's X expression
+    const char* shown;  // the message, or none
+  };
+  const Case cases[] = {
+      {"a logarithmic Y beside a linear one", 1, "T", "Waveforms in the same graph must have the same log/linear option."},
+      {"the Y made linear again", 1, "T", nullptr},
+      {"another X expression", -1, "V(IN)", "Different X expressions for the same graph."},
+      {"the same X again", -1, "T", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.icon >= 0) MouseClickAt(*limits.Grid(), limits.IconRect(1, c.icon).center());
+    TypeIntoLimitsCell(limits, 1, 1, c.x);
+    messages_.clear();
+    ClickRun(*plot);
+    if (c.shown == nullptr) {
+      EXPECT_EQ(plot->lastResult, 0) << FirstMessage();
+      EXPECT_TRUE(messages_.empty()) << FirstMessage();
+      continue;
+    }
+    EXPECT_NE(plot->lastResult, 0);
+    ASSERT_EQ(messages_.size(), 1u) << "reported once";
+    EXPECT_EQ(messages_[0].rfind(c.shown, 0), 0u) << messages_[0];
+    EXPECT_EQ(limits.focusWidget(), FindControl(*limits.Grid(), LimitCellId(1, 1))) << "the dialog points at the row";
+    EXPECT_TRUE(SaveScreenshot(limits, std::string("plot_group_") + (c.icon >= 0 ? "log_linear" : "x_expression")));
+  }
 }
 
 TEST_F(AnalysisDialogsSessionTest, MonteCarloFunctionsPutAPerformanceFunctionIntoReportWhen) {

@@ -1,0 +1,170 @@
+// A user moves the mouse over a schematic and types in a circuit text: the main status bar's
+// coordinate pane follows on every idle pass, and the Preferences' Track box takes it away.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <gtest/gtest.h>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/main_status_bar.h"
+#include "app/ui/preferences_sheet.h"
+#include "app/ui/quanterel_app.h"
+#include "circuit/schematic_item.h"
+#include "core/message_buttons.h"
+#include "editors/schematic/ui/schematic_window.h"
+#include "framework/ui/circuit_text_area.h"
+#include "framework/ui/message_box.h"
+#include "platform/ui/control_ids.h"
+#include "platform/ui/modal_run.h"
+#include "tests/ui_support/mouse_input.h"
+#include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
+#include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/test_application.h"
+
+namespace coordinate_pane_session {
+
+namespace fs = std::filesystem;
+
+constexpr int kCommandPreferences = 18410;
+constexpr int kTrackBox = 18417;
+
+class CoordinatePaneSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    home_ = PrepareProgramHome("qntr_coords_");
+    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+      messages_.push_back(box.Text());
+      box.ClickButton(kButtonOk);
+    });
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
+    TheMainFrame->resize(1000, 760);
+  }
+  void TearDown() override {
+    SetModalDialogTestHook(nullptr);
+    EndProgramForTest(app_, home_);
+  }
+
+  CMDIFrame* OpenExample(const std::string& name) {
+    const fs::path target = home_ / "data" / name;
+    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
+    CMDIFrame* frame = OpenThroughFileOpen(target);
+    QApplication::processEvents();
+    return frame;
+  }
+
+  // The mouse goes to a point of a widget (the cursor with it), then the program goes idle.
+  void HoverAt(QWidget& widget, QPoint point) {
+    QCursor::setPos(widget.mapToGlobal(point));
+    SendMouseEvent(widget, QEvent::MouseMove, point, Qt::NoButton, Qt::NoButton);
+    GoIdle();
+  }
+  void GoIdle() {
+    QApplication::processEvents();
+    app_->RunIdlePass();
+  }
+
+  // What the coordinate pane shows; nothing when the bar has no such pane.
+  static std::optional<std::string> CoordinateText() {
+    CMyStatusBar* bar = TheMainFrame->StatusBar();
+    const int index = bar->PaneIndex(kPaneCoordinates);
+    if (index < 0) return std::nullopt;
+    return bar->PaneText(index);
+  }
+
+  // Every pane's text, to see that none shows coordinates.
+  static std::vector<std::string> PaneTexts() {
+    CMyStatusBar* bar = TheMainFrame->StatusBar();
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < bar->PaneIds().size(); ++i) texts.push_back(bar->PaneText(static_cast<int>(i)));
+    return texts;
+  }
+
+  fs::path home_;
+  std::unique_ptr<CQuanterelApp> app_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(CoordinatePaneSessionTest, ThePaneShowsTheGridPointUnderTheMouseAndTheCaretOfACircuitText) {
+  CMDIFrame* frame = OpenExample("rc_filter.cir");
+  ASSERT_NE(frame, nullptr) << (messages_.empty() ? "" : messages_.front());
+  auto* view = dynamic_cast<CCirDraw*>(frame->view);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(TheMainFrame->show_coordinates) << "the pane is on by default";
+  EXPECT_EQ(CoordinateText(), "");
+
+  // Over the grid point of each component's position the pane names that point.
+  const int pane = view->GetMainPane();
+  int hovered = 0;
+  for (SchematicItem* item = view->circuit.items.head; item != nullptr; item = item->next) {
+    if (item->kind != kItemComponent || item->page != view->paneCurrentPage[static_cast<size_t>(pane)]) continue;
+    const QPoint at = view->PaneRect(pane).topLeft() + view->GridToPane(QPoint(item->x1, item->y1), pane);
+    if (!view->PaneRect(pane).contains(at)) continue;
+    HoverAt(*view, at);
+    EXPECT_EQ(CoordinateText(), std::to_string(item->x1) + "," + std::to_string(item->y1));
+    ++hovered;
+  }
+  ASSERT_GE(hovered, 2);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "coordinate_pane_schematic"));
+
+  // Off the schematic (over the status bar) nothing names a point any more.
+  HoverAt(*TheMainFrame->StatusBar(), QPoint(5, 5));
+  EXPECT_EQ(CoordinateText(), "");
+
+  // A circuit text on top shows its caret's line and column instead.
+  CMDIFrame* text_frame = OpenExample("rc_filter.ckt");
+  ASSERT_NE(text_frame, nullptr);
+  auto* text_view = dynamic_cast<CCTDraw*>(text_frame->view);
+  ASSERT_NE(text_view, nullptr);
+  ASSERT_NE(text_view->textArea, nullptr);
+  CircuitTextArea& text = *text_view->textArea;
+  text.setFocus();
+  PressKey(text, Qt::Key_Home, Qt::ControlModifier);
+  GoIdle();
+  EXPECT_EQ(CoordinateText(), "Ln 1,Col 1");
+  PressKey(text, Qt::Key_Down);
+  PressKey(text, Qt::Key_Down);
+  for (int i = 0; i < 4; ++i) PressKey(text, Qt::Key_Right);
+  GoIdle();
+  EXPECT_EQ(CoordinateText(), "Ln 3,Col 5");
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "coordinate_pane_text"));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+TEST_F(CoordinatePaneSessionTest, TheTrackBoxOfThePreferencesTurnsThePaneOff) {
+  CMDIFrame* frame = OpenExample("rc_filter.cir");
+  ASSERT_NE(frame, nullptr) << (messages_.empty() ? "" : messages_.front());
+  auto* view = dynamic_cast<CCirDraw*>(frame->view);
+  ASSERT_NE(view, nullptr);
+  const QPoint middle = view->PaneRect(view->GetMainPane()).center();
+
+  SetModalDialogTestHook([](QDialog& dialog) {
+    auto& sheet = dynamic_cast<CPreferencesSheet&>(dialog);
+    for (int page = 0; page < sheet.PageCount(); ++page) sheet.SetActivePage(page);
+    auto* track = static_cast<QCheckBox*>(FindControl(sheet, kTrackBox));
+    ASSERT_TRUE(track->isChecked());
+    track->click();
+    sheet.OnOK();
+  });
+  ASSERT_TRUE(TheMainFrame->OnCommand(kCommandPreferences));
+  SetModalDialogTestHook(nullptr);
+  EXPECT_FALSE(TheMainFrame->show_coordinates);
+
+  HoverAt(*view, middle);
+  EXPECT_EQ(CoordinateText(), std::nullopt) << "the bar has no coordinate pane";
+  const std::regex coordinates("-?[0-9]+,-?[0-9]+");
+  for (const std::string& shown : PaneTexts()) EXPECT_FALSE(std::regex_match(shown, coordinates)) << shown;
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "coordinate_pane_off"));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+}  // namespace coordinate_pane_session
