@@ -141,6 +141,10 @@ struct NetlistDefinitions {
   // dialog applies and statement texts are read with their white space collapsed.
   bool AttributeDialogActive = false;
 
+  // The builds that made the definitions their own (GiveBuildDefinitions), the last one last:
+  // a definition added to them takes the values the runs of the last one still alive give.
+  std::vector<std::weak_ptr<NetlistBuildState* const>> runBuilds;
+
   // The part-name and node-name tries (netlist/part_names.h) and the model warnings
   // (netlist/model_statement.h) of the build.
   NameTrie<const DeviceInstance*> PartNameTrie{nullptr};

@@ -10,7 +10,6 @@
 #include "expr/expr_engine_values.h"
 #include "core/message_routes.h"
 #include "netlist/definitions_context.h"
-#include "netlist/spice_reader.h"
 
 bool DcPathToGroundCheck = true;
 bool AddDcPathToGround = false;
@@ -43,46 +42,6 @@ void PushNetlistBuild(NetlistBuildState& build) { active_builds.push_back(&build
 void WithdrawNetlistBuild(NetlistBuildState& build) {
   const auto found = std::find(active_builds.rbegin(), active_builds.rend(), &build);
   if (found != active_builds.rend()) active_builds.erase(std::next(found).base());
-}
-
-void ResetNetlistBuildState() {
-  NetlistBuildState& build = ThreadActiveNetlistBuild();
-  build.circuit = nullptr;
-  build.currentPart = nullptr;
-  build.mainAttributeText.reset();
-  build.groundSeen = false;
-  build.initialConditionsGiven = false;
-  build.nodesetGiven = false;
-  build.nodeConditions.clear();
-  build.reciprocalGmin = 0.0;
-  build.integratedStates = 0;
-  build.pendingExpressions.clear();
-  build.couplingParts.clear();
-  build.textPassRequests = TextPassRequests();
-  build.runningAnalysisKind = -1;
-  build.nextOutputRow.fill(0);
-  build.outputStatementCount = 0;
-  std::vector<PendingNodeValueStatement>().swap(build.pendingNodeValueStatements);
-  build.numdgtOption = -1;
-  build.interfaceSupplies.clear();
-  build.interfaceSerial = 0;
-  build.monteCarloSaves = MonteCarloSaveArea();
-  build.activeStepping = nullptr;
-  ResetSpiceReaderState(build.reader);
-  build.subcircuitExpansion = DefinitionsSubcircuitExpansion();
-  build.macroExpansion = MacroExpansionState();
-  build.sweptDefine.reset();
-  build.buildingForRun = false;
-  build.runOptions = nullptr;
-  build.errorPart = nullptr;
-  build.unknownCount = 0;
-  build.vectorByteSize = 0;
-  build.stateVectorLength = 0;
-  build.noAnalogNodes = false;
-  build.acExpressionsReadCurrents = false;
-  build.digitalOptionFlag = false;
-  DcPathToGroundCheck = true;
-  AddDcPathToGround = false;
 }
 
 CircuitNetlist::~CircuitNetlist() {
@@ -122,7 +81,25 @@ void MakeNetlistCircuitCurrent(NetlistBuildState& build, Circuit& circuit) {
   // Libraries and include files named without a folder are looked for beside the circuit.
   defs.fileName = circuit.filePath;
   defs.textArea = circuit.IsSchematic() ? circuit.textArea : std::string();
+  GiveBuildDefinitions(build, defs);
+}
+
+void GiveBuildDefinitions(NetlistBuildState& build, NetlistDefinitions& defs) {
   build.definitions = &defs;
+  // The build goes to the end of the list; builds that went leave it.
+  std::vector<std::weak_ptr<NetlistBuildState* const>>& builds = defs.runBuilds;
+  std::erase_if(builds, [&](const std::weak_ptr<NetlistBuildState* const>& link) {
+    const std::shared_ptr<NetlistBuildState* const> held = link.lock();
+    return held == nullptr || held == build.lifeline;
+  });
+  builds.push_back(build.lifeline);
+}
+
+const NetlistBuildState* DefinitionsRunBuild(const NetlistDefinitions& defs) {
+  for (auto link = defs.runBuilds.rbegin(); link != defs.runBuilds.rend(); ++link) {
+    if (const std::shared_ptr<NetlistBuildState* const> held = link->lock()) return *held;
+  }
+  return nullptr;
 }
 
 void SetBuildError(NetlistBuildState& build) {
@@ -158,9 +135,11 @@ void InstallNetlistMessageHook() { ProgramMessageRoutes().describe_netlist_item 
 
 namespace {
 
-// Back to the state at program start with every ResetProgramState().
+// The build preferences back to their state at program start with every ResetProgramState().
+// A build's own state is its owner's and goes with it.
 const ProgramStateJoin kNetlistBuildStateReset([] {
-  ResetNetlistBuildState();
+  DcPathToGroundCheck = true;
+  AddDcPathToGround = false;
 });
 
 }  // namespace

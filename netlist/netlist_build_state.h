@@ -5,11 +5,12 @@
 //
 // A build takes its build state as a parameter. The analysis run driver owns the one of its
 // circuit's runs and also makes it active on its thread while it works, with its run context (see
-// ThreadActiveNetlistBuild for the two that still ask the thread); a build without a driver
+// ThreadActiveNetlistBuild for the message hook, which still asks the thread); a build without a driver
 // (flattening a circuit, an export, a test) makes its own active. Two builds in two threads share
 // nothing.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,9 +91,18 @@ struct PendingNodeValueStatement {
 };
 
 struct NetlistBuildState {
+  NetlistBuildState() = default;
+  // The definitions a build made its own know it by its address (lifeline).
+  NetlistBuildState(const NetlistBuildState&) = delete;
+  NetlistBuildState& operator=(const NetlistBuildState&) = delete;
+
   Circuit* circuit = nullptr;             // the current circuit: the one a build last made current
-  // The definitions context of the current circuit, which messages and the stages address.
+  // The definitions context of the current circuit, which messages and the stages address; the
+  // build makes definitions its own with GiveBuildDefinitions.
   NetlistDefinitions* definitions = nullptr;
+  // Held weakly by every definitions context the build made its own, which may outlive it: the
+  // definitions know the build whose runs give their definitions values while it lives.
+  const std::shared_ptr<NetlistBuildState* const> lifeline = std::make_shared<NetlistBuildState* const>(this);
   // The model objects the build made from the model statements, one list per model type; the
   // devices of the run point into them.
   std::array<ItemList<SimModel>, kModelTypeCount> modelObjects;
@@ -166,11 +176,9 @@ struct NetlistBuildState {
 
 // The build state active on the calling thread: the one made active last (by the driver of the
 // analysis, or a one-off build), else the thread's own. Everything that has a build at hand takes
-// it as a parameter; this stays for those reached where none can be handed down: the message
-// hook that records where a build's first error lies (DescribeNetlistItem, called from
-// ShowMessage), a definition added by a statement read anywhere (AddDefinition), which takes the
-// stepped, swept or Monte Carlo value the runs of the build give it, and the program-state reset,
-// which frees the model objects of the thread's active build.
+// it as a parameter; this stays for the one reached where none can be handed down: the message
+// hook that fails the build and records where its first error lies (DescribeNetlistItem, called
+// from ShowMessage).
 NetlistBuildState& ThreadActiveNetlistBuild();
 
 // Makes a build state active on this thread until it is withdrawn; states made active later
@@ -196,9 +204,6 @@ extern bool DcPathToGroundCheck;
 // and a warning instead of an error.
 extern bool AddDcPathToGround;
 
-// The thread's active build state back to the state at program start (tests).
-void ResetNetlistBuildState();
-
 // The circuit's netlist data, made on first use (std::bad_alloc when memory runs out): its
 // definitions context and its build state.
 CircuitNetlist& CircuitNetlistOf(Circuit& circuit);
@@ -214,6 +219,14 @@ void ForgetDefinitionsInThreadBuilds(const NetlistDefinitions& defs);
 // Makes the circuit current in the build: its definitions context becomes the build's, and
 // error messages fail its build.
 void MakeNetlistCircuitCurrent(NetlistBuildState& build, Circuit& circuit);
+
+// Makes the definitions the build's (build.definitions, which its stages and messages address),
+// and the build the one whose runs give the definitions added to them their values, until
+// another build makes them its own or the build goes.
+void GiveBuildDefinitions(NetlistBuildState& build, NetlistDefinitions& defs);
+// The build whose runs give a definition added to `defs` its stepped, swept or Monte Carlo
+// value: of the builds that made them their own, the last one still alive; null when none.
+const NetlistBuildState* DefinitionsRunBuild(const NetlistDefinitions& defs);
 
 // Marks the build (the definitions context of its current circuit) as failed; whether it has
 // failed.

@@ -162,7 +162,7 @@ namespace {
 // own.
 class ModelEditorBuild {
  public:
-  explicit ModelEditorBuild(NetlistDefinitions& defs) { one_off_.build.definitions = &defs; }
+  explicit ModelEditorBuild(NetlistDefinitions& defs) { GiveBuildDefinitions(one_off_.build, defs); }
   NetlistBuildState& Build() { return one_off_.build; }
 
  private:

@@ -33,7 +33,7 @@ class ModelStatementTest : public ::testing::Test {
     run_.options.PRIVATEDIGITAL = 0;
     defs_.scopes.assign(2, SubcircuitScope());
     defs_.scopes[0].scopeName = kGlobalIncludeScopeName;
-    build_.definitions = &defs_;
+    GiveBuildDefinitions(build_, defs_);
     build_.runOptions = &run_.options;
   }
 
