@@ -111,7 +111,7 @@ void WalkCircuitLinesForModels(NetlistDefinitions& defs) {
 
 }  // namespace
 
-NetlistDefinitions::~NetlistDefinitions() { ForgetDefinitionsInThreadBuilds(*this); }
+NetlistDefinitions::~NetlistDefinitions() { ForgetDefinitionsInBuilds(*this); }
 
 bool HasDotStatement(const NetlistDefinitions& defs, std::string_view keyword) {
   for (const NetlistTextLine* line = defs.textLines.head; line != nullptr; line = line->next) {

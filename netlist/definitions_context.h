@@ -98,7 +98,7 @@ struct NetlistErrorLocation {
 
 struct NetlistDefinitions {
   NetlistDefinitions() = default;
-  // Definitions that go stop being the definitions of any build on their thread.
+  // Definitions that go stop being the definitions of any build that knows them (ForgetDefinitionsInBuilds).
   ~NetlistDefinitions();
   NetlistDefinitions(const NetlistDefinitions&) = delete;
   NetlistDefinitions& operator=(const NetlistDefinitions&) = delete;

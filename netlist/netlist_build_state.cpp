@@ -7,7 +7,8 @@
 
 #include "circuit/circuit.h"
 #include "core/program_state.h"
-#include "expr/expr_engine_values.h"
+#include "engine/analysis_runs.h"
+#include "engine/run_context.h"
 #include "core/message_routes.h"
 #include "netlist/definitions_context.h"
 
@@ -16,36 +17,39 @@ bool AddDcPathToGround = false;
 
 namespace {
 
-// The build states made active over the thread's own, the active one last.
-thread_local std::vector<NetlistBuildState*> active_builds;
+// A build bound to the thread for its messages, with the run it builds for.
+struct MessageBuild {
+  NetlistBuildState* build;
+  const RunContext* run;
+};
 
-NetlistBuildState& ThreadOwnBuild() {
-  thread_local NetlistBuildState own;
-  return own;
-}
+// The builds bound to the thread for its messages, the last bound last.
+thread_local std::vector<MessageBuild> message_builds;
 
-// Calls `visit` with the thread's own build state and each one made active on the thread.
+// Calls `visit` with every live build that made the definitions its own and every build bound
+// to the thread.
 template <class Visit>
-void ForEachThreadBuild(Visit visit) {
-  visit(ThreadOwnBuild());
-  for (NetlistBuildState* build : active_builds) visit(*build);
+void ForEachBuildOf(const NetlistDefinitions& defs, Visit visit) {
+  for (const std::weak_ptr<NetlistBuildState* const>& link : defs.runBuilds) {
+    if (const std::shared_ptr<NetlistBuildState* const> held = link.lock()) visit(**held);
+  }
+  for (const MessageBuild& bound : message_builds) visit(*bound.build);
 }
 
 }  // namespace
 
-NetlistBuildState& ThreadActiveNetlistBuild() {
-  return active_builds.empty() ? ThreadOwnBuild() : *active_builds.back();
+void BindThreadMessageBuild(NetlistBuildState& build, const RunContext* run) {
+  message_builds.push_back(MessageBuild{&build, run});
 }
 
-void PushNetlistBuild(NetlistBuildState& build) { active_builds.push_back(&build); }
-
-void WithdrawNetlistBuild(NetlistBuildState& build) {
-  const auto found = std::find(active_builds.rbegin(), active_builds.rend(), &build);
-  if (found != active_builds.rend()) active_builds.erase(std::next(found).base());
+void UnbindThreadMessageBuild(const NetlistBuildState& build) {
+  const auto found = std::find_if(message_builds.rbegin(), message_builds.rend(),
+                                  [&](const MessageBuild& bound) { return bound.build == &build; });
+  if (found != message_builds.rend()) message_builds.erase(std::next(found).base());
 }
 
 CircuitNetlist::~CircuitNetlist() {
-  if (circuit != nullptr) ForgetCircuitInThreadBuilds(*circuit);
+  if (circuit != nullptr) ForgetCircuitInBuilds(*this);
 }
 
 CircuitNetlist& CircuitNetlistOf(Circuit& circuit) {
@@ -58,17 +62,17 @@ NetlistDefinitions& CircuitDefinitions(Circuit& circuit) { return CircuitNetlist
 
 CircuitBuildState& CircuitBuild(Circuit& circuit) { return CircuitNetlistOf(circuit).build; }
 
-void ForgetCircuitInThreadBuilds(const Circuit& circuit) {
-  ForEachThreadBuild([&](NetlistBuildState& build) {
-    if (build.circuit != &circuit) return;
+void ForgetCircuitInBuilds(const CircuitNetlist& netlist) {
+  ForEachBuildOf(netlist.definitions, [&](NetlistBuildState& build) {
+    if (build.circuit != netlist.circuit) return;
     build.circuit = nullptr;
     build.currentPart = nullptr;
     build.errorPart = nullptr;
   });
 }
 
-void ForgetDefinitionsInThreadBuilds(const NetlistDefinitions& defs) {
-  ForEachThreadBuild([&](NetlistBuildState& build) {
+void ForgetDefinitionsInBuilds(const NetlistDefinitions& defs) {
+  ForEachBuildOf(defs, [&](NetlistBuildState& build) {
     if (build.definitions == &defs) build.definitions = nullptr;
   });
 }
@@ -111,10 +115,14 @@ bool BuildFailed(const NetlistBuildState& build) {
 }
 
 void DescribeNetlistItem(const MessageComponent* component, const MessageTextLine* line) {
-  NetlistBuildState& build = ThreadActiveNetlistBuild();
+  if (message_builds.empty()) return;
+  const MessageBuild bound = message_builds.back();
+  NetlistBuildState& build = *bound.build;
   SetBuildError(build);
   NetlistDefinitions* defs = build.definitions;
-  if (defs == nullptr || defs->errorLocation.recorded || ThreadActiveExprContext().values.runningAnalysisKind == -1) return;
+  if (defs == nullptr || defs->errorLocation.recorded) return;
+  // The place is recorded while an analysis of the build's run is open.
+  if (bound.run == nullptr || RunningAnalysisKind(*bound.run) == -1) return;
   if (ProgramMessageRoutes().batch_log != nullptr) return;
   // A text circuit's element line names its statement's place itself (SetSpiceErrorPosition): the
   // part built from it lives only as long as the build.

@@ -4,10 +4,10 @@
 // lives in the circuit's definitions context.
 //
 // A build takes its build state as a parameter. The analysis run driver owns the one of its
-// circuit's runs and also makes it active on its thread while it works, with its run context (see
-// ThreadActiveNetlistBuild for the message hook, which still asks the thread); a build without a driver
-// (flattening a circuit, an export, a test) makes its own active. Two builds in two threads share
-// nothing.
+// circuit's runs; a build without a driver (flattening a circuit, an export, a test) owns its own.
+// The definitions a build makes its own know it (GiveBuildDefinitions), and the build binds
+// itself to its thread for the messages shown there while it works (BindThreadMessageBuild): the
+// message function has no build at hand. Two builds in two threads share nothing.
 #pragma once
 
 #include <memory>
@@ -174,25 +174,25 @@ struct NetlistBuildState {
   bool digitalOptionFlag = false;  // bit 0x4000 of the option word, for the digital engine
 };
 
-// The build state active on the calling thread: the one made active last (by the driver of the
-// analysis, or a one-off build), else the thread's own. Everything that has a build at hand takes
-// it as a parameter; this stays for the one reached where none can be handed down: the message
-// hook that fails the build and records where its first error lies (DescribeNetlistItem, called
-// from ShowMessage).
-NetlistBuildState& ThreadActiveNetlistBuild();
+// The message function has no build at hand: an error message shown on a thread while a build
+// works there (a stage's, a model's, a library's, from code that also runs outside any build)
+// fails that build, and the first one of an analysis's run records where the error lies
+// (DescribeNetlistItem). So a build binds itself, with the run it builds for (null: none), to the
+// thread it works on for the messages shown there while it works: the analysis run driver from
+// an analysis's start to its end, a one-off build while it lives. A binding made later stays on
+// top of the earlier ones until it is taken back.
+void BindThreadMessageBuild(NetlistBuildState& build, const RunContext* run);
+void UnbindThreadMessageBuild(const NetlistBuildState& build);
 
-// Makes a build state active on this thread until it is withdrawn; states made active later
-// stay on top of it.
-void PushNetlistBuild(NetlistBuildState& build);
-void WithdrawNetlistBuild(NetlistBuildState& build);
-
-// Makes a build state active for a scope.
-class ScopedNetlistBuild {
+// Binds a build for the messages of its thread for a scope.
+class ThreadMessageBuild {
  public:
-  explicit ScopedNetlistBuild(NetlistBuildState& build) : build_(build) { PushNetlistBuild(build_); }
-  ~ScopedNetlistBuild() { WithdrawNetlistBuild(build_); }
-  ScopedNetlistBuild(const ScopedNetlistBuild&) = delete;
-  ScopedNetlistBuild& operator=(const ScopedNetlistBuild&) = delete;
+  ThreadMessageBuild(NetlistBuildState& build, const RunContext* run) : build_(build) {
+    BindThreadMessageBuild(build_, run);
+  }
+  ~ThreadMessageBuild() { UnbindThreadMessageBuild(build_); }
+  ThreadMessageBuild(const ThreadMessageBuild&) = delete;
+  ThreadMessageBuild& operator=(const ThreadMessageBuild&) = delete;
 
  private:
   NetlistBuildState& build_;
@@ -211,10 +211,10 @@ NetlistDefinitions& CircuitDefinitions(Circuit& circuit);
 CircuitBuildState& CircuitBuild(Circuit& circuit);
 
 // A circuit or a definitions context that goes stops being the circuit or the definitions of
-// every build state of the calling thread (the ones made active and the thread's own), so that
-// none of them points at it afterwards.
-void ForgetCircuitInThreadBuilds(const Circuit& circuit);
-void ForgetDefinitionsInThreadBuilds(const NetlistDefinitions& defs);
+// every build that made them its own and is still alive, and of every build bound to the calling
+// thread, so that none of them points at it afterwards.
+void ForgetCircuitInBuilds(const CircuitNetlist& netlist);
+void ForgetDefinitionsInBuilds(const NetlistDefinitions& defs);
 
 // Makes the circuit current in the build: its definitions context becomes the build's, and
 // error messages fail its build.
@@ -234,9 +234,9 @@ void SetBuildError(NetlistBuildState& build);
 bool BuildFailed(const NetlistBuildState& build);
 
 // Called for every error message (the message function's netlist hook, which has no build at
-// hand): fails the build active on the calling thread (ThreadActiveNetlistBuild) and, once per
-// run while an analysis runs outside a batch run, records where the error lies: the part, else
-// the netlist text line.
+// hand): fails the build bound last to the calling thread (BindThreadMessageBuild) and, once per
+// run while an analysis of its run is open outside a batch run, records where the error lies:
+// the part, else the netlist text line.
 void DescribeNetlistItem(const MessageComponent* component, const MessageTextLine* line);
 
 // Installs DescribeNetlistItem as the message function's netlist hook.

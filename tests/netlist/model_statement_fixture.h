@@ -28,7 +28,7 @@ class ModelStatementTest : public ::testing::Test {
     ProgramMessageRoutes().sink = &sink_;
     run_.TakeValuesFrom(ThreadRun());
     PushRunContext(run_);
-    PushNetlistBuild(build_);
+    BindThreadMessageBuild(build_, &run_);
     run_.options.PRIVATEANALOG = 0;
     run_.options.PRIVATEDIGITAL = 0;
     defs_.scopes.assign(2, SubcircuitScope());
@@ -39,7 +39,7 @@ class ModelStatementTest : public ::testing::Test {
 
   void TearDown() override {
     build_.definitions = nullptr;
-    WithdrawNetlistBuild(build_);
+    UnbindThreadMessageBuild(build_);
     WithdrawRunContext(run_);
     ResetProgramState();
     ResetMessageRoutes();
