@@ -49,7 +49,7 @@ bool ConvertStatement(const std::string& line, ModelLibrary& library, int& added
   // The statement is read in a build of its own: its messages fail that build, and the model
   // object it makes goes with it when the conversion of the statement ends.
   OneOffNetlistBuild conversion;
-  conversion.build.definitions = &defs;
+  GiveBuildDefinitions(conversion.build, defs);
   bool go_on = true;
   if (ParseModelStatement(defs, line, kCircuitScope, StatementSource()) == 0 && !defs.modelStatements.empty()) {
     const ModelStatement& row = defs.modelStatements.front();

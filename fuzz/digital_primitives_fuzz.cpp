@@ -79,6 +79,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FinishSimulationRun(netlist.build, netlist.run, circuit);
     run.digital.reset();
   }
-  FreeAllModelObjects(ThreadActiveNetlistBuild());
   return 0;
 }

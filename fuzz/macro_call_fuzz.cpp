@@ -97,6 +97,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::Fail("the call keeps its own attributes");
     }
   }
-  FreeAllModelObjects(ThreadActiveNetlistBuild());
   return 0;
 }

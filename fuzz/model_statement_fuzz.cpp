@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The objects are made in a build of the input's own and go with it.
   NetlistBuildState build;
-  build.definitions = &defs;
+  GiveBuildDefinitions(build, defs);
   for (size_t row = 0; row < defs.modelStatements.size(); ++row) {
     (void)InstantiateModelForType(build, defs, kModelRequestPart, static_cast<int>(row));
   }

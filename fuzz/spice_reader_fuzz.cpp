@@ -44,6 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FinishSimulationRun(netlist.build, netlist.run, circuit);
   }
-  FreeAllModelObjects(ThreadActiveNetlistBuild());
   return 0;
 }

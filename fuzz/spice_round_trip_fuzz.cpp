@@ -93,7 +93,6 @@ Reading ReadBuildAndSolve(const std::string& text) {
     driver.EndAnalysis(true);
   }
   SetRunStatus(nullptr);
-  FreeAllModelObjects(ThreadActiveNetlistBuild());
   return reading;
 }
 
@@ -135,7 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       circuit.textArea = text;
       written = ExportTextCircuitToSpice(circuit, kSpiceAnalysisTransient | kSpiceAnalysisAc | kSpiceAnalysisDc,
                                          path.string(), "round_trip.ckt");
-      FreeAllModelObjects(ThreadActiveNetlistBuild());
     }
     // A write refused with a message writes nothing.
     if (written != kOk) {

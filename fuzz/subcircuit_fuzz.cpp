@@ -52,6 +52,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckExpandedCircuit(netlist.build, circuit);
     FinishSimulationRun(netlist.build, netlist.run, circuit);
   }
-  FreeAllModelObjects(ThreadActiveNetlistBuild());
   return 0;
 }

@@ -139,6 +139,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     driver.EndAnalysis(true);
   }
   SetRunStatus(nullptr);
-  FreeAllModelObjects(ThreadActiveNetlistBuild());
   return 0;
 }

@@ -71,13 +71,13 @@ AnalysisRunDriver::AnalysisRunDriver(Circuit& circuit)
 
 AnalysisRunDriver::~AnalysisRunDriver() {
   if (!context_current_) return;
-  WithdrawNetlistBuild(*build_);
+  UnbindThreadMessageBuild(*build_);
   WithdrawRunContext(context_);
 }
 
 void AnalysisRunDriver::RunAnalysis(int kind, bool probe) {
   const ScopedRunContext in_context(context_);
-  const ScopedNetlistBuild in_build(*build_);
+  const ThreadMessageBuild in_build(*build_, &context_);
   const double start = NowSeconds();
   ProbeRequested = probe;
   errorPlace = ErrorLocation();
@@ -96,7 +96,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
     // and its runs use it until it ends.
     context_.boundStatus = &ThreadRunStatus();
     PushRunContext(context_);
-    PushNetlistBuild(*build_);
+    BindThreadMessageBuild(*build_, &context_);
     context_current_ = true;
   }
   // An error that ended an earlier analysis must not fail this one before it starts.
@@ -149,7 +149,7 @@ int AnalysisRunDriver::PrepareKind(int kind) {
 
 int AnalysisRunDriver::BuildRunCircuit() {
   const ScopedRunContext in_context(context_);
-  const ScopedNetlistBuild in_build(*build_);
+  const ThreadMessageBuild in_build(*build_, &context_);
   RunStatus& status = context_.Status();
   const bool quiet = QuietRun;
   WindowsHidden = false;
@@ -181,11 +181,11 @@ int AnalysisRunDriver::BuildRunCircuit() {
 void AnalysisRunDriver::EndAnalysis(bool final) {
   {
     const ScopedRunContext in_context(context_);
-    const ScopedNetlistBuild in_build(*build_);
+    const ThreadMessageBuild in_build(*build_, &context_);
     EndAnalysisInContext(final);
   }
   if (context_current_) {
-    WithdrawNetlistBuild(*build_);
+    UnbindThreadMessageBuild(*build_);
     WithdrawRunContext(context_);
     context_.boundStatus = nullptr;
     context_current_ = false;
@@ -232,7 +232,7 @@ void AnalysisRunDriver::EndAnalysisInContext(bool final) {
 
 void AnalysisRunDriver::InContext(const std::function<void()>& work) {
   const ScopedRunContext in_context(context_);
-  const ScopedNetlistBuild in_build(*build_);
+  const ThreadMessageBuild in_build(*build_, &context_);
   work();
 }
 
@@ -243,7 +243,7 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& inputs, RunResults& res
 
 int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
   const ScopedRunContext in_context(context_);
-  const ScopedNetlistBuild in_build(*build_);
+  const ThreadMessageBuild in_build(*build_, &context_);
   // The run loop's modes survive the rebuild.
   const int running = state.runningAnalysis;
   const int mode = state.AnalysisPhase;
@@ -278,7 +278,7 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
 
 int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResults& results, TransientLoop& loop) {
   const ScopedRunContext in_context(context_);
-  const ScopedNetlistBuild in_build(*build_);
+  const ThreadMessageBuild in_build(*build_, &context_);
   if (context_.engine == nullptr || RunningAnalysisKind(context_) < 0) return kErrorReported;
   const double start = NowSeconds();
   RunInputs inputs = given_inputs;

@@ -6,9 +6,10 @@
 //
 // The driver owns the run context of the circuit's analysis (engine/run_context.h) and the state
 // of its netlist builds (netlist/netlist_build_state.h) and hands them to the builds and runs it
-// starts; from the start of an analysis to its end both are also active on the driver's thread
-// for the few that ask the thread (ThreadActiveRun, ThreadActiveNetlistBuild), so that two
-// drivers in two threads run without sharing anything.
+// starts; from the start of an analysis to its end the context is also active on the driver's
+// thread for the few that ask the thread (ThreadActiveRun), and the build is bound to it for the
+// messages shown there (ThreadMessageBuild), so that two drivers in two threads run without
+// sharing anything.
 //
 // The driver is headless and calls into no window: its status texts go to the run status
 // (engine/run_status.h), and what a window does around a start and an end (placement, the
@@ -84,8 +85,9 @@ class AnalysisRunDriver {
   // error (reported).
   int RebuildRunCircuit(EngineState& state);
 
-  // Runs `work` with the analysis's run context and netlist build active on the thread, so that
-  // what it reaches through the thread is the built circuit's (a dialog between runs).
+  // Runs `work` with the analysis's run context active on the thread and its netlist build bound
+  // to it for messages, so that what it reaches through the thread is the built circuit's (a
+  // dialog between runs).
   void InContext(const std::function<void()>& work);
 
   // Whether an analysis is open: from the start of its build until its teardown ended (a

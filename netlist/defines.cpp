@@ -176,15 +176,16 @@ int AddDefinition(NetlistDefinitions& defs, const std::string& name, const std::
     CollapseWhitespace(entry.value);
     Trim(entry.value);
     entry.writtenValue = entry.value;
-    // The values the runs give are those of the build active on the thread (a definition is
-    // added with no build at hand). A stepped define takes the run's value in place of its own.
-    const NetlistBuildState& build = ThreadActiveNetlistBuild();
-    if (std::string stepped; !has_args && SteppedDefineValue(build, entry.name, stepped)) entry.value = stepped;
-    // So does the PARAM a DC sweep of the build sweeps.
-    if (std::string swept; !has_args && isParam && SweptDefineValue(build, entry.name, swept)) entry.value = swept;
-    // Inside Monte Carlo runs a toleranced define takes the run's random value.
-    if (std::string random_value; FormatMonteCarloDefineValue(build, entry.scope, entry.name, random_value)) {
-      entry.value = std::move(random_value);
+    // The values the runs give are those of the build the definitions serve. A stepped define
+    // takes the run's value in place of its own.
+    if (const NetlistBuildState* build = DefinitionsRunBuild(defs); build != nullptr) {
+      if (std::string stepped; !has_args && SteppedDefineValue(*build, entry.name, stepped)) entry.value = stepped;
+      // So does the PARAM a DC sweep of the build sweeps.
+      if (std::string swept; !has_args && isParam && SweptDefineValue(*build, entry.name, swept)) entry.value = swept;
+      // Inside Monte Carlo runs a toleranced define takes the run's random value.
+      if (std::string random_value; FormatMonteCarloDefineValue(*build, entry.scope, entry.name, random_value)) {
+        entry.value = std::move(random_value);
+      }
     }
     entry.sourceLine = source;
     entry.sourceItem = sourceItem;

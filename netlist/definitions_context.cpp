@@ -111,7 +111,7 @@ void WalkCircuitLinesForModels(NetlistDefinitions& defs) {
 
 }  // namespace
 
-NetlistDefinitions::~NetlistDefinitions() { ForgetDefinitionsInThreadBuilds(*this); }
+NetlistDefinitions::~NetlistDefinitions() { ForgetDefinitionsInBuilds(*this); }
 
 bool HasDotStatement(const NetlistDefinitions& defs, std::string_view keyword) {
   for (const NetlistTextLine* line = defs.textLines.head; line != nullptr; line = line->next) {
@@ -138,7 +138,7 @@ void DropAppendedTextLines(NetlistDefinitions& defs) {
 }
 
 int BeginNetlistDefinitions(NetlistBuildState& build, NetlistDefinitions& defs, RunContext& run, bool skipIncludeFile) {
-  build.definitions = &defs;
+  GiveBuildDefinitions(build, defs);
   build.runOptions = &run.options;
   defs.buildError = false;
   // Lines a build before this one appended and did not release are dropped first.

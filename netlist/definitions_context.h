@@ -98,7 +98,7 @@ struct NetlistErrorLocation {
 
 struct NetlistDefinitions {
   NetlistDefinitions() = default;
-  // Definitions that go stop being the definitions of any build on their thread.
+  // Definitions that go stop being the definitions of any build that knows them (ForgetDefinitionsInBuilds).
   ~NetlistDefinitions();
   NetlistDefinitions(const NetlistDefinitions&) = delete;
   NetlistDefinitions& operator=(const NetlistDefinitions&) = delete;
@@ -140,6 +140,10 @@ struct NetlistDefinitions {
   // The component attribute dialog reads the models: the looser MOSFET LEVEL rule of the
   // dialog applies and statement texts are read with their white space collapsed.
   bool AttributeDialogActive = false;
+
+  // The builds that made the definitions their own (GiveBuildDefinitions), the last one last:
+  // a definition added to them takes the values the runs of the last one still alive give.
+  std::vector<std::weak_ptr<NetlistBuildState* const>> runBuilds;
 
   // The part-name and node-name tries (netlist/part_names.h) and the model warnings
   // (netlist/model_statement.h) of the build.

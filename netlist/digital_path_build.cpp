@@ -22,7 +22,7 @@ int DigitalPathBuild::Build(Circuit& circuit) {
   // Each build has a run of its own, which starts from the option values as they stand.
   context_ = std::make_unique<RunContext>();
   const ScopedRunContext in_context(*context_);
-  const ScopedNetlistBuild in_build(*build_);
+  const ThreadMessageBuild in_build(*build_, context_.get());
   CircuitBuild(circuit).digitalViewBuild = true;
   const int result = PrepareSimulation(*build_, *context_, circuit, 0);
   CircuitBuild(circuit).digitalViewBuild = false;
@@ -46,7 +46,7 @@ int DigitalPathBuild::Build(Circuit& circuit) {
 void DigitalPathBuild::Release() {
   if (circuit_ == nullptr) return;
   const ScopedRunContext in_context(*context_);
-  const ScopedNetlistBuild in_build(*build_);
+  const ThreadMessageBuild in_build(*build_, context_.get());
   context_->digital.reset();
   FinishSimulationRun(*build_, *context_, *circuit_);
   circuit_ = nullptr;

@@ -7,86 +7,49 @@
 
 #include "circuit/circuit.h"
 #include "core/program_state.h"
-#include "expr/expr_engine_values.h"
+#include "engine/analysis_runs.h"
+#include "engine/run_context.h"
 #include "core/message_routes.h"
 #include "netlist/definitions_context.h"
-#include "netlist/spice_reader.h"
 
 bool DcPathToGroundCheck = true;
 bool AddDcPathToGround = false;
 
 namespace {
 
-// The build states made active over the thread's own, the active one last.
-thread_local std::vector<NetlistBuildState*> active_builds;
+// A build bound to the thread for its messages, with the run it builds for.
+struct MessageBuild {
+  NetlistBuildState* build;
+  const RunContext* run;
+};
 
-NetlistBuildState& ThreadOwnBuild() {
-  thread_local NetlistBuildState own;
-  return own;
-}
+// The builds bound to the thread for its messages, the last bound last.
+thread_local std::vector<MessageBuild> message_builds;
 
-// Calls `visit` with the thread's own build state and each one made active on the thread.
+// Calls `visit` with every live build that made the definitions its own and every build bound
+// to the thread.
 template <class Visit>
-void ForEachThreadBuild(Visit visit) {
-  visit(ThreadOwnBuild());
-  for (NetlistBuildState* build : active_builds) visit(*build);
+void ForEachBuildOf(const NetlistDefinitions& defs, Visit visit) {
+  for (const std::weak_ptr<NetlistBuildState* const>& link : defs.runBuilds) {
+    if (const std::shared_ptr<NetlistBuildState* const> held = link.lock()) visit(**held);
+  }
+  for (const MessageBuild& bound : message_builds) visit(*bound.build);
 }
 
 }  // namespace
 
-NetlistBuildState& ThreadActiveNetlistBuild() {
-  return active_builds.empty() ? ThreadOwnBuild() : *active_builds.back();
+void BindThreadMessageBuild(NetlistBuildState& build, const RunContext* run) {
+  message_builds.push_back(MessageBuild{&build, run});
 }
 
-void PushNetlistBuild(NetlistBuildState& build) { active_builds.push_back(&build); }
-
-void WithdrawNetlistBuild(NetlistBuildState& build) {
-  const auto found = std::find(active_builds.rbegin(), active_builds.rend(), &build);
-  if (found != active_builds.rend()) active_builds.erase(std::next(found).base());
-}
-
-void ResetNetlistBuildState() {
-  NetlistBuildState& build = ThreadActiveNetlistBuild();
-  build.circuit = nullptr;
-  build.currentPart = nullptr;
-  build.mainAttributeText.reset();
-  build.groundSeen = false;
-  build.initialConditionsGiven = false;
-  build.nodesetGiven = false;
-  build.nodeConditions.clear();
-  build.reciprocalGmin = 0.0;
-  build.integratedStates = 0;
-  build.pendingExpressions.clear();
-  build.couplingParts.clear();
-  build.textPassRequests = TextPassRequests();
-  build.runningAnalysisKind = -1;
-  build.nextOutputRow.fill(0);
-  build.outputStatementCount = 0;
-  std::vector<PendingNodeValueStatement>().swap(build.pendingNodeValueStatements);
-  build.numdgtOption = -1;
-  build.interfaceSupplies.clear();
-  build.interfaceSerial = 0;
-  build.monteCarloSaves = MonteCarloSaveArea();
-  build.activeStepping = nullptr;
-  ResetSpiceReaderState(build.reader);
-  build.subcircuitExpansion = DefinitionsSubcircuitExpansion();
-  build.macroExpansion = MacroExpansionState();
-  build.sweptDefine.reset();
-  build.buildingForRun = false;
-  build.runOptions = nullptr;
-  build.errorPart = nullptr;
-  build.unknownCount = 0;
-  build.vectorByteSize = 0;
-  build.stateVectorLength = 0;
-  build.noAnalogNodes = false;
-  build.acExpressionsReadCurrents = false;
-  build.digitalOptionFlag = false;
-  DcPathToGroundCheck = true;
-  AddDcPathToGround = false;
+void UnbindThreadMessageBuild(const NetlistBuildState& build) {
+  const auto found = std::find_if(message_builds.rbegin(), message_builds.rend(),
+                                  [&](const MessageBuild& bound) { return bound.build == &build; });
+  if (found != message_builds.rend()) message_builds.erase(std::next(found).base());
 }
 
 CircuitNetlist::~CircuitNetlist() {
-  if (circuit != nullptr) ForgetCircuitInThreadBuilds(*circuit);
+  if (circuit != nullptr) ForgetCircuitInBuilds(*this);
 }
 
 CircuitNetlist& CircuitNetlistOf(Circuit& circuit) {
@@ -99,17 +62,17 @@ NetlistDefinitions& CircuitDefinitions(Circuit& circuit) { return CircuitNetlist
 
 CircuitBuildState& CircuitBuild(Circuit& circuit) { return CircuitNetlistOf(circuit).build; }
 
-void ForgetCircuitInThreadBuilds(const Circuit& circuit) {
-  ForEachThreadBuild([&](NetlistBuildState& build) {
-    if (build.circuit != &circuit) return;
+void ForgetCircuitInBuilds(const CircuitNetlist& netlist) {
+  ForEachBuildOf(netlist.definitions, [&](NetlistBuildState& build) {
+    if (build.circuit != netlist.circuit) return;
     build.circuit = nullptr;
     build.currentPart = nullptr;
     build.errorPart = nullptr;
   });
 }
 
-void ForgetDefinitionsInThreadBuilds(const NetlistDefinitions& defs) {
-  ForEachThreadBuild([&](NetlistBuildState& build) {
+void ForgetDefinitionsInBuilds(const NetlistDefinitions& defs) {
+  ForEachBuildOf(defs, [&](NetlistBuildState& build) {
     if (build.definitions == &defs) build.definitions = nullptr;
   });
 }
@@ -122,7 +85,25 @@ void MakeNetlistCircuitCurrent(NetlistBuildState& build, Circuit& circuit) {
   // Libraries and include files named without a folder are looked for beside the circuit.
   defs.fileName = circuit.filePath;
   defs.textArea = circuit.IsSchematic() ? circuit.textArea : std::string();
+  GiveBuildDefinitions(build, defs);
+}
+
+void GiveBuildDefinitions(NetlistBuildState& build, NetlistDefinitions& defs) {
   build.definitions = &defs;
+  // The build goes to the end of the list; builds that went leave it.
+  std::vector<std::weak_ptr<NetlistBuildState* const>>& builds = defs.runBuilds;
+  std::erase_if(builds, [&](const std::weak_ptr<NetlistBuildState* const>& link) {
+    const std::shared_ptr<NetlistBuildState* const> held = link.lock();
+    return held == nullptr || held == build.lifeline;
+  });
+  builds.push_back(build.lifeline);
+}
+
+const NetlistBuildState* DefinitionsRunBuild(const NetlistDefinitions& defs) {
+  for (auto link = defs.runBuilds.rbegin(); link != defs.runBuilds.rend(); ++link) {
+    if (const std::shared_ptr<NetlistBuildState* const> held = link->lock()) return *held;
+  }
+  return nullptr;
 }
 
 void SetBuildError(NetlistBuildState& build) {
@@ -134,10 +115,14 @@ bool BuildFailed(const NetlistBuildState& build) {
 }
 
 void DescribeNetlistItem(const MessageComponent* component, const MessageTextLine* line) {
-  NetlistBuildState& build = ThreadActiveNetlistBuild();
+  if (message_builds.empty()) return;
+  const MessageBuild bound = message_builds.back();
+  NetlistBuildState& build = *bound.build;
   SetBuildError(build);
   NetlistDefinitions* defs = build.definitions;
-  if (defs == nullptr || defs->errorLocation.recorded || ThreadActiveExprContext().values.runningAnalysisKind == -1) return;
+  if (defs == nullptr || defs->errorLocation.recorded) return;
+  // The place is recorded while an analysis of the build's run is open.
+  if (bound.run == nullptr || RunningAnalysisKind(*bound.run) == -1) return;
   if (ProgramMessageRoutes().batch_log != nullptr) return;
   // A text circuit's element line names its statement's place itself (SetSpiceErrorPosition): the
   // part built from it lives only as long as the build.
@@ -158,9 +143,11 @@ void InstallNetlistMessageHook() { ProgramMessageRoutes().describe_netlist_item 
 
 namespace {
 
-// Back to the state at program start with every ResetProgramState().
+// The build preferences back to their state at program start with every ResetProgramState().
+// A build's own state is its owner's and goes with it.
 const ProgramStateJoin kNetlistBuildStateReset([] {
-  ResetNetlistBuildState();
+  DcPathToGroundCheck = true;
+  AddDcPathToGround = false;
 });
 
 }  // namespace

@@ -4,12 +4,13 @@
 // lives in the circuit's definitions context.
 //
 // A build takes its build state as a parameter. The analysis run driver owns the one of its
-// circuit's runs and also makes it active on its thread while it works, with its run context (see
-// ThreadActiveNetlistBuild for the two that still ask the thread); a build without a driver
-// (flattening a circuit, an export, a test) makes its own active. Two builds in two threads share
-// nothing.
+// circuit's runs; a build without a driver (flattening a circuit, an export, a test) owns its own.
+// The definitions a build makes its own know it (GiveBuildDefinitions), and the build binds
+// itself to its thread for the messages shown there while it works (BindThreadMessageBuild): the
+// message function has no build at hand. Two builds in two threads share nothing.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,9 +91,18 @@ struct PendingNodeValueStatement {
 };
 
 struct NetlistBuildState {
+  NetlistBuildState() = default;
+  // The definitions a build made its own know it by its address (lifeline).
+  NetlistBuildState(const NetlistBuildState&) = delete;
+  NetlistBuildState& operator=(const NetlistBuildState&) = delete;
+
   Circuit* circuit = nullptr;             // the current circuit: the one a build last made current
-  // The definitions context of the current circuit, which messages and the stages address.
+  // The definitions context of the current circuit, which messages and the stages address; the
+  // build makes definitions its own with GiveBuildDefinitions.
   NetlistDefinitions* definitions = nullptr;
+  // Held weakly by every definitions context the build made its own, which may outlive it: the
+  // definitions know the build whose runs give their definitions values while it lives.
+  const std::shared_ptr<NetlistBuildState* const> lifeline = std::make_shared<NetlistBuildState* const>(this);
   // The model objects the build made from the model statements, one list per model type; the
   // devices of the run point into them.
   std::array<ItemList<SimModel>, kModelTypeCount> modelObjects;
@@ -164,27 +174,25 @@ struct NetlistBuildState {
   bool digitalOptionFlag = false;  // bit 0x4000 of the option word, for the digital engine
 };
 
-// The build state active on the calling thread: the one made active last (by the driver of the
-// analysis, or a one-off build), else the thread's own. Everything that has a build at hand takes
-// it as a parameter; this stays for those reached where none can be handed down: the message
-// hook that records where a build's first error lies (DescribeNetlistItem, called from
-// ShowMessage), a definition added by a statement read anywhere (AddDefinition), which takes the
-// stepped, swept or Monte Carlo value the runs of the build give it, and the program-state reset,
-// which frees the model objects of the thread's active build.
-NetlistBuildState& ThreadActiveNetlistBuild();
+// The message function has no build at hand: an error message shown on a thread while a build
+// works there (a stage's, a model's, a library's, from code that also runs outside any build)
+// fails that build, and the first one of an analysis's run records where the error lies
+// (DescribeNetlistItem). So a build binds itself, with the run it builds for (null: none), to the
+// thread it works on for the messages shown there while it works: the analysis run driver from
+// an analysis's start to its end, a one-off build while it lives. A binding made later stays on
+// top of the earlier ones until it is taken back.
+void BindThreadMessageBuild(NetlistBuildState& build, const RunContext* run);
+void UnbindThreadMessageBuild(const NetlistBuildState& build);
 
-// Makes a build state active on this thread until it is withdrawn; states made active later
-// stay on top of it.
-void PushNetlistBuild(NetlistBuildState& build);
-void WithdrawNetlistBuild(NetlistBuildState& build);
-
-// Makes a build state active for a scope.
-class ScopedNetlistBuild {
+// Binds a build for the messages of its thread for a scope.
+class ThreadMessageBuild {
  public:
-  explicit ScopedNetlistBuild(NetlistBuildState& build) : build_(build) { PushNetlistBuild(build_); }
-  ~ScopedNetlistBuild() { WithdrawNetlistBuild(build_); }
-  ScopedNetlistBuild(const ScopedNetlistBuild&) = delete;
-  ScopedNetlistBuild& operator=(const ScopedNetlistBuild&) = delete;
+  ThreadMessageBuild(NetlistBuildState& build, const RunContext* run) : build_(build) {
+    BindThreadMessageBuild(build_, run);
+  }
+  ~ThreadMessageBuild() { UnbindThreadMessageBuild(build_); }
+  ThreadMessageBuild(const ThreadMessageBuild&) = delete;
+  ThreadMessageBuild& operator=(const ThreadMessageBuild&) = delete;
 
  private:
   NetlistBuildState& build_;
@@ -196,9 +204,6 @@ extern bool DcPathToGroundCheck;
 // and a warning instead of an error.
 extern bool AddDcPathToGround;
 
-// The thread's active build state back to the state at program start (tests).
-void ResetNetlistBuildState();
-
 // The circuit's netlist data, made on first use (std::bad_alloc when memory runs out): its
 // definitions context and its build state.
 CircuitNetlist& CircuitNetlistOf(Circuit& circuit);
@@ -206,14 +211,22 @@ NetlistDefinitions& CircuitDefinitions(Circuit& circuit);
 CircuitBuildState& CircuitBuild(Circuit& circuit);
 
 // A circuit or a definitions context that goes stops being the circuit or the definitions of
-// every build state of the calling thread (the ones made active and the thread's own), so that
-// none of them points at it afterwards.
-void ForgetCircuitInThreadBuilds(const Circuit& circuit);
-void ForgetDefinitionsInThreadBuilds(const NetlistDefinitions& defs);
+// every build that made them its own and is still alive, and of every build bound to the calling
+// thread, so that none of them points at it afterwards.
+void ForgetCircuitInBuilds(const CircuitNetlist& netlist);
+void ForgetDefinitionsInBuilds(const NetlistDefinitions& defs);
 
 // Makes the circuit current in the build: its definitions context becomes the build's, and
 // error messages fail its build.
 void MakeNetlistCircuitCurrent(NetlistBuildState& build, Circuit& circuit);
+
+// Makes the definitions the build's (build.definitions, which its stages and messages address),
+// and the build the one whose runs give the definitions added to them their values, until
+// another build makes them its own or the build goes.
+void GiveBuildDefinitions(NetlistBuildState& build, NetlistDefinitions& defs);
+// The build whose runs give a definition added to `defs` its stepped, swept or Monte Carlo
+// value: of the builds that made them their own, the last one still alive; null when none.
+const NetlistBuildState* DefinitionsRunBuild(const NetlistDefinitions& defs);
 
 // Marks the build (the definitions context of its current circuit) as failed; whether it has
 // failed.
@@ -221,9 +234,9 @@ void SetBuildError(NetlistBuildState& build);
 bool BuildFailed(const NetlistBuildState& build);
 
 // Called for every error message (the message function's netlist hook, which has no build at
-// hand): fails the build active on the calling thread (ThreadActiveNetlistBuild) and, once per
-// run while an analysis runs outside a batch run, records where the error lies: the part, else
-// the netlist text line.
+// hand): fails the build bound last to the calling thread (BindThreadMessageBuild) and, once per
+// run while an analysis of its run is open outside a batch run, records where the error lies:
+// the part, else the netlist text line.
 void DescribeNetlistItem(const MessageComponent* component, const MessageTextLine* line);
 
 // Installs DescribeNetlistItem as the message function's netlist hook.

@@ -1,9 +1,9 @@
 // A netlist build and a run of the caller's own, for one flattening or one collection of a
 // circuit's definitions outside an analysis run: a file conversion, a dialog's model list, an
-// export. Both are active on the calling thread while it lives, so what the caller's work after
-// the build asks of the thread (ThreadActiveRun, ThreadActiveNetlistBuild) is this build's, and
-// everything the build made goes with it. A build made active later (an analysis run driver's)
-// stays on top of it.
+// export. The run is active on the calling thread while it lives, so what the caller's work after
+// the build asks of the thread (ThreadActiveRun) is this build's, and the build is bound to the
+// thread for its messages (ThreadMessageBuild), which fail it; everything the build made goes
+// with it. A run made active or a build bound later (an analysis run driver's) stays on top.
 #pragma once
 
 #include "engine/run_context.h"
@@ -28,5 +28,5 @@ class OneOffNetlistBuild {
 
  private:
   ScopedRunContext run_scope_{run};
-  ScopedNetlistBuild build_scope_{build};
+  ThreadMessageBuild build_scope_{build, &run};
 };

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "core/error_codes.h"
-#include "core/program_state.h"
 #include "engine/simulation_options.h"
 #include "models/model_type_table.h"
 #include "models/model_type_value_text.h"
@@ -234,12 +233,3 @@ ItemList<SimModel>& ModelObjectList(NetlistBuildState& build, int type) {
 void FreeAllModelObjects(NetlistBuildState& build) {
   for (ItemList<SimModel>& list : build.modelObjects) list.FreeAll();
 }
-
-namespace {
-
-// Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kSimModelReset([] {
-  FreeAllModelObjects(ThreadActiveNetlistBuild());
-});
-
-}  // namespace

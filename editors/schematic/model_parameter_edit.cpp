@@ -157,12 +157,12 @@ int TypedModelLevel(const std::string& text) {
 namespace {
 
 // The build the model parameter editor makes the model it reads in, reading the circuit's
-// definitions; current while it lives, so that the messages of the model fail it. The objects go
-// with it, and a build running on the window thread (an open analysis) keeps every object of its
-// own.
+// definitions; bound to the thread for messages while it lives, so that the messages of the
+// model fail it. The objects go with it, and a build running on the window thread (an open
+// analysis) keeps every object of its own.
 class ModelEditorBuild {
  public:
-  explicit ModelEditorBuild(NetlistDefinitions& defs) { one_off_.build.definitions = &defs; }
+  explicit ModelEditorBuild(NetlistDefinitions& defs) { GiveBuildDefinitions(one_off_.build, defs); }
   NetlistBuildState& Build() { return one_off_.build; }
 
  private:

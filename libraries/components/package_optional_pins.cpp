@@ -29,7 +29,7 @@ std::string SubcircuitLine(const std::string& name) {
   defs.scopes[0].scopeName = kGlobalIncludeScopeName;
   // The search works in a build of its own, whose definitions its messages fail.
   OneOffNetlistBuild search_build;
-  search_build.build.definitions = &defs;
+  GiveBuildDefinitions(search_build.build, defs);
   FindLibraryFileIndex(defs, std::string(kOptionalSearchLibrary));
   LibrarySearch search;
   search.mode = kSearchSubcircuit;

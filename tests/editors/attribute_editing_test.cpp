@@ -274,10 +274,10 @@ TEST_F(AttributeEditingTest, TheLevelRuleSaysWhichMosfetLevelsKeepTheModel) {
 TEST_F(AttributeEditingTest, TheModelEditorLeavesTheModelObjectsOfARunningBuildAlone) {
   circuit_.textArea = ".MODEL DX D(IS=1E-14)\n.MODEL M1 NMOS(LEVEL=1 VTO=0.7)\n";
   ASSERT_TRUE(CollectAttributeDialogDefinitions(circuit_));
-  // A build current on the window thread, as an open analysis's is, with the objects its
-  // devices point at.
+  // A build bound to the window thread, as an open analysis's is, with the objects its devices
+  // point at.
   NetlistBuildState running;
-  const ScopedNetlistBuild current(running);
+  const ThreadMessageBuild current(running, nullptr);
   SimModel* diode = running.modelObjects[static_cast<size_t>(kModelDiode)].NewItem(0);
   SimModel* mosfet = running.modelObjects[static_cast<size_t>(kModelNmos)].NewItem(0);
   ASSERT_NE(diode, nullptr);

@@ -10,6 +10,7 @@
 #include "core/char_class.h"
 #include "core/error_codes.h"
 #include "netlist/definitions_context.h"
+#include "netlist/swept_define.h"
 #include "tests/netlist/model_statement_fixture.h"
 #include "tests/support/temporary_folder.h"
 
@@ -262,6 +263,41 @@ TEST_F(DefinesTest, ParamStatementsHoldPairs) {
   EXPECT_EQ(Params(".PARAM E"), kErrorReported);
   EXPECT_EQ(Params(".PARAM F={1+2"), kErrorReported);
   EXPECT_EQ(MessageIds(), (std::vector<int>{11900, 11900}));
+}
+
+// A parameter added to definitions takes the value the runs of the build they serve give it:
+// the last build that made them its own while it lives, then the one before it again.
+// Definitions that outlive every build of theirs keep their own values.
+TEST_F(DefinesTest, AddedParametersTakeTheValuesOfTheBuildTheDefinitionsServe) {
+  const auto value_of = [](NetlistDefinitions& defs, const char* name) {
+    const DefineEntry* entry = defs.defines.FindDefinition(name, kGlobalIncludeScope);
+    return entry != nullptr ? entry->value : std::string("?");
+  };
+  SetSweptDefine(build_, "W", 5.0);
+  ASSERT_EQ(Params(".PARAM W=1"), kOk);
+  EXPECT_EQ(value_of(defs_, "W"), "5");
+  {
+    // A build that reads the same definitions in between (a dialog's) sweeps nothing.
+    NetlistBuildState reading;
+    GiveBuildDefinitions(reading, defs_);
+    SetSweptDefine(build_, "X", 7.0);
+    ASSERT_EQ(Params(".PARAM X=2"), kOk);
+    EXPECT_EQ(value_of(defs_, "X"), "2");
+  }
+  SetSweptDefine(build_, "Y", 9.0);
+  ASSERT_EQ(Params(".PARAM Y=3"), kOk);
+  EXPECT_EQ(value_of(defs_, "Y"), "9");
+  ClearSweptDefine(build_);
+
+  NetlistDefinitions loose;
+  loose.scopes.assign(2, SubcircuitScope());
+  {
+    NetlistBuildState gone;
+    GiveBuildDefinitions(gone, loose);
+    SetSweptDefine(gone, "Z", 4.0);
+  }
+  ASSERT_EQ(DefineParams(loose, ".PARAM Z=1", kCircuitScope, 1, kOriginCircuitText), kOk);
+  EXPECT_EQ(value_of(loose, "Z"), "1");
 }
 
 TEST_F(DefinesTest, PreparingExpandsValuesOnceAndReadsLotClauses) {

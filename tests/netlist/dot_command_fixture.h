@@ -62,12 +62,12 @@ class DotCommandTest : public SchematicFixture {
   std::vector<WaveformRow>& Rows(int kind) { return setups_.kinds[static_cast<size_t>(kind)].rows; }
 
   // The build the statements are read in and the run whose options and analysis kind they read,
-  // current while the test runs for what still asks the thread for them (error messages, the
-  // output statements' running analysis).
+  // current while the test runs for what still asks the thread for them (the output statements'
+  // running analysis); the build is bound to the thread for the error messages.
   NetlistBuildState build_;
-  ScopedNetlistBuild current_build_{build_};
   RunContext run_;
   ScopedRunContext current_run_{run_};
+  ThreadMessageBuild current_build_{build_, &run_};
   AnalysisSetups setups_;
   AnalysisSetupsTarget target_{setups_};
 };

@@ -28,18 +28,18 @@ class ModelStatementTest : public ::testing::Test {
     ProgramMessageRoutes().sink = &sink_;
     run_.TakeValuesFrom(ThreadRun());
     PushRunContext(run_);
-    PushNetlistBuild(build_);
+    BindThreadMessageBuild(build_, &run_);
     run_.options.PRIVATEANALOG = 0;
     run_.options.PRIVATEDIGITAL = 0;
     defs_.scopes.assign(2, SubcircuitScope());
     defs_.scopes[0].scopeName = kGlobalIncludeScopeName;
-    build_.definitions = &defs_;
+    GiveBuildDefinitions(build_, defs_);
     build_.runOptions = &run_.options;
   }
 
   void TearDown() override {
     build_.definitions = nullptr;
-    WithdrawNetlistBuild(build_);
+    UnbindThreadMessageBuild(build_);
     WithdrawRunContext(run_);
     ResetProgramState();
     ResetMessageRoutes();

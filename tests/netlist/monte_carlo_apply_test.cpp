@@ -223,10 +223,13 @@ TEST_F(MonteCarloApplyTest, ATolerancedDefineGetsADrawnValueInTheRebuild) {
     std::string unused;
     EXPECT_FALSE(FormatMonteCarloDefineValue(build_, kCircuitScope, "RX", unused));
     EXPECT_FALSE(FormatMonteCarloDefineValue(build_, 2, "RV", unused));
-    // The build's define table takes the drawn value; the text as written stays.
+    // The define table the rebuild makes the build's takes the drawn value; the text as
+    // written stays.
     NetlistDefinitions fresh;
     fresh.scopes.assign(2, SubcircuitScope());
+    GiveBuildDefinitions(build_, fresh);
     EXPECT_EQ(ParseDefineStatement(fresh, statement, kCircuitScope, 1, kOriginCircuitText, ".DEFINE"), kOk);
+    GiveBuildDefinitions(build_, defs_);
     const DefineEntry* entry = fresh.defines.FindDefinition("RV", kCircuitScope);
     rebuilt_value = entry->value;
     rebuilt_written = entry->writtenValue;

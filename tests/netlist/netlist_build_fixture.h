@@ -32,7 +32,7 @@ class NetlistBuildTest : public SchematicFixture {
     // The run starts from the program's option and expression values.
     run_.TakeValuesFrom(ThreadRun());
     PushRunContext(run_);
-    PushNetlistBuild(build_);
+    BindThreadMessageBuild(build_, &run_);
     // The builders make the parts' device records.
     InitDeviceLists(run_.deviceLists);
     // Circuits of parts without devices (ties, labels) have no DC path to ground.
@@ -43,7 +43,7 @@ class NetlistBuildTest : public SchematicFixture {
     SetRunStatus(nullptr);
     build_.definitions = nullptr;
     ClearAllDeviceLists(run_.deviceLists);
-    WithdrawNetlistBuild(build_);
+    UnbindThreadMessageBuild(build_);
     WithdrawRunContext(run_);
     ResetProgramState();
     SchematicFixture::TearDown();

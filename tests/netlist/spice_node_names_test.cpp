@@ -34,9 +34,9 @@ class SpiceNodeNamesTest : public ::testing::Test {
   }
 
   NetlistDefinitions defs_;
-  // The build the names are read in, current for what still asks the thread for its build.
+  // The build the names are read in, bound to the thread for the messages, which fail it.
   NetlistBuildState build_;
-  ScopedNetlistBuild current_build_{build_};
+  ThreadMessageBuild current_build_{build_, nullptr};
 };
 
 struct QualifiedCase {
