@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -272,7 +273,11 @@ bool CDraw::DrawPictureInWindow(const QPaintEvent& event) {
     if (painter.paintEngine() != nullptr) device = painter.paintEngine()->paintDevice();
     to_device = painter.deviceTransform();
   }
-  if (device == nullptr || device->devType() != QInternal::Image) return false;
+  // Only the window's own pixels (a picture of the widget rendered elsewhere goes the usual way).
+  QBackingStore* store = backingStore();
+  if (device == nullptr || store == nullptr || device != store->paintDevice() || device->devType() != QInternal::Image) {
+    return false;
+  }
   auto* window = static_cast<QImage*>(device);
   // The picture is opaque from its background on: drawn over opaque pixels, premultiplied ones
   // take the same colours as the image's.
