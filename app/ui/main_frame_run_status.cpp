@@ -90,7 +90,10 @@ void MainFrameRunStatus::ShowKeptChanges() {
   kept_restart_.reset();
   kept_position_.reset();
   if (CMyStatusBar* bar = TheMainFrame->StatusBar()) {
-    if (repaint_pacer_.Due()) {
+    // A run handles the window's events only now and then: the bar is painted at once, a few
+    // times a second. Without a run, the events run next and paint the bar with whatever else
+    // changed (the plot a run's end draws), in one pass.
+    if (EngineRunInProgress() && repaint_pacer_.Due()) {
       // Panes shown or hidden since the last pass of events take their places first.
       bar->LayOutPanes();
       bar->repaint();

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolButton>
 
@@ -215,15 +218,90 @@ void CDraw::keyPressEvent(QKeyEvent* event) {
   if (!event->isAccepted()) ViewWidget::keyPressEvent(event);
 }
 
-void CDraw::GetWindowDC(DrawContext& context) { context.Attach(&image_); }
+const QImage& CDraw::Image() const {
+  if (imageStale_) const_cast<CDraw*>(this)->FreshenImage();
+  return image_;
+}
+
+void CDraw::FreshenImage() {
+  RenderImage();
+  // What changed since the window showed the picture shows too.
+  update();
+}
+
+void CDraw::GetWindowDC(DrawContext& context) {
+  if (imageStale_) FreshenImage();
+  context.Attach(&image_);
+}
+
+void CDraw::GetMeasuringDC(DrawContext& context) { context.Attach(&image_); }
+
+bool CDraw::DrawsViewPicture(DrawContext& context) const {
+  const QPaintDevice* device = context.Painter().device();
+  return device != nullptr && (device == static_cast<const QPaintDevice*>(&image_) ||
+                               device == static_cast<const QPaintDevice*>(pictureTarget_));
+}
 
 void CDraw::RenderImage() {
   const QSize size(std::max(1, width()), std::max(1, height()));
   if (image_.size() != size) image_ = QImage(size, QImage::Format_RGB32);
-  DrawContext context(image_);
-  EraseBackground(context);
-  OnDraw(context);
-  RestoreCrossHairAfterRedraw(*this, context);
+  imageStale_ = false;
+  DrawPicture(image_);
+}
+
+void CDraw::DrawPicture(QImage& target) {
+  const QImage* outer = pictureTarget_;
+  pictureTarget_ = &target;
+  {
+    DrawContext context(target);
+    EraseBackground(context);
+    OnDraw(context);
+    RestoreCrossHairAfterRedraw(*this, context);
+  }
+  pictureTarget_ = outer;
+}
+
+bool CDraw::DrawPictureInWindow(const QPaintEvent& event) {
+  const QSize size(std::max(1, width()), std::max(1, height()));
+  // The whole view, and nothing of other widgets over it (they are taken out of the region).
+  if (image_.size() != size || size != this->size() || event.region() != QRegion(rect())) return false;
+  // The window's pixels, where the painter of this paint would draw them.
+  QPaintDevice* device = nullptr;
+  QTransform to_device;
+  {
+    QPainter painter(this);
+    if (painter.paintEngine() != nullptr) device = painter.paintEngine()->paintDevice();
+    to_device = painter.deviceTransform();
+  }
+  // Only the window's own pixels (a picture of the widget rendered elsewhere goes the usual way).
+  QBackingStore* store = backingStore();
+  if (device == nullptr || store == nullptr || device != store->paintDevice() || device->devType() != QInternal::Image) {
+    return false;
+  }
+  auto* window = static_cast<QImage*>(device);
+  // The picture is opaque from its background on: drawn over opaque pixels, premultiplied ones
+  // take the same colours as the image's.
+  const bool same_pixels =
+      window->format() == image_.format() || window->format() == QImage::Format_ARGB32_Premultiplied;
+  if (!same_pixels || window->devicePixelRatio() != 1.0 || to_device.type() > QTransform::TxTranslate) return false;
+  const QPoint offset(static_cast<int>(to_device.dx()), static_cast<int>(to_device.dy()));
+  if (offset.x() != to_device.dx() || offset.y() != to_device.dy() || !window->rect().contains(QRect(offset, size))) {
+    return false;
+  }
+  // The view's rectangle of the window's pixels as an image of the view's size: drawn into as
+  // the view's image is, pixel for pixel.
+  uchar* first = window->bits() + static_cast<qsizetype>(offset.y()) * window->bytesPerLine() +
+                 static_cast<qsizetype>(offset.x()) * (window->depth() / 8);
+  QImage in_window(first, size.width(), size.height(), window->bytesPerLine(), window->format());
+  DrawPicture(in_window);
+  return true;
+}
+
+void CDraw::InvalidateAllWhenShown() {
+  const QSize size(std::max(1, width()), std::max(1, height()));
+  if (image_.size() != size) image_ = QImage(size, QImage::Format_RGB32);
+  imageStale_ = true;
+  update();
 }
 
 void CDraw::EraseBackground(DrawContext& context) {
@@ -241,7 +319,8 @@ void CDraw::InvalidateAll() {
 }
 
 void CDraw::paintEvent(QPaintEvent* event) {
-  if (image_.isNull()) RenderImage();
+  if (imageStale_ && DrawPictureInWindow(*event)) return;
+  if (image_.isNull() || imageStale_) RenderImage();
   // Only the part asked for: a live plot repaints the few pixels of each new segment.
   QPainter painter(this);
   const QRect rect = event->rect();

@@ -160,13 +160,31 @@ class CDraw : public ViewWidget {
   virtual void OnDraw(DrawContext& context);
   virtual void OnKeyDown(QKeyEvent& event);
 
-  // The backing image: what the view shows.
-  const QImage& Image() const { return image_; }
+  // The backing image: what the view shows (drawn first when a paint drew the view's picture
+  // straight into the window and left the image behind, see InvalidateAllWhenShown).
+  const QImage& Image() const;
+  // Its size, without drawing it.
+  QSize ImageSize() const { return image_.size(); }
   // Draws the view again into its image (background and OnDraw) and shows it.
   void InvalidateAll();
+  // The same picture, drawn by the next paint: where that paint shows the whole view in a
+  // window whose pixels are an image of the view's own format, the picture is drawn there
+  // directly instead of into the view's image and copied from it (for a large view, the copy
+  // costs a third of the drawing). The view's image is then drawn afresh only when something
+  // draws into it or reads it.
+  void InvalidateAllWhenShown();
+  // Whether the view's image waits to be drawn afresh.
+  bool ImageStale() const { return imageStale_; }
   // Binds a context to the view's image for drawing at once; the drawing shows at the next paint
   // (ShowDrawing asks for it).
   void GetWindowDC(DrawContext& context);
+  // Binds a context to the view's image for measuring texts and laying out only: nothing may be
+  // drawn with it (the image may wait to be drawn afresh).
+  void GetMeasuringDC(DrawContext& context);
+  // Whether a context draws the view's own picture on the screen (its image, or the window's
+  // pixels in its place) rather than a page or another device: such a picture starts from the
+  // background EraseBackground filled it with.
+  bool DrawsViewPicture(DrawContext& context) const;
   void ShowDrawing() { update(); }
   // Shows what was drawn inside the rectangle only (a new segment of a live plot).
   void ShowDrawing(const QRect& rect) { update(rect); }
@@ -283,6 +301,13 @@ class CDraw : public ViewWidget {
   void keyPressEvent(QKeyEvent* event) override;
   // Draws the view again into its image (background and OnDraw), without asking for a paint.
   void RenderImage();
+  // The image waiting to be drawn afresh is drawn, and shown.
+  void FreshenImage();
+  // Draws the view's picture (background and OnDraw) into an image of the view's size.
+  void DrawPicture(QImage& target);
+  // Draws the picture straight into the window for a paint of the whole view, when the window's
+  // pixels allow it; false when they do not (the image is drawn and copied instead).
+  bool DrawPictureInWindow(const QPaintEvent& event);
   // Fills the whole view with its background colour.
   void EraseBackground(DrawContext& context);
   // Fills the rectangle the view draws into on a page (the page or a tile of it) with its
@@ -296,5 +321,9 @@ class CDraw : public ViewWidget {
   void OnUpdateModeCommand(CommandState& state);
 
   QImage image_;
+  // The image waits to be drawn afresh (InvalidateAllWhenShown).
+  bool imageStale_ = false;
+  // The image the picture is being drawn into (the view's, or the window's pixels).
+  const QImage* pictureTarget_ = nullptr;
   std::vector<int> offered_commands_;
 };

@@ -104,7 +104,12 @@ class PlotRunResults : public AnalysisRunResults {
     const KeepFloatingPointFlags keep;
     view_.BeginRunDrawing();
     DrawContext dc;
-    view_.GetWindowDC(dc);
+    // A held picture only lays out.
+    if (view_.RunDrawingHeld()) {
+      view_.GetMeasuringDC(dc);
+    } else {
+      view_.GetWindowDC(dc);
+    }
     // The layout again for the run (the graphs' shared ranges go with it); a held picture draws
     // its title line when it is drawn.
     if (!view_.LayoutGraphsForRun(dc) || view_.RunDrawingHeld()) return;
@@ -157,7 +162,7 @@ class PlotRunStatus : public RunStatus {
     // and a view not yet shown at its size take their first pass at once: the windows the
     // analysis just arranged are laid out before the run's end looks at them (a probe click
     // needs the schematic's pane).
-    if (view.probeState == kProbeStateNone && view.isVisible() && view.Image().size() == view.size()) {
+    if (view.probeState == kProbeStateNone && view.isVisible() && view.ImageSize() == view.size()) {
       events_.StartInterval();
     }
   }
@@ -809,8 +814,13 @@ void CG2DDraw::FinishRun(int error) {
   RedrawDependentPlots();
   // The cursors go to the ends of the new data.
   if (analysis.AllGraphsHaveData()) PlaceAllCursors(analysis, alignCursors);
-  // What the run drew is the final picture where nothing of it changed; else it is drawn afresh.
-  if (error != kOk || !FinishRunPicture(run_layouts)) InvalidateAll();
+  // What the run drew is the final picture where nothing of it changed; else it is drawn afresh
+  // (straight into the window, where the run left nothing to draw over it).
+  if (error != kOk) {
+    InvalidateAll();
+  } else if (!FinishRunPicture(run_layouts)) {
+    InvalidateAllWhenShown();
+  }
   // The circuit window takes the run's values (a schematic's currents, powers and conditions)
   // while the engine still holds them.
   if (circuitView != nullptr && RunDriver() != nullptr && RunDriver()->Engine() != nullptr) {

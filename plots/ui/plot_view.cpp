@@ -471,7 +471,7 @@ int CAPDraw::RedrawAll() {
 
 void CAPDraw::OnDraw(DrawContext& dc) {
   // The view's own image, or a printer's page or tile.
-  const bool into_image = dc.Painter().device() == static_cast<const QPaintDevice*>(&Image());
+  const bool into_image = DrawsViewPicture(dc);
   // The view's image drawn afresh holds every stored point (or, while the graphs are rebuilt,
   // none that a run drew before either): nothing of the run is held any more.
   if (into_image) {
@@ -1084,9 +1084,9 @@ void CAPDraw::HoldRunDrawing() {
   if (data == nullptr) return;
   const KeepFloatingPointFlags keep;
   // The layout the points are noted for (and the graphs' shared ranges and scale labels, which
-  // the run's step control reads), as the drawing of the empty axes made it.
+  // the run's step control reads), as the drawing of the empty axes made it; nothing is drawn.
   DrawContext dc;
-  GetWindowDC(dc);
+  GetMeasuringDC(dc);
   if (!LayoutGraphs(dc)) layouts_.resize(data->Graphs().size());
   for (GraphLayout& layout : layouts_) layout.lastToken = layout.plot.topLeft();
   // The labels' values as the axes drawn now would show them.
@@ -1174,8 +1174,8 @@ bool CAPDraw::LayoutGraphsForRun(DrawContext& dc) {
 
 bool CAPDraw::FinishRunPicture(const std::vector<GraphLayout>& live) {
   if (data == nullptr || runDrawingHeld_ || plottingStopped || running || mode == kModeCursor ||
-      !plotObjects.empty() || !drawRectOverride.isNull() || Image().isNull() ||
-      Image().size() != QSize(std::max(1, width()), std::max(1, height())) ||
+      !plotObjects.empty() || !drawRectOverride.isNull() || ImageStale() || ImageSize().isEmpty() ||
+      ImageSize() != QSize(std::max(1, width()), std::max(1, height())) ||
       (DisplayOptions() & (kDisplayTokens | kDisplayDataPoints)) != 0) {
     return false;
   }
@@ -1213,7 +1213,8 @@ bool CAPDraw::FinishRunPicture(const std::vector<GraphLayout>& live) {
 }
 
 void CAPDraw::paintEvent(QPaintEvent* event) {
-  if (runDrawingHeld_) {
+  // (A picture waiting to be drawn afresh draws every stored point anyway.)
+  if (runDrawingHeld_ && !ImageStale()) {
     ShowNewPoints();
     // The whole image changed: the rest of the view is painted too.
     if (event->rect() != rect()) ShowDrawing();
@@ -1288,7 +1289,7 @@ void CAPDraw::DrawNewPoints() {
   // waiting lines out, so that it is drawn over them as it was noted.
   // Each graph's waiting segments are of one run (the points of several runs wait together when
   // the runs' ends leave them to the window's events).
-  std::vector<PendingLine> pending(graphs.size(), PendingLine::ForImage(Image().rect()));
+  std::vector<PendingLine> pending(graphs.size(), PendingLine::ForImage(QRect(QPoint(0, 0), ImageSize())));
   std::vector<int32_t> pending_run(graphs.size(), -1);
   bool any_pending = false;
   const auto flush_lines = [&] {
@@ -1447,7 +1448,7 @@ void CAPDraw::DrawAllPoints(DrawContext& dc, int group, int only_graph, bool int
       }
       // An analog line thinned to the pixels, as the live drawing thins it (PendingLine): the
       // same pixels as every segment; drawn into the view's image, they are written directly.
-      PendingLine line = into_image ? PendingLine::ForImage(Image().rect()) : PendingLine(true);
+      PendingLine line = into_image ? PendingLine::ForImage(QRect(QPoint(0, 0), ImageSize())) : PendingLine(true);
       const int32_t start = first + std::max(0, g.leadingPoints);
       int px = MapValueToPixel(layout.x, store.GetValue(x_row, start));
       int py = MapValueToPixel(layout.y, store.GetValue(y_row, start));

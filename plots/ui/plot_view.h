@@ -593,7 +593,8 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // Tab and Shift+Tab step the current graph instead of moving the focus.
   bool event(QEvent* event) override;
   bool GraphsPlotted() const override;
-  // A held run picture is drawn afresh before it is painted.
+  // A held run picture is drawn afresh before it is painted (unless the view's whole picture
+  // waits to be drawn anyway).
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -364,6 +365,44 @@ TEST_F(PlotWindowTest, ASteppedTransientDrawsOneCurvePerStep) {
   plot->InvalidateAll();
   EXPECT_TRUE(plot->Image() == after_run);
   EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_transient_stepped_r1"));
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// The pixels the window shows of a view (its top-level window's pixels where the view lies).
+QImage ShownPixels(QWidget& view) {
+  QWidget& top = *view.window();
+  const QPoint at = view.mapTo(&top, QPoint(0, 0));
+  QScreen* screen = top.screen();
+  if (screen == nullptr) return QImage();
+  return screen->grabWindow(top.winId(), at.x(), at.y(), view.width(), view.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(PlotWindowTest, APictureDrawnStraightIntoTheWindowHasThePixelsOfTheViewsImage) {
+  CG2DDraw* plot = RunSteppedRcFilter();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  // Within the test screen's width, where the window's pixels are read.
+  plot->frame->resize(700, 500);
+  // The plain plot, then in Cursor mode (its cursors drawn inverting what lies under them).
+  for (const bool cursors : {false, true}) {
+    if (cursors) {
+      plot->setFocus();
+      PressKey(*plot, Qt::Key_F8);
+      ASSERT_EQ(plot->mode, kModeCursor);
+    }
+    QApplication::processEvents();
+    plot->InvalidateAllWhenShown();
+    QApplication::processEvents();
+    // The paint drew the picture into the window and left the view's image to be drawn later.
+    ASSERT_TRUE(plot->ImageStale()) << cursors;
+    const QImage shown = ShownPixels(*plot);
+    ASSERT_EQ(shown.size(), plot->size()) << cursors;
+    EXPECT_TRUE(shown == plot->Image()) << cursors;
+    EXPECT_FALSE(plot->ImageStale()) << cursors;
+    EXPECT_TRUE(SaveScreenshot(shown, cursors ? "plot_drawn_in_window_cursors" : "plot_drawn_in_window"));
+  }
   plot->frame->close();
   QApplication::processEvents();
 }
