@@ -65,6 +65,7 @@ class HeadlessBatchWindow final : public MessageWindow {
 };
 
 HeadlessBatchHost::HeadlessBatchHost() = default;
+HeadlessBatchHost::HeadlessBatchHost(RunStatus& status) : status_(&status) {}
 HeadlessBatchHost::~HeadlessBatchHost() { CloseCircuit(); }
 
 std::string HeadlessBatchHost::ActiveCircuitTitle() const {
@@ -73,13 +74,16 @@ std::string HeadlessBatchHost::ActiveCircuitTitle() const {
 
 MessageWindow* HeadlessBatchHost::ActiveCircuitWindow() const { return window_.get(); }
 
+RunStatus& HeadlessBatchHost::Status() const { return status_ != nullptr ? *status_ : ProgramRunStatus(); }
+
 bool HeadlessBatchHost::OpenCircuit(const std::string& path) {
   CloseCircuit();
+  // What the read reaches where no status is handed down asks the thread: the batch's meanwhile.
+  const RunStatusScope on_thread(Status());
   const std::string extension = PathExtension(path);
   if (EqualsNoCase(extension, ".CIR") || EqualsNoCase(extension, ".MAC")) {
     std::unique_ptr<CircuitDocument> document;
-    // The batch shows its texts on its thread's status (a worker thread binds one of its own).
-    if (OpenCircuitDocument(path, kOpenNoRecentFile | kOpenHidden, document, ThreadRunStatus()) != 0) return false;
+    if (OpenCircuitDocument(path, kOpenNoRecentFile | kOpenHidden, document, Status()) != 0) return false;
     path_ = path;
     document_ = std::move(document);
     window_ = std::make_unique<HeadlessBatchWindow>(ActiveCircuitTitle(), kCircuitSchematic);
@@ -125,6 +129,10 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
     ShowMessage("dE", window_.get(), kAnalysisNotBuiltId);
     return;
   }
+  // The analysis starts on the status of the thread it starts on, and what its build reaches where
+  // no run is at hand (a binary library's conversion) shows there too: the batch's status is the
+  // thread's while the analysis lasts.
+  const RunStatusScope on_thread(Status());
   // A schematic's limits and rows are the ones its file holds; the analysis statements of a
   // text circuit set them.
   AnalysisData data;
@@ -198,6 +206,9 @@ void HeadlessBatchHost::WriteSpiceNetlist() {
     return;
   }
   const std::string title = ActiveCircuitTitle();
+  // The export's flattening shows on the thread's status (its build is one of its own, with no
+  // status handed to it): the batch's while it writes.
+  const RunStatusScope on_thread(Status());
   if (document_ != nullptr) {
     ExportDocumentToSpice(*document_, SpiceExportSettings.analyses, path, title);
   } else {

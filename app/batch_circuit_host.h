@@ -11,6 +11,7 @@
 
 class Circuit;
 class AnalysisSessionEvents;
+class RunStatus;
 struct CircuitDocument;
 class HeadlessBatchWindow;
 
@@ -22,7 +23,10 @@ std::string BatchSpiceNetlistPath(const std::string& circuitPath);
 
 class HeadlessBatchHost : public BatchCircuitHost {
  public:
+  // The batch reads its circuits and runs its analyses on the program's status.
   HeadlessBatchHost();
+  // The same on `status`: a thread that runs a batch beside others shows on a status of its own.
+  explicit HeadlessBatchHost(RunStatus& status);
   ~HeadlessBatchHost() override;
 
   std::string ActiveCircuitPath() const override { return path_; }
@@ -57,6 +61,9 @@ class HeadlessBatchHost : public BatchCircuitHost {
   int LastAnalysisKind() const { return last_analysis_kind_; }
 
  private:
+  // The status given (null: the program's), and the one in use.
+  RunStatus& Status() const;
+  RunStatus* status_ = nullptr;
   std::string path_;
   std::string lastSpiceNetlistPath_;
   // The open circuit: a text circuit, or a schematic with its file's settings.

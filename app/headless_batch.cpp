@@ -58,7 +58,7 @@ int RunHeadlessBatch(const std::vector<std::string>& arguments) {
   status.SetStatusBarShown(false);
   SetRunStatus(&status);
 
-  HeadlessBatchHost host;
+  HeadlessBatchHost host(status);
   int result = 0;
   if (BatchRunStart(host) != 0) {
     ShowMessage("E", kLogNotCreatedId, BatchLogPath(BatchFileName, std::string()));

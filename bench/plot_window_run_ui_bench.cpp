@@ -190,8 +190,7 @@ double TimedWindowRun(CG2DDraw& plot) {
 double TimedBatchRun(const std::string& path, int kind) {
   RecordingRunStatus status;
   status.SetStatusBarShown(false);
-  const RunStatusScope scope(status);
-  HeadlessBatchHost host;
+  HeadlessBatchHost host(status);
   const auto start = std::chrono::steady_clock::now();
   if (!host.OpenCircuit(path)) return -1.0;
   BatchAnalysisFigures figures;

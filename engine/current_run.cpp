@@ -44,10 +44,12 @@ CurrentRunScope::CurrentRunScope(RunContext& run, const RunInputs& inputs, RunRe
       previous_inputs_(run.boundInputs),
       previous_results_(run.boundResults),
       previous_status_(run.boundStatus) {
+  // The status is chosen once, where the run starts: its inputs', else the one its context shows
+  // on as it starts, which stays though a thread's binding changes later.
+  RunStatus& status = inputs.status != nullptr ? *inputs.status : run_.Status();
   run_.boundInputs = &inputs;
   run_.boundResults = &results;
-  // The status is chosen once, where the run starts: the thread's is read here and not again.
-  run_.boundStatus = inputs.status != nullptr ? inputs.status : &ThreadRunStatus();
+  run_.boundStatus = &status;
 }
 
 CurrentRunScope::~CurrentRunScope() {

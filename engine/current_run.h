@@ -16,7 +16,8 @@ const RunInputs& NoRunInputs();
 RunResults& NoRunResults();
 
 // Binds a run's inputs and results to a context while it lives, with the status the inputs name
-// (else the calling thread's); the run bound before comes back after.
+// (else the one the context shows on as the run starts: RunContext::Status()); the run bound
+// before comes back after.
 class CurrentRunScope {
  public:
   CurrentRunScope(RunContext& run, const RunInputs& inputs, RunResults& results);

@@ -49,9 +49,9 @@ void RunContext::TakeValuesFrom(const RunContext& other) {
   options = other.options;
   methodInUse = other.methodInUse;
   maxTimeStep = other.maxTimeStep;
-  // The active run's expression values are the active expression context's (the thread's
-  // own run works with the thread's own expression context).
-  expr.values = (&other == &ThreadActiveRun()) ? ThreadActiveExprContext().values : other.expr.values;
+  // A run's expression values are its own expression context's (the thread's own run works in
+  // the thread's own expression context).
+  expr.values = other.expr.values;
 }
 
 RunContext& ThreadActiveRun() { return active_runs.empty() ? OwnRun() : *active_runs.back(); }

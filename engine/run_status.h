@@ -38,10 +38,10 @@ class RunStatus {
 };
 
 // The calling thread's own status: the one bound by a RunStatusScope on it, else the program's
-// (the one installed, else a program-wide RecordingRunStatus). It stays per thread because a
-// thread that works apart from the windows (a batch run's worker thread) binds a status of its
-// own, and the work it starts where no run is at hand (a batch's circuit reads, an analysis
-// start, a run begun without a status in its inputs) shows there.
+// (the one installed, else a program-wide RecordingRunStatus). It stays per thread because work
+// that runs apart from the windows (a batch host given a status of its own, on a worker thread)
+// binds its status while it works, and what that work reaches where no status is handed down (an
+// analysis start, a binary library's conversion, a pass or build no driver started) shows there.
 RunStatus& ThreadRunStatus();
 // The program's status whatever a thread bound: the one installed (the main window's status bar
 // in the windowed program), else the program-wide RecordingRunStatus. The windows show their own

@@ -938,7 +938,10 @@ int CompileWaveformArgument(ExprParse& parent, const std::string& text, size_t& 
                             CRPNHeader& target, int opcode, std::string* piece) {
   const int result = CompileSubExpression(parent, text, position, target, 0, piece);
   if (result == kOk) {
-    if (StoredWaveformBinder bind = ThreadStoredWaveformBinder()) bind(target, opcode);
+    // The plotted waveforms are those of the context the argument is compiled in.
+    if (const StoredWaveformBinder* binder = parent.context->storedWaveforms) {
+      binder->BindStoredWaveforms(target, opcode);
+    }
   }
   return result;
 }

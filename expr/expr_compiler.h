@@ -26,7 +26,8 @@ ExprContext* CompileSessionContext(const ExprCompileSession* session);
 int CompileSubExpression(ExprParse& parent, const std::string& text, size_t& position,
                          CRPNHeader& target, uint32_t classes, std::string* piece);
 
-// CompileSubExpression, then the stored-waveform binding with the opcode (516 or 517).
+// CompileSubExpression, then the binding of its plotted waveforms with the opcode (516 or 517)
+// by the stored-waveform binder of the parent's context (none: nothing is bound).
 int CompileWaveformArgument(ExprParse& parent, const std::string& text, size_t& position,
                             CRPNHeader& target, int opcode, std::string* piece);
 

@@ -47,6 +47,7 @@ struct ExprEngineValues {
 };
 
 class ExprNameBinder;
+class StoredWaveformBinder;
 
 // The expression side of one run: the values its compiled expressions read, the fault state of
 // their evaluation and the circuit whose names they may read. A run's context
@@ -58,6 +59,10 @@ struct ExprContext {
   // unknown (ContextNameBinder, expr/expr_name_binding.h). Whoever sets a binder takes it back
   // before the binder goes.
   const ExprNameBinder* nameBinder = nullptr;
+  // How a performance function's argument compiled in this context finds the plotted waveforms
+  // it names (expr/expr_name_binding.h); null: it finds none. Set and taken back like the name
+  // binder.
+  const StoredWaveformBinder* storedWaveforms = nullptr;
   // 0 while an evaluation may go on, else why it stopped (expr/expr_math_fault.h).
   int abortFlag = 0;
   // The kind of the floating-point fault that stopped it.

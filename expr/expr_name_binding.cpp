@@ -6,8 +6,6 @@
 namespace {
 
 const ExprNameBinder kCircuitlessBinder;
-// Per thread: each analysis compiles against its own plot.
-thread_local StoredWaveformBinder storedWaveformBinder = nullptr;
 
 }  // namespace
 
@@ -32,7 +30,3 @@ int ExprNameBinder::BindPartParameter(ExprParse&, std::string_view) const {
 const ExprNameBinder& ContextNameBinder(const ExprContext& context) {
   return context.nameBinder != nullptr ? *context.nameBinder : kCircuitlessBinder;
 }
-
-void SetStoredWaveformBinder(StoredWaveformBinder binder) { storedWaveformBinder = binder; }
-
-StoredWaveformBinder ThreadStoredWaveformBinder() { return storedWaveformBinder; }

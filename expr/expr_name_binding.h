@@ -48,12 +48,14 @@ class ExprNameBinder {
 // The binder of an expression context: the one set on it, else one that knows no circuit.
 const ExprNameBinder& ContextNameBinder(const ExprContext& context);
 
-// The hook that turns sub-sequences of a compiled performance-function argument that equal a
-// plotted waveform into one op of the given opcode (516 or 517). Installed by the plot windows
-// for the thread that runs their analysis; without it no plotted waveform is found. It is the
-// thread's because the plot data it binds to are (plots/stored_waveform_binding.h: two analyses
-// in two threads bind to their own plots), and the compiles that ask for it (a performance
-// function's argument, the Monte Carlo Report When) are reached from the run, below the plots.
-using StoredWaveformBinder = void (*)(CRPNHeader& expr, int opcode);
-void SetStoredWaveformBinder(StoredWaveformBinder binder);
-StoredWaveformBinder ThreadStoredWaveformBinder();
+// Turns the runs of ops of a compiled performance-function argument (and of the Monte Carlo Report
+// When) that equal a plotted waveform into one op of the given opcode (516 or 517). A binder
+// belongs to the expression context the arguments are compiled in (ExprContext::storedWaveforms):
+// the plot data of an analysis set one on the run's context while the analysis lasts
+// (plots/stored_waveform_binding.h), so two analyses in two threads bind to their own plots; a
+// context without one finds no plotted waveform.
+class StoredWaveformBinder {
+ public:
+  virtual ~StoredWaveformBinder() = default;
+  virtual void BindStoredWaveforms(CRPNHeader& expr, int opcode) const = 0;
+};

@@ -99,8 +99,8 @@ std::string MacroFolderOf(const std::string& path) {
 
 class MacroCall {
  public:
-  MacroCall(NetlistBuildState& build, Circuit& circuit, SchematicItem& part)
-      : build_(build), circuit_(circuit), defs_(CircuitDefinitions(circuit)), part_(part) {}
+  MacroCall(NetlistBuildState& build, Circuit& circuit, SchematicItem& part, RunStatus& status)
+      : build_(build), circuit_(circuit), defs_(CircuitDefinitions(circuit)), part_(part), status_(status) {}
 
   int Run();
 
@@ -137,6 +137,7 @@ class MacroCall {
   Circuit& circuit_;
   NetlistDefinitions& defs_;
   SchematicItem& part_;
+  RunStatus& status_;
   int scope_ = 0;
   std::string name_;  // the macro's name as the call gives it
   std::string path_;
@@ -230,10 +231,8 @@ int MacroCall::Open(Circuit*& macro) {
       return kOk;
     }
     std::unique_ptr<OpenedMacroCircuit> opened;
-    // The numbering's prompt shows on the status of the run the build fills, else (a flattening)
-    // on the thread's.
-    RunStatus& status = build_.run != nullptr ? build_.run->Status() : ThreadRunStatus();
-    const int result = files->Open(path_, opened, status);
+    // The numbering's prompt shows on the status of the run the circuit is read for.
+    const int result = files->Open(path_, opened, status_);
     if (result == kOk) {
       macro = &opened->MacroCircuit();
       build_.macroExpansion.opened[key] = std::move(opened);
@@ -562,9 +561,9 @@ void BeginSchematicExpansion(NetlistBuildState& build, Circuit& circuit) {
   }
 }
 
-int ExpandMacroCall(NetlistBuildState& build, Circuit& circuit, SchematicItem& part) {
+int ExpandMacroCall(NetlistBuildState& build, Circuit& circuit, SchematicItem& part, RunStatus& status) {
   try {
-    MacroCall call(build, circuit, part);
+    MacroCall call(build, circuit, part, status);
     return call.Run();
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError(build);

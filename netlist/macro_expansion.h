@@ -21,6 +21,7 @@
 #include "netlist/macro_circuit_files.h"
 
 class Circuit;
+class RunStatus;
 struct NetlistBuildState;
 struct SchematicItem;
 
@@ -48,9 +49,10 @@ struct MacroExpansionState {
 // new nodes are numbered after the highest of them.
 void BeginSchematicExpansion(NetlistBuildState& build, Circuit& circuit);
 
-// Expands one macro call of a schematic. 0, or 15055 after the report (the build error flag is
-// set).
-int ExpandMacroCall(NetlistBuildState& build, Circuit& circuit, SchematicItem& part);
+// Expands one macro call of a schematic; the numbering of a macro file it opens shows its prompt
+// on `status` (the status of the run the build or the flattening reads the circuit for). 0, or
+// 15055 after the report (the build error flag is set).
+int ExpandMacroCall(NetlistBuildState& build, Circuit& circuit, SchematicItem& part, RunStatus& status);
 
 // The macro files the present build opened, in order: each file's path and its circuit (whose
 // text area may define subcircuits for the macro's subcircuit symbols).

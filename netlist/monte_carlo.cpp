@@ -76,8 +76,11 @@ int CompileReportWhen(MonteCarloState& state, ExprContext& context, const MonteC
     return kErrorReported;
   }
   // The plotted waveforms it names read their stored values: each run of ops that is a plotted
-  // graph's expression becomes one stored-waveform op (the plot data of the analysis bind them).
-  if (StoredWaveformBinder bind = ThreadStoredWaveformBinder()) bind(state.reportWhen, kOpStoredWaveform);
+  // graph's expression becomes one stored-waveform op (the binder the analysis's plot data set on
+  // the run's context finds them).
+  if (const StoredWaveformBinder* binder = context.storedWaveforms) {
+    binder->BindStoredWaveforms(state.reportWhen, kOpStoredWaveform);
+  }
   return kOk;
 }
 

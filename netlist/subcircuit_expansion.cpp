@@ -20,6 +20,7 @@
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "core/token_array.h"
+#include "engine/run_context.h"
 #include "netlist/atod_interfaces.h"
 #include "netlist/definitions_context.h"
 #include "netlist/defines.h"
@@ -619,7 +620,7 @@ int ExpandSchematicCalls(NetlistBuildState& build, const RunContext& run, Circui
     for (SchematicItem* part = circuit.items.head; part != nullptr && !failed; part = part->next) {
       if (!IsCallPart(*part) || part->Definition() != kDefinitionMacro) continue;
       if (only_item != nullptr && part != only_item && part->scopeIndex <= kCircuitScope) continue;
-      failed = ExpandMacroCall(build, circuit, *part) != kOk;
+      failed = ExpandMacroCall(build, circuit, *part, run.Status()) != kOk;
     }
     bool has_subcircuits = false;
     for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {

@@ -113,11 +113,13 @@ int AnalysisData::BeginAnalysis(int analysis_kind, EngineState& state) {
   run_counter_ = 0;
   point_index_ = -1;
   pending_ = false;
+  waveform_binder_.reset();
   binder_.reset();
   view_ = std::make_unique<EngineSolutionView>(state);
   // The view reads the analysis's name tables; a copy would hold a large circuit's names twice.
   view_->ReadNamesFrom(&nodeNames, &partNames);
   binder_ = std::make_unique<ScopedSolutionNameBinder>(state.run.expr, *view_);
+  waveform_binder_ = std::make_unique<ScopedPlotWaveformBinder>(state.run.expr, *this);
   ChooseRunDataMode(analysis_kind);
   int result = OpenRunDataFile(state);
   if (result == kOk) result = StartPlotting(analysis_kind, true);
@@ -233,6 +235,7 @@ void AnalysisData::EndRun(int result) {
 }
 
 int AnalysisData::EndAnalysis(int result) {
+  waveform_binder_.reset();
   binder_.reset();
   CloseRunDataFile();
   // A run stopped by an error of the plot view's own ends with that error.

@@ -33,6 +33,7 @@ class AnalysisRunDriver;
 class EngineState;
 class RunContext;
 class EngineSolutionView;
+class ScopedPlotWaveformBinder;
 class ScopedSolutionNameBinder;
 struct DeviceRecord;
 struct DspRecording;
@@ -325,6 +326,10 @@ class AnalysisData {
   // The binder over the view set on the run's expression context from BeginAnalysis to
   // EndAnalysis, which the run's engine state (and with it the context) outlives.
   std::unique_ptr<ScopedSolutionNameBinder> binder_;
+  // The binder of the run's expression context to these graphs, set and taken back with binder_:
+  // the performance functions compiled in the run (the graphs' own, the Monte Carlo Report When)
+  // find their waveforms here.
+  std::unique_ptr<ScopedPlotWaveformBinder> waveform_binder_;
 
   int run_data_mode_ = kRunDataNormal;
   RunDataFile run_data_;

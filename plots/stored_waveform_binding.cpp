@@ -8,8 +8,8 @@
 
 namespace {
 
-// The plot of the analysis that runs on this thread: two analyses in two threads bind to their
-// own plots.
+// The plot of the analysis that runs on this thread: two analyses in two threads read their own
+// plots.
 thread_local const AnalysisData* WaveformSource = nullptr;
 
 bool SameExprOp(const ExprOp& a, const ExprOp& b) {
@@ -24,13 +24,6 @@ bool OpsMatchAt(const std::vector<ExprOp>& ops, size_t at, const std::vector<Exp
     if (!SameExprOp(ops[at + i], pattern[i])) return false;
   }
   return true;
-}
-
-void BindFromSource(CRPNHeader& expr, int opcode) {
-  if (WaveformSource == nullptr) return;
-  const std::vector<PlotGraph>& graphs = WaveformSource->Graphs();
-  const size_t plotted = std::min(graphs.size(), static_cast<size_t>(std::max(0, WaveformSource->PlottedGraphCount())));
-  BindStoredWaveforms(expr, opcode, std::span<const PlotGraph>(graphs.data(), plotted));
 }
 
 }  // namespace
@@ -69,9 +62,19 @@ int BindStoredWaveforms(CRPNHeader& expr, int opcode, std::span<const PlotGraph>
   return replaced;
 }
 
-void SetStoredWaveformSource(const AnalysisData* data) {
-  WaveformSource = data;
-  SetStoredWaveformBinder(data != nullptr ? &BindFromSource : nullptr);
+ScopedPlotWaveformBinder::ScopedPlotWaveformBinder(ExprContext& context, const AnalysisData& data)
+    : context_(context), data_(data), previous_(context.storedWaveforms) {
+  context_.storedWaveforms = this;
 }
+
+ScopedPlotWaveformBinder::~ScopedPlotWaveformBinder() { context_.storedWaveforms = previous_; }
+
+void ScopedPlotWaveformBinder::BindStoredWaveforms(CRPNHeader& expr, int opcode) const {
+  const std::vector<PlotGraph>& graphs = data_.Graphs();
+  const size_t plotted = std::min(graphs.size(), static_cast<size_t>(std::max(0, data_.PlottedGraphCount())));
+  ::BindStoredWaveforms(expr, opcode, std::span<const PlotGraph>(graphs.data(), plotted));
+}
+
+void SetStoredWaveformSource(const AnalysisData* data) { WaveformSource = data; }
 
 const AnalysisData* StoredWaveformSource() { return WaveformSource; }

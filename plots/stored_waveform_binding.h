@@ -6,6 +6,8 @@
 
 #include <span>
 
+#include "expr/expr_name_binding.h"
+
 struct PlotGraph;
 struct CRPNHeader;
 class AnalysisData;
@@ -18,7 +20,25 @@ constexpr int WaveformNumber(int graph, int axis) { return graph * 2 + axis; }
 // waveform number. Returns how many runs were replaced.
 int BindStoredWaveforms(CRPNHeader& expr, int opcode, std::span<const PlotGraph> plotted);
 
-// The plot data whose graphs the expression compiler binds to on the calling thread (null: none,
-// and no plotted waveform is found). Installs the compiler's binder for that thread.
+// The binder of an expression context to the plotted graphs of plot data, set on the context while
+// it lives: the performance functions compiled in the context find their waveforms among the
+// graphs. The context must outlive it.
+class ScopedPlotWaveformBinder final : public StoredWaveformBinder {
+ public:
+  ScopedPlotWaveformBinder(ExprContext& context, const AnalysisData& data);
+  ~ScopedPlotWaveformBinder() override;
+  ScopedPlotWaveformBinder(const ScopedPlotWaveformBinder&) = delete;
+  ScopedPlotWaveformBinder& operator=(const ScopedPlotWaveformBinder&) = delete;
+
+  void BindStoredWaveforms(CRPNHeader& expr, int opcode) const override;
+
+ private:
+  ExprContext& context_;
+  const AnalysisData& data_;
+  const StoredWaveformBinder* previous_;
+};
+
+// The plot data whose stored waveforms the performance functions evaluated on the calling thread
+// read (null: none, and they measure nothing).
 void SetStoredWaveformSource(const AnalysisData* data);
 const AnalysisData* StoredWaveformSource();

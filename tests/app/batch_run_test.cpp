@@ -26,7 +26,9 @@
 #include "core/text_stream.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
+#include "engine/recording_run_status.h"
 #include "engine/run_context.h"
+#include "engine/run_status.h"
 #include "engine/simulation_options.h"
 #include "plots/analysis_setups_target.h"
 #include "platform/system/locations.h"
@@ -236,6 +238,34 @@ TEST(HeadlessBatchHostTest, TextCircuitsRunTheirTransientAndAnEmptySchematicFile
   EXPECT_EQ(again.totalSolutions, figures.totalSolutions);
   EXPECT_FALSE(host.OpenCircuit(folder.Write("amp.cir", "")));
   EXPECT_TRUE(host.ActiveCircuitPath().empty());
+  ResetProgramState();
+}
+
+// A host given a status of its own reads its circuits and runs their analyses on it: the
+// program's status shows nothing of them, and the thread's status is the program's again after.
+TEST(HeadlessBatchHostTest, AHostGivenAStatusShowsItsCircuitsAndAnalysesThereAlone) {
+  ASSERT_EQ(StartWithTheProgramsLibraries(), 0);
+  RecordingRunStatus program;
+  SetRunStatus(&program);
+  RecordingRunStatus own;
+  TemporaryFolder folder;
+  const std::string examples = std::string(QNTR_SOURCE_DIR) + "/examples/";
+  for (const char* name : {"rc_filter.cir", "rc_filter.ckt"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::copy_file(examples + name, folder.Path(name));
+    HeadlessBatchHost host(own);
+    ASSERT_TRUE(host.OpenCircuit(folder.Path(name)));
+    BatchAnalysisFigures figures;
+    host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, figures);
+    EXPECT_GT(figures.totalSolutions, 10u);
+  }
+  EXPECT_NE(std::find(own.StatusPrompts().begin(), own.StatusPrompts().end(), "Wait"), own.StatusPrompts().end())
+      << ::testing::PrintToString(own.StatusPrompts());
+  EXPECT_TRUE(program.StatusPrompts().empty()) << ::testing::PrintToString(program.StatusPrompts());
+  EXPECT_TRUE(program.StatusTexts().empty()) << ::testing::PrintToString(program.StatusTexts());
+  EXPECT_EQ(program.ModeTextShown(), 0);
+  EXPECT_EQ(&ThreadRunStatus(), &program);
+  SetRunStatus(nullptr);
   ResetProgramState();
 }
 

@@ -18,7 +18,6 @@
 #include "engine/device_list_table.h"
 #include "engine/recording_run_status.h"
 #include "engine/run_context.h"
-#include "engine/run_status.h"
 #include "platform/system/locations.h"
 #include "tests/support/temporary_folder.h"
 
@@ -59,17 +58,16 @@ const std::array<ExampleRun, 8> kExamples{{
 }};
 
 // Runs the example's analysis headless as a batch does, in a folder of its own, and returns its
-// numeric output. The run's status texts go to a status of its own thread.
+// numeric output. The run's status texts go to a status of its own.
 std::string RunExample(const ExampleRun& example) {
   RecordingRunStatus status;
-  const RunStatusScope own_status(status);
   TemporaryFolder folder;
   if (example.text != nullptr) {
     folder.Write(example.file, example.text);
   } else {
     std::filesystem::copy_file(std::string(QNTR_SOURCE_DIR) + "/examples/" + example.file, folder.Path(example.file));
   }
-  HeadlessBatchHost host;
+  HeadlessBatchHost host(status);
   if (!host.OpenCircuit(folder.Path(example.file))) return std::string("not opened: ") + example.file;
   BatchAnalysisFigures figures;
   host.RunAnalysis(example.kind, kBatchModeNoSwitch, figures);

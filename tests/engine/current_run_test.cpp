@@ -85,6 +85,25 @@ TEST(CurrentRun, ARunKeepsTheStatusItStartedWith) {
   EXPECT_EQ(seen, &thread_status);
 }
 
+// A run without a status of its own shows on the status of the analysis set up in its context
+// (its driver bound one), not on the one its thread binds.
+TEST(CurrentRun, ARunWithoutAStatusShowsOnItsAnalysisStatus) {
+  RunContext run;
+  RecordingRunStatus analysis_status;
+  RecordingRunStatus thread_status;
+  run.boundStatus = &analysis_status;
+  const RunStatusScope on_thread(thread_status);
+  RecordingRunResults results;
+  const RunInputs inputs;
+  {
+    const CurrentRunScope in_run(run, inputs, results);
+    ShowAnalysisStatus(run);
+  }
+  EXPECT_EQ(analysis_status.ModeTextShown(), 1);
+  EXPECT_EQ(thread_status.ModeTextShown(), 0);
+  EXPECT_EQ(&run.Status(), &analysis_status);
+}
+
 // The windows reach the program's status and the thread's own run whatever a run bound on
 // their thread: a bound status and a context made current hide neither.
 TEST(CurrentRun, TheProgramStatusAndTheThreadsOwnRunStayWhateverARunBinds) {

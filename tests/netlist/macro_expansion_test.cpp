@@ -14,7 +14,11 @@
 #include "circuit/component_libraries.h"
 #include "circuit/library_component.h"
 #include "circuit/shape_library.h"
+#include "engine/recording_run_status.h"
+#include "engine/run_status.h"
 #include "netlist/defines.h"
+#include "netlist/netlist_build.h"
+#include "netlist/one_off_build.h"
 #include "netlist/simulation_arrays.h"
 #include "platform/system/locations.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
@@ -132,6 +136,26 @@ TEST_F(MacroExpansionTest, AMacroSolvesAsItsFlatTwinWithTheCallsValues) {
     EXPECT_NE(std::find(names.begin(), names.end(), "X1.R1"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "X1.R2"), names.end());
   }
+}
+
+// A flattening (an export's) numbers the macro files it opens on the status of its run, as it
+// numbers the circuit itself: the thread's own status shows nothing of it.
+TEST_F(MacroExpansionTest, AFlatteningNumbersItsMacrosOnItsRunsStatus) {
+  V("V1", 1, 0, "10");
+  Call(22, "X1", {1, 2}, {"IN", "OUT"}, "DIVIDER");
+  R("RL", 2, 0, "1G");
+  RecordingRunStatus thread_status;
+  RecordingRunStatus run_status;
+  const RunStatusScope on_thread(thread_status);
+  OneOffNetlistBuild flattening;
+  flattening.run.boundStatus = &run_status;
+  ASSERT_EQ(flattening.Flatten(circuit_, nullptr, kFlattenExpandMacros), 0) << LastMessageText();
+  EXPECT_NE(std::find(run_status.StatusPrompts().begin(), run_status.StatusPrompts().end(), "Processing nodes."),
+            run_status.StatusPrompts().end())
+      << ::testing::PrintToString(run_status.StatusPrompts());
+  EXPECT_TRUE(thread_status.StatusPrompts().empty()) << ::testing::PrintToString(thread_status.StatusPrompts());
+  ClearSimulationArrays(flattening.build, CircuitDefinitions(circuit_), kReleaseAfterSuccess);
+  FinishSimulationRun(flattening.build, flattening.run, circuit_);
 }
 
 // A macro that calls another macro passes its own parameter down; two instances keep their

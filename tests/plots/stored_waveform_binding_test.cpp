@@ -78,9 +78,9 @@ TEST(BindStoredWaveforms, EachRunOfOpsThatIsAPlottedExpressionBecomesItsWaveform
   EXPECT_EQ(BoundOps(unplotted), (std::vector<std::pair<int, int64_t>>{{kOpValue, 0}}));
 }
 
-// A performance function's first argument must be a waveform of the plot data: a plotted one is
-// bound to its number, one that is not is named in the message.
-TEST(StoredWaveformSource, APerformanceFunctionFindsThePlottedWaveformOrNamesTheMissingOne) {
+// A performance function's first argument must be a waveform of the plot data its context is
+// bound to: a plotted one is bound to its number, one that is not is named in the message.
+TEST(ScopedPlotWaveformBinder, APerformanceFunctionFindsThePlottedWaveformOrNamesTheMissingOne) {
   TestCircuitBinder circuit;
   ScopedBinder bound(circuit);
   AnalysisData data;
@@ -89,24 +89,36 @@ TEST(StoredWaveformSource, APerformanceFunctionFindsThePlottedWaveformOrNamesThe
   ASSERT_EQ(CompileQuietly("T", graphs[0].compiledX, kExprInTransient), kOk);
   ASSERT_EQ(CompileQuietly("V(A)", graphs[0].compiledY, kExprInTransient), kOk);
   ASSERT_EQ(data.AdoptGraphs(std::move(graphs), 1, kKindTransient), kOk);
-  SetStoredWaveformSource(&data);
   // After a run: the solution exists, so the argument may read node voltages.
-  ScopedOverride<const double*> solution(ThreadRun().expr.values.realSolution, circuit.solution.data());
-  ScopedOverride<int> kind(ThreadRun().expr.values.runningAnalysisKind, 0);
+  ScopedOverride<const double*> solution(ThreadExprContext().values.realSolution, circuit.solution.data());
+  ScopedOverride<int> kind(ThreadExprContext().values.runningAnalysisKind, 0);
+  {
+    const ScopedPlotWaveformBinder plot(ThreadExprContext(), data);
+    CRPNHeader found;
+    ASSERT_EQ(CompileQuietly("PEAK(V(A),1,1)", found, kExprInPerformance), kOk) << LastErrorText();
+    const auto ops = BoundOps(found);
+    EXPECT_NE(std::find(ops.begin(), ops.end(), std::pair<int, int64_t>{kOpWaveformRef, 1}), ops.end());
 
-  CRPNHeader found;
-  ASSERT_EQ(CompileQuietly("PEAK(V(A),1,1)", found, kExprInPerformance), kOk) << LastErrorText();
-  const auto ops = BoundOps(found);
-  EXPECT_NE(std::find(ops.begin(), ops.end(), std::pair<int, int64_t>{kOpWaveformRef, 1}), ops.end());
+    CRPNHeader missing;
+    EXPECT_EQ(CompileQuietly("PEAK(V(B),1,1)", missing, kExprInPerformance), kErrorPendingText);
+    EXPECT_EQ(LastErrorId(), 10435);
+    EXPECT_NE(LastErrorText().find("Can't find waveform 'V(B)' in 'PEAK(V(B),1,1)'"), std::string::npos)
+        << LastErrorText();
 
-  CRPNHeader missing;
-  EXPECT_EQ(CompileQuietly("PEAK(V(B),1,1)", missing, kExprInPerformance), kErrorPendingText);
-  EXPECT_EQ(LastErrorId(), 10435);
-  EXPECT_NE(LastErrorText().find("Can't find waveform 'V(B)' in 'PEAK(V(B),1,1)'"), std::string::npos)
-      << LastErrorText();
-
-  // Without plot data no waveform is found.
-  SetStoredWaveformSource(nullptr);
+    // The plot is the context's, not the thread's: the same text compiled in another context
+    // finds no waveform.
+    ExprContext other;
+    other.nameBinder = &circuit;
+    other.values = ThreadExprContext().values;
+    CRPNHeader elsewhere;
+    ExprParse request;
+    InitExprParse(request, "PEAK(V(A),1,1)", &elsewhere, kExprInPerformance, kExprClassAnalog, other);
+    request.quiet = 1;
+    EXPECT_EQ(CompileExpression(request), kErrorPendingText);
+    EXPECT_EQ(LastErrorId(), 10435);
+  }
+  // The binder gone, no waveform is found.
+  EXPECT_EQ(ThreadExprContext().storedWaveforms, nullptr);
   CRPNHeader none;
   EXPECT_EQ(CompileQuietly("PEAK(V(A),1,1)", none, kExprInPerformance), kErrorPendingText);
   EXPECT_EQ(LastErrorId(), 10435);

@@ -51,7 +51,6 @@ const std::set<std::string> kHooksStillToMove = {
     // state").
     "core/program_state.cpp: resets",
     "expr/expr_evaluator.cpp: installedHooks",
-    "expr/expr_name_binding.cpp: storedWaveformBinder",
     "framework/ui/message_box.cpp: hook",
     "netlist/element_line.cpp: dispatcher",
     "platform/ui/modal_run.cpp: hook",
