@@ -470,7 +470,7 @@ int CAPDraw::RedrawAll() {
 }
 
 void CAPDraw::OnDraw(DrawContext& dc) {
-  // The view's own image, or a printer's page or tile.
+  // The view's own picture, or a printer's page or tile.
   const bool into_image = DrawsViewPicture(dc);
   // The view's image drawn afresh holds every stored point (or, while the graphs are rebuilt,
   // none that a run drew before either): nothing of the run is held any more.
@@ -480,8 +480,10 @@ void CAPDraw::OnDraw(DrawContext& dc) {
     PassNotedPoints();
   }
   if (data == nullptr || data->PlottedGraphCount() == 0) return;
-  PaintGraphs(dc, -1, into_image);
+  RepaintGraphs(dc, into_image);
 }
+
+void CAPDraw::RepaintGraphs(DrawContext& dc, bool into_image) { PaintGraphs(dc, -1, into_image); }
 
 void CAPDraw::PaintGraphs(DrawContext& dc, int graph, bool into_image) {
   if (data == nullptr || data->Graphs().empty() || data->PlottedGraphCount() == 0) return;

@@ -321,8 +321,10 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // The view erased, laid out and its axes drawn, ready for a run to draw point by point.
   int RedrawAll();
   // Repaints every group (-1) or the group of one graph from the stored points, into the view's
-  // image or another context (a printer's page or a tile).
+  // picture or another context (a printer's page or a tile).
   void PaintGraphs(DrawContext& dc, int graph, bool into_image);
+  // Paints all graphs: the whole view on the screen, a printed page or a tile.
+  void RepaintGraphs(DrawContext& dc, bool into_image);
   void OnDraw(DrawContext& dc) override;
   // The grids and scales; `erased_slot` is the colour slot the whole area was just filled with
   // (-1 when it was not), where the plots' background need not be filled again.
