@@ -26,6 +26,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -36,22 +37,12 @@ namespace fs = std::filesystem;
 constexpr int kCommandPreferences = 18410;
 constexpr int kTrackBox = 18417;
 
-class CoordinatePaneSessionTest : public ::testing::Test {
+class CoordinatePaneSessionTest : public RecordedProgramSession {
  protected:
-  void SetUp() override {
-    TestApplication();
-    home_ = PrepareProgramHome("qntr_coords_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
-    });
-    app_ = StartProgramForTest();
-    ASSERT_NE(app_, nullptr);
-    TheMainFrame->resize(1000, 760);
-  }
+  void SetUp() override { StartProgram("qntr_coords_", QSize(1000, 760)); }
   void TearDown() override {
     SetModalDialogTestHook(nullptr);
-    EndProgramForTest(app_, home_);
+    RecordedProgramSession::TearDown();
   }
 
   CMDIFrame* OpenExample(const std::string& name) {
@@ -88,10 +79,6 @@ class CoordinatePaneSessionTest : public ::testing::Test {
     for (size_t i = 0; i < bar->PaneIds().size(); ++i) texts.push_back(bar->PaneText(static_cast<int>(i)));
     return texts;
   }
-
-  fs::path home_;
-  std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(CoordinatePaneSessionTest, ThePaneShowsTheGridPointUnderTheMouseAndTheCaretOfACircuitText) {
