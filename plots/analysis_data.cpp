@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "core/error_codes.h"
@@ -25,6 +24,7 @@
 #include "netlist/defines.h"
 #include "plots/dsp_waveforms.h"
 #include "plots/open_analysis.h"
+#include "plots/plot_expression_compare.h"
 #include "plots/plot_expression_parse.h"
 #include "plots/plot_scaling.h"
 #include "plots/stored_waveform_binding.h"
@@ -51,24 +51,6 @@ char AxisMark(const std::string& text) {
 }
 
 bool IsDigitAnalysisData(char c) { return c >= '0' && c <= '9'; }
-
-// Whether two compiled expressions hold the same ops with the same operands (the same variable
-// compiles to the same address), sub-expressions included.
-bool SameCompiledExpr(const CRPNHeader& a, const CRPNHeader& b) {
-  if (a.ops.size() != b.ops.size() || a.subExpressions.size() != b.subExpressions.size()) return false;
-  for (size_t i = 0; i < a.ops.size(); ++i) {
-    const ExprOp& x = a.ops[i];
-    const ExprOp& y = b.ops[i];
-    if (x.opcode != y.opcode || x.pushesValue != y.pushesValue ||
-        std::memcmp(&x.operand, &y.operand, sizeof(ExprOperand)) != 0) {
-      return false;
-    }
-  }
-  for (size_t i = 0; i < a.subExpressions.size(); ++i) {
-    if (!SameCompiledExpr(a.subExpressions[i], b.subExpressions[i])) return false;
-  }
-  return true;
-}
 
 // Restarts (mode 1) or commits (mode 0) the history functions of the graphs' expressions; those
 // without any are left alone.
@@ -262,7 +244,7 @@ int AnalysisData::CheckPlotGroups() {
       int message = 0;
       if (graph.xLinear != first->xLinear || graph.yLinear != first->yLinear) {
         message = kGroupLogLinearDiffers;
-      } else if (!SameCompiledExpr(graph.compiledX, first->compiledX)) {
+      } else if (!TokenListsEqual(graph.compiledX, first->compiledX)) {
         message = kGroupXExpressionDiffers;
       }
       if (message != 0) {

@@ -31,7 +31,14 @@ TEST(PlotExpressionCompareTest, EqualOnlyWhenEveryOpAndOperandMatches) {
   other_op.ops[2] = OpPlotExpressionCompare(kOpAdd);
   CRPNHeader shorter = base;
   shorter.ops.pop_back();
-  for (const CRPNHeader* differing : {&other_address, &other_constant, &other_op, &shorter}) {
+  // A sub-expression (a function's argument compiled apart) counts as part of the expression.
+  CRPNHeader with_argument = base;
+  with_argument.subExpressions.push_back(base);
+  CRPNHeader other_argument = with_argument;
+  other_argument.subExpressions[0].ops[0].operand = ExprOperand::Address(&node_b);
+  EXPECT_TRUE(TokenListsEqual(with_argument, CRPNHeader(with_argument)));
+  EXPECT_FALSE(TokenListsEqual(with_argument, other_argument));
+  for (const CRPNHeader* differing : {&other_address, &other_constant, &other_op, &shorter, &with_argument}) {
     EXPECT_FALSE(TokenListsEqual(base, *differing));
   }
 }
