@@ -230,11 +230,11 @@ int AnalysisData::EndAnalysis(int result) {
 
 int AnalysisData::CheckPlotGroups() {
   RunContext& run = Run();
+  // An error reported before ends the run by itself.
+  if (run.control.fatalError != 0) return kOk;
   for (int group = 1; group <= 9; ++group) {
     const PlotGraph* first = nullptr;
     for (const PlotGraph& graph : graphs_) {
-      // An error reported before ends the run by itself.
-      if (run.control.fatalError != 0) return kOk;
       if ((graph.flags & kGraphPlot) == 0 || graph.plotGroup != group) continue;
       if (graph.positionInGroup == 0) {
         first = &graph;
@@ -334,11 +334,13 @@ int AnalysisData::StartPlotting(int analysis_kind, bool prepare_store) {
       return kErrorReported;
     }
   }
-  // A graph that uses an FFT keeps every point.
-  for (const PlotGraph& graph : graphs_) {
-    if ((graph.compiledY.featureFlags & kExprFlagDsp) != 0) displayDivisor[k] = saveDivisor[k] = 1;
-  }
+  if (HasFftGraph()) displayDivisor[k] = saveDivisor[k] = 1;
   return kOk;
+}
+
+bool AnalysisData::HasFftGraph() const {
+  return std::any_of(graphs_.begin(), graphs_.end(),
+                     [](const PlotGraph& graph) { return (graph.compiledY.featureFlags & kExprFlagDsp) != 0; });
 }
 
 int AnalysisData::AdoptGraphs(std::vector<PlotGraph> graphs, int plotted, int analysis_kind) {
