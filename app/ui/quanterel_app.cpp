@@ -363,7 +363,8 @@ int CQuanterelApp::TranslateAppAccelerators(const QKeyEvent& event) const {
 }
 
 bool CQuanterelApp::OnIdle(int count) {
-  UpdateCoordinatePane();
+  // Once per idle pass: the pass's later rounds (count > 0) find the mouse where it was.
+  if (count == 0) UpdateCoordinatePane();
   return UiApplication::OnIdle(count);
 }
 
