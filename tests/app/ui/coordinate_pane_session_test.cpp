@@ -34,16 +34,11 @@ namespace coordinate_pane_session {
 
 namespace fs = std::filesystem;
 
-constexpr int kCommandPreferences = 18410;
 constexpr int kTrackBox = 18417;
 
 class CoordinatePaneSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override { StartProgram("qntr_coords_", QSize(1000, 760)); }
-  void TearDown() override {
-    SetModalDialogTestHook(nullptr);
-    RecordedProgramSession::TearDown();
-  }
 
   CMDIFrame* OpenExample(const std::string& name) {
     const fs::path target = home_ / "data" / name;

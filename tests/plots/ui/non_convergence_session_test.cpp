@@ -79,7 +79,7 @@ class NonConvergenceSessionTest : public RecordedProgramSession {
   }
 
   // Analysis > Transient of the circuit's window, then Run in its Limits dialog; returns the
-  // plot once the run has ended (null when no plot or no Run button came up).
+  // plot once the run has ended (null when no plot or no Run button came up, or no run ended).
   CG2DDraw* RunTransient(CMDIFrame& circuit) {
     TheMainFrame->MdiClient().setActiveSubWindow(&circuit);
     QApplication::processEvents();
@@ -87,8 +87,7 @@ class NonConvergenceSessionTest : public RecordedProgramSession {
     CG2DDraw* plot = ActivePlotView();
     if (plot == nullptr || plot->limitsDialog == nullptr) return nullptr;
     plot->frame->resize(900, 600);
-    ClickLimitsRun(*plot);
-    return plot;
+    return ClickLimitsRun(*plot) ? plot : nullptr;
   }
 
   // F5 on the plot: the text of the numeric output window it brings up (empty when none came).
@@ -111,8 +110,9 @@ TEST_F(NonConvergenceSessionTest, TheNumericOutputOfARunThatCannotSettleEndsWith
   ASSERT_NE(circuit, nullptr) << AllMessages();
   CG2DDraw* plot = RunTransient(*circuit);
   ASSERT_NE(plot, nullptr) << AllMessages();
-  // The user is told the run failed.
+  // The user is told the run failed (a run that never ended would still hold kRunNotEnded).
   EXPECT_NE(plot->lastResult, 0);
+  EXPECT_NE(plot->lastResult, kRunNotEnded);
   EXPECT_FALSE(messages_.empty());
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "non_convergence_run_failed"));
 
