@@ -184,7 +184,9 @@ TEST_F(DynamicDcSessionTest, TheModelLibraryWindowsWaitWhileTheModeIsOn) {
   }
   SetProgramCurrentDirectory(library.parent_path().string());
   SetModalDialogTestHook([](QDialog& dialog) {
-    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) TypeFileDialogName(dialog, *name, "PARTS.LBR");
+    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
+      EXPECT_TRUE(TypeFileDialogName(dialog, *name, "PARTS.LBR")) << "the name field never had the focus";
+    }
     dialog.accept();
   });
   PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QProcess>
 #include <QDialog>
 #include <QLineEdit>
@@ -307,15 +306,7 @@ TEST_F(SchematicPrintSessionTest, ABatchRunWithPrintSwitchesWritesThePdfFilesBes
   // A title block on every sheet, not once for the page.
   view->Document().windowData.titleBlockOneTitle = 0;
   const fs::path schematic = home_ / "data" / "wide.cir";
-  SetModalDialogTestHook([&schematic](QDialog& dialog) {
-    if (auto* chooser = qobject_cast<QFileDialog*>(&dialog)) {
-      chooser->setDirectory(QString::fromStdString(schematic.parent_path().string()));
-    }
-    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-      TypeFileDialogName(dialog, *name, schematic.filename().string());
-    }
-    dialog.accept();
-  });
+  AnswerFileDialogsWith(schematic);
   PressKey(*view, Qt::Key_S, Qt::ControlModifier);
   SetModalDialogTestHook(nullptr);
   ASSERT_TRUE(fs::exists(schematic));

@@ -108,13 +108,7 @@ class ModelFindDialogTest : public ::testing::Test {
 TEST_F(ModelFindDialogTest, FindsInTheShownTypeInTheLibraryAndOnDisk) {
   WriteLibrary("DIODES.LBR", kModelDiode, "DMOD");
   WriteLibrary("TRANS.LBR", kModelNpn, "QFAR");
-  SetModalDialogTestHook([this](QDialog& dialog) {
-    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-      EXPECT_TRUE(TypeFileDialogName(dialog, *name, (home_ / "data" / "DIODES.LBR").string()))
-          << "the name field never had the focus";
-      dialog.accept();
-    }
-  });
+  AnswerFileDialogsWith(home_ / "data" / "DIODES.LBR");
   TheMainFrame->OnCommand(kCommandOpenFile);
   SetModalDialogTestHook(nullptr);
   CLBRFrame* diodes = LibraryWindow("DIODES.LBR");
