@@ -53,7 +53,8 @@ constexpr int kNoStateVariablesToRead = 30990;
 
 // What the loop's passes return for a failure they have shown themselves whose devices the end of
 // the analysis lists (no convergence at the operating point, a step too small): TransientTimeLoop
-// flags the list from it and passes it on as 15055.
+// flags the list from it and passes it on as 15055. The value never leaves the loop: only its own
+// passes return it, and the loop maps it back before returning.
 constexpr int kReportedWithNonConvergenceList = -kErrorReported;
 
 // The circuit's digital part, null when it has none.
