@@ -31,7 +31,6 @@
 #include "netlist/macro_expansion.h"
 #include "netlist/netlist_build_dispatch.h"
 #include "netlist/netlist_build_state.h"
-#include "netlist/schematic_part_naming.h"
 #include "netlist/sim_model.h"
 #include "netlist/spice_line_source.h"
 #include "netlist/spice_node_names.h"
@@ -102,10 +101,7 @@ std::string IoModelText(const SimModel& model, int row) {
 // The I/O model object of a part (its IO MODEL attribute, made for the UIO type); null after
 // the message.
 SimModel* FindIoModel(NetlistBuildState& build, NetlistDefinitions& defs, SchematicItem& part) {
-  const SchematicPartNaming naming(part);
-  const int row = FindPartModel(defs, naming, kAttrIoModel);
-  if (row < 0) return nullptr;
-  return InstantiateModelForType(build, defs, kModelDigitalIo, row);
+  return InstantiatePartModel(build, defs, part, kAttrIoModel, kModelDigitalIo);
 }
 
 double IoModelValue(const SimModel& model, int row, double fallback) {

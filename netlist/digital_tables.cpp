@@ -39,7 +39,6 @@
 #include "netlist/device_instance.h"
 #include "netlist/netlist_build_dispatch.h"
 #include "netlist/netlist_build_state.h"
-#include "netlist/schematic_part_naming.h"
 #include "netlist/sim_model.h"
 #include "netlist/spice_line_source.h"
 #include "netlist/spice_node_names.h"
@@ -105,10 +104,7 @@ std::vector<double> ModelParameterValues(const SimModel& model, int type) {
 
 // The model object of an attribute of the part; null after the message.
 SimModel* DigitalPartModel(NetlistBuildState& build, NetlistDefinitions& defs, SchematicItem& part, int attribute) {
-  const SchematicPartNaming naming(part);
-  const int row = FindPartModel(defs, naming, attribute);
-  if (row < 0) return nullptr;
-  return InstantiateModelForType(build, defs, kModelRequestPart, row);
+  return InstantiatePartModel(build, defs, part, attribute, kModelRequestPart);
 }
 
 // MNTYMXDLY of the part: 1 minimum, 2 typical, 3 maximum, 4 worst case; DIGMNTYMX when it is

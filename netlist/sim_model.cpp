@@ -10,6 +10,7 @@
 #include "netlist/definitions_context.h"
 #include "netlist/model_run_state.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/schematic_part_naming.h"
 
 namespace {
 
@@ -232,4 +233,12 @@ ItemList<SimModel>& ModelObjectList(NetlistBuildState& build, int type) {
 
 void FreeAllModelObjects(NetlistBuildState& build) {
   for (ItemList<SimModel>& list : build.modelObjects) list.FreeAll();
+}
+
+SimModel* InstantiatePartModel(NetlistBuildState& build, NetlistDefinitions& defs, const SchematicItem& part,
+                               int attribute, int request) {
+  const SchematicPartNaming naming(part);
+  const int row = FindPartModel(defs, naming, attribute);
+  if (row < 0) return nullptr;
+  return InstantiateModelForType(build, defs, request, row);
 }

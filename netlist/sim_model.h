@@ -15,6 +15,8 @@
 #include "core/item_list.h"
 #include "netlist/model_statement.h"
 
+struct SchematicItem;
+
 struct NetlistBuildState;
 struct NetlistDefinitions;
 
@@ -59,6 +61,10 @@ constexpr int kModelRequestAkoBase = -2;  // an AKO base inside a chain
 SimModel* InstantiateModel(NetlistBuildState& build, NetlistDefinitions& defs, int request, int statementIndex,
                            bool textMode, bool defaultOnly);
 SimModel* InstantiateModelForType(NetlistBuildState& build, NetlistDefinitions& defs, int request, int statementIndex);
+// The model object that an attribute of a part names (FindPartModel), made for the request; null
+// after the message.
+SimModel* InstantiatePartModel(NetlistBuildState& build, NetlistDefinitions& defs, const SchematicItem& part,
+                               int attribute, int request);
 
 // Copies the parameter values of one object to another of the same type: row by row for the
 // digital types (texts duplicated), every slot for the analog types.
