@@ -94,6 +94,9 @@ struct DeviceList {
   // items (-1 before any count): the passes of every iteration skip a walk that finds none.
   int bsimCount = 0;
   int bsimCountedOf = -1;
+  // Its level 2 and 3 devices, counted with them: a load pass fetches ahead what their
+  // evaluations read, more than a level 1 evaluation's.
+  int mosLevel23Count = 0;
   // Set once an expression reads a complex current that the kind's AC current pass works out
   // (a capacitor's): until then the pass is skipped at every frequency. Emptying the list
   // clears it.

@@ -10,7 +10,8 @@
 // elements from the cursor in exactly the order it reserved them. In builds with assertions on,
 // the state also remembers which device reserved which (row, column), and TakeElement checks each
 // element taken against that record; a mismatch is kept as an element-order fault that ends the
-// load pass with a message naming the device kind.
+// load pass with a message naming the device kind. A device that keeps its elements' addresses in
+// a merged stamp of its own (ReserveStampElement) is listed in those builds only.
 #pragma once
 
 #include <array>

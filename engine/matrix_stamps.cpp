@@ -78,6 +78,16 @@ int ReserveMatrixElement(EngineState& state, int row, int column) {
   return state.AppendElement(address, row, column);
 }
 
+double* ReserveStampElement(EngineState& state, int row, int column) {
+  SparseMatrix* matrix = state.Matrix();
+  if (matrix == nullptr) return nullptr;
+  double* address = matrix->GetElement(row, column);
+#ifndef NDEBUG
+  if (address != nullptr && state.AppendElement(address, row, column) != kOk) return nullptr;
+#endif
+  return address;
+}
+
 int ReservePattern(EngineState& state, const ElementPattern& pattern) {
   for (int i = 0; i < pattern.count; ++i) {
     const auto& [row, column] = pattern.at[static_cast<size_t>(i)];

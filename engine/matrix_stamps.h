@@ -29,6 +29,12 @@ ElementPattern ControlledSourcePattern(int type, int branch, int b, int c, int d
 // Appends the address of element (row, column) to the element list and makes it the cursor.
 // Returns 0, or 15002 when the element or the list entry can not be had.
 int ReserveMatrixElement(EngineState& state, int row, int column);
+// The address of element (row, column) for a device that writes its elements through a merged
+// stamp of its own (engine/merged_stamp.h), which holds the addresses: the element list carries
+// it in checked builds only, whose loads compare each position they pass with it. A large
+// circuit's MOSFETs would otherwise list 32 addresses each that no load reads. Null when the
+// element or the list entry can not be had.
+double* ReserveStampElement(EngineState& state, int row, int column);
 // Reserves a whole pattern, stopping at the first error.
 int ReservePattern(EngineState& state, const ElementPattern& pattern);
 int ReserveVsourceElements(EngineState& state, int a, int b);

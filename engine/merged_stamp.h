@@ -171,14 +171,15 @@ struct MergedStamp {
   }
 };
 
-// Moves the element cursor past a device's elements for a load that writes them through its
-// MergedStamp; checked builds compare each element with the position reserved there.
+// For a load that writes a device's elements through its MergedStamp, reserved with
+// ReserveStampElement: checked builds move the element cursor past them, comparing each with the
+// position reserved there; other builds never listed them.
 template <size_t kCount>
 void PassElements(EngineState& state, const std::array<std::array<int, 2>, kCount>& positions) {
 #ifndef NDEBUG
   for (const auto& [row, column] : positions) state.TakeElement(row, column);
 #else
+  (void)state;
   (void)positions;
-  state.TakeElements(kCount);
 #endif
 }

@@ -428,9 +428,8 @@ int SetupMosfets(EngineState& state, DeviceList& list) {
     std::array<double*, 32> reserved{};
     for (size_t i = 0; i < positions.size(); ++i) {
       const auto& [row, column] = positions[i];
-      if (const int error = ReserveMatrixElement(state, row, column); error != kOk) return error;
-      // The element exists now: the matrix gives its address again.
-      reserved[i] = state.Matrix()->GetElement(row, column);
+      reserved[i] = ReserveStampElement(state, row, column);
+      if (reserved[i] == nullptr) return kErrorOutOfMemory;
     }
     d->stamp.Make(positions, reserved, kMosfetResistanceValues);
     d->stamp.ChooseFixedPlan(kMosfetFixedPlans);
@@ -544,11 +543,13 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
   // their first lines and the stamp only; an evaluation reads the lines after them, up to the
   // charges' values unless it forms charges (levels 2 and 3 read some of those at every
   // evaluation). Lines that no load reads stay out, so that memory carries only what is used.
+  // The lines are the same for every record; which of them an evaluation reads depends on
+  // whether the list holds level 2 or 3 devices (counted by the kind's passes).
   const auto* first = static_cast<const MosfetDevice*>(list.items.head);
   const bool mostly_held = keeps_loads && mode == kLoadFloat;
   const size_t record_bytes = first == nullptr ? 0
                               : mostly_held   ? first->HeldLoadBytes()
-                                              : first->EvaluationBytes(charges_wanted || first->level != 1);
+                                              : first->EvaluationBytes(charges_wanted || list.mosLevel23Count > 0);
   const size_t stamp_offset = first == nullptr ? 0 : first->StampOffset();
   const size_t stamp_bytes = first == nullptr ? 0 : first->StampLoadBytes();
   const auto fetch_ahead = [&](const DeviceRecord* record) {

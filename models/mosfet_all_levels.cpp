@@ -9,16 +9,19 @@
 
 namespace {
 
-// Counts the list's BSIM devices (BSIM1, BSIM2 and BSIM3) afresh when its membership changed
-// since the last count; with none, the passes of every iteration skip the BSIM walks.
+// Counts the list's BSIM devices (BSIM1, BSIM2 and BSIM3), and its level 2 and 3 devices, afresh
+// when its membership changed since the last count; with no BSIM device, the passes of every
+// iteration skip the BSIM walks.
 int BsimDevicesIn(DeviceList& list) {
   if (list.bsimCountedOf != list.items.count) {
-    int count = 0;
+    int count = 0, levels23 = 0;
     for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
       const int level = static_cast<MosfetDevice*>(node)->level;
       if (level == kBsim1Level || level == kBsim2Level || level == kBsim3Level) ++count;
+      if (level == 2 || level == 3) ++levels23;
     }
     list.bsimCount = count;
+    list.mosLevel23Count = levels23;
     list.bsimCountedOf = list.items.count;
   }
   return list.bsimCount;
@@ -35,8 +38,9 @@ int SetupMosfetsAllLevels(EngineState& state, DeviceList& list) {
 }
 
 int LoadMosfetsAllLevels(EngineState& state, DeviceList& list) {
+  const int bsim_devices = BsimDevicesIn(list);
   if (const int error = LoadMosfets(state, list); error != kOk) return error;
-  if (BsimDevicesIn(list) == 0) return kOk;
+  if (bsim_devices == 0) return kOk;
   if (const int error = LoadBsim12Devices(state, list); error != kOk) return error;
   return LoadBsim3Devices(state, list);
 }
