@@ -10,6 +10,7 @@
 #include "engine/device_kinds.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
+#include "engine/merged_stamp.h"
 #include "engine/simulation_options.h"
 #include "engine/run_context.h"
 #include "models/device_kind_table.h"
@@ -26,6 +27,41 @@ struct PatternDevice : DeviceRecord {
 };
 
 int loads = 0;
+
+// A two-node device whose load writes its conductance elements through the addresses its set-up
+// kept (ReserveStampElement), as a device with a merged stamp does: each element gets 10.
+struct StampDevice : DeviceRecord {
+  int a = 0;
+  int b = 0;
+  std::array<double*, 4> element{};
+};
+
+std::array<std::array<int, 2>, 4> StampPositions(const StampDevice& d) {
+  return {{{d.a, d.a}, {d.a, d.b}, {d.b, d.a}, {d.b, d.b}}};
+}
+
+int SetupStampDevices(EngineState& state, DeviceList& list) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* d = static_cast<StampDevice*>(node);
+    state.BeginDevice(d);
+    const auto positions = StampPositions(*d);
+    for (size_t i = 0; i < positions.size(); ++i) {
+      d->element[i] = ReserveStampElement(state, positions[i][0], positions[i][1]);
+      if (d->element[i] == nullptr) return kErrorOutOfMemory;
+    }
+  }
+  return kOk;
+}
+
+int LoadStampDevices(EngineState& state, DeviceList& list) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* d = static_cast<StampDevice*>(node);
+    state.BeginDevice(d);
+    for (double* element : d->element) *element += 10.0;
+    PassElements(state, StampPositions(*d));
+  }
+  return kOk;
+}
 
 int SetupPatternDevices(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
@@ -70,6 +106,11 @@ std::array<DeviceKindRow, kDeviceListCount> MakeTable() {
     rows[kind].setup = SetupPatternDevices;
     rows[kind].load = kind == kResistorList ? LoadPatternDevices : LoadThenFail;
   }
+  // Set up and loaded before the resistors.
+  rows[kMosfetList].recordSize = sizeof(StampDevice);
+  rows[kMosfetList].makeRecord = &MakeDeviceRecord<StampDevice>;
+  rows[kMosfetList].setup = SetupStampDevices;
+  rows[kMosfetList].load = LoadStampDevices;
   return rows;
 }
 
@@ -118,6 +159,23 @@ TEST_F(DevicePassesTest, FirstLoadSetsUpThenLoadsFromTheHead) {
   EXPECT_EQ(state.ElementCount(), 8u);
   EXPECT_EQ(*state.Matrix()->GetElement(2, 2), 2.0);
   EXPECT_EQ(loads, 2);
+}
+
+// The devices after one that keeps its own element addresses take theirs from the list as
+// reserved, in every build (checked builds list the kept ones too and pass them in the load).
+TEST_F(DevicePassesTest, DevicesAfterKeptAddressesTakeTheirOwnElements) {
+  auto* stamp = static_cast<StampDevice*>(ListAddNew(run.deviceLists[kMosfetList], 0));
+  stamp->a = 1;
+  stamp->b = 2;
+  AddDevice(kResistorList, 2, 3);
+  for (const int setup_done : {0, 1}) {
+    state.setupDone = setup_done;
+    ASSERT_EQ(LoadAllDevices(state), kOk) << LastErrorText();
+    EXPECT_FALSE(state.ElementOrderFault());
+    EXPECT_EQ(*state.Matrix()->GetElement(1, 2), 10.0);
+    EXPECT_EQ(*state.Matrix()->GetElement(2, 2), 11.0);
+    EXPECT_EQ(*state.Matrix()->GetElement(3, 2), 1.0);
+  }
 }
 
 #ifndef NDEBUG
