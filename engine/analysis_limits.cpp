@@ -37,13 +37,43 @@ constexpr std::array<LimitsFieldRow, kDcFieldCount> kDcFields = {{
     {17137, "Maximum Change %", "MaxChng", "5"},
 }};
 
-// Converts one part; counts it when it converted.
-int ConvertPart(std::string_view part, double* out, int* count) {
+// Converts one part, an expression reading the values of `context` (null: the thread's active
+// one); counts it when it converted.
+int ConvertPart(std::string_view part, double* out, int* count, ExprContext* context) {
   int error = 0;
-  const double value = ParseValueEx(part, &error);
+  const double value = context != nullptr ? ParseValueEx(part, &error, *context) : ParseValueEx(part, &error);
   *out = error == 0 ? value : 0.0;
   if (error == 0 && count != nullptr) ++*count;
   return error;
+}
+
+// EvaluateLimitsText, its expressions reading the values of `context` (null: the thread's active
+// one).
+int EvaluateLimitsParts(std::string_view text, double* first, double* second, double* third, int* count,
+                        ExprContext* context) {
+  if (count != nullptr) *count = 0;
+  if (second != nullptr) *second = 0.0;
+  if (third != nullptr) *third = 0.0;
+  std::string_view first_text = text;
+  std::string_view second_text;
+  std::string_view third_text;
+  if (second != nullptr) {
+    const TopLevelSplit split = SplitTopLevelComma(text);
+    first_text = split.item;
+    second_text = split.rest;
+    if (third != nullptr) {
+      const TopLevelSplit rest = SplitTopLevelComma(second_text);
+      second_text = rest.item;
+      third_text = rest.rest;
+    }
+  }
+  if (const int error = ConvertPart(first_text, first, count, context); error != 0) return error;
+  if (second == nullptr) return 0;
+  if (!second_text.empty()) {
+    if (const int error = ConvertPart(second_text, second, count, context); error != 0) return error;
+  }
+  if (third == nullptr || third_text.empty()) return 0;
+  return ConvertPart(third_text, third, count, context);
 }
 
 
@@ -95,38 +125,13 @@ bool FillDefaultLimitsFields(int kind, LimitsFieldTexts& texts) {
 }
 
 int EvaluateLimitsText(std::string_view text, double* first, double* second, double* third, int* count) {
-  if (count != nullptr) *count = 0;
-  if (second != nullptr) *second = 0.0;
-  if (third != nullptr) *third = 0.0;
-  std::string_view first_text = text;
-  std::string_view second_text;
-  std::string_view third_text;
-  if (second != nullptr) {
-    const TopLevelSplit split = SplitTopLevelComma(text);
-    first_text = split.item;
-    second_text = split.rest;
-    if (third != nullptr) {
-      const TopLevelSplit rest = SplitTopLevelComma(second_text);
-      second_text = rest.item;
-      third_text = rest.rest;
-    }
-  }
-  if (const int error = ConvertPart(first_text, first, count); error != 0) return error;
-  if (second == nullptr) return 0;
-  if (!second_text.empty()) {
-    if (const int error = ConvertPart(second_text, second, count); error != 0) return error;
-  }
-  if (third == nullptr || third_text.empty()) return 0;
-  return ConvertPart(third_text, third, count);
+  return EvaluateLimitsParts(text, first, second, third, count, nullptr);
 }
 
 int EvaluateLimitsExpression(const RunContext& run, std::string_view text, double* first, double* second,
                              double* third, int* count) {
-  if (run.control.fatalError == 0) {
-    // An expression in the text reads the run's values.
-    const ScopedExprContext in_run(run.expr);
-    return EvaluateLimitsText(text, first, second, third, count);
-  }
+  // An expression in the text reads the run's values.
+  if (run.control.fatalError == 0) return EvaluateLimitsParts(text, first, second, third, count, &run.expr);
   *first = 0.0;
   if (second != nullptr) *second = 0.0;
   if (third != nullptr) *third = 0.0;

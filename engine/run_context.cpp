@@ -36,8 +36,9 @@ void FollowTop() {
 RunContext::RunContext() : expr(making_own_run ? ThreadExprContext() : own_expr_) {
   // Each list makes the records of its kind: the installed kind's, else the table's.
   for (int row = 0; row < kDeviceListCount; ++row) GiveListKindRecords(deviceLists[row], row);
-  // The thread's own context starts from the defaults; every other from the active one.
-  if (!making_own_run) TakeValuesFrom(ThreadActiveRun());
+  // The thread's own context starts from the defaults; every other from the thread's own, the
+  // settings as they stand.
+  if (!making_own_run) TakeValuesFrom(ThreadRun());
 }
 
 RunContext::~RunContext() {

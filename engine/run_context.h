@@ -14,14 +14,17 @@
 // works outside any analysis (start-up, the settings, tests of single passes) works in the
 // thread's own context (ThreadRun()).
 //
-// The driver also makes its context active on its thread while the analysis is open
-// (ThreadActiveRun()). Three things still ask the thread for it, because no run can be handed to
-// them: the settings (a settings file read while an analysis is open takes effect in it, as the
-// Global Settings dialog's changes do), a new context's starting values (a run made while an
-// analysis is open starts from that analysis's values) and a library search, which the editors
-// start too (a binary library's model is written as wide as the run's WIDTH). The active run's
-// expression context is the thread's active one (expr/expr_engine_values.h), which number fields
-// evaluate in.
+// A new context starts from the thread's own values (the settings as they stand), and the
+// program's own load of the settings goes into the thread's own run; an open analysis takes a
+// settings change only as its caller hands it over (the Global Settings dialog). A window asks the
+// analysis open in the program for its run (plots/open_analysis.h), never the thread.
+//
+// While the run driver builds, runs or tears its analysis down (and in the work a window hands it
+// with InContext) its context is active on its thread (ThreadActiveRun(), ScopedRunContext), for
+// the readers that still name no run: the value texts of the netlist build (part values,
+// statements, definitions, models and tables, read with ParseValueEx and its kin in the thread's
+// active expression context, expr/expr_engine_values.h), the value lists of the run loops' limits
+// and a library search's model width (the editors start library searches too).
 //
 // What stays program-wide is the user's: the libraries, the settings (the option texts among
 // them) and the open circuits.
@@ -48,7 +51,7 @@ struct RunInputs;
 class RunContext {
  public:
   // Device lists sized from the device list table and empty; option and expression values as
-  // the thread's active context holds them, so that a run starts from the settings as they stand.
+  // the thread's own context holds them, so that a run starts from the settings as they stand.
   RunContext();
   ~RunContext();
   RunContext(const RunContext&) = delete;
@@ -109,13 +112,13 @@ class RunContext {
   RunStatus& Status() const;
 };
 
-// The run context active on the calling thread: the one made active last (the open analysis's,
-// made so by its driver), else the thread's own. Its expression context is the thread's active
-// expression context. Only for the three askers named at the top of this file; everything else
-// takes its run as a parameter.
+// The run context active on the calling thread: the one made active last (a driver's while it
+// builds or runs its analysis, a one-off build's), else the thread's own. Its expression context
+// is the thread's active expression context. Only for the askers named at the top of this file;
+// everything else takes its run as a parameter.
 RunContext& ThreadActiveRun();
 // The calling thread's own context, whatever was made active on it: the one start-up, the
-// settings and the work outside any analysis use.
+// settings and the work outside any analysis use, and the one every new context starts from.
 RunContext& ThreadRun();
 
 // Makes a context active on this thread until it is withdrawn; contexts made active later

@@ -131,15 +131,7 @@ void LoadSimulationOptions(RunContext& run, OptionRows rows) {
   ReadSimulationOptions(run.options, run.expr.values, run.methodInUse, rows);
 }
 
-void LoadSimulationOptions(bool all) {
-  // Loading the settings is the program's own, not a run's: the values go into the run the thread
-  // works in, its own outside any analysis (the run every later one starts its values from) or
-  // the analysis's its run driver made active, so that a settings file read while an analysis is
-  // open takes effect in it as the Global Settings dialog's changes do.
-  RunContext& run = ThreadActiveRun();
-  const bool analysis_open = run.expr.values.runningAnalysisKind != -1;
-  LoadSimulationOptions(run, all || !analysis_open ? OptionRows::kAll : OptionRows::kChangeableDuringRun);
-}
+void LoadSimulationOptions() { LoadSimulationOptions(ThreadRun(), OptionRows::kAll); }
 
 double SetSimulationOptionValue(RunContext& run, int row, double value) {
   const SimulationOptionRow& option = SimulationOptionTable[row];
@@ -187,7 +179,7 @@ int SimulationOptionsSection(IOKEYS& stream) {
     stream.WriteKeyText(kMethodKey,
                         MethodSetting == kMethodTrapezoid ? kMethodTrapezoidText : kMethodGearText);
   }
-  LoadSimulationOptions(true);
+  LoadSimulationOptions();
   return stream.error();
 }
 
@@ -213,7 +205,7 @@ int SimulationOptionsFileSection(CIO& stream, FormatCode& tag_format,
   }
   result = stream.FieldInt32(node_recalc, kFieldEndsLine);
   if (result != kOk) return result;
-  LoadSimulationOptions(true);
+  LoadSimulationOptions();
   return kOk;
 }
 
@@ -221,7 +213,7 @@ void ResetSimulationOptions() {
   for (std::string& text : SimulationOptionTexts) text.clear();
   MethodSetting = kMethodTrapezoid;
   SetDefaultOptionTexts(kDefaultEveryText);
-  LoadSimulationOptions(true);
+  LoadSimulationOptions();
 }
 
 namespace {

@@ -145,9 +145,11 @@ void ReadSimulationOptions(SimulationOptionValues& options, ExprEngineValues& va
 // values and its METHOD in use; the run's .OPTIONS MAXTIMESTEP goes. The settings file and the
 // Global Settings dialog load the options so.
 void LoadSimulationOptions(RunContext& run, OptionRows rows);
-// LoadSimulationOptions into the thread's active run (ThreadActiveRun()): every row with `all`, else only
-// the rows that are editable now.
-void LoadSimulationOptions(bool all);
+// The program's own load of the settings (a settings file read or written, the settings reset):
+// every row into the thread's own run (ThreadRun()), the one every later run starts its values
+// from. A run that is open takes changes only as its caller hands it over (the Global Settings
+// dialog loads into the analysis open).
+void LoadSimulationOptions();
 
 // Stores a value as a circuit's .OPTIONS gives it: clamped to the row's limits (integer and flag
 // options to the integer parts of the limits) and written into the row's field of the run; the

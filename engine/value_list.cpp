@@ -71,13 +71,13 @@ TopLevelSplit SplitTopLevelComma(std::string_view text) {
   return {text, text.substr(text.size())};
 }
 
-int ParseValuePair(std::string_view text, double& first, double& second) {
+int ParseValuePair(std::string_view text, double& first, double& second, ExprContext& context) {
   const TopLevelSplit split = SplitTopLevelComma(text);
   int error = 0;
-  first = ParseValueEx(split.item, &error);
+  first = ParseValueEx(split.item, &error, context);
   second = 0.0;
   if (error != 0) return error;
-  if (!split.rest.empty()) second = ParseValueEx(split.rest, &error);
+  if (!split.rest.empty()) second = ParseValueEx(split.rest, &error, context);
   return error;
 }
 

@@ -21,9 +21,11 @@ struct TopLevelSplit {
 // Cuts the text at its first comma outside parentheses.
 TopLevelSplit SplitTopLevelComma(std::string_view text);
 
-// "first,second": both values (0 for a missing second). Returns 0 or the first parse error;
-// when the first part fails, the second is 0.
-int ParseValuePair(std::string_view text, double& first, double& second);
+struct ExprContext;
+
+// "first,second": both values (0 for a missing second), an expression reading the values of
+// `context`. Returns 0 or the first parse error; when the first part fails, the second is 0.
+int ParseValuePair(std::string_view text, double& first, double& second, ExprContext& context);
 
 // Up to `count` values into ParsedValues; an empty item leaves its entry 0. Returns 0, the
 // first parse error, or, when more than kMaxParsedValues values are asked for, 15055 after a

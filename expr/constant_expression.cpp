@@ -8,15 +8,11 @@
 #include "expr/expr_engine_values.h"
 #include "expr/expr_evaluator.h"
 
-double EvaluateConstantExpression(const std::string& text, int* error, ExprCompileSession* within) {
+namespace {
+
+double EvaluateInContext(const std::string& text, int* error, ExprContext& context, ExprCompileSession* within) {
   // A quiet compile outside any analysis: a failure stays the pending error text. The
-  // expression lives for this call only: a literal argument compiles in the context of the
-  // compile that reads it, a number field's text in the context active on the thread. The
-  // readers of number fields (dialogs, files, statements, the limits of a run) are many and name
-  // no context; the one active on the thread is the run's while one is set up on it (its driver
-  // or the evaluation that reads the text made it active), so a text reads the run's values.
-  ExprContext* const session_context = CompileSessionContext(within);
-  ExprContext& context = session_context != nullptr ? *session_context : ThreadActiveExprContext();
+  // expression lives for this call only.
   CRPNHeader expr;
   ExprParse request;
   InitExprParse(request, text, &expr, kExprOutsideAnalysis, kExprClassAnalog, context);
@@ -30,16 +26,49 @@ double EvaluateConstantExpression(const std::string& text, int* error, ExprCompi
   return code == kOk ? value.re : 0.0;
 }
 
-double ParseValueEx(std::string_view text, int* error, ExprCompileSession* within) {
+// The number of a text, else the value of its expression in the context.
+template <typename Evaluate>
+double ParseValueWith(std::string_view text, int* error, const Evaluate& evaluate) {
   const double value = ParseNumber(text);
   int code = 0;
   double result = value;
   if (ParseErrorFlag) {
-    result = EvaluateConstantExpression(std::string(text), &code, within);
+    result = evaluate(std::string(text), &code);
     if (code != 0) result = 0;
   }
   if (error) *error = code;
   return result;
+}
+
+}  // namespace
+
+double EvaluateConstantExpression(const std::string& text, int* error, ExprContext& context) {
+  return EvaluateInContext(text, error, context, nullptr);
+}
+
+double EvaluateConstantExpression(const std::string& text, int* error, ExprCompileSession* within) {
+  // A literal argument compiles in the context of the compile that reads it; any other text in
+  // the context of the evaluation that reads it, made active on the thread while it runs.
+  ExprContext* const session_context = CompileSessionContext(within);
+  ExprContext& context = session_context != nullptr ? *session_context : ThreadActiveExprContext();
+  return EvaluateInContext(text, error, context, within);
+}
+
+double ParseValueEx(std::string_view text, int* error, ExprContext& context) {
+  return ParseValueWith(text, error, [&context](const std::string& expression, int* code) {
+    return EvaluateConstantExpression(expression, code, context);
+  });
+}
+
+double ParseValueEx(std::string_view text, int* error, ExprCompileSession* within) {
+  return ParseValueWith(text, error, [within](const std::string& expression, int* code) {
+    return EvaluateConstantExpression(expression, code, within);
+  });
+}
+
+double ParseValue(std::string_view text, ExprContext& context) {
+  int error = 0;
+  return ParseValueEx(text, &error, context);
 }
 
 double ParseValue(std::string_view text) {

@@ -72,11 +72,12 @@ struct ExprContext {
 };
 
 // The expression context active on the calling thread: the one made active last (by an
-// evaluation in progress, ScopedExprContext, or a run context made active), else the thread's
-// own. It stays per thread for the texts evaluated where no context can be handed down: a number
-// field's text (EvaluateConstantExpression without a session context) reads the values of the
-// evaluation or the analysis it is read in, and an expression made by hand (no context of its
-// own) evaluates in it.
+// evaluation in progress, ScopedExprContext, or a run context made active while its driver builds
+// or runs it), else the thread's own. It stays per thread for the texts evaluated where no context
+// is handed down: a value text of the netlist build read without one (EvaluateConstantExpression
+// and ParseValueEx without a context) reads the values of the evaluation or the build it is read
+// in, and an expression made by hand (no context of its own) evaluates in it. A window's field
+// names its context (the open analysis's, plots/open_analysis.h).
 ExprContext& ThreadActiveExprContext();
 // The calling thread's own expression context (the one it works in outside any run).
 ExprContext& ThreadExprContext();

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StepEntry& entry = run.entries[static_cast<size_t>(3 * i)];
     entry.method = kMethods[(mode >> (3 * i)) & 3];
     own_run.control.fatalError = 0;
-    if (ParseStepEntryValues(entry, texts, &own_run) != 0) continue;
+    if (ParseStepEntryValues(entry, texts, own_run.expr, &own_run) != 0) continue;
     if (own_run.control.fatalError != 0) fuzz::Fail("values read after a message");
     entry.steps = CountEntrySteps(entry);
     if (entry.steps < 1 || entry.steps > 1001) fuzz::Fail("a step count outside 1..1001");

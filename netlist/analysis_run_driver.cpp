@@ -70,9 +70,7 @@ AnalysisRunDriver::AnalysisRunDriver(Circuit& circuit)
     : circuit_(circuit), build_(std::make_unique<NetlistBuildState>()) {}
 
 AnalysisRunDriver::~AnalysisRunDriver() {
-  if (!context_current_) return;
-  UnbindThreadMessageBuild(*build_);
-  WithdrawRunContext(context_);
+  if (context_current_) UnbindThreadMessageBuild(*build_);
 }
 
 void AnalysisRunDriver::RunAnalysis(int kind, bool probe) {
@@ -87,15 +85,16 @@ void AnalysisRunDriver::RunAnalysis(int kind, bool probe) {
 }
 
 int AnalysisRunDriver::StartAnalysis(int kind) {
-  // The analysis starts from the option and expression values as they stand, in its own
-  // context, which stays active on the thread until the analysis ends.
+  const ScopedRunContext in_context(context_);
+  // The analysis starts from the option and expression values as they stand (the thread's own
+  // run's: the settings, and the values every run outside an analysis works with) in its own
+  // context; the build is bound to the thread for its messages until the analysis ends.
   if (!context_current_) {
-    context_.TakeValuesFrom(ThreadActiveRun());
+    context_.TakeValuesFrom(ThreadRun());
     // The analysis shows its texts and reads its keys on the status of the thread it starts on
     // (the program's status bar, or the one a worker thread bound), read once here: its builds
     // and its runs use it until it ends.
     context_.boundStatus = &ThreadRunStatus();
-    PushRunContext(context_);
     BindThreadMessageBuild(*build_, &context_);
     context_current_ = true;
   }
@@ -186,7 +185,6 @@ void AnalysisRunDriver::EndAnalysis(bool final) {
   }
   if (context_current_) {
     UnbindThreadMessageBuild(*build_);
-    WithdrawRunContext(context_);
     context_.boundStatus = nullptr;
     context_current_ = false;
   }

@@ -142,7 +142,7 @@ int Report(RunContext* report, int id, const std::string& arg) {
 
 // A List entry's values: the Value text split at its top-level commas, each item a number or a
 // constant expression; blank items are skipped. From and To become the first and last values.
-int ParseStepList(StepEntry& entry, std::string_view text, RunContext* report) {
+int ParseStepList(StepEntry& entry, std::string_view text, ExprContext& values, RunContext* report) {
   int error = 0;
   entry.list.clear();
   std::string_view rest = text;
@@ -155,7 +155,7 @@ int ParseStepList(StepEntry& entry, std::string_view text, RunContext* report) {
       rest = split.rest;
       continue;
     }
-    const double value = ParseValueEx(item, &error);
+    const double value = ParseValueEx(item, &error, values);
     if (error != 0) return Report(report, kStepMissingList);
     entry.list.push_back(value);
     rest = split.rest;
@@ -168,14 +168,14 @@ int ParseStepList(StepEntry& entry, std::string_view text, RunContext* report) {
 
 }  // namespace
 
-int ParseStepEntryValues(StepEntry& entry, const StepEntryTexts& texts, RunContext* report) {
-  if (entry.method == kStepList) return ParseStepList(entry, texts.value, report);
+int ParseStepEntryValues(StepEntry& entry, const StepEntryTexts& texts, ExprContext& values, RunContext* report) {
+  if (entry.method == kStepList) return ParseStepList(entry, texts.value, values, report);
   int error = 0;
-  entry.from = ParseValueEx(texts.from, &error);
+  entry.from = ParseValueEx(texts.from, &error, values);
   if (error != 0) return Report(report, kStepIllegalFrom);
-  entry.to = ParseValueEx(texts.to, &error);
+  entry.to = ParseValueEx(texts.to, &error, values);
   if (error != 0) return Report(report, kStepIllegalTo);
-  const double step = ParseValueEx(texts.value, &error);
+  const double step = ParseValueEx(texts.value, &error, values);
   if (error != 0) return Report(report, kStepIllegalStep);
   const bool log = entry.method == kStepLog;
   entry.step = NormalizeStepValue(entry.from, entry.to, step, log);
@@ -433,7 +433,7 @@ int ResolveStepEntry(RunContext& context, NetlistBuildState& build, StepEntry& e
   }
   entry.method = texts.flags & kStepMethodMask;
   if (entry.method != kStepLog && entry.method != kStepList) entry.method = kStepLinear;
-  if (const int parse = ParseStepEntryValues(entry, texts, report); parse != kOk) {
+  if (const int parse = ParseStepEntryValues(entry, texts, context.expr, report); parse != kOk) {
     entry.resolved = false;
     return parse;
   }

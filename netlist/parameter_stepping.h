@@ -18,6 +18,7 @@
 #include "engine/dc_sweep.h"
 
 class RunContext;
+struct ExprContext;
 struct NetlistBuildState;
 struct NetlistDefinitions;
 struct SimModel;
@@ -96,9 +97,10 @@ int CountEntrySteps(const StepEntry& entry);
 bool ParameterChangeNeedsRebuild(int model_type, int parameter, bool level_flag, double old_value, double new_value);
 
 // Reads the values of the entry's method (entry.method) from its texts: the list, or From, To
-// and the normalized step, checked. 0 or the id of the message that refuses them (shown when
+// and the normalized step, checked; a text that is an expression reads the values of `values`
+// (the run's the entry is read for). 0 or the id of the message that refuses them (shown when
 // there is a run to `report` to, whose fatal run error it sets too).
-int ParseStepEntryValues(StepEntry& entry, const StepEntryTexts& texts, RunContext* report);
+int ParseStepEntryValues(StepEntry& entry, const StepEntryTexts& texts, ExprContext& values, RunContext* report);
 
 // Resolves one entry against the circuit's definitions, the devices built into `context` and the
 // model objects of `build` (all run-time fields are set anew). Returns 0, or the message id (shown when `reported` is

@@ -28,13 +28,14 @@
 namespace {
 
 
-// The value of a define without arguments, as a number (0 when it is none).
-std::optional<double> DefineValue(NetlistDefinitions& defs, const std::string& name) {
+// The value of a define without arguments, as a number (0 when it is none), an expression reading
+// the values of the run's context.
+std::optional<double> DefineValue(NetlistDefinitions& defs, const std::string& name, ExprContext& context) {
   for (int row = 0; row < defs.defines.RowCount(); ++row) {
     for (const DefineEntry& define : defs.defines.Row(row)) {
       if (!define.IsFunction() && EqualsNoCase(define.name, name)) {
         int error = 0;
-        const double value = ParseValueEx(define.value, &error);
+        const double value = ParseValueEx(define.value, &error, context);
         if (error != 0) return std::nullopt;
         return value;
       }
@@ -56,7 +57,7 @@ std::optional<double> PresentValue(RunContext& context, NetlistBuildState& build
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   StepEntry entry;
   if (ResolveStepEntry(context, build, entry, texts, defs, true) != kOk || !entry.resolved) return std::nullopt;
-  if (entry.defineStepped) return DefineValue(defs, entry.name);
+  if (entry.defineStepped) return DefineValue(defs, entry.name, context.expr);
   SteppingRun run;
   run.build = &build;
   if (ApplyStepEntry(run, entry, kStepOpFirst, false) != kOk) return std::nullopt;

@@ -450,7 +450,7 @@ int AnalysisData::SetGraphRanges(PlotGraph& graph, int row_index) {
     }
     double high = 0.0;
     double low = 0.0;
-    if (const int error = ParseValuePair(text, high, low); error != kOk) {
+    if (const int error = ParseValuePair(text, high, low, Run().expr); error != kOk) {
       ReportRunError(Run(), kLocateWaveformRow, row_index, text, error);
       return kErrorReported;
     }

@@ -35,7 +35,7 @@ int AnalysisData::ComputeDspWaveforms() {
   const ExprEngineValues& values = Run().expr.values;
   double span = kind_ == kKindTransient ? values.tMax : kind_ == kKindAc ? values.fMax : SweepValue();
   DspGrid grid;
-  if (DspWindow window; DspWindowOf(dspControls[static_cast<size_t>(kind_)], kind_ == kKindAc, window)) {
+  if (DspWindow window; DspWindowOf(dspControls[static_cast<size_t>(kind_)], kind_ == kKindAc, window, Run().expr)) {
     span = window.span;
     n = window.points;
     if (kind_ != kKindAc) grid.lower = window.lower;

@@ -8,19 +8,19 @@
 
 namespace {
 
-bool DspTextValue(const std::string& text, double& value) {
+bool DspTextValue(const std::string& text, double& value, ExprContext& context) {
   std::string trimmed = text;
   Trim(trimmed);
   if (trimmed.empty()) return false;
   int error = 0;
-  value = ParseValueEx(trimmed, &error);
+  value = ParseValueEx(trimmed, &error, context);
   return error == 0 && std::isfinite(value);
 }
 
 // The whole part of the points text when it is an allowed count, else 0.
-int AllowedPointCount(const std::string& text) {
+int AllowedPointCount(const std::string& text, ExprContext& context) {
   double value = 0.0;
-  if (!DspTextValue(text, value) || value < kDspMinPoints || value > kDspMaxPoints) return 0;
+  if (!DspTextValue(text, value, context) || value < kDspMinPoints || value > kDspMaxPoints) return 0;
   const int n = static_cast<int>(value);
   for (int allowed = kDspMinPoints; allowed <= kDspMaxPoints; allowed *= 2) {
     if (n == allowed) return n;
@@ -30,17 +30,19 @@ int AllowedPointCount(const std::string& text) {
 
 }  // namespace
 
-bool DspPointCountAllowed(const DspControl& control) { return !control.on || AllowedPointCount(control.points) != 0; }
+bool DspPointCountAllowed(const DspControl& control, ExprContext& context) {
+  return !control.on || AllowedPointCount(control.points, context) != 0;
+}
 
-bool DspWindowOf(const DspControl& control, bool ac, DspWindow& window) {
+bool DspWindowOf(const DspControl& control, bool ac, DspWindow& window, ExprContext& context) {
   if (!control.on) return false;
   double upper = 0.0;
   double lower = 0.0;
-  if (!DspTextValue(control.upper, upper)) return false;
-  if (!ac && !control.lower.empty() && !DspTextValue(control.lower, lower)) return false;
+  if (!DspTextValue(control.upper, upper, context)) return false;
+  if (!ac && !control.lower.empty() && !DspTextValue(control.lower, lower, context)) return false;
   window.lower = ac ? 0.0 : lower;
   window.span = upper - window.lower;
-  window.points = AllowedPointCount(control.points);
+  window.points = AllowedPointCount(control.points, context);
   return window.span > 0.0 && window.points != 0;
 }
 

@@ -19,9 +19,13 @@ struct DspControl {
   bool operator==(const DspControl&) const = default;
 };
 
+// The control's texts are numbers or constant expressions, read in the expression context given
+// (the analysis's).
+struct ExprContext;
+
 // Whether a run may start: with the window on, the number of points (its whole part) must be one
 // of 64, 128, ..., 262144.
-bool DspPointCountAllowed(const DspControl& control);
+bool DspPointCountAllowed(const DspControl& control, ExprContext& context);
 
 // The window a run's DSP pass uses when the control is on: the lower limit (0 in AC), the span
 // upper − lower and the number of points. False when the control is off or its texts give no
@@ -31,7 +35,7 @@ struct DspWindow {
   double span = 0.0;
   int points = 0;
 };
-bool DspWindowOf(const DspControl& control, bool ac, DspWindow& window);
+bool DspWindowOf(const DspControl& control, bool ac, DspWindow& window, ExprContext& context);
 
 // The texts a new window shows: the limits from the transient time range text (the part before
 // its first comma; the part after it, or "0") and 1024 points. Only empty texts are filled.

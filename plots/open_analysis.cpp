@@ -1,6 +1,8 @@
 #include "plots/open_analysis.h"
 
 #include "core/program_state.h"
+#include "engine/run_context.h"
+#include "expr/expr_engine_values.h"
 #include "plots/analysis_session.h"
 
 namespace {
@@ -23,3 +25,8 @@ const double* OpenAnalysisSolution() {
 }
 
 RunContext* OpenAnalysisRun() { return OpenAnalysisKind() != -1 ? &ProgramSession->Driver().Context() : nullptr; }
+
+ExprContext& FieldExpressionContext() {
+  RunContext* const open = OpenAnalysisRun();
+  return open != nullptr ? open->expr : ThreadExprContext();
+}

@@ -14,6 +14,7 @@
 
 class AnalysisSession;
 class RunContext;
+struct ExprContext;
 
 // Names the program's session (null: none).
 void SetProgramAnalysisSession(AnalysisSession* session);
@@ -30,3 +31,7 @@ const double* OpenAnalysisSolution();
 // The run of the analysis open (what the Global Settings change while it is open); null when
 // none is.
 RunContext* OpenAnalysisRun();
+// The expression context a window's number field is read in (ParseValueEx and its kin): the
+// run's of the analysis open, so that a field's text reads that analysis's values (its TMAX, its
+// temperature, its node voltages); the window thread's own when none is open.
+ExprContext& FieldExpressionContext();

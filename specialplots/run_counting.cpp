@@ -4,17 +4,18 @@
 #include <cmath>
 
 #include "core/number_parse.h"
+#include "engine/run_context.h"
 #include "netlist/monte_carlo.h"
 #include "netlist/parameter_stepping.h"
 #include "plots/analysis_data.h"
 
 namespace {
 
-int EntryStepCount(const StepEntryTexts& texts) {
+int EntryStepCount(const StepEntryTexts& texts, ExprContext& values) {
   StepEntry entry;
   entry.flags = texts.flags;
   entry.method = texts.flags & kStepMethodMask;
-  if (ParseStepEntryValues(entry, texts, nullptr) != 0) return 1;
+  if (ParseStepEntryValues(entry, texts, values, nullptr) != 0) return 1;
   return CountEntrySteps(entry);
 }
 
@@ -34,7 +35,7 @@ RunGrid RunGridOf(AnalysisData* view, int kind) {
     grid.method[i] = entry.flags & kStepMethodMask;
     if (grid.entryOn[i]) {
       grid.steppingOn = true;
-      grid.stepCount[i] = EntryStepCount(entry);
+      grid.stepCount[i] = EntryStepCount(entry, view->Run().expr);
     }
   }
   const int runs = std::clamp(ParseInt(setup.monteCarlo.runs), 1, kMonteCarloRunLimit);

@@ -13,6 +13,7 @@
 #include "circuit/part_renaming.h"
 #include "core/error_codes.h"
 #include "expr/constant_expression.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ bool ReadValue(const std::string& text, double& value) {
     return true;
   }
   int error = 0;
-  value = ParseValueEx(text, &error);
+  value = ParseValueEx(text, &error, FieldExpressionContext());
   return error == 0;
 }
 

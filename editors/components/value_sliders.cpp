@@ -10,6 +10,7 @@
 #include "circuit/schematic_item.h"
 #include "editors/components/component_placement.h"
 #include "expr/constant_expression.h"
+#include "plots/open_analysis.h"
 
 double SliderStep(double range) {
   double d = std::fabs(range) / 50.0;
@@ -80,9 +81,9 @@ bool ReadSliderRange(Circuit& circuit, SchematicItem& item, SliderRange& range) 
   if (!HasValueSlider(item.component)) return false;
   ComponentAttribute* min_attribute = nullptr;
   ComponentAttribute* max_attribute = nullptr;
-  const double min = ParseValue(GetAttributeValue(&item, kAttrSliderMin, &min_attribute));
-  const double max = ParseValue(GetAttributeValue(&item, kAttrSliderMax, &max_attribute));
-  const double value = ParseValue(GetAttributeValue(&item, kAttrValue));
+  const double min = ParseValue(GetAttributeValue(&item, kAttrSliderMin, &min_attribute), FieldExpressionContext());
+  const double max = ParseValue(GetAttributeValue(&item, kAttrSliderMax, &max_attribute), FieldExpressionContext());
+  const double value = ParseValue(GetAttributeValue(&item, kAttrValue), FieldExpressionContext());
   range = RepairSliderRange(min, max, value);
   if (range.minChanged && min_attribute != nullptr) SetAttribute(circuit, item, kAttrSliderMin, SliderValueText(range.min));
   if (range.maxChanged && max_attribute != nullptr) SetAttribute(circuit, item, kAttrSliderMax, SliderValueText(range.max));

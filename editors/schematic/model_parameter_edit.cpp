@@ -27,6 +27,7 @@
 #include "netlist/part_names.h"
 #include "netlist/sim_model.h"
 #include "netlist/simulation_arrays.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ bool ModelParameterSet::StoreTypedText(int row, const std::string& text) {
     }
     if (!undefined) {
       int error = 0;
-      const double value = ParseValueEx(text, &error);
+      const double value = ParseValueEx(text, &error, FieldExpressionContext());
       if (error != 0) {
         ShowMessage("E", kMessageInvalidNumber);
         return false;
@@ -150,7 +151,7 @@ int ModelTypeForLevel(int component_type, int level) {
 int TypedModelLevel(const std::string& text) {
   if (EqualsNoCase(text, "undefined")) return 1;
   int error = 0;
-  const double value = ParseValueEx(text, &error);
+  const double value = ParseValueEx(text, &error, FieldExpressionContext());
   return error != 0 ? 0 : static_cast<int>(value);
 }
 

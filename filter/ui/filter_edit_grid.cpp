@@ -14,6 +14,7 @@
 #include "expr/constant_expression.h"
 #include "filter/filter_checks.h"
 #include "filter/filter_data.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ bool CFLTEditGrid::EndEdit() {
   CFilter& filter = sheet_.Filter();
   const int rows = topLevelItemCount();
   if (EditRow < 0 || EditRow >= rows || EditRow >= kFilterStageSlots - 1) return false;
-  double value = ParseValue(EditorText());
+  double value = ParseValue(EditorText(), FieldExpressionContext());
   // A single stage carries the whole gain: its gain cannot be changed.
   if (EditColumn == GainColumn && rows == 1) value = Decibels(filter.Spec.ResultGain);
   SetItemValue(EditColumn, EditRow, value);

@@ -23,6 +23,7 @@
 #include "framework/ui/dialog_host.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
+#include "plots/open_analysis.h"
 
 QWidget* CurrentDialog = nullptr;
 double MessageDelay = 3.0;
@@ -528,22 +529,24 @@ void SetDialogFieldFormatted(QWidget& dialog, int id, const char* format, int va
   SetFieldText(dialog, id, text);
 }
 
+// A field's text reads the values of the analysis open in the program, as the user sees them in
+// its window.
 double ReadDialogFieldValue(const QWidget& dialog, int id, int* error) {
   const std::string text = FieldText(dialog, id);
-  if (error != nullptr) return ParseValueEx(text, error);
-  return ParseValue(text);
+  if (error != nullptr) return ParseValueEx(text, error, FieldExpressionContext());
+  return ParseValue(text, FieldExpressionContext());
 }
 
 void GetDialogFieldValue(QWidget& dialog, double& value, int id, double low, double high) {
   int error = 0;
-  const double read = ParseValueEx(FieldText(dialog, id), &error);
+  const double read = ParseValueEx(FieldText(dialog, id), &error, FieldExpressionContext());
   if (error == 0 && read >= low && read <= high) value = read;
   SetDialogFieldFormatted(dialog, id, "%.16g", value);
 }
 
 void ReadDialogFieldInt(QWidget& dialog, int32_t& value, int id, int32_t low, int32_t high) {
   int error = 0;
-  const int32_t read = ClampToInt(ParseValueEx(FieldText(dialog, id), &error));
+  const int32_t read = ClampToInt(ParseValueEx(FieldText(dialog, id), &error, FieldExpressionContext()));
   if (error == 0 && read >= low && read <= high) value = read;
   SetDialogFieldFormatted(dialog, id, "%d", static_cast<int>(value));
 }

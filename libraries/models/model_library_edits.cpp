@@ -12,6 +12,7 @@
 #include "models/model_type_validation.h"
 #include "models/model_type_value_text.h"
 #include "netlist/model_text_writer.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ int StoreParamValue(ModelLibrary& library, ModelEntry& model, int index, std::st
     value = NotGivenValue;
   } else {
     int error = 0;
-    value = ParseValueEx(typed, &error);
+    value = ParseValueEx(typed, &error, FieldExpressionContext());
     if (error != 0) return 0;
   }
   const ModelCheckReport report;

@@ -78,9 +78,10 @@ std::string StateVariableRows::LevelText(int i) const {
   return std::string(1, DigitalStateChar(digital_run_->NodeStateOf(kPresentStates, i)));
 }
 
+// A typed value reads the values of the analysis whose state it changes.
 bool StateVariableRows::SetVoltage(int i, const std::string& text) {
   if (i < 1 || i > analog_) return false;
-  const double value = ParseValue(text);
+  const double value = ParseValue(text, state_.run.expr);
   const bool changed = value != ValueAt(state_.solution, i);
   SetAt(state_.solution, i, value);
   SetAt(state_.newerTimePoint, i, value);
@@ -91,7 +92,7 @@ bool StateVariableRows::SetVoltage(int i, const std::string& text) {
 
 bool StateVariableRows::SetCurrent(int i, const std::string& text) {
   if (i < 1 || i > inductors_) return false;
-  const double value = ParseValue(text);
+  const double value = ParseValue(text, state_.run.expr);
   const int index = analog_ + i;
   const bool changed = value != ValueAt(state_.solution, index);
   SetAt(state_.solution, index, value);

@@ -709,7 +709,7 @@ void CG2DDraw::OnStop() {
 bool CG2DDraw::CheckDspPointCount() {
   // A DSP window whose number of points is no allowed power of 2 keeps the run from starting;
   // the DSP Parameters dialog opens for it.
-  if (DspPointCountAllowed(analysis.dspControls[static_cast<size_t>(analysisKind)])) return true;
+  if (DspPointCountAllowed(analysis.dspControls[static_cast<size_t>(analysisKind)], FieldExpressionContext())) return true;
   ShowMessage("E", kDspPointCountMessage);
   QTimer::singleShot(0, [] {
     if (UiApplication::Current() != nullptr && UiApplication::Current()->MainWindow() != nullptr) {

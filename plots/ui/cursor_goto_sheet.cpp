@@ -24,6 +24,7 @@
 #include "platform/ui/control_ids.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
+#include "plots/open_analysis.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/plot_view.h"
 #include "specialplots/perf_search.h"
@@ -271,7 +272,7 @@ void CCursorGotoXYSheet::GotoXYValue(int cursor) {
     value = state | kDigitalStrengthBit;
   } else {
     int error = 0;
-    value = ParseValueEx(text, &error);
+    value = ParseValueEx(text, &error, FieldExpressionContext());
     if (error != 0) {
       WarningBeep();
       return;

@@ -14,6 +14,7 @@
 #include "framework/ui/document_host.h"
 #include "platform/ui/control_ids.h"
 #include "plots/analysis_data.h"
+#include "plots/open_analysis.h"
 
 namespace {
 
@@ -330,7 +331,7 @@ void CPlotPage::ReadFunctionParameters(int current) {
   const int count = ArgumentCountOf(current);
   for (int k = 0; k < count; ++k) {
     SharedFunctionParameters()[static_cast<size_t>(current)][static_cast<size_t>(k)] =
-        ParseValue(arguments[static_cast<size_t>(k)]->text().toStdString());
+        ParseValue(arguments[static_cast<size_t>(k)]->text().toStdString(), FieldExpressionContext());
   }
 }
 

@@ -23,6 +23,7 @@
 #include "framework/ui/input_dialogs.h"
 #include "framework/ui/toolbar_edit_mdi_page.h"
 #include "platform/ui/control_ids.h"
+#include "plots/open_analysis.h"
 #include "plots/plot_scaling.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
@@ -560,7 +561,7 @@ void CG2DFormatPage::RangeEdited(int which) {
   const int axis = which % 2;
   const bool low = which < 2;
   int error = 0;
-  const double value = ParseValueEx(ranges[static_cast<size_t>(which)]->text().toStdString(), &error);
+  const double value = ParseValueEx(ranges[static_cast<size_t>(which)]->text().toStdString(), &error, FieldExpressionContext());
   const bool linear = axis == 0 ? graph.xLinear : graph.yLinear;
   const double other = graph.range[static_cast<size_t>(low ? which + 2 : which - 2)];
   // A logarithmic axis takes no end at or below 0, and the two ends must differ.

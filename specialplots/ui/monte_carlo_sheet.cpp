@@ -14,6 +14,7 @@
 #include "framework/ui/input_dialogs.h"
 #include "framework/ui/toolbar_edit_mdi_page.h"
 #include "platform/ui/control_ids.h"
+#include "plots/open_analysis.h"
 #include "specialplots/perf_function_table.h"
 #include "specialplots/ui/monte_carlo_window.h"
 #include "specialplots/ui/performance_sheet.h"
@@ -160,7 +161,7 @@ void CMCPlotPage::ReadControls() {
   working.boolean = boolean->text().left(kBooleanEditLength).toStdString();
   for (size_t k = 0; k < 3; ++k) {
     int error = 0;
-    const double value = ParseValueEx(arguments[k]->text().toStdString(), &error);
+    const double value = ParseValueEx(arguments[k]->text().toStdString(), &error, FieldExpressionContext());
     if (error == 0) working.args[k] = value;
   }
   working.tempCase = view_.Grid().temperatureList ? std::max(0, temperature->currentIndex()) : 0;

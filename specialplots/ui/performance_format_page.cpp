@@ -16,6 +16,7 @@
 #include "core/text_format.h"
 #include "expr/constant_expression.h"
 #include "platform/ui/control_ids.h"
+#include "plots/open_analysis.h"
 #include "specialplots/ui/performance_window.h"
 
 namespace {
@@ -140,7 +141,7 @@ void CPMFormatPage::RangeEdited(int which) {
   const bool low = which < 2;
   PlotSpec& current = working_[static_cast<size_t>(selected)];
   int error = 0;
-  const double value = ParseValueEx(ranges[static_cast<size_t>(which)]->text().toStdString(), &error);
+  const double value = ParseValueEx(ranges[static_cast<size_t>(which)]->text().toStdString(), &error, FieldExpressionContext());
   const double other = low ? current.rangeMax[static_cast<size_t>(axis)] : current.rangeMin[static_cast<size_t>(axis)];
   // A typed range that does not read, or that leaves no width, is not taken.
   if (error != 0 || value == other) {

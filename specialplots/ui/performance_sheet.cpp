@@ -16,6 +16,7 @@
 #include "expr/constant_expression.h"
 #include "framework/ui/toolbar_edit_mdi_page.h"
 #include "platform/ui/control_ids.h"
+#include "plots/open_analysis.h"
 #include "specialplots/perf_function_table.h"
 #include "specialplots/ui/performance_window.h"
 
@@ -208,7 +209,7 @@ void CPMPlotPage::ReadControls() {
   spec.boolean = boolean->text().left(kBooleanEditLength).toStdString();
   for (size_t k = 0; k < 3; ++k) {
     int error = 0;
-    const double value = ParseValueEx(arguments[k]->text().toStdString(), &error);
+    const double value = ParseValueEx(arguments[k]->text().toStdString(), &error, FieldExpressionContext());
     if (error == 0) spec.args[k] = value;
   }
   spec.missing = false;

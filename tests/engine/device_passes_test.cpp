@@ -120,6 +120,7 @@ class DevicePassesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSimulationOptions();
+    LoadSimulationOptions(run, OptionRows::kAll);
     ClearLastError();
     InstallDeviceKinds(kTable);
     // The test's run made its lists before: they make the pattern devices' records from now on.

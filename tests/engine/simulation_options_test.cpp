@@ -101,7 +101,7 @@ TEST_F(SimulationOptionsTest, OutOfRangeValuesAreClampedAndTheirTextsRewritten) 
   };
   for (const Case& c : cases) {
     Text(c.name) = c.text;
-    LoadSimulationOptions(true);
+    LoadSimulationOptions();
     const SimulationOptionRow& row = SimulationOptionTable[Row(c.name)];
     const double value = SimulationOptionValue(row, ThreadRun().options, ThreadRun().expr.values);
     EXPECT_DOUBLE_EQ(value, c.value) << c.name << " " << c.text;

@@ -85,7 +85,7 @@ TEST(ValueListTest, PairGivesBothValuesOrTheFirstError) {
                        Case{"(2+1),4m", kOk, 3, 4e-3}, Case{"2+,4", kErrorPendingText, 0, 0},
                        Case{"1,2+", kErrorPendingText, 1, 0}}) {
     double first = -1, second = -1;
-    EXPECT_EQ(ParseValuePair(c.text, first, second), c.result) << c.text;
+    EXPECT_EQ(ParseValuePair(c.text, first, second, ThreadExprContext()), c.result) << c.text;
     EXPECT_DOUBLE_EQ(first, c.first) << c.text;
     EXPECT_DOUBLE_EQ(second, c.second) << c.text;
   }

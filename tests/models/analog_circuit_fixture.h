@@ -35,6 +35,7 @@ class AnalogCircuitTest : public ::testing::Test {
     run.control = RunControlFlags{};
     run.expr.values = ExprEngineValues{};
     ResetSimulationOptions();
+    LoadSimulationOptions(run, OptionRows::kAll);
     ClearLastError();
     InitDeviceLists(run.deviceLists);
     SetRunStatus(&status);
@@ -156,8 +157,8 @@ class AnalogCircuitTest : public ::testing::Test {
   RecordingRunStatus status;
   RecordingRunResults results;
   RunInputs inputs;
-  // The test's run, current while the test runs (the settings' resets load into it), and its
-  // engine state.
+  // The test's run, which takes the settings' defaults as each test starts and is current while
+  // the test runs, and its engine state.
   RunContext run;
   ScopedRunContext in_run{run};
   EngineState state{run};

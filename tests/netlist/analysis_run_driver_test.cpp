@@ -16,6 +16,7 @@
 #include "engine/run_status.h"
 #include "engine/simulation_options.h"
 #include "engine/transient_run.h"
+#include "expr/constant_expression.h"
 #include "models/device_kind_table.h"
 #include "models/independent_source.h"
 #include "models/resistor.h"
@@ -90,6 +91,28 @@ TEST_F(AnalysisRunDriverTest, TheRunTakesTheProgramWideTransientSettingsAsItStar
   ASSERT_EQ(result, 0);
   EXPECT_FALSE(changed.settings.gminStepping);
   EXPECT_EQ(changed.settings.dspSampleCount, 256);
+  driver.EndAnalysis(false);
+}
+
+// An open analysis keeps its values to itself: between its runs the thread reads its own values
+// (a number typed without a context, a run made meanwhile, the program's load of the settings),
+// and the analysis's values are read by naming its context.
+TEST_F(AnalysisRunDriverTest, AnOpenAnalysisKeepsItsValuesToItsContext) {
+  AnalysisRunDriver driver(circuit_);
+  driver.RunAnalysis(kKindTransient, false);
+  ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
+  ASSERT_DOUBLE_EQ(driver.Context().expr.values.tMax, 1e-3);
+  driver.Context().options.RELTOL = 0.004;
+
+  ASSERT_NE(ThreadRun().expr.values.tMax, 1e-3);
+  EXPECT_DOUBLE_EQ(ParseValue("TMAX/2", driver.Context().expr), 0.5e-3);
+  EXPECT_DOUBLE_EQ(ParseValue("TMAX/2"), ThreadRun().expr.values.tMax / 2);
+  const RunContext made;
+  EXPECT_EQ(RunningAnalysisKind(made), -1);
+  EXPECT_DOUBLE_EQ(made.options.RELTOL, ThreadRun().options.RELTOL);
+  LoadSimulationOptions();
+  EXPECT_DOUBLE_EQ(driver.Context().options.RELTOL, 0.004);
+  EXPECT_NE(ThreadRun().options.RELTOL, 0.004);
   driver.EndAnalysis(false);
 }
 

@@ -23,6 +23,8 @@ class DotCommandTest : public SchematicFixture {
   void SetUp() override {
     SchematicFixture::SetUp();
     ResetProgramState();
+    // The run starts from the program's option and expression values.
+    run_.TakeValuesFrom(ThreadRun());
     circuit_.kind = kCircuitText;
     MakeNetlistCircuitCurrent(build_, circuit_);
     Defs().scopes.assign(2, SubcircuitScope());

@@ -95,7 +95,7 @@ TEST_F(NetlistBuildStagesTest, BuildReadsTheOptionTextsWithoutWritingThem) {
   // A load of the settings (which does write the texts) gives every row the same value.
   const SimulationOptionValues built_options = run_.options;
   const ExprEngineValues built_values = run_.expr.values;
-  LoadSimulationOptions(true);
+  LoadSimulationOptions(run_, OptionRows::kAll);
   for (const SimulationOptionRow& row : SimulationOptionTable) {
     EXPECT_EQ(SimulationOptionValue(row, built_options, built_values), SimulationOptionValue(row, run_.options, run_.expr.values)) << row.name;
   }

@@ -22,7 +22,7 @@ class OptionsStatementTest : public DotCommandTest {
  protected:
   void SetUp() override {
     DotCommandTest::SetUp();
-    LoadSimulationOptions(true);
+    LoadSimulationOptions(run_, OptionRows::kAll);
   }
 
   // The statement read by the build as the circuit's only .OPTIONS statement.
@@ -46,7 +46,7 @@ TEST_F(OptionsStatementTest, RealIntegerAndFlagOptions) {
   EXPECT_EQ(run_.options.ITL1, 300);
   EXPECT_TRUE(sink_.Messages().empty());
   // The option texts stay: the next load drops the statement's values.
-  LoadSimulationOptions(true);
+  LoadSimulationOptions(run_, OptionRows::kAll);
   EXPECT_DOUBLE_EQ(run_.options.RELTOL, 1e-3);
 }
 
@@ -127,7 +127,7 @@ TEST_F(OptionsStatementTest, ValuesOutsideTheLimitsAreClampedWithAWarning) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
-    LoadSimulationOptions(true);
+    LoadSimulationOptions(run_, OptionRows::kAll);
     const size_t before = sink_.Messages().size();
     EXPECT_EQ(Parse(c.statement), kOk);
     EXPECT_DOUBLE_EQ(c.value(run_), c.expected);

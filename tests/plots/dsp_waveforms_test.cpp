@@ -10,6 +10,7 @@
 
 #include "core/circuit_kinds.h"
 #include "core/error_codes.h"
+#include "expr/expr_engine_values.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/spice_node_names.h"
 #include "plots/analysis_data.h"
@@ -161,21 +162,21 @@ TEST(DspControlTest, PointCountsWindowsAndDefaults) {
   for (const Case& c : {Case{"64", true}, Case{"1024", true}, Case{"1024.7", true}, Case{"262144", true},
                         Case{"32", false}, Case{"1000", false}, Case{"524288", false}, Case{"1k", false},
                         Case{"", false}, Case{"many", false}}) {
-    EXPECT_EQ(DspPointCountAllowed(DspControl{true, "1m", "0", c.points}), c.allowed) << c.points;
+    EXPECT_EQ(DspPointCountAllowed(DspControl{true, "1m", "0", c.points}, ThreadExprContext()), c.allowed) << c.points;
     // Off, any text lets the run start.
-    EXPECT_TRUE(DspPointCountAllowed(DspControl{false, "1m", "0", c.points})) << c.points;
+    EXPECT_TRUE(DspPointCountAllowed(DspControl{false, "1m", "0", c.points}, ThreadExprContext())) << c.points;
   }
   DspWindow window;
-  ASSERT_TRUE(DspWindowOf(DspControl{true, "2m", "0.5m", "512"}, false, window));
+  ASSERT_TRUE(DspWindowOf(DspControl{true, "2m", "0.5m", "512"}, false, window, ThreadExprContext()));
   EXPECT_DOUBLE_EQ(window.lower, 0.5e-3);
   EXPECT_DOUBLE_EQ(window.span, 1.5e-3);
   EXPECT_EQ(window.points, 512);
   // AC windows start at 0 whatever the lower text says.
-  ASSERT_TRUE(DspWindowOf(DspControl{true, "1MEG", "10K", "64"}, true, window));
+  ASSERT_TRUE(DspWindowOf(DspControl{true, "1MEG", "10K", "64"}, true, window, ThreadExprContext()));
   EXPECT_DOUBLE_EQ(window.lower, 0.0);
   EXPECT_DOUBLE_EQ(window.span, 1e6);
-  EXPECT_FALSE(DspWindowOf(DspControl{true, "1m", "2m", "512"}, false, window));  // no span
-  EXPECT_FALSE(DspWindowOf(DspControl{false, "1m", "0", "512"}, false, window));
+  EXPECT_FALSE(DspWindowOf(DspControl{true, "1m", "2m", "512"}, false, window, ThreadExprContext()));  // no span
+  EXPECT_FALSE(DspWindowOf(DspControl{false, "1m", "0", "512"}, false, window, ThreadExprContext()));
 
   DspControl fresh;
   FillDspDefaults(fresh, "10m,1m");

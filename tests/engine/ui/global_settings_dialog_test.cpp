@@ -37,7 +37,7 @@ class GlobalSettingsDialogTest : public ::testing::Test {
     ResetProgramState();
     ResetSimulationOptions();
     SetDefaultOptionTexts(kDefaultEveryText);
-    LoadSimulationOptions(true);
+    LoadSimulationOptions();
     ResetMessageRoutes();
     ProgramMessageRoutes().sink = &sink_;
     // A run that starts from the settings as they now stand.

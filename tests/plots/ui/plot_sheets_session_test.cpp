@@ -31,6 +31,7 @@
 #include "app/new_window_defaults.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quanterel_app.h"
+#include "expr/expr_engine_values.h"
 #include "core/message_buttons.h"
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/color_slot_pens.h"
@@ -598,6 +599,34 @@ TEST_F(PlotSheetsSessionTest, EachPropertiesPageChangesWhatThePlotShows) {
   EXPECT_LT(output.find("Filter check"), output.find("second line")) << output.substr(0, 300);
   EXPECT_NE(output.find("second line"), std::string::npos);
   EXPECT_NE(output.find(','), std::string::npos);
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// A scale's end typed as an expression while the analysis is open reads that analysis's values:
+// "TMAX/2" is half the time range of its run, which the window's own values (no analysis) do not
+// know.
+TEST_F(PlotSheetsSessionTest, AScaleEndTypedAsAnExpressionReadsTheOpenAnalysissValues) {
+  const fs::path path = home_ / "data" / "rc_filter.cir";
+  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
+  CCTDraw* circuit = Open(path);
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = RunTransient(*circuit);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot->RunDriver(), nullptr);
+  const double t_max = plot->RunDriver()->Context().expr.values.tMax;
+  ASSERT_GT(t_max, 0.0);
+  ASSERT_NE(ThreadExprContext().values.tMax, t_max);
+  const PlotGraph& in = plot->analysis.Graphs()[0];
+  SetModalDialogTestHook([&](QDialog& sheet) {
+    ChoosePage(sheet, "Scales and Formats");
+    ChooseRow(sheet, kIdScaleWaveforms, 0);
+    TypeAndLeave(sheet, kIdScaleHighX, "TMAX/2");
+    ClickControl(sheet, kIdOk);
+  });
+  PressKey(*plot, Qt::Key_F10);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_DOUBLE_EQ(in.xMax, t_max / 2);
   plot->frame->close();
   QApplication::processEvents();
 }
