@@ -396,12 +396,16 @@ void CLimitDlg::UpdateCommandButtons() {
 
 namespace {
 
-// A field or cell takes the text; one that already shows it and has no focus is left alone
-// (setting a line edit's text repaints it, and the dialog is synced after every run). A field
-// with the focus takes it still, which puts its cursor at the end as before.
+// A field or cell takes the text; one that already shows it is left alone (setting a line
+// edit's text repaints it, and the dialog is synced after every run), unless it has the focus
+// with its cursor elsewhere than at the end or a selection: taking the text puts the cursor at
+// the end.
 void SyncEditText(QLineEdit& edit, const std::string& text) {
   const QString shown = QString::fromStdString(text);
-  if (edit.text() == shown && !edit.hasFocus()) return;
+  if (edit.text() == shown &&
+      (!edit.hasFocus() || (edit.cursorPosition() == shown.size() && !edit.hasSelectedText()))) {
+    return;
+  }
   edit.setText(shown);
 }
 
