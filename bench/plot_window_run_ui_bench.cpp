@@ -169,8 +169,9 @@ CG2DDraw* SetUpAnalysis(const std::string& path, const WindowRunCase& c, MdiChil
   return plot;
 }
 
-// Presses Run and waits for the run's end; its seconds, or a negative value when it failed.
-double TimedWindowRun(CG2DDraw& plot) {
+// Presses Run and waits for the run's end; its seconds, or a negative value when it failed. (Kept
+// out of line, as the batch's run is, so that a profile tells the two apart.)
+[[gnu::noinline]] double TimedWindowRun(CG2DDraw& plot) {
   auto* run = qobject_cast<QPushButton*>(FindControl(*plot.limitsDialog, kIdLimitsRun));
   if (run == nullptr) return -1.0;
   plot.numericOutputPath.clear();
@@ -187,7 +188,7 @@ double TimedWindowRun(CG2DDraw& plot) {
 }
 
 // The batch's run of the same circuit: headless, its status recorded with the status bar off.
-double TimedBatchRun(const std::string& path, int kind) {
+[[gnu::noinline]] double TimedBatchRun(const std::string& path, int kind) {
   RecordingRunStatus status;
   status.SetStatusBarShown(false);
   HeadlessBatchHost host(status);

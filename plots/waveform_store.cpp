@@ -28,6 +28,9 @@ namespace {
 
 constexpr int kRowSlots = 6;
 
+// The most blocks that go into memory on one reading of the memory status.
+constexpr uint64_t kBlocksPerReading = 64;
+
 // A new zeroed buffer of `count` doubles, or null when memory runs out.
 std::unique_ptr<double[]> NewZeroedBuffer(size_t count) {
   if (AllocationRefused()) return nullptr;
@@ -338,12 +341,29 @@ bool WaveformStore::AppendBlocksUpTo(int block) {
 // Gives a new block its own zeroed rows in memory, unless a block has spilled already (the
 // later blocks follow it into the file) or the machine is short of memory; the block keeps no
 // rows then.
+//
+// Reading the memory status (a file of the system's) costs about as much as a few hundred
+// points of a small circuit, so a reading serves the blocks after it while they take at most a
+// quarter of the memory it found beyond the minimums, and for no more than kBlocksPerReading
+// blocks; a new analysis (ResetDataStore) reads afresh.
 void WaveformStore::AllocateBlockInMemory(StoreBlock& block) {
   if (spilled_count_ != 0) return;
-  const MemoryStatus status = memoryStatus_();
-  if (status.availablePhysical >= kStoreMinimumPhysical && status.availablePageFile >= kStoreMinimumPageFile) {
-    block.rows = NewZeroedBuffer(BlockValues());
+  // The first block of an analysis always reads.
+  if (blocksOnReading_ == 0 || blocks_.size() == 1) {
+    const MemoryStatus status = memoryStatus_();
+    if (status.availablePhysical < kStoreMinimumPhysical || status.availablePageFile < kStoreMinimumPageFile) {
+      blocksOnReading_ = 0;
+      return;
+    }
+    const uint64_t spare = std::min(status.availablePhysical - kStoreMinimumPhysical,
+                                    status.availablePageFile - kStoreMinimumPageFile) /
+                           4;
+    const uint64_t block_bytes = std::max<uint64_t>(1, BlockValues() * sizeof(double));
+    // This block (the reading allows it) and those that fit in the spare memory.
+    blocksOnReading_ = static_cast<int>(std::clamp<uint64_t>(spare / block_bytes, 1, kBlocksPerReading));
   }
+  --blocksOnReading_;
+  block.rows = NewZeroedBuffer(BlockValues());
 }
 
 bool WaveformStore::OpenSpillFile() {

@@ -99,9 +99,12 @@ class WaveformStore {
   int PrepareDataStore(std::span<const StoreGraphSpec> graphs, int run_capacity);
   // Empties the blocks and makes block 0 current: the store is ready for the first run.
   void ResetDataStore();
-  // The reader of the memory status the store checks before each new block (the system's, unless
-  // a test gives the figures it needs).
-  void SetMemoryStatusReader(MemoryStatus (*reader)()) { memoryStatus_ = reader; }
+  // The reader of the memory status the store checks before a new block (the system's, unless a
+  // test gives the figures it needs). A new reader is asked at the next block.
+  void SetMemoryStatusReader(MemoryStatus (*reader)()) {
+    memoryStatus_ = reader;
+    blocksOnReading_ = 0;
+  }
   // Opens the next run. The run tables grow when more runs begin than prepared for; 15002
   // (reported) when they cannot.
   int BeginRun(const RunRecord& record);
@@ -177,6 +180,9 @@ class WaveformStore {
   int32_t spilled_count_ = 0;
   bool failed_ = false;
   MemoryStatus (*memoryStatus_)() = ReadMemoryStatus;
+  // The blocks that may still go into memory on the last reading of the memory status without
+  // reading it again (see AllocateBlockInMemory).
+  int blocksOnReading_ = 0;
   OutOfMemoryReport reportOutOfMemory_;
   bool dirty_ = false;
   RunControlFlags* probe_run_control_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 #include <QApplication>
@@ -182,17 +183,24 @@ class PlotRunStatus : public RunStatus {
     const KeepFloatingPointFlags keep;
     outer_.SetStatusText(text);
   }
+  // The bar is painted only by the window's events, so the indicator's beginning waits for the
+  // next pass of events as well: a run that is over before it (a run of a quick series, a short
+  // analysis) shows no indicator, and the bar is not rebuilt twice for nothing.
   void BeginProgress(int count) override {
-    const KeepFloatingPointFlags keep;
     lastPosition_ = -1;
     keptPosition_ = -1;
-    outer_.BeginProgress(count);
+    keptBegin_ = count;
   }
-  // A transient gives its position in whole percent at every time point. The bar is painted
-  // only by the window's events, so the position is kept and the newest goes on to the bar at
-  // each pass of events (and at the progress's end), if it is a new one.
+  // A transient gives its position in whole percent at every time point: the position is kept
+  // and the newest goes on to the bar at each pass of events (and at the progress's end), if it
+  // is a new one.
   void SetProgressPosition(int position) override { keptPosition_ = position; }
   void EndProgress() override {
+    if (keptBegin_) {
+      keptBegin_.reset();
+      keptPosition_ = -1;
+      return;
+    }
     const KeepFloatingPointFlags keep;
     PassProgressOn();
     outer_.EndProgress();
@@ -214,6 +222,11 @@ class PlotRunStatus : public RunStatus {
 
  private:
   void PassProgressOn() {
+    if (keptBegin_) {
+      const KeepFloatingPointFlags keep;
+      outer_.BeginProgress(*keptBegin_);
+      keptBegin_.reset();
+    }
     if (keptPosition_ < 0 || keptPosition_ == lastPosition_) return;
     lastPosition_ = keptPosition_;
     outer_.SetProgressPosition(keptPosition_);
@@ -224,6 +237,7 @@ class PlotRunStatus : public RunStatus {
   UpdatePacer events_{kRunEventSeconds, PacerClock::kCoarse};
   int lastPosition_ = -1;  // the position the bar was given last
   int keptPosition_ = -1;  // the run's newest position
+  std::optional<int> keptBegin_;  // the count of a progress not yet shown
 };
 
 AnalysisSessionEvents* ProgramAnalysisEvents = nullptr;

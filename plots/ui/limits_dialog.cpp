@@ -155,6 +155,8 @@ CLimitDlg::CLimitDlg(CG2DDraw& view, QWidget* parent)
     button->setAutoDefault(false);
     SetControlId(*button, id);
     buttons->addWidget(button);
+    if (id == kIdLimitsStepping) stepping_button_ = button;
+    if (id == kIdLimitsProperties) properties_button_ = button;
   }
   buttons->addStretch();
   if (!probe_) layout->addLayout(buttons);
@@ -383,21 +385,27 @@ void CLimitDlg::MarkChange() {
 
 void CLimitDlg::UpdateCommandButtons() {
   MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr;
-  for (const int id : {kIdLimitsStepping, kIdLimitsProperties}) {
-    if (auto* button = static_cast<QPushButton*>(FindControl(*this, id))) {
-      button->setEnabled(main != nullptr && main->CommandStateOf(id == kIdLimitsStepping ? 18100 : id).enabled);
-    }
+  // (Kept from their making: the dialog is synced after every run, and a search of its many
+  // controls costs more than the enabling.)
+  for (QPushButton* button : {stepping_button_, properties_button_}) {
+    if (button == nullptr) continue;
+    const int command = button == stepping_button_ ? 18100 : kIdLimitsProperties;
+    button->setEnabled(main != nullptr && main->CommandStateOf(command).enabled);
   }
 }
 
 namespace {
 
-// A field or cell takes the text; one that already shows it and has no focus is left alone
-// (setting a line edit's text repaints it, and the dialog is synced after every run). A field
-// with the focus takes it still, which puts its cursor at the end as before.
+// A field or cell takes the text; one that already shows it is left alone (setting a line
+// edit's text repaints it, and the dialog is synced after every run), unless it has the focus
+// with its cursor elsewhere than at the end or a selection: taking the text puts the cursor at
+// the end.
 void SyncEditText(QLineEdit& edit, const std::string& text) {
   const QString shown = QString::fromStdString(text);
-  if (edit.text() == shown && !edit.hasFocus()) return;
+  if (edit.text() == shown &&
+      (!edit.hasFocus() || (edit.cursorPosition() == shown.size() && !edit.hasSelectedText()))) {
+    return;
+  }
   edit.setText(shown);
 }
 

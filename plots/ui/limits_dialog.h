@@ -23,6 +23,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QMenu;
 class QPainter;
+class QPushButton;
 class QScrollBar;
 struct AnalysisKindSetup;
 struct WaveformRow;
@@ -188,6 +189,9 @@ class CLimitDlg : public CDialog2, public MessageWindow {
   QCheckBox* operating_point_only_ = nullptr;
   QCheckBox* auto_scale_ = nullptr;
   QScrollBar* scroll_ = nullptr;
+  // The buttons whose enabling follows the main window's commands (null when not there).
+  QPushButton* stepping_button_ = nullptr;
+  QPushButton* properties_button_ = nullptr;
   QWidget* grid_ = nullptr;
   std::vector<GridLine> lines_;
   QMenu* variables_menu_ = nullptr;

@@ -755,14 +755,14 @@ void CAPDraw::DrawScaleNumber(DrawContext& dc, int graph, int axis, int x, int y
     }
     const int width = layout.scaleColumnWidth;
     const int left = layout.plot.left() - column * width - 2;
-    p.drawText(QRect(left, y, width, lineHeight), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, q);
+    textLines_.Draw(p, QRect(left, y, width, lineHeight), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, q);
     return;
   }
   const int w = dc.TextWidth(text);
   if (x > layout.plot.left()) x = std::max(layout.plot.left(), x - w / 2);
   if (x + w >= layout.plot.right() - 1) x = layout.plot.right() - w;
   if (x + maxCharWidth / 2 < layout.plot.left()) return;
-  p.drawText(QRect(x, y, w + 2, lineHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, q);
+  textLines_.Draw(p, QRect(x, y, w + 2, lineHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, q);
 }
 
 void CAPDraw::DrawAxisLabel(DrawContext& dc, int graph, int axis, bool values) {
@@ -795,7 +795,7 @@ void CAPDraw::DrawAxisLabel(DrawContext& dc, int graph, int axis, bool values) {
     const QRect box(at.x() + text_width, at.y(), column, lineHeight);
     p.fillRect(box, ColorSlotColor(background));
     p.setPen(ColorSlotColor(text_slot));
-    p.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(shown));
+    textLines_.Draw(p, box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(shown));
     return;
   }
   if (axis == 1 && (DisplayOptions() & kDisplayTokens) != 0) {
@@ -816,7 +816,7 @@ void CAPDraw::DrawAxisLabel(DrawContext& dc, int graph, int axis, bool values) {
     italic.setItalic(true);
     p.setFont(italic);
   }
-  p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(text));
+  textLines_.Draw(p, box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(text));
   p.setFont(font);
   p.setClipping(false);
 }
@@ -867,9 +867,9 @@ void CAPDraw::DrawTitleLine(DrawContext& dc, bool range) {
     if (const size_t at = label.find("Temperature"); at != std::string::npos) label.replace(at, 11, "Temp");
   }
   p.setPen(ColorSlotColor(textFont.colorSlot));
-  p.drawText(box.adjusted(0, 0, -date_width, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-             QString::fromStdString(label));
-  p.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(date));
+  textLines_.Draw(p, box.adjusted(0, 0, -date_width, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                   QString::fromStdString(label));
+  textLines_.Draw(p, box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(date));
 }
 
 // ---- Waveforms

@@ -25,6 +25,7 @@
 #include "plots/plot_normalize.h"
 #include "plots/plot_object.h"
 #include "plots/ui/cursor_trackers.h"
+#include "plots/ui/plot_text_lines.h"
 
 class DrawContext;
 class PlotCursorTool;
@@ -659,4 +660,6 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   std::vector<std::array<double, 2>> heldLabelValues_;
   bool heldLabelsAnyPoint_ = false;
   bool drawingHeldPicture_ = false;
+  // The one-line texts (scale numbers, labels, title line), laid out once for their font.
+  PlotTextLines textLines_;
 };

@@ -177,6 +177,50 @@ TEST(WaveformStoreMemory, TheThresholdsDecideWhereANewBlockGoes) {
   }
 }
 
+// The memory status the reader below reports.
+MemoryStatus shownMemory;
+MemoryStatus ShownMemory() { return shownMemory; }
+
+TEST(WaveformStoreMemory, AReadingServesOnlyTheBlocksItsSpareMemoryCovers) {
+  // A block of one graph: rows 0 (X), 1 and 2, 1024 points each.
+  constexpr uint64_t kBlockBytes = 3 * 1024 * sizeof(double);
+  struct Case {
+    uint64_t spare;  // beyond the minimum of physical memory at the analysis's first reading
+    int inMemory;    // the blocks made before memory ran short that stay in memory
+  };
+  const Case cases[] = {
+      {0, 1},                                          // every block reads: the second one spills
+      {4 * 3 * kBlockBytes, 3},                        // a quarter of the spare memory holds 3 blocks
+      {std::numeric_limits<uint64_t>::max() / 2, 64},  // plenty: the store still reads every 64 blocks
+  };
+  for (const Case& c : cases) {
+    RunContext run;
+    WaveformStore store(ReportIn(run));
+    shownMemory = {kStoreMinimumPhysical + c.spare, std::numeric_limits<uint64_t>::max()};
+    store.SetMemoryStatusReader(&ShownMemory);
+    const StoreGraphSpec graph;
+    ASSERT_EQ(store.PrepareDataStore({&graph, 1}, 1), kOk);
+    store.ResetDataStore();
+    ASSERT_EQ(store.BeginRun({}), kOk);
+    // Memory runs short once the analysis has begun.
+    shownMemory = LowPhysical();
+    for (int32_t i = 0; i < 70 * 1024; ++i) {
+      ASSERT_EQ(store.AddRunPoint(0), 1);
+      store.SetValue(2, i, i * 1.0);
+    }
+    ASSERT_FALSE(store.Failed());
+    int in_memory = 0;
+    while (in_memory < store.BlockCount() && !store.BlockSpilled(in_memory)) ++in_memory;
+    EXPECT_EQ(in_memory, c.inMemory) << c.spare;
+    EXPECT_EQ(store.SpilledCount(), store.BlockCount() - in_memory) << "every later block spills as well";
+    EXPECT_EQ(store.GetValue(2, 70 * 1024 - 1), 70 * 1024 - 1.0);
+    // A new analysis reads afresh.
+    store.ResetDataStore();
+    EXPECT_TRUE(store.BlockSpilled(0)) << c.spare;
+    ResetRunControl(run);
+  }
+}
+
 TEST(WaveformStoreMemory, ABlockThatCannotBeAllocatedSpills) {
   RunContext run;
   WaveformStore store(ReportIn(run));
