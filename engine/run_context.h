@@ -3,8 +3,8 @@
 // the expression context whose values the run's compiled expressions address (the analysis kind
 // and its time or frequency range among them) and the run-control and error flags. Two contexts
 // share nothing, so two circuits can be simulated at the same time in two threads. What a run
-// reads in and gives out is not here: the run loops take it as arguments and bind it to their
-// thread while they run (engine/current_run.h, engine/run_status.h).
+// reads in and gives out is not here: the run loops take it as arguments and bind it to the
+// context while they run (engine/current_run.h, engine/run_status.h).
 //
 // The analysis run driver (netlist/analysis_run_driver.h) owns the context of a circuit's
 // analysis. The engine state of the run holds its context (EngineState::run): the analysis loops
@@ -15,11 +15,10 @@
 // thread's own context (ThreadRun()).
 //
 // The driver also makes its context active on its thread while the analysis is open
-// (ThreadActiveRun()). Three things still ask the thread for it, because no run can be handed to
+// (ThreadActiveRun()). Two things still ask the thread for it, because no run can be handed to
 // them: the settings (a settings file read while an analysis is open takes effect in it, as the
-// Global Settings dialog's changes do), a new context's starting values (a run made while an
-// analysis is open starts from that analysis's values) and a library search, which the editors
-// start too (a binary library's model is written as wide as the run's WIDTH). The active run's
+// Global Settings dialog's changes do) and a new context's starting values (a run made while an
+// analysis is open starts from that analysis's values). The active run's
 // expression context is the thread's active one (expr/expr_engine_values.h), which number fields
 // evaluate in.
 //
@@ -95,8 +94,8 @@ class RunContext {
   const RunInputs* boundInputs = nullptr;
   RunResults* boundResults = nullptr;
   // The status the run in progress shows its texts on and reads its keys from, bound with its
-  // inputs, or the status of the analysis its run driver set up (the status of the thread the
-  // analysis started on); null when neither is.
+  // inputs, or the status of the analysis its run driver set up (the one the driver's owner gave
+  // it) or of the one-off build the context serves; null when none is.
   RunStatus* boundStatus = nullptr;
 
   // The inputs of the run in progress; default inputs (a visible run in the normal run mode)
@@ -104,8 +103,8 @@ class RunContext {
   const RunInputs& Inputs() const;
   // The results of the run in progress; when none is, a results object that keeps nothing.
   RunResults& Results() const;
-  // The status of the run in progress, else of the analysis set up in the context; when neither
-  // is, the calling thread's (engine/run_status.h): a pass or a build that no driver started.
+  // The status of the run in progress, else of the analysis or build set up in the context; when
+  // none is, the program's (engine/run_status.h): a pass or a build that no one gave a status.
   RunStatus& Status() const;
 };
 
