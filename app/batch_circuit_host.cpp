@@ -78,8 +78,6 @@ RunStatus& HeadlessBatchHost::Status() const { return status_ != nullptr ? *stat
 
 bool HeadlessBatchHost::OpenCircuit(const std::string& path) {
   CloseCircuit();
-  // What the read reaches where no status is handed down asks the thread: the batch's meanwhile.
-  const RunStatusScope on_thread(Status());
   const std::string extension = PathExtension(path);
   if (EqualsNoCase(extension, ".CIR") || EqualsNoCase(extension, ".MAC")) {
     std::unique_ptr<CircuitDocument> document;
@@ -129,10 +127,6 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
     ShowMessage("dE", window_.get(), kAnalysisNotBuiltId);
     return;
   }
-  // The analysis starts on the status of the thread it starts on, and what its build reaches where
-  // no run is at hand (a binary library's conversion) shows there too: the batch's status is the
-  // thread's while the analysis lasts.
-  const RunStatusScope on_thread(Status());
   // A schematic's limits and rows are the ones its file holds; the analysis statements of a
   // text circuit set them.
   AnalysisData data;
@@ -141,7 +135,8 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   // The batch works on a copy of the schematic's settings: its run-data mode must not change
   // the circuit it read.
   if (document_ != nullptr) data.Setups() = document_->analyses;
-  AnalysisSession session(*circuit, data, RunEvents());
+  // The analysis, its build and its library searches show on the batch's status.
+  AnalysisSession session(*circuit, data, RunEvents(), &Status());
   if (AnalysesOpenInProgram()) SetProgramAnalysisSession(&session);
   std::string numeric_output_path;
   if (session.Start(kind)) {
@@ -206,13 +201,11 @@ void HeadlessBatchHost::WriteSpiceNetlist() {
     return;
   }
   const std::string title = ActiveCircuitTitle();
-  // The export's flattening shows on the thread's status (its build is one of its own, with no
-  // status handed to it): the batch's while it writes.
-  const RunStatusScope on_thread(Status());
+  // The export's flattening shows on the batch's status.
   if (document_ != nullptr) {
-    ExportDocumentToSpice(*document_, SpiceExportSettings.analyses, path, title);
+    ExportDocumentToSpice(*document_, SpiceExportSettings.analyses, path, title, &Status());
   } else {
-    ExportTextCircuitToSpice(*circuit, SpiceExportSettings.analyses, path, title);
+    ExportTextCircuitToSpice(*circuit, SpiceExportSettings.analyses, path, title, &Status());
   }
 }
 

@@ -6,5 +6,8 @@
 
 struct CircuitDocument;
 
-// 0 or a result code (failures reported).
-int ExportDocumentToSpice(CircuitDocument& document, int analysisBits, const std::string& fileName, const std::string& title);
+class RunStatus;
+
+// 0 or a result code (failures reported). The flattening shows on `status` (null: the program's).
+int ExportDocumentToSpice(CircuitDocument& document, int analysisBits, const std::string& fileName, const std::string& title,
+                          RunStatus* status = nullptr);

@@ -37,7 +37,7 @@ const RunInputs& RunContext::Inputs() const { return boundInputs != nullptr ? *b
 
 RunResults& RunContext::Results() const { return boundResults != nullptr ? *boundResults : discarded_results; }
 
-RunStatus& RunContext::Status() const { return boundStatus != nullptr ? *boundStatus : ThreadRunStatus(); }
+RunStatus& RunContext::Status() const { return boundStatus != nullptr ? *boundStatus : ProgramRunStatus(); }
 
 CurrentRunScope::CurrentRunScope(RunContext& run, const RunInputs& inputs, RunResults& results)
     : run_(run),

@@ -3,8 +3,8 @@
 // the expression context whose values the run's compiled expressions address (the analysis kind
 // and its time or frequency range among them) and the run-control and error flags. Two contexts
 // share nothing, so two circuits can be simulated at the same time in two threads. What a run
-// reads in and gives out is not here: the run loops take it as arguments and bind it to their
-// thread while they run (engine/current_run.h, engine/run_status.h).
+// reads in and gives out is not here: the run loops take it as arguments and bind it to the
+// context while they run (engine/current_run.h, engine/run_status.h).
 //
 // The analysis run driver (netlist/analysis_run_driver.h) owns the context of a circuit's
 // analysis. The engine state of the run holds its context (EngineState::run): the analysis loops
@@ -23,8 +23,7 @@
 // with InContext) its context is active on its thread (ThreadActiveRun(), ScopedRunContext), for
 // the readers that still name no run: the value texts of the netlist build (part values,
 // statements, definitions, models and tables, read with ParseValueEx and its kin in the thread's
-// active expression context, expr/expr_engine_values.h), the value lists of the run loops' limits
-// and a library search's model width (the editors start library searches too).
+// active expression context, expr/expr_engine_values.h) and the value lists of the run loops' limits.
 //
 // What stays program-wide is the user's: the libraries, the settings (the option texts among
 // them) and the open circuits.
@@ -98,8 +97,8 @@ class RunContext {
   const RunInputs* boundInputs = nullptr;
   RunResults* boundResults = nullptr;
   // The status the run in progress shows its texts on and reads its keys from, bound with its
-  // inputs, or the status of the analysis its run driver set up (the status of the thread the
-  // analysis started on); null when neither is.
+  // inputs, or the status of the analysis its run driver set up (the one the driver's owner gave
+  // it) or of the one-off build the context serves; null when none is.
   RunStatus* boundStatus = nullptr;
 
   // The inputs of the run in progress; default inputs (a visible run in the normal run mode)
@@ -107,8 +106,8 @@ class RunContext {
   const RunInputs& Inputs() const;
   // The results of the run in progress; when none is, a results object that keeps nothing.
   RunResults& Results() const;
-  // The status of the run in progress, else of the analysis set up in the context; when neither
-  // is, the calling thread's (engine/run_status.h): a pass or a build that no driver started.
+  // The status of the run in progress, else of the analysis or build set up in the context; when
+  // none is, the program's (engine/run_status.h): a pass or a build that no one gave a status.
   RunStatus& Status() const;
 };
 

@@ -50,8 +50,8 @@ struct RunInputs {
   // window.
   MessageWindow* messageOwner = nullptr;
   // Where the run shows its status texts and progress and reads the keys; null: the status of
-  // the thread the run starts on (the status bar the windowed program installs, or the one a
-  // run on a worker thread binds to it).
+  // its context as the run starts (its analysis's, given to the driver by its owner; else the
+  // status bar the windowed program installs).
   RunStatus* status = nullptr;
   // Where the saved state variables are read from when the State Variables option is Read or
   // the circuit has a .LOADOP statement (`loadOperatingPoint`); null: there is nothing to read,

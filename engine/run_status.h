@@ -37,28 +37,12 @@ class RunStatus {
   virtual double NowSeconds() = 0;
 };
 
-// The calling thread's own status: the one bound by a RunStatusScope on it, else the program's
-// (the one installed, else a program-wide RecordingRunStatus). It stays per thread because work
-// that runs apart from the windows (a batch host given a status of its own, on a worker thread)
-// binds its status while it works, and what that work reaches where no status is handed down (an
-// analysis start, a binary library's conversion, a pass or build no driver started) shows there.
-RunStatus& ThreadRunStatus();
-// The program's status whatever a thread bound: the one installed (the main window's status bar
-// in the windowed program), else the program-wide RecordingRunStatus. The windows show their own
-// texts here; a run's texts go to the status its thread bound.
+// The program's status: the one installed (the main window's status bar in the windowed
+// program), else the program-wide RecordingRunStatus. The windows show their own texts here. A
+// run, a build and a library search show on the status their run was given (RunContext::Status):
+// work that runs apart from the windows (a batch host given a status of its own, on a worker
+// thread) hands its status to the analyses and builds it starts, so no status is bound to a
+// thread.
 RunStatus& ProgramRunStatus();
 // Installs the program's status (null: back to the program-wide recording status).
 void SetRunStatus(RunStatus* status);
-
-// Binds a status to the calling thread while it lives (a run on a worker thread keeps its
-// texts to itself).
-class RunStatusScope {
- public:
-  explicit RunStatusScope(RunStatus& status);
-  ~RunStatusScope();
-  RunStatusScope(const RunStatusScope&) = delete;
-  RunStatusScope& operator=(const RunStatusScope&) = delete;
-
- private:
-  RunStatus* previous_;
-};

@@ -66,8 +66,8 @@ void SizeEngineState(Circuit& circuit, const NetlistBuildState& build, EngineSta
 
 }  // namespace
 
-AnalysisRunDriver::AnalysisRunDriver(Circuit& circuit)
-    : circuit_(circuit), build_(std::make_unique<NetlistBuildState>()) {}
+AnalysisRunDriver::AnalysisRunDriver(Circuit& circuit, RunStatus* status)
+    : circuit_(circuit), status_(status), build_(std::make_unique<NetlistBuildState>()) {}
 
 AnalysisRunDriver::~AnalysisRunDriver() {
   if (context_current_) UnbindThreadMessageBuild(*build_);
@@ -91,10 +91,11 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
   // context; the build is bound to the thread for its messages until the analysis ends.
   if (!context_current_) {
     context_.TakeValuesFrom(ThreadRun());
-    // The analysis shows its texts and reads its keys on the status of the thread it starts on
-    // (the program's status bar, or the one a worker thread bound), read once here: its builds
-    // and its runs use it until it ends.
-    context_.boundStatus = &ThreadRunStatus();
+    // The analysis shows its texts and reads its keys on the status it was given, else on the
+    // program's status bar as it stands now: its builds, its library searches and its runs use
+    // it until it ends.
+    context_.boundStatus = status_ != nullptr ? status_ : &ProgramRunStatus();
+    build_->servedRun = &context_;
     BindThreadMessageBuild(*build_, &context_);
     context_current_ = true;
   }
@@ -186,6 +187,7 @@ void AnalysisRunDriver::EndAnalysis(bool final) {
   if (context_current_) {
     UnbindThreadMessageBuild(*build_);
     context_.boundStatus = nullptr;
+    build_->servedRun = nullptr;
     context_current_ = false;
   }
 }

@@ -13,8 +13,8 @@
 // without sharing anything. A window that reads a field while the analysis is open asks the
 // analysis open in the program for its run (plots/open_analysis.h).
 //
-// The driver is headless and calls into no window: its status texts go to the run status
-// (engine/run_status.h), and what a window does around a start and an end (placement, the
+// The driver is headless and calls into no window: its status texts go to the run status its
+// owner gave it (engine/run_status.h), and what a window does around a start and an end (placement, the
 // windows a run puts aside, the error's place) is the analysis session's events
 // (plots/analysis_session.h), raised by the session that drives it. Each run of the analysis
 // reads its inputs and gives its results through engine/run_inputs.h and engine/run_results.h.
@@ -31,6 +31,7 @@ class Circuit;
 class EngineState;
 struct NetlistBuildState;
 class RunResults;
+class RunStatus;
 struct SchematicItem;
 struct RunInputs;
 struct TransientLoop;
@@ -54,7 +55,10 @@ struct ErrorLocation {
 // One circuit's analysis set-up, from a start to its end.
 class AnalysisRunDriver {
  public:
-  explicit AnalysisRunDriver(Circuit& circuit);
+  // The analyses show their texts and read their keys on `status`, which outlives the driver (a
+  // batch run's own, a quiet run's that keeps the status bar's text); null: on the program's
+  // status as it stands when each starts (engine/run_status.h).
+  explicit AnalysisRunDriver(Circuit& circuit, RunStatus* status = nullptr);
   ~AnalysisRunDriver();
   AnalysisRunDriver(const AnalysisRunDriver&) = delete;
   AnalysisRunDriver& operator=(const AnalysisRunDriver&) = delete;
@@ -137,6 +141,8 @@ class AnalysisRunDriver {
   int PrepareKind(int kind);
 
   Circuit& circuit_;
+  // The status given (null: the program's).
+  RunStatus* status_ = nullptr;
   RunContext context_;
   // The state of the circuit's netlist builds, active with the context.
   std::unique_ptr<NetlistBuildState> build_;

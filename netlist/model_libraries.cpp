@@ -30,6 +30,7 @@
 #include "netlist/library_index.h"
 #include "netlist/model_statement.h"
 #include "netlist/model_text_writer.h"
+#include "netlist/netlist_build_state.h"
 #include "platform/system/file_lookup.h"
 #include "platform/system/locations.h"
 
@@ -57,6 +58,15 @@ constexpr const char* kDefaultLibraryNameModelLibraries = "NOM.LIB";
 constexpr int kStatementMismatch = -2;
 
 std::error_code ignored;
+
+// The run a search of the definitions serves: the run of the build at work on them (an
+// analysis's, a one-off build's), else the thread's own run, for which the editors search
+// outside any build. A binary library's conversion texts go to its status, and its models are
+// written as wide as its WIDTH.
+const RunContext& SearchedForRun(const NetlistDefinitions& defs) {
+  const NetlistBuildState* build = DefinitionsRunBuild(defs);
+  return build != nullptr && build->servedRun != nullptr ? *build->servedRun : ThreadRun();
+}
 
 // A name holding a NUL byte names no file: the system would cut it there, at a folder or at
 // another file than the one named.
@@ -216,9 +226,7 @@ int IndexOneFile(NetlistDefinitions& defs, const std::string& path, std::vector<
   file.name = path;
   if (IsBinaryLibraryName(path) && IsModelLibraryFile(path)) {
     ModelLibrary library;
-    // A search has no run at hand (the editors search too): a conversion's text shows on the
-    // thread's status.
-    if (ReadModelLibrary(library, path, ThreadRunStatus(), false) != kOk) return kOk;  // an unreadable library adds nothing
+    if (ReadModelLibrary(library, path, SearchedForRun(defs).Status(), false) != kOk) return kOk;  // an unreadable library adds nothing
     file.kind = kIndexBinaryLibrary;
     records.push_back(file);
     for (const ModelEntry* e = library.entries.head; e != nullptr; e = e->next) {
@@ -333,13 +341,12 @@ int ReadTextModel(NetlistDefinitions& defs, const LibrarySearch& search, const s
 int ReadBinaryModel(NetlistDefinitions& defs, const LibrarySearch& search, const std::string& file,
                     const LibraryIndexRecord& record) {
   ModelLibrary library;
-  if (ReadModelLibrary(library, file, ThreadRunStatus(), false) != kOk) return -1;
+  const RunContext& run = SearchedForRun(defs);
+  if (ReadModelLibrary(library, file, run.Status(), false) != kOk) return -1;
   for (const ModelEntry* e = library.entries.head; e != nullptr; e = e->next) {
     if (e->type != record.modelType || !EqualsNoCase(e->name, search.name)) continue;
-    // The statement is written as wide as the run the search serves writes its texts: the build's
-    // (made active by its driver), else the thread's own run, whose WIDTH is the setting's.
-    std::string text =
-        WriteModelStatement(e->type, 0, ThreadActiveRun().options.WIDTH, e->values, UpperCased(e->name), {}, {});
+    // The statement is written as wide as the run the search serves writes its texts.
+    std::string text = WriteModelStatement(e->type, 0, run.options.WIDTH, e->values, UpperCased(e->name), {}, {});
     std::erase(text, '\r');
     StatementSource source;
     source.origin = kOriginBinaryLibrary;

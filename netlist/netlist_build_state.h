@@ -158,6 +158,12 @@ struct NetlistBuildState {
   bool buildingForRun = false;    // BuildSimulatorNetlist runs (not a flattening)
   // The run whose device lists the build fills, while BuildSimulatorNetlist runs (null else).
   RunContext* run = nullptr;
+  // The run the build is at work for: an analysis's, from its start to its end (its driver sets
+  // it), a one-off build's, while it lives. The library searches of the definitions the build
+  // made its own (DefinitionsRunBuild) report to its status and write a binary library's models
+  // as wide as its WIDTH; with none they search for the thread's own run (ThreadRun), on the
+  // program's status, as the editors do outside any build.
+  const RunContext* servedRun = nullptr;
   // The option values of the run the build reads its circuit for (set when the build begins its
   // definitions; null before): the model objects read PRIVATEANALOG and PRIVATEDIGITAL there.
   const SimulationOptionValues* runOptions = nullptr;

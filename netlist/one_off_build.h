@@ -3,7 +3,8 @@
 // export. The run is active on the calling thread while it lives, so what the caller's work after
 // the build asks of the thread (ThreadActiveRun) is this build's, and the build is bound to the
 // thread for its messages (ThreadMessageBuild), which fail it; everything the build made goes
-// with it. A run made active or a build bound later (an analysis run driver's) stays on top.
+// with it. A run made active or a build bound later (an analysis run driver's) stays on top. The
+// library searches of the circuit's definitions serve this build's run while it lives.
 #pragma once
 
 #include "engine/run_context.h"
@@ -12,7 +13,11 @@
 
 class OneOffNetlistBuild {
  public:
-  OneOffNetlistBuild() = default;
+  // The build shows its texts on `status`, which outlives it (null: on the program's status).
+  explicit OneOffNetlistBuild(RunStatus* status = nullptr) {
+    build.servedRun = &run;
+    run.boundStatus = status;
+  }
   OneOffNetlistBuild(const OneOffNetlistBuild&) = delete;
   OneOffNetlistBuild& operator=(const OneOffNetlistBuild&) = delete;
 

@@ -229,11 +229,11 @@ int TranslateCircuitToSpice(NetlistBuildState& build, const RunContext& run, Cir
 }
 
 int ExportCircuitToSpice(Circuit& circuit, const SpiceAnalysesSource& analyses, int analysisBits,
-                         const std::string& fileName, const std::string& title) {
+                         const std::string& fileName, const std::string& title, RunStatus* status) {
   if (fileName.empty()) return kOk;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   // The export flattens the circuit in a build of its own, which the writing reads.
-  OneOffNetlistBuild flattening;
+  OneOffNetlistBuild flattening(status);
   defs.textOutputBuild = true;
   int flags = kFlattenFindModels | kFlattenExpandMacros;
   if (SpiceExportSettings.expandSubcircuits) flags |= kFlattenScanAtoD;

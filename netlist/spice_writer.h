@@ -18,6 +18,7 @@
 
 class Circuit;
 class RunContext;
+class RunStatus;
 struct NetlistBuildState;
 struct NetlistDefinitions;
 struct SchematicItem;
@@ -63,9 +64,9 @@ using SpiceAnalysesSource = std::function<SpiceExportAnalyses()>;
 
 // The whole command for a circuit: flattening (subcircuits expanded or not, as the settings
 // say), TranslateCircuitToSpice, release. `fileName` and `title` as the dialog has them. Returns
-// 0 or a result code (failures reported).
+// 0 or a result code (failures reported). The flattening shows on `status` (null: the program's).
 int ExportCircuitToSpice(Circuit& circuit, const SpiceAnalysesSource& analyses, int analysisBits,
-                         const std::string& fileName, const std::string& title);
+                         const std::string& fileName, const std::string& title, RunStatus* status = nullptr);
 
 // The write of a flattened circuit: SPICE names, model texts, WriteSpiceNetlist. A failure other
 // than the silent codes is shown for the circuit's window.

@@ -24,11 +24,12 @@
 #include "plots/spice_export_analyses.h"
 #include "plots/state/state_variables_file.h"
 
-AnalysisSession::AnalysisSession(Circuit& circuit, AnalysisData& data, AnalysisSessionEvents* events)
+AnalysisSession::AnalysisSession(Circuit& circuit, AnalysisData& data, AnalysisSessionEvents* events,
+                                 RunStatus* status)
     : circuit_(circuit),
       data_(data),
       events_(events != nullptr ? events : &default_events_),
-      driver_(circuit),
+      driver_(circuit, status),
       settings_(data.Setups()) {
   data_.UseSessionDriver(&driver_);
 }

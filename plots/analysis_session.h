@@ -87,8 +87,10 @@ struct AnalysisRunRequest {
 class AnalysisSession {
  public:
   // The analysis data (its settings, circuitPath and schematic set by the caller) outlive the
-  // session; events may be null.
-  AnalysisSession(Circuit& circuit, AnalysisData& data, AnalysisSessionEvents* events = nullptr);
+  // session; events may be null. The analyses show on `status` (a batch's own), which outlives
+  // the session; null: on the program's status.
+  AnalysisSession(Circuit& circuit, AnalysisData& data, AnalysisSessionEvents* events = nullptr,
+                  RunStatus* status = nullptr);
   // A session destroyed while set up drops its engine data without ending the analysis or raising
   // events: its circuit may be gone already. End it first otherwise. A session named as the
   // program's (plots/open_analysis.h) is named off.

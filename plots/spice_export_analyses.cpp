@@ -43,7 +43,7 @@ namespace {
 // statements give rows only for the analysis that runs, so the text is read once in a run of
 // that kind, a run of its own: the run this thread works in (an analysis open on another kind,
 // say) is left as it was.
-std::vector<WaveformRow> TextOutputRows(Circuit& circuit, int kind) {
+std::vector<WaveformRow> TextOutputRows(Circuit& circuit, int kind, RunStatus* status) {
   AnalysisSetups setups;
   AnalysisSetupsTarget target(setups);
   CircuitBuildState& build = CircuitBuild(circuit);
@@ -51,7 +51,7 @@ std::vector<WaveformRow> TextOutputRows(Circuit& circuit, int kind) {
   build.analysisSettings = &target;
   bool read = false;
   {
-    OneOffNetlistBuild reading;
+    OneOffNetlistBuild reading(status);
     reading.run.expr.values.runningAnalysisKind = kind;
     NetlistDefinitions& defs = CircuitDefinitions(circuit);
     defs.textOutputBuild = true;
@@ -66,11 +66,12 @@ std::vector<WaveformRow> TextOutputRows(Circuit& circuit, int kind) {
 
 }  // namespace
 
-int ExportTextCircuitToSpice(Circuit& circuit, int analysisBits, const std::string& fileName, const std::string& title) {
+int ExportTextCircuitToSpice(Circuit& circuit, int analysisBits, const std::string& fileName, const std::string& title,
+                             RunStatus* status) {
   std::array<std::vector<WaveformRow>, kAnalysisKindCount> rows;
   const int kindBits[kAnalysisKindCount] = {kSpiceAnalysisTransient, kSpiceAnalysisAc, kSpiceAnalysisDc};
   for (int kind = 0; kind < kAnalysisKindCount; ++kind) {
-    if ((analysisBits & kindBits[kind]) != 0) rows[static_cast<size_t>(kind)] = TextOutputRows(circuit, kind);
+    if ((analysisBits & kindBits[kind]) != 0) rows[static_cast<size_t>(kind)] = TextOutputRows(circuit, kind, status);
   }
   AnalysisSetups setups;
   AnalysisSetupsTarget target(setups);
@@ -89,14 +90,14 @@ int ExportTextCircuitToSpice(Circuit& circuit, int analysisBits, const std::stri
         analyses.sensitivityOutputs = target.sensitivityOutputs;
         return analyses;
       },
-      analysisBits, fileName, title);
+      analysisBits, fileName, title, status);
   build.analysisSettings = previous;
   return result;
 }
 
 int ExportSchematicToSpice(Circuit& circuit, const AnalysisSetups& setups, int analysisBits,
                            const std::string& fileName, const std::string& title,
-                           const SpiceSmallSignalChoices& smallSignal) {
+                           const SpiceSmallSignalChoices& smallSignal, RunStatus* status) {
   return ExportCircuitToSpice(
       circuit,
       [&] {
@@ -106,5 +107,5 @@ int ExportSchematicToSpice(Circuit& circuit, const AnalysisSetups& setups, int a
         analyses.sensitivityOutputs = smallSignal.sensitivityOutputs;
         return analyses;
       },
-      analysisBits, fileName, title);
+      analysisBits, fileName, title, status);
 }

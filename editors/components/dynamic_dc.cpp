@@ -30,7 +30,9 @@ bool OperatingPointDialogRun(Circuit& circuit) {
 
 int ComputeDynamicDcOperatingPoint(Circuit& circuit, RunInputs inputs, std::vector<ValueLabel>* labels,
                                    bool* start_failed) {
-  AnalysisRunDriver driver(circuit);
+  // The start and the build show on the status the run's inputs name (a quiet one that keeps the
+  // status bar's text), as the run does.
+  AnalysisRunDriver driver(circuit, inputs.status);
   driver.QuietRun = true;
   driver.RunAnalysis(kKindTransient, false);
   if (start_failed != nullptr) *start_failed = driver.BuildError != kOk || driver.Engine() == nullptr;

@@ -16,7 +16,7 @@ struct ValueLabel;
 
 // Builds the circuit, finds its operating point as a quiet transient analysis does (the
 // transient limits of `inputs` give the start time; the run computes the operating point only)
-// and ends the analysis again. The node values of the operating point are kept in the circuit's
+// and ends the analysis again, all of it on the status `inputs` name (null: the program's). The node values of the operating point are kept in the circuit's
 // node labels, for the node-voltage display, and the parts' currents, powers and conditions in
 // `labels` when given. Returns 0, or the build's or the run's error (reported); `start_failed`,
 // when given, tells whether the analysis could not start (the circuit did not build).

@@ -757,7 +757,6 @@ int CG2DDraw::RunAnalysisKind() {
   const double start = NowSeconds();
   int result = kOk;
   {
-    const RunStatusScope status_scope(status);
     if (probeState != kProbeStateNone) BeginProbeRows(probeState == kProbeStateFirstRun);
     AnalysisRunRequest request;
     // A probe run writes no numeric output: the file of the last ordinary run stays.

@@ -241,8 +241,8 @@ TEST(HeadlessBatchHostTest, TextCircuitsRunTheirTransientAndAnEmptySchematicFile
   ResetProgramState();
 }
 
-// A host given a status of its own reads its circuits and runs their analyses on it: the
-// program's status shows nothing of them, and the thread's status is the program's again after.
+// A host given a status of its own reads its circuits, runs their analyses and writes their
+// SPICE netlists on it: the program's status shows nothing of them.
 TEST(HeadlessBatchHostTest, AHostGivenAStatusShowsItsCircuitsAndAnalysesThereAlone) {
   ASSERT_EQ(StartWithTheProgramsLibraries(), 0);
   RecordingRunStatus program;
@@ -258,13 +258,14 @@ TEST(HeadlessBatchHostTest, AHostGivenAStatusShowsItsCircuitsAndAnalysesThereAlo
     BatchAnalysisFigures figures;
     host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, figures);
     EXPECT_GT(figures.totalSolutions, 10u);
+    host.WriteSpiceNetlist();
+    EXPECT_TRUE(std::filesystem::exists(host.LastSpiceNetlistPath())) << host.LastSpiceNetlistPath();
   }
   EXPECT_NE(std::find(own.StatusPrompts().begin(), own.StatusPrompts().end(), "Wait"), own.StatusPrompts().end())
       << ::testing::PrintToString(own.StatusPrompts());
   EXPECT_TRUE(program.StatusPrompts().empty()) << ::testing::PrintToString(program.StatusPrompts());
   EXPECT_TRUE(program.StatusTexts().empty()) << ::testing::PrintToString(program.StatusTexts());
   EXPECT_EQ(program.ModeTextShown(), 0);
-  EXPECT_EQ(&ThreadRunStatus(), &program);
   SetRunStatus(nullptr);
   ResetProgramState();
 }

@@ -140,9 +140,10 @@ TEST_F(AnalysisRunDriverTest, TheCpuTimeLimitCountsFromTheStartOfTheRun) {
   driver.EndAnalysis(true);
 }
 
-// The analysis keeps the status of the thread it started on for its build and its runs, even
-// while the thread binds another one; a run whose inputs name a status shows on that one.
-TEST_F(AnalysisRunDriverTest, TheAnalysisKeepsTheStatusOfTheThreadItStartedOn) {
+// An analysis given no status keeps the program's status as it stood at the start for its build
+// and its runs, even when another one is installed meanwhile; a run whose inputs name a status
+// shows on that one.
+TEST_F(AnalysisRunDriverTest, TheAnalysisKeepsTheStatusItStartedOn) {
   status_.SetClock(500000.0);
   AnalysisRunDriver driver(circuit_);
   driver.RunAnalysis(kKindTransient, false);
@@ -150,12 +151,11 @@ TEST_F(AnalysisRunDriverTest, TheAnalysisKeepsTheStatusOfTheThreadItStartedOn) {
   EXPECT_EQ(&driver.Context().Status(), &status_);
   RecordingRunStatus later;
   later.SetClock(7.0);
-  {
-    const RunStatusScope bound(later);
-    EXPECT_EQ(&driver.Context().Status(), &status_);
-    ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
-    EXPECT_EQ(driver.Context().control.startTime, 500000.0);
-  }
+  SetRunStatus(&later);
+  EXPECT_EQ(&driver.Context().Status(), &status_);
+  ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
+  EXPECT_EQ(driver.Context().control.startTime, 500000.0);
+  SetRunStatus(&status_);
   EXPECT_GT(status_.ModeTextShown(), 0);
   EXPECT_GT(status_.KeyReads(), 0);
   EXPECT_EQ(later.ModeTextShown(), 0);
@@ -171,6 +171,26 @@ TEST_F(AnalysisRunDriverTest, TheAnalysisKeepsTheStatusOfTheThreadItStartedOn) {
   EXPECT_GT(named.KeyReads(), 0);
   EXPECT_EQ(&driver.Context().Status(), &status_);
   driver.EndAnalysis(true);
+}
+
+// A driver given a status starts, builds and runs every analysis on it, however often it starts
+// one: the program's status shows nothing of them.
+TEST_F(AnalysisRunDriverTest, ADriverGivenAStatusShowsItsAnalysesThereAlone) {
+  RecordingRunStatus own;
+  own.SetClock(42.0);
+  AnalysisRunDriver driver(circuit_, &own);
+  for (int start = 0; start < 2; ++start) {
+    driver.RunAnalysis(kKindTransient, false);
+    EXPECT_EQ(&driver.Context().Status(), &own);
+    ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
+    EXPECT_EQ(driver.Context().control.startTime, 42.0);
+    driver.EndAnalysis(true);
+  }
+  EXPECT_EQ(std::count(own.StatusPrompts().begin(), own.StatusPrompts().end(), "Wait"), 2);
+  EXPECT_GT(own.KeyReads(), 0);
+  EXPECT_TRUE(status_.StatusPrompts().empty()) << ::testing::PrintToString(status_.StatusPrompts());
+  EXPECT_EQ(status_.ModeTextShown(), 0);
+  EXPECT_EQ(status_.KeyReads(), 0);
 }
 
 TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisToTheirValueAndPutNoWindowsAside) {

@@ -139,21 +139,18 @@ TEST_F(MacroExpansionTest, AMacroSolvesAsItsFlatTwinWithTheCallsValues) {
 }
 
 // A flattening (an export's) numbers the macro files it opens on the status of its run, as it
-// numbers the circuit itself: the thread's own status shows nothing of it.
+// numbers the circuit itself: the program's status shows nothing of it.
 TEST_F(MacroExpansionTest, AFlatteningNumbersItsMacrosOnItsRunsStatus) {
   V("V1", 1, 0, "10");
   Call(22, "X1", {1, 2}, {"IN", "OUT"}, "DIVIDER");
   R("RL", 2, 0, "1G");
-  RecordingRunStatus thread_status;
   RecordingRunStatus run_status;
-  const RunStatusScope on_thread(thread_status);
-  OneOffNetlistBuild flattening;
-  flattening.run.boundStatus = &run_status;
+  OneOffNetlistBuild flattening(&run_status);
   ASSERT_EQ(flattening.Flatten(circuit_, nullptr, kFlattenExpandMacros), 0) << LastMessageText();
   EXPECT_NE(std::find(run_status.StatusPrompts().begin(), run_status.StatusPrompts().end(), "Processing nodes."),
             run_status.StatusPrompts().end())
       << ::testing::PrintToString(run_status.StatusPrompts());
-  EXPECT_TRUE(thread_status.StatusPrompts().empty()) << ::testing::PrintToString(thread_status.StatusPrompts());
+  EXPECT_TRUE(status_.StatusPrompts().empty()) << ::testing::PrintToString(status_.StatusPrompts());
   ClearSimulationArrays(flattening.build, CircuitDefinitions(circuit_), kReleaseAfterSuccess);
   FinishSimulationRun(flattening.build, flattening.run, circuit_);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,9 @@
 #include "core/file_names.h"
 #include "core/message_buttons.h"
 #include "core/open_text_source.h"
+#include "engine/recording_run_status.h"
+#include "engine/run_context.h"
+#include "engine/run_status.h"
 #include "models/model_library_file.h"
 #include "models/model_type_table.h"
 #include "netlist/library_index.h"
@@ -293,6 +297,51 @@ TEST_F(ModelLibrariesTest, ModelOfABinaryLibraryBecomesAStatementOfItsValues) {
   EXPECT_DOUBLE_EQ(model->values[is], 3.5e-9);
   EXPECT_DOUBLE_EQ(model->values[n], 1.8);
   EXPECT_EQ(MakeLibraryIndexName(path).substr(MakeLibraryIndexName(path).size() - 4), ".IXL");
+}
+
+// An older binary library (version 5: a diode of three single-precision values) is converted as
+// it is read for a search; the conversion shows on the status of the run the search serves: the
+// run of the build at work on the definitions, else (no build serves one, as for an editor's
+// search outside any build) the program's. Either way the model is found.
+TEST_F(ModelLibrariesTest, AnOlderBinaryLibraryConvertsOnTheStatusOfTheRunTheSearchServes) {
+  std::string bytes;
+  const auto put = [&bytes](const void* value, size_t size) {  // little-endian, as the file
+    bytes.append(static_cast<const char*>(value), size);
+  };
+  const auto i16 = [&put](int16_t value) { put(&value, 2); };
+  const auto field = [&bytes](const std::string& text, size_t size) {
+    bytes += text;
+    bytes.append(size - text.size(), '\0');
+  };
+  i16(5);  // the version, the model count, an ignored word
+  i16(1);
+  i16(0);
+  i16(3 * 4);
+  field("OLDDIODE", 24);
+  i16(static_cast<int16_t>(kModelDiode));
+  field("", 42);
+  for (const float value : {2e-14f, 0.5f, 1.5f}) put(&value, 4);
+  const std::string path = folders_.Write("old.lbr", bytes);
+
+  RecordingRunStatus program;
+  SetRunStatus(&program);
+  for (const bool build_serves_its_run : {true, false}) {
+    SCOPED_TRACE(build_serves_its_run ? "the build's run" : "no run served");
+    RecordingRunStatus run_status;
+    run_.boundStatus = &run_status;
+    build_.servedRun = build_serves_its_run ? &run_ : nullptr;
+    program.ClearRecord();
+    NewBuild({path});
+    EXPECT_GE(Find(kModelDiode, "OLDDIODE"), 0) << ::testing::PrintToString(MessageIds());
+    const std::string converting = "Converting library " + path;
+    const std::vector<std::string>& shown = (build_serves_its_run ? run_status : program).StatusTexts();
+    const std::vector<std::string>& not_shown = (build_serves_its_run ? program : run_status).StatusTexts();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), converting), shown.end()) << ::testing::PrintToString(shown);
+    EXPECT_TRUE(not_shown.empty()) << ::testing::PrintToString(not_shown);
+    run_.boundStatus = nullptr;
+  }
+  build_.servedRun = &run_;
+  SetRunStatus(nullptr);
 }
 
 TEST(ModelTypeMatchesTest, BsimRecordsAnswerMosSearches) {

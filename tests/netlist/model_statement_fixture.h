@@ -35,6 +35,7 @@ class ModelStatementTest : public ::testing::Test {
     defs_.scopes[0].scopeName = kGlobalIncludeScopeName;
     GiveBuildDefinitions(build_, defs_);
     build_.runOptions = &run_.options;
+    build_.servedRun = &run_;
   }
 
   void TearDown() override {

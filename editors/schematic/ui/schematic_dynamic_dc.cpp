@@ -89,17 +89,15 @@ int RefreshProbeCircuit(CCirDraw& view, bool redraw) {
   TheDynamicDc.running = true;
   view.CommitTextArea();
   // The circuit's transient limits give the start time; the run finds the operating point only.
-  const RunInputs inputs = RunInputsOf(view.Document().analyses, kKindTransient);
+  RunInputs inputs = RunInputsOf(view.Document().analyses, kKindTransient);
   // The re-run is quiet: the status bar keeps its text.
   RecordingRunStatus quiet_status;
+  inputs.status = &quiet_status;
   int result = kOk;
   bool start_failed = false;
   // The labels as they stand on the screen, for the erase pass of the redraw.
   const std::vector<ValueLabel> shown = view.Document().valueLabels;
-  {
-    const RunStatusScope status_scope(quiet_status);
-    result = ComputeDynamicDcOperatingPoint(view.circuit, inputs, &view.Document().valueLabels, &start_failed);
-  }
+  result = ComputeDynamicDcOperatingPoint(view.circuit, inputs, &view.Document().valueLabels, &start_failed);
   view.resultsAvailable = result == kOk ? 1 : 0;
   TheDynamicDc.running = false;
   if (start_failed) {
