@@ -387,8 +387,20 @@ bool CAPDraw::MoveCursorToValue(int graph, double value, int cursor, int axis, i
   return true;
 }
 
+int CAPDraw::GraphAtLabel(const QPoint& point) const {
+  if (data == nullptr || layouts_.size() != data->Graphs().size()) return -1;
+  for (size_t i = 0; i < layouts_.size(); ++i) {
+    if (!IsCursorGraph(data->Graphs()[i])) continue;
+    const GraphLayout& layout = layouts_[i];
+    // The label's text from its top-left corner, one label line high.
+    if (QRect(layout.yLabel, QSize(layout.yTextWidth, lineHeight)).contains(point)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 void CAPDraw::HitTestPlot(const QPoint& point) {
-  const int graph = GraphAtPoint(point);
+  int graph = GraphAtPoint(point);
+  if (graph < 0) graph = GraphAtLabel(point);
   if (graph >= 0 && graph != CurrentGraph()) SetCurrentGraph(graph);
 }
 
