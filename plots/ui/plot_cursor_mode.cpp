@@ -12,6 +12,7 @@
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"
 #include "plots/digital_value_text.h"
+#include "plots/plot_cursors.h"
 #include "plots/plot_scaling.h"
 #include "plots/ui/cursor_goto_sheet.h"
 #include "plots/ui/plot_tools.h"
@@ -270,11 +271,10 @@ std::string CAPDraw::CursorValueText(int graph, int axis, int column) const {
       if (digital_y) return {};
       return FormatWithCode(format, value_of(right) - value_of(left), true);
     default: {
-      // The slope between the two cursor points (the Y read-out only).
+      // The slope between the two cursor points (the Y read-out only); a DB curve over the
+      // frequency takes its row's slope unit (per octave or per decade).
       if (axis != 1 || g.digital) return {};
-      const double dx = right.x - left.x;
-      if (dx == 0.0) return {};
-      return FormatWithCode(g.valueFormat[1], (right.y - left.y) / dx, true);
+      return CursorSlopeText(left.x, left.y, right.x, right.y, GraphSlopeMethod(*data, graph));
     }
   }
 }
