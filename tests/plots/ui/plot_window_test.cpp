@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QLabel>
@@ -886,6 +887,44 @@ TEST_F(PlotWindowTest, TheAnalysisMenusOpenLimitsAndTheNumericOutputAndComeOffWi
   emit component->aboutToShow();
   ASSERT_NE(FindMenuItem(*component, 17308), nullptr);
   EXPECT_TRUE(FindMenuItem(*component, 17308)->isEnabled());
+}
+
+// Expand... opens the current cell's text under its column's title in a larger edit; the lines
+// the user breaks it into come back as one line joined by blanks, and Cancel changes nothing.
+TEST_F(PlotWindowTest, ExpandEditsACellOverSeveralLinesAndStoresItAsOneLine) {
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  CLimitDlg& limits = *plot->limitsDialog;
+  auto* cell = qobject_cast<QLineEdit*>(FindControl(*limits.Grid(), LimitCellId(0, 2)));
+  ASSERT_NE(cell, nullptr);
+  const std::string before = cell->text().toStdString();
+  cell->setFocus();
+  const auto expand = [&](const char* typed, int button) {
+    std::string caption, shown;
+    SetModalDialogTestHook([&](QDialog& dialog) {
+      caption = dialog.windowTitle().toStdString();
+      auto* edit = qobject_cast<QPlainTextEdit*>(FindControl(dialog, kIdExpandTextEdit));
+      ASSERT_NE(edit, nullptr);
+      shown = edit->toPlainText().toStdString();
+      EXPECT_EQ(edit->font(), cell->font());
+      edit->setPlainText(typed);
+      if (button == kIdOk) EXPECT_TRUE(SaveScreenshot(dialog, "limits_expand_cell"));
+      ClickAt(*FindControl(dialog, button), QPoint(5, 5));
+    });
+    ClickAt(*FindControl(limits, kIdLimitsExpand), QPoint(5, 5));
+    SetModalDialogTestHook(nullptr);
+    EXPECT_EQ(caption, "Y Expression");
+    return shown;
+  };
+  EXPECT_EQ(expand("V(IN)", kIdCancel), before);
+  EXPECT_EQ(cell->text().toStdString(), before);
+  EXPECT_EQ(expand("V(OUT)\n-V(IN)", kIdOk), before);
+  EXPECT_EQ(cell->text().toStdString(), "V(OUT) -V(IN)");
+  EXPECT_EQ(plot->analysis.Setups().kinds[kKindTransient].rows[0].yExpression, "V(OUT) -V(IN)");
+  plot->frame->close();
+  QApplication::processEvents();
 }
 
 TEST_F(PlotWindowTest, MoreThanTwentyNodesAreChosenFromTheListDialog) {
