@@ -32,6 +32,7 @@
 #include "app/ui/quanterel_app.h"
 #include "core/file_names.h"
 #include "core/message_buttons.h"
+#include "editors/drawing/ui/pane_painting.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "editors/ui/text_circuit_window.h"
 #include "editors/ui/txt_edit.h"
@@ -357,6 +358,34 @@ TEST_F(ProbeSessionTest, ClicksOnASchematicPlotThePinsNodeAndTheWiresNode) {
 // A transistor's collector current chosen from the Select Variables list of its name (Y axis
 // Current) equals the numeric output of an ordinary run that prints IC(Q1), and equals the
 // current of the collector resistor typed through Add Plot; Delete Plots takes one away.
+// A click on a node's label (the grid text OUT) plots that node, away from its wire and pins.
+TEST_F(ProbeSessionTest, AClickOnANodesLabelPlotsThatNode) {
+  const auto [schematic, plot] = ProbeRcFilter();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  GridTextItem* label = nullptr;
+  for (GridTextItem* text = schematic->circuit.gridTexts.head; text != nullptr; text = text->next) {
+    if (text->text == "OUT") label = text;
+  }
+  ASSERT_NE(label, nullptr);
+  ASSERT_TRUE(label->IsNodeName());
+  // The middle of the label's box (eighths of a grid unit), as a client point of the first pane.
+  const QPoint middle = GetBoundsRect(*label).center();
+  const QPoint origin = schematic->PaneScrollPos(0);
+  const QPoint click = schematic->PaneRect(0).topLeft() +
+                       QPoint(static_cast<int>((middle.x() - origin.x()) / schematic->zoom),
+                              static_cast<int>((middle.y() - origin.y()) / schematic->zoom));
+  // Its grid point is on no wire (the wires of the label's node run along row 10).
+  ASSERT_NE(schematic->GridPointAt(click, 0).y, 10);
+  TheMainFrame->MdiClient().setActiveSubWindow(schematic->frame);
+  ClickAt(*schematic, click);
+  ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
+  EXPECT_EQ(plot->analysis.Graphs()[0].yText, "V(OUT)");
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "probe_rc_filter_node_label"));
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
 TEST_F(ProbeSessionTest, ATransistorsCollectorCurrentChosenFromSelectVariablesEqualsTheNumericOutput) {
   std::string text;
   {
