@@ -379,6 +379,7 @@ int AnalysisData::AddGraph(int row_index, uint32_t flag, bool& found, int& graph
   DefaultWaveformFormats(formats);
   graph.valueFormat = {formats.xValueFormat, formats.yValueFormat};
   graph.scaleFormat = {formats.xScaleFormat, formats.yScaleFormat};
+  graph.slopeMethod = row.slopeMethod;
   found = true;
   const bool history = ((graph.compiledX.featureFlags | graph.compiledY.featureFlags) & kExprFlagHistory) != 0;
   graph.leadingPoints = history ? graph.compiledY.historyDepth : 0;

@@ -120,6 +120,7 @@ struct PlotGraph {
   // Formats of the values (labels, cursors) and of the scale numbers, per axis.
   std::array<FormatCode, 2> valueFormat{};
   std::array<FormatCode, 2> scaleFormat{};
+  int32_t slopeMethod = kSlopeNormal;  // the slope unit of its cursor read-out, from its row
   std::array<int, 2> unitIndex{-1, -1};
   // The left and the right cursor.
   std::array<GraphCursor, 2> cursors{};

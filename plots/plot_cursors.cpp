@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/number_format.h"
+#include "expr/expr_opcodes.h"
 #include "plots/numeric_output_tables.h"
 #include "plots/waveform_store.h"
 
@@ -295,4 +297,33 @@ std::optional<int32_t> FindCursorValue(AnalysisData& data, int graph, double val
                                        double& x) {
   const PlotGraph& g = data.Graphs()[static_cast<size_t>(graph)];
   return FindCurveValue(CurveOfGraph(data, graph), g.digital, g.xLinear, g.yLinear, value, axis, offset, run, x);
+}
+
+namespace {
+
+constexpr int kSlopeNumberFlags = 17;
+
+bool UsesDb(const CRPNHeader& expression) {
+  for (const ExprOp& op : expression.ops) {
+    if (op.opcode == kOpDb) return true;
+  }
+  return std::any_of(expression.subExpressions.begin(), expression.subExpressions.end(), UsesDb);
+}
+
+}  // namespace
+
+std::string CursorSlopeText(double xa, double ya, double xb, double yb, int method) {
+  const double dy = yb - ya;
+  double run = xb - xa;
+  if (method == kSlopeDbPerOctave || method == kSlopeDbPerDecade) {
+    run = xa == 0.0 ? 0.0 : std::log10(xb / xa);
+    if (method == kSlopeDbPerOctave) run /= std::log10(2.0);
+  }
+  if (run == 0.0 || !std::isfinite(run)) return "INF";
+  return FormatNumber(dy / run, 3, 'E', kSlopeNumberFlags);
+}
+
+int GraphSlopeMethod(const AnalysisData& data, int graph) {
+  const PlotGraph& g = data.Graphs()[static_cast<size_t>(graph)];
+  return g.axisMarkX == 'F' && UsesDb(g.compiledY) ? g.slopeMethod : kSlopeNormal;
 }

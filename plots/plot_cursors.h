@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "plots/analysis_data.h"
@@ -78,3 +79,13 @@ std::optional<int32_t> FindCurveValue(const CursorCurve& curve, bool digital, bo
 // (no value) when the curve never reaches it.
 std::optional<int32_t> FindCursorValue(AnalysisData& data, int graph, double value, int axis, int32_t offset,
                                        int run, double& x);
+
+// The slope read-out between the two cursor points (xa, ya) and (xb, yb): the Y difference per
+// unit of X (kSlopeNormal), per octave of X (kSlopeDbPerOctave) or per decade of X
+// (kSlopeDbPerDecade), in E notation with 3 digits; "INF" where the X difference, or for the
+// octave and decade the X ratio's logarithm, is 0 or undefined.
+std::string CursorSlopeText(double xa, double ya, double xb, double yb, int method);
+
+// The slope method of a graph's read-out: its own (its waveform row's) when X is the frequency
+// alone and the Y expression takes a DB, else the plain slope.
+int GraphSlopeMethod(const AnalysisData& data, int graph);

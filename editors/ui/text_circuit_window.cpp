@@ -138,6 +138,8 @@ void CTxtDraw::TextWindowProbeClick() {
   if (plot == nullptr || !plot->ProbesCircuit(*this)) return;
   const TextEditBuffer& text = Edit().Buffer();
   const int line = text.LineFromChar(text.caret);
+  // The words of a subcircuit's definition are its own, not the circuit's: nothing to plot.
+  if (!plot->ProbeIsNoiseMode() && !IsOutsideSubcircuit(text.GetTextCopy(), line)) return;
   const std::string word = ProbeWordAt(text.GetLine(line), text.caret - text.LineIndex(line));
   if (word.empty()) return;
   // The plot is made after the press is handled: the replay pumps events while it runs.

@@ -1,7 +1,10 @@
 #include "plots/tools/probe_waveforms.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "engine/analysis_limits.h"
 #include "plots/tools/probe_expressions.h"
@@ -126,4 +129,38 @@ std::string ProbeWordAt(const std::string& line, int column) {
   while (first > 0 && IsProbeWordCharacter(line[first - 1])) --first;
   while (last + 1 < line.size() && IsProbeWordCharacter(line[last + 1])) ++last;
   return line.substr(first, last - first + 1);
+}
+
+bool IsOutsideSubcircuit(const std::string& text, int line) {
+  // The keyword, then a blank or the end.
+  const auto is_keyword = [](std::string_view statement, std::string_view keyword) {
+    if (statement.size() < keyword.size()) return false;
+    for (size_t i = 0; i < keyword.size(); ++i) {
+      if (std::toupper(static_cast<unsigned char>(statement[i])) != keyword[i]) return false;
+    }
+    return statement.size() == keyword.size() || statement[keyword.size()] == ' ' || statement[keyword.size()] == '\t';
+  };
+  // The physical lines, without their line ends and leading blanks.
+  std::vector<std::string_view> lines;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view row(text.data() + start, end - start);
+    if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+    while (!row.empty() && (row.front() == ' ' || row.front() == '\t')) row.remove_prefix(1);
+    lines.push_back(row);
+    start = end + 1;
+  }
+  int depth = 0;
+  for (size_t first = 0; first < lines.size();) {
+    // A statement with its continuation lines.
+    size_t last = first;
+    while (last + 1 < lines.size() && lines[last + 1].starts_with('+')) ++last;
+    const std::string_view statement = lines[first];
+    if (is_keyword(statement, ".SUBCKT")) ++depth;
+    if (static_cast<int>(last) >= line) return depth == 0;
+    if (is_keyword(statement, ".ENDS")) depth = std::max(0, depth - 1);
+    first = last + 1;
+  }
+  return false;
 }

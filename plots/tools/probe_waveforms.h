@@ -72,3 +72,10 @@ int ProbeNodeOfWord(const std::map<std::string, int, std::less<>>& node_names, c
 // part names may hold ("_", "$", ".", "#", "+", "-", "[", "]", ":", "/"); empty when the column is on a
 // blank, a "(" or ")" or "," or "=".
 std::string ProbeWordAt(const std::string& line, int column);
+
+// Whether a line (counted from 0) of circuit text lies outside every subcircuit definition: the
+// text is taken statement by statement ("+" lines joined to the one before), a .SUBCKT
+// statement opens a definition and a .ENDS statement closes it (case ignored, leading blanks
+// skipped). The .SUBCKT and .ENDS statements themselves
+// count as inside; a line beyond the text is not outside.
+bool IsOutsideSubcircuit(const std::string& text, int line);

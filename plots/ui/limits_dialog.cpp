@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QGridLayout>
@@ -582,22 +581,37 @@ void CLimitDlg::OnDeleteRow() {
   MarkChange();
 }
 
+CExpandText::CExpandText(QWidget* parent, const std::string& caption, const std::string& text, int cell_id)
+    : CDialog2(kExpandTextTemplate, nullptr, parent), edit_(new QPlainTextEdit(this)), cellId_(cell_id) {
+  setWindowTitle(QString::fromStdString(caption));
+  edit_->setPlainText(QString::fromStdString(text));
+  SetControlId(*edit_, kIdExpandTextEdit);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(edit_, 1);
+  layout->addLayout(MakeButtonRow(*this, {{kIdOk, "&OK"}, {kIdCancel, "&Cancel"}}));
+  auto* ok = static_cast<QPushButton*>(Control(kIdOk));
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+  connect(static_cast<QPushButton*>(Control(kIdCancel)), &QPushButton::clicked, this, [this] { OnCancel(); });
+  resize(520, 200);
+}
+
+void CExpandText::OnOK() {
+  text = edit_->toPlainText().toStdString();
+  CDialog2::OnOK();
+}
+
 void CLimitDlg::ExpandCell() {
   const int column = current_cell_ % 100;
   if (current_cell_ == 0 || column == 0) return;
   CLimitEdit* cell = lines_[static_cast<size_t>(current_cell_ / 100 - 3)].cells[static_cast<size_t>(column)];
-  QDialog expand(this);
-  expand.setWindowTitle(kHeaders[column]);
-  auto* layout = new QVBoxLayout(&expand);
-  auto* edit = new QPlainTextEdit(cell->text(), &expand);
-  SetControlId(*edit, 10);
-  layout->addWidget(edit);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &expand);
-  connect(box, &QDialogButtonBox::accepted, &expand, &QDialog::accept);
-  connect(box, &QDialogButtonBox::rejected, &expand, &QDialog::reject);
-  layout->addWidget(box);
-  if (expand.exec() == QDialog::Accepted) {
-    QString text = edit->toPlainText();
+  // The column's title (49 characters at most) over the cell's text (499 at most), in its font.
+  CExpandText expand(this, std::string(kHeaders[column]).substr(0, 49), cell->text().left(499).toStdString(),
+                     current_cell_);
+  expand.Edit()->setFont(cell->font());
+  if (expand.DoModal() == kIdOk) {
+    // The lines the user broke the text into are one line again, joined by blanks.
+    QString text = QString::fromStdString(expand.text);
     text.replace('\n', ' ').replace('\r', ' ');
     cell->setText(text);
     CommitCell(current_cell_);

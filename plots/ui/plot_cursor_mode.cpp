@@ -12,6 +12,7 @@
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"
 #include "plots/digital_value_text.h"
+#include "plots/plot_cursors.h"
 #include "plots/plot_scaling.h"
 #include "plots/ui/cursor_goto_sheet.h"
 #include "plots/ui/plot_tools.h"
@@ -270,11 +271,10 @@ std::string CAPDraw::CursorValueText(int graph, int axis, int column) const {
       if (digital_y) return {};
       return FormatWithCode(format, value_of(right) - value_of(left), true);
     default: {
-      // The slope between the two cursor points (the Y read-out only).
+      // The slope between the two cursor points (the Y read-out only); a DB curve over the
+      // frequency takes its row's slope unit (per octave or per decade).
       if (axis != 1 || g.digital) return {};
-      const double dx = right.x - left.x;
-      if (dx == 0.0) return {};
-      return FormatWithCode(g.valueFormat[1], (right.y - left.y) / dx, true);
+      return CursorSlopeText(left.x, left.y, right.x, right.y, GraphSlopeMethod(*data, graph));
     }
   }
 }
@@ -387,8 +387,20 @@ bool CAPDraw::MoveCursorToValue(int graph, double value, int cursor, int axis, i
   return true;
 }
 
+int CAPDraw::GraphAtLabel(const QPoint& point) const {
+  if (data == nullptr || layouts_.size() != data->Graphs().size()) return -1;
+  for (size_t i = 0; i < layouts_.size(); ++i) {
+    if (!IsCursorGraph(data->Graphs()[i])) continue;
+    const GraphLayout& layout = layouts_[i];
+    // The label's text from its top-left corner, one label line high.
+    if (QRect(layout.yLabel, QSize(layout.yTextWidth, lineHeight)).contains(point)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 void CAPDraw::HitTestPlot(const QPoint& point) {
-  const int graph = GraphAtPoint(point);
+  int graph = GraphAtPoint(point);
+  if (graph < 0) graph = GraphAtLabel(point);
   if (graph >= 0 && graph != CurrentGraph()) SetCurrentGraph(graph);
 }
 

@@ -18,6 +18,7 @@
 
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "core/key_value_parsers.h"
 #include "core/text_format.h"
 #include "expr/constant_expression.h"
 #include "framework/ui/input_dialogs.h"
@@ -56,6 +57,7 @@ GraphSheetValues SheetValuesOfGraph(const PlotGraph& g) {
   v.range = {g.xMin, g.yMin, g.xMax, g.yMax};
   v.valueFormat = g.valueFormat;
   v.scaleFormat = g.scaleFormat;
+  v.slopeMethod = g.slopeMethod;
   v.style = g.style;
   return v;
 }
@@ -154,6 +156,7 @@ CG2DPropSheet::~CG2DPropSheet() {
       row.yValueFormat = g.valueFormat[1];
       row.xScaleFormat = g.scaleFormat[0];
       row.yScaleFormat = g.scaleFormat[1];
+      row.slopeMethod = g.slopeMethod;
       if (save_ranges) {
         const auto range_text = [](double high, double low) {
           std::string text = StrSprintf("%g", high);
@@ -183,6 +186,7 @@ void CG2DPropSheet::PutValues(const std::vector<GraphSheetValues>& values) {
     g.hidden = v.hidden;
     g.plotGroup = v.plotGroup;
     g.style = v.style;
+    g.slopeMethod = v.slopeMethod;
     const std::array<double, 4> before{g.xMin, g.yMin, g.xMax, g.yMax};
     g.xMin = v.range[0];
     g.yMin = v.range[1];
@@ -492,6 +496,19 @@ CG2DFormatPage::CG2DFormatPage(CG2DPropSheet& sheet) : CPropertyPage2(15681), sh
   bottom->addWidget(saveRanges);
   bottom->addWidget(common);
   layout->addLayout(bottom, 1, 1, 1, 2);
+  auto* slope_group = new QGroupBox("Slope Calculation", this);
+  auto* slope_layout = new QHBoxLayout(slope_group);
+  slope = new QComboBox(slope_group);
+  SetControlId(*slope, kIdScaleSlope);
+  for (const char* name : kSlopeUnitNames) slope->addItem(name);
+  slope_layout->addWidget(slope);
+  layout->addWidget(slope_group, 0, 3);
+  connect(slope, &QComboBox::activated, this, [this](int index) {
+    const int i = sheet_.currentGraph;
+    if (i < 0 || static_cast<size_t>(i) >= sheet_.working.size()) return;
+    sheet_.working[static_cast<size_t>(i)].slopeMethod = index;
+    MarkModified();
+  });
   for (int i = 0; i < 4; ++i) {
     connect(ranges[static_cast<size_t>(i)], &QLineEdit::editingFinished, this, [this, i] { RangeEdited(i); });
     connect(formats[static_cast<size_t>(i)], &QLineEdit::editingFinished, this, [this, i] { FormatEdited(i); });
@@ -534,6 +551,7 @@ void CG2DFormatPage::ShowGraph(int graph) {
   formats[1]->setText(QString::fromStdString(g.scaleFormat[1].code));
   formats[2]->setText(QString::fromStdString(g.valueFormat[0].code));
   formats[3]->setText(QString::fromStdString(g.valueFormat[1].code));
+  slope->setCurrentIndex(std::clamp(g.slopeMethod, 0, slope->count() - 1));
   for (size_t a = 0; a < 2; ++a) {
     if (autoScale[a] != nullptr) autoScale[a]->setChecked(g.autoScale[a]);
   }

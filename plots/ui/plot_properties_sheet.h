@@ -55,6 +55,7 @@ constexpr int kIdScaleAutoY = 20217;
 constexpr int kIdScaleSameY = 20218;
 constexpr int kIdScaleCommonFormats = 20219;
 constexpr int kIdScaleSaveRanges = 20220;
+constexpr int kIdScaleSlope = 1009;  // the slope unit combo
 constexpr int kIdScaleFormatX = 19736;
 constexpr int kIdScaleFormatY = 19737;
 constexpr int kIdValueFormatX = 19739;
@@ -88,6 +89,7 @@ struct GraphSheetValues {
   std::array<double, 4> range{};  // minimum X, minimum Y, maximum X, maximum Y
   std::array<FormatCode, 2> valueFormat{};
   std::array<FormatCode, 2> scaleFormat{};
+  int32_t slopeMethod = kSlopeNormal;
   WaveformStyle style;
   // Probe mode: each axis's range is found automatically (X, Y).
   std::array<bool, 2> autoScale{true, true};
@@ -142,6 +144,8 @@ class CG2DFormatPage : public CPropertyPage2 {
   std::array<QLineEdit*, 4> formats{};  // scale X, scale Y, value X, value Y
   QCheckBox* sameY = nullptr;
   QCheckBox* saveRanges = nullptr;
+  // The slope unit of the graph's cursor read-out (Normal, dB/Octave, dB/Decade).
+  QComboBox* slope = nullptr;
   // Probe mode: the "Auto Scale" boxes of X and Y.
   std::array<QCheckBox*, 2> autoScale{};
 

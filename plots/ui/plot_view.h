@@ -386,7 +386,9 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // Moves a cursor of a graph to where its curve reaches a value on an axis (0 X, 1 Y),
   // searching run `run` from point offset `start`; false when the curve never reaches it.
   bool MoveCursorToValue(int graph, double value, int cursor, int axis, int32_t start, int run);
-  // A press on a plotted graph other than the current one makes it current.
+  // The plotted graph whose Y label text is under a point; -1 none.
+  int GraphAtLabel(const QPoint& point) const;
+  // A press on a plotted graph, or on its label, other than the current one makes it current.
   void HitTestPlot(const QPoint& point);
   // The read-out text of a graph's cursor column (0 left, 1 right, 2 delta, 3 slope) on an axis.
   std::string CursorValueText(int graph, int axis, int column) const;

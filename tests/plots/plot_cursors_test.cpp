@@ -1,6 +1,8 @@
 #include "plots/plot_cursors.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -76,6 +78,35 @@ TEST(PlotCursorsTest, AMonotonicRunGivesItsHighestPointAsPeak) {
   EXPECT_EQ(FindCursorPoint(c, 1, kCursorRight, kCursorPeak), 4);
   EXPECT_EQ(FindCursorPoint(c, 3, kCursorLeft, kCursorValley), 0);
   EXPECT_EQ(FindCursorPoint(c, 2, kCursorRight, kCursorValley), 0);
+}
+
+// The slope between the cursors by unit: per unit of X, per octave and per decade of X (a gain
+// falling 20 dB a decade falls 6.02 dB an octave); an X difference, or an X ratio, with no
+// logarithm reads INF.
+TEST(PlotCursorsTest, TheSlopeReadOutIsPerUnitOfXPerOctaveOrPerDecade) {
+  const struct {
+    double xa, ya, xb, yb;
+    int method;
+    double slope;  // NAN: INF
+  } cases[] = {
+      {1.0, 2.0, 3.0, 6.0, kSlopeNormal, 2.0},
+      {1e3, -3.0, 1e4, -23.0, kSlopeDbPerDecade, -20.0},
+      {1e3, -3.0, 1e4, -23.0, kSlopeDbPerOctave, -20.0 * std::log10(2.0)},
+      {2e3, -10.0, 1e3, -4.0, kSlopeDbPerOctave, -6.0},  // an octave down, 6 dB up
+      {5.0, 1.0, 5.0, 2.0, kSlopeNormal, NAN},
+      {5.0, 1.0, 5.0, 2.0, kSlopeDbPerDecade, NAN},
+      {0.0, 1.0, 10.0, 2.0, kSlopeDbPerDecade, NAN},
+      {1.0, 1.0, 2.0, 1.0, kSlopeNormal, 0.0},
+  };
+  for (const auto& c : cases) {
+    const std::string text = CursorSlopeText(c.xa, c.ya, c.xb, c.yb, c.method);
+    if (std::isnan(c.slope)) {
+      EXPECT_EQ(text, "INF") << c.xa << " " << c.xb << " method " << c.method;
+    } else {
+      ASSERT_NE(text, "INF");
+      EXPECT_NEAR(std::stod(text), c.slope, std::max(1e-9, std::fabs(c.slope) * 5e-3)) << text;
+    }
+  }
 }
 
 }  // namespace

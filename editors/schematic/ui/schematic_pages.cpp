@@ -133,6 +133,32 @@ void CCirDraw::SelectTab(int pane, int page) {
 }
 
 
+void CCirDraw::SelectPageInStrips(int page) {
+  for (int pane = 0; pane < kPaneCount; ++pane) {
+    if (IsPaneVisible(pane) && pane != TextPane() && paneCurrentPage[static_cast<size_t>(pane)] == page) return;
+  }
+  // The text area gives its pane up to the page when it is shown; else the active pane changes.
+  const int pane = TextPane() >= 0 ? TextPane() : GetActivePane();
+  if (pane >= 0) SelectTab(pane, page);
+}
+
+void CCirDraw::ShowFoundItem(const FoundItem& item) {
+  int page = -1;
+  QPoint point;
+  if (item.kind == kFoundComponent && item.component != nullptr) {
+    page = item.component->page;
+    point = QPoint(item.component->x1, item.component->y1);
+  } else if (item.kind == kFoundGridText && item.gridText != nullptr) {
+    page = item.gridText->page;
+    point = QPoint(item.gridText->x, item.gridText->y);
+  }
+  if (page >= 0 && page < PageCount()) {
+    SelectPageInStrips(page);
+    ScrollPanesToPoint(page, point);
+  }
+  CCTDraw::ShowFoundItem(item);
+}
+
 bool CCirDraw::DeletePages(int page) {
   bool used = false;
   for (SchematicItem* item = circuit.items.head; item != nullptr && !used; item = item->next) used = item->page == page;

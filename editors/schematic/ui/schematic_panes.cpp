@@ -361,6 +361,17 @@ QPoint CCirDraw::CenterScrollPosition(QPoint grid, int pane) const {
                 std::max(0, grid.y() * 8 - static_cast<int>(zoom * 0.5 * r.height())));
 }
 
+void CCirDraw::ScrollPanesToPoint(int page, QPoint grid) {
+  for (int pane = 0; pane < kPaneCount; ++pane) {
+    if (!IsPaneVisible(pane) || pane == TextPane() || paneCurrentPage[static_cast<size_t>(pane)] != page) continue;
+    UpdatePaneScrollBars(pane);
+    const SchematicPage& entry = GetPageEntry(pane);
+    const QPoint target = CenterScrollPosition(grid, pane);
+    SetPaneScrollPos(pane, std::clamp(target.x(), 0, (entry.contents.right + 200) * 8),
+                     std::clamp(target.y(), 0, (entry.contents.bottom + 200) * 8));
+  }
+}
+
 void CCirDraw::CenterPaneOnPointRedraw(QPoint grid, int pane) {
   CenterPaneOnPoint(grid, pane, true);
   InvalidateAll();

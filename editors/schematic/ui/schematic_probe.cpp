@@ -1,6 +1,6 @@
 // The probe tool of the schematic: a left press while its analysis is in probe mode plots what
-// lies under the mouse in the analysis window. A pin's grid point gives its node; else a wire gives its
-// node, and a part its quantity (for a transistor the two pins nearest to the click, as VBE; for
+// lies under the mouse in the analysis window. A pin's grid point gives its node; else a node's
+// label or a wire gives its node, and a part its quantity (for a transistor the two pins nearest to the click, as VBE; for
 // a macro, a subcircuit or a digital part the variables chosen from a list), or its power.
 #include <QPointer>
 #include <QTimer>
@@ -47,6 +47,40 @@ bool WireHoldsPoint(const SchematicItem& wire, GridPoint at) {
          at.y <= std::max(wire.y1, wire.y2);
 }
 
+// The node of the first connected pin, of a part on the page, whose grid point is the click's;
+// whether one was found.
+bool FindPinNodeAtPoint(Circuit& circuit, int page, GridPoint at, int& node, bool& digital) {
+  for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
+    if (item->live == 0 || item->kind != kItemComponent || item->page != page || item->component == nullptr ||
+        item->Definition() == 0) {
+      continue;
+    }
+    for (size_t pin = 0; pin < item->pinNodes.size(); ++pin) {
+      if (item->pinNodes[pin] > 0 && PinPosition(item, static_cast<int>(pin)) == at) {
+        node = item->pinNodes[pin];
+        digital = IsDigitalPin(item, static_cast<int>(pin)) == 1;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The node a grid text names when it is a node's label; -1 when it is none. The label stands on
+// its node's wire, whose kind (analog or digital) is the node's.
+int NodeOfLabel(Circuit& circuit, const GridTextItem& text, bool& digital) {
+  if (!text.IsNodeName() || text.node <= 0) return -1;
+  digital = false;
+  for (const SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
+    if (item->live != 0 && item->page == text.page && item->kind == kItemWire && item->wireNode == text.node &&
+        WireHoldsPoint(*item, GridPoint{text.x, text.y})) {
+      digital = item->digitalWire;
+      break;
+    }
+  }
+  return text.node;
+}
+
 char FirstLetterOfPin(const SchematicItem& item, int pin) {
   const std::string name = GetComponentPinName(item.component, pin);
   return name.empty() ? ' ' : name[0];
@@ -88,18 +122,10 @@ bool SchematicProbeTool::ProbeClickAt(const QPoint& point) {
   target.screenPoint = view.mapToGlobal(point);
   if (view.frame != nullptr) target.circuitRight = view.frame->mapToGlobal(QPoint(view.frame->width(), 0)).x();
   // A pin at the click's grid point gives its node.
-  for (SchematicItem* item = view.circuit.items.head; item != nullptr && target.node < 0; item = item->next) {
-    if (item->live == 0 || item->kind != kItemComponent || item->page != page || item->component == nullptr ||
-        item->Definition() == 0) {
-      continue;
-    }
-    for (size_t pin = 0; pin < item->pinNodes.size(); ++pin) {
-      if (item->pinNodes[pin] > 0 && PinPosition(item, static_cast<int>(pin)) == at) {
-        target.node = item->pinNodes[pin];
-        target.digital = IsDigitalPin(item, static_cast<int>(pin)) == 1;
-        break;
-      }
-    }
+  FindPinNodeAtPoint(view.circuit, page, at, target.node, target.digital);
+  // Else a node's label under the click gives that node.
+  if (GridTextItem* text = target.node < 0 ? view.GridTextAtPoint(point) : nullptr) {
+    target.node = NodeOfLabel(view.circuit, *text, target.digital);
   }
   // Else a wire gives its node (wires first: a part's box with its texts may reach over them).
   for (SchematicItem* item = view.circuit.items.head; item != nullptr && target.node < 0; item = item->next) {

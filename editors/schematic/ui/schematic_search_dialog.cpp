@@ -37,10 +37,16 @@ void ShowFound(CCirDraw& view, const SchematicFound& found) {
     item.kind = kFoundGridText;
     item.gridText = found.gridText;
   }
-  if (item.kind != kFoundNothing) view.ShowFoundItem(item);
-  const int pane = view.GetActivePane();
-  if (found.page >= 0 && found.page < view.PageCount()) view.SelectTab(pane, found.page);
-  view.CenterPaneOnPoint(QPoint(found.point.x, found.point.y), pane, true);
+  if (item.kind != kFoundNothing) {
+    view.ShowFoundItem(item);
+    return;
+  }
+  // A node's label: its page shown, the panes on it scrolled to it.
+  if (found.page >= 0 && found.page < view.PageCount()) {
+    view.SelectPageInStrips(found.page);
+    view.ScrollPanesToPoint(found.page, QPoint(found.point.x, found.point.y));
+  }
+  view.InvalidateAll();
 }
 
 }  // namespace

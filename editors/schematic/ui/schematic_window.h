@@ -242,6 +242,13 @@ class CCirDraw : public CCTDraw {
   void SelectTab(int pane, int page);
   // Repaints the pane's tab strip.
   void InvalidatePageTab(int pane);
+  // Makes a page visible to show something found on it: nothing when a drawing pane already
+  // shows it; else the text area's pane, when visible, takes the page in place of the text,
+  // otherwise the active pane does.
+  void SelectPageInStrips(int page);
+  // A found component or grid text: its page made visible and the panes showing it scrolled so
+  // that it is at their centre, then selected alone.
+  void ShowFoundItem(const FoundItem& item) override;
   // Deletes a page, asking first when something lies on it; whether it went.
   bool DeletePages(int page);
   // After deletions: the circuit changed, nodes renumbered, every pane on an existing page.
@@ -289,6 +296,9 @@ class CCirDraw : public CCTDraw {
   // Scrolls a pane to x, y in eighths; returns whether it moved, the pixel deltas in `delta`.
   bool ScrollPaneTo(int x, int y, int pane, QPoint* delta = nullptr);
   QPoint CenterScrollPosition(QPoint grid, int pane) const;
+  // Every visible drawing pane that shows the page takes the scroll position that puts the grid
+  // point at its centre (the bars and stored positions; the caller repaints).
+  void ScrollPanesToPoint(int page, QPoint grid);
   void CenterPaneOnPoint(QPoint grid, int pane, bool always_invalidate);
   // Centres the pane on the point and draws the whole window again.
   void CenterPaneOnPointRedraw(QPoint grid, int pane);

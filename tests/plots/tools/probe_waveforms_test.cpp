@@ -130,6 +130,35 @@ TEST(ProbeWords, TheWordUnderTheCaretAndTheNodeItNames) {
   EXPECT_EQ(ProbeNodeOfWord(nodes, ""), -1);
 }
 
+// A click on a line of a subcircuit definition probes nothing: its words name the definition's
+// own nodes and parts, not the circuit's.
+TEST(ProbeText, LinesOfASubcircuitDefinitionAreNotOutsideIt) {
+  const std::string text =
+      "* title\r\n"                   // 0
+      "V1 IN 0 1\r\n"                  // 1
+      "  .subckt AMP IN OUT\r\n"        // 2 (leading blanks, lower case)
+      "R1 IN OUT 1K\r\n"                // 3
+      "+ TC=0\r\n"                      // 4 continues line 3
+      ".SUBCKT INNER A\r\n"             // 5 nested
+      "R2 A 0 1K\r\n"                   // 6
+      ".ENDS INNER\r\n"                 // 7
+      "R3 IN OUT 2K\r\n"                // 8 still inside AMP
+      ".ENDS\r\n"                       // 9
+      "X1 IN OUT AMP\r\n"               // 10
+      ".SUBCKTX B\r\n"                  // 11 not a definition
+      "R4 OUT 0\r\n"                    // 12
+      "+ 1K\r\n";                       // 13
+  const struct {
+    int line;
+    bool outside;
+  } cases[] = {{0, true},  {1, true},   {2, false}, {3, false}, {4, false},  {5, false}, {6, false}, {7, false},
+               {8, false}, {9, false},  {10, true}, {11, true}, {12, true}, {13, true},  {14, true},  {15, false}};
+  for (const auto& c : cases) EXPECT_EQ(IsOutsideSubcircuit(text, c.line), c.outside) << "line " << c.line;
+  // A definition that never ends keeps the rest inside.
+  EXPECT_FALSE(IsOutsideSubcircuit("R1 1 0 1\n.SUBCKT S A\nR2 A 0 1\n", 2));
+  EXPECT_TRUE(IsOutsideSubcircuit("R1 1 0 1\n.SUBCKT S A\nR2 A 0 1\n", 0));
+}
+
 }  // namespace
 
 namespace {

@@ -631,6 +631,70 @@ TEST_F(PlotSheetsSessionTest, AScaleEndTypedAsAnExpressionReadsTheOpenAnalysissV
   QApplication::processEvents();
 }
 
+// The cursor read-out of a DB curve over the frequency gives its slope per hertz until the
+// Scales and Formats page's slope unit says dB/Decade; then the RC low-pass, far above its
+// corner, reads close to -20 dB a decade. OK gives the waveform row the unit: the next run keeps it.
+TEST_F(PlotSheetsSessionTest, TheSlopeUnitOfTheScalesPageGivesTheCursorSlopeInDecibelsPerDecade) {
+  const fs::path path = home_ / "data" / "rc_filter_ac.ckt";
+  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter_ac.ckt", path, fs::copy_options::overwrite_existing);
+  CCTDraw* circuit = Open(path);
+  ASSERT_NE(circuit, nullptr);
+  circuit->frame->setFocus();
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
+  RunMenuCommand(kCommandAnalysisAc);
+  CG2DDraw* plot = ActivePlotView();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  plot->frame->resize(900, 600);
+  QApplication::processEvents();
+  ASSERT_TRUE(ClickLimitsRun(*plot));
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  const PlotGraph& gain = plot->analysis.Graphs()[0];
+  ASSERT_EQ(gain.axisMarkX, 'F') << gain.xText;
+  ASSERT_NE(gain.yText.find("DB"), std::string::npos) << gain.yText;
+  plot->setFocus();
+  PressKey(*plot, Qt::Key_F8);
+  ASSERT_EQ(plot->mode, kModeCursor);
+  // The left cursor at 5 kHz, the right one at 50 kHz.
+  const int y = plot->Layouts()[0].plot.center().y();
+  ClickAt(*plot, QPoint(plot->PlotValueToPixel(0, 0, 5e3), y));
+  ClickAt(*plot, QPoint(plot->PlotValueToPixel(0, 0, 50e3), y), Qt::NoModifier, Qt::RightButton);
+  const GraphCursor& left = gain.cursors[0];
+  const GraphCursor& right = gain.cursors[1];
+  ASSERT_GT(right.x, 5 * left.x);
+  const auto slope_shown = [&] { return std::stod(plot->CursorValueText(0, 1, 3)); };
+  const double per_hertz = (right.y - left.y) / (right.x - left.x);
+  EXPECT_NEAR(slope_shown(), per_hertz, std::fabs(per_hertz) * 0.01);
+
+  SetModalDialogTestHook([&](QDialog& sheet) {
+    ChoosePage(sheet, "Scales and Formats");
+    ChooseRow(sheet, kIdScaleWaveforms, 0);
+    auto* slope = qobject_cast<QComboBox*>(FindControl(sheet, kIdScaleSlope));
+    ASSERT_NE(slope, nullptr);
+    EXPECT_EQ(slope->currentIndex(), kSlopeNormal);
+    slope->setCurrentIndex(kSlopeDbPerDecade);
+    emit slope->activated(kSlopeDbPerDecade);
+    EXPECT_TRUE(SaveScreenshot(sheet, "plot_properties_slope_unit"));
+    ClickControl(sheet, kIdOk);
+  });
+  PressKey(*plot, Qt::Key_F10);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_NEAR(slope_shown(), -20.0, 0.3);
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_cursor_slope_per_decade"));
+  EXPECT_EQ(plot->analysis.Setups().kinds[kKindAc].rows[static_cast<size_t>(gain.sourceRow)].slopeMethod, kSlopeDbPerDecade);
+
+  // The next run's graph reads per decade too. (The sheet closed the Limits dialog; F9 brings
+  // it back once it is gone.)
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  RunMenuCommand(kCommandLimits);
+  QApplication::processEvents();
+  ASSERT_NE(plot->limitsDialog, nullptr);
+  ASSERT_TRUE(ClickLimitsRun(*plot));
+  EXPECT_EQ(plot->analysis.Graphs()[0].slopeMethod, kSlopeDbPerDecade);
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
 // The Colors page's choices are kept with the circuit: after OK, a save, closing and opening the
 // circuit again, the next run's plot has them. A circuit whose file has no plot colours keeps the
 // colours of new plots, also after it was saved and opened again.

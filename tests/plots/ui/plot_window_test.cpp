@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QLabel>
@@ -888,6 +889,44 @@ TEST_F(PlotWindowTest, TheAnalysisMenusOpenLimitsAndTheNumericOutputAndComeOffWi
   EXPECT_TRUE(FindMenuItem(*component, 17308)->isEnabled());
 }
 
+// Expand... opens the current cell's text under its column's title in a larger edit; the lines
+// the user breaks it into come back as one line joined by blanks, and Cancel changes nothing.
+TEST_F(PlotWindowTest, ExpandEditsACellOverSeveralLinesAndStoresItAsOneLine) {
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  CLimitDlg& limits = *plot->limitsDialog;
+  auto* cell = qobject_cast<QLineEdit*>(FindControl(*limits.Grid(), LimitCellId(0, 2)));
+  ASSERT_NE(cell, nullptr);
+  const std::string before = cell->text().toStdString();
+  cell->setFocus();
+  const auto expand = [&](const char* typed, int button) {
+    std::string caption, shown;
+    SetModalDialogTestHook([&](QDialog& dialog) {
+      caption = dialog.windowTitle().toStdString();
+      auto* edit = qobject_cast<QPlainTextEdit*>(FindControl(dialog, kIdExpandTextEdit));
+      ASSERT_NE(edit, nullptr);
+      shown = edit->toPlainText().toStdString();
+      EXPECT_EQ(edit->font(), cell->font());
+      edit->setPlainText(typed);
+      if (button == kIdOk) EXPECT_TRUE(SaveScreenshot(dialog, "limits_expand_cell"));
+      ClickAt(*FindControl(dialog, button), QPoint(5, 5));
+    });
+    ClickAt(*FindControl(limits, kIdLimitsExpand), QPoint(5, 5));
+    SetModalDialogTestHook(nullptr);
+    EXPECT_EQ(caption, "Y Expression");
+    return shown;
+  };
+  EXPECT_EQ(expand("V(IN)", kIdCancel), before);
+  EXPECT_EQ(cell->text().toStdString(), before);
+  EXPECT_EQ(expand("V(OUT)\n-V(IN)", kIdOk), before);
+  EXPECT_EQ(cell->text().toStdString(), "V(OUT) -V(IN)");
+  EXPECT_EQ(plot->analysis.Setups().kinds[kKindTransient].rows[0].yExpression, "V(OUT) -V(IN)");
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
 TEST_F(PlotWindowTest, MoreThanTwentyNodesAreChosenFromTheListDialog) {
   // A ladder of 24 sections: 25 nodes besides ground.
   const std::string path = (home_ / "data" / "ladder24.ckt").string();
@@ -1309,6 +1348,55 @@ TEST_F(PlotWindowTest, InCursorModeDragsCarryTheCursorsAndCtrlDrawsAZoomBox) {
   // Undo takes the zoom back.
   PressKey(*plot, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_LT(g.xMin, box_x0);
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// Cursor mode: a click on a graph's label makes that graph current, as a click on its curve
+// does; its label turns italic and the other's back. A click beside the label text changes
+// nothing.
+TEST_F(PlotWindowTest, InCursorModeAClickOnAGraphsLabelMakesItTheCurrentGraph) {
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_GE(plot->analysis.Graphs().size(), 2u);
+  plot->setFocus();
+  PressKey(*plot, Qt::Key_F8);
+  ASSERT_EQ(plot->mode, kModeCursor);
+  ASSERT_EQ(plot->CurrentGraph(), 0);
+  const auto label_of = [&](int graph) {
+    const GraphLayout& layout = plot->Layouts()[static_cast<size_t>(graph)];
+    return QRect(layout.yLabel, QSize(layout.yTextWidth, plot->lineHeight));
+  };
+  const QRect first = label_of(0);
+  const QRect second = label_of(1);
+  ASSERT_FALSE(second.isEmpty());
+  ASSERT_FALSE(plot->Layouts()[1].plot.contains(second.center()));
+  const QImage first_before = plot->Image().copy(first);
+  const QImage second_before = plot->Image().copy(second);
+  const PlotGraph& g0 = plot->analysis.Graphs()[0];
+  const GraphCursor left = g0.cursors[0];
+
+  // Just right of the second label's text (in its value column): no change.
+  ClickAt(*plot, QPoint(second.right() + 3, second.center().y()));
+  EXPECT_EQ(plot->CurrentGraph(), 0);
+
+  ClickAt(*plot, second.center());
+  EXPECT_EQ(plot->CurrentGraph(), 1);
+  EXPECT_NE(plot->Image().copy(second), second_before) << "the new current graph's label is drawn in italics";
+  EXPECT_NE(plot->Image().copy(first), first_before) << "the old current graph's label is drawn upright";
+  // The click moved no cursor.
+  EXPECT_EQ(g0.cursors[0].offset, left.offset);
+  EXPECT_DOUBLE_EQ(g0.cursors[0].x, left.x);
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_cursor_label_clicked"));
+
+  ClickAt(*plot, first.center());
+  EXPECT_EQ(plot->CurrentGraph(), 0);
+  EXPECT_EQ(plot->Image().copy(first), first_before);
+  EXPECT_EQ(plot->Image().copy(second), second_before);
   plot->frame->close();
   QApplication::processEvents();
 }

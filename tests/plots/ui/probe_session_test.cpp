@@ -32,6 +32,7 @@
 #include "app/ui/quanterel_app.h"
 #include "core/file_names.h"
 #include "core/message_buttons.h"
+#include "editors/drawing/ui/pane_painting.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "editors/ui/text_circuit_window.h"
 #include "editors/ui/txt_edit.h"
@@ -286,6 +287,52 @@ TEST_F(ProbeSessionTest, ClickingTheCollectorOfTheBjtAmplifierPlotsItsWaveformFr
   EXPECT_EQ(ActivePlotView(), nullptr);
 }
 
+// A subcircuit's definition names its own pins and parts: a click on a word there plots
+// nothing, though the circuit has a node of that name; the same word outside plots that node.
+TEST_F(ProbeSessionTest, AClickInsideASubcircuitDefinitionPlotsNothing) {
+  const fs::path path = home_ / "data" / "divider.ckt";
+  std::ofstream(path, std::ios::binary) << "Divider in a subcircuit\r\n"          // 0
+                                        << "V1 IN 0 PULSE(0 1 0 1U 1U 0.5M 1M)\r\n"  // 1
+                                        << "X1 IN MID DIV\r\n"                  // 2
+                                        << "R9 MID 0 10K\r\n"                   // 3
+                                        << ".SUBCKT DIV IN OUT\r\n"             // 4
+                                        << "R1 IN OUT 1K\r\n"                   // 5
+                                        << "R2 OUT 0 1K\r\n"                    // 6
+                                        << ".ENDS\r\n"                          // 7
+                                        << ".TRAN 10U 1M\r\n"                   // 8
+                                        << ".END\r\n";
+  CCTDraw* circuit = Open(path.string());
+  ASSERT_NE(circuit, nullptr);
+  auto* text = dynamic_cast<CTxtDraw*>(circuit);
+  ASSERT_NE(text, nullptr);
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
+  ChooseFromMenu(kCommandProbeTransient);
+  CG2DDraw* plot = ActivePlotView();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->probeState, kProbeStateIdle) << (messages_.empty() ? "" : messages_.front());
+  CTxtEdit& edit = text->Edit();
+
+  // IN on "R1 IN OUT 1K" (line 5) and on the .SUBCKT line itself: nothing.
+  for (const QPoint cell : {QPoint(4, 5), QPoint(13, 4)}) {
+    TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
+    ClickAt(*edit.viewport(), TextCell(edit, cell.x(), cell.y()));
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    EXPECT_TRUE(plot->probeWaveforms.empty()) << "column " << cell.x() << " line " << cell.y();
+    EXPECT_TRUE(plot->analysis.Graphs().empty());
+  }
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+
+  // IN on "V1 IN 0 ..." (line 1): V(IN).
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
+  ClickAt(*edit.viewport(), TextCell(edit, 4, 1));
+  ASSERT_TRUE(WaitUntil([plot] { return !plot->analysis.Graphs().empty() && !plot->Running(); }));
+  EXPECT_EQ(plot->analysis.Graphs()[0].yText, "V(IN)");
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "probe_text_outside_subcircuit"));
+
+  ChooseFromMenu(kCommandExitProbe);
+  QApplication::processEvents();
+}
+
 TEST_F(ProbeSessionTest, ClicksOnASchematicPlotThePinsNodeAndTheWiresNode) {
   const auto [schematic, plot] = ProbeRcFilter();
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
@@ -311,6 +358,34 @@ TEST_F(ProbeSessionTest, ClicksOnASchematicPlotThePinsNodeAndTheWiresNode) {
 // A transistor's collector current chosen from the Select Variables list of its name (Y axis
 // Current) equals the numeric output of an ordinary run that prints IC(Q1), and equals the
 // current of the collector resistor typed through Add Plot; Delete Plots takes one away.
+// A click on a node's label (the grid text OUT) plots that node, away from its wire and pins.
+TEST_F(ProbeSessionTest, AClickOnANodesLabelPlotsThatNode) {
+  const auto [schematic, plot] = ProbeRcFilter();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  GridTextItem* label = nullptr;
+  for (GridTextItem* text = schematic->circuit.gridTexts.head; text != nullptr; text = text->next) {
+    if (text->text == "OUT") label = text;
+  }
+  ASSERT_NE(label, nullptr);
+  ASSERT_TRUE(label->IsNodeName());
+  // The middle of the label's box (eighths of a grid unit), as a client point of the first pane.
+  const QPoint middle = GetBoundsRect(*label).center();
+  const QPoint origin = schematic->PaneScrollPos(0);
+  const QPoint click = schematic->PaneRect(0).topLeft() +
+                       QPoint(static_cast<int>((middle.x() - origin.x()) / schematic->zoom),
+                              static_cast<int>((middle.y() - origin.y()) / schematic->zoom));
+  // Its grid point is on no wire (the wires of the label's node run along row 10).
+  ASSERT_NE(schematic->GridPointAt(click, 0).y, 10);
+  TheMainFrame->MdiClient().setActiveSubWindow(schematic->frame);
+  ClickAt(*schematic, click);
+  ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
+  EXPECT_EQ(plot->analysis.Graphs()[0].yText, "V(OUT)");
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "probe_rc_filter_node_label"));
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
 TEST_F(ProbeSessionTest, ATransistorsCollectorCurrentChosenFromSelectVariablesEqualsTheNumericOutput) {
   std::string text;
   {
