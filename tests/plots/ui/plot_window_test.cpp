@@ -407,6 +407,53 @@ TEST_F(PlotWindowTest, APictureDrawnStraightIntoTheWindowHasThePixelsOfTheViewsI
   QApplication::processEvents();
 }
 
+TEST_F(PlotWindowTest, AMonteCarloRunInCursorModeEndsWithItsCursorsAndCurvesInTheWindow) {
+  CCTDraw* circuit = Open(Example("rc_monte_carlo.cir"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  // Within the test screen's width, where the window's pixels are read.
+  plot->frame->resize(700, 500);
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << AllMessages();
+  // F8 (Cursor mode needs a run's points), then the 20 cases run again with the cursors on.
+  plot->setFocus();
+  PressKey(*plot, Qt::Key_F8);
+  ASSERT_EQ(plot->mode, kModeCursor);
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << AllMessages();
+  ASSERT_EQ(plot->mode, kModeCursor);
+  QApplication::processEvents();
+  // The run's end drew the whole picture afresh straight into the window: the view's image still
+  // waits to be drawn.
+  ASSERT_TRUE(plot->ImageStale());
+  const QImage shown = ShownPixels(*plot);
+  ASSERT_EQ(shown.size(), plot->size());
+  EXPECT_TRUE(SaveScreenshot(shown, "plot_monte_carlo_cursors_in_window"));
+  // What the user sees is the picture drawn the usual way.
+  EXPECT_TRUE(shown == plot->Image());
+
+  // The cases' curves cross the plot (the first case's in the graph's colour).
+  const PlotGraph& graph = plot->analysis.Graphs()[0];
+  const QRect area = plot->Layouts()[0].plot;
+  EXPECT_GT(CountPixelsOf(shown, area, ColorSlotColor(graph.style.lineColor)), area.width() / 2);
+  // Each cursor's line runs down the plot at its X: back in Scale mode (F7) those pixels change.
+  PressKey(*plot, Qt::Key_F7);
+  ASSERT_EQ(plot->mode, kModeScale);
+  const QImage without_cursors = plot->Image().copy();
+  for (int k = 0; k < 2; ++k) {
+    const int cursor_x = plot->PlotValueToPixel(0, 0, graph.cursors[static_cast<size_t>(k)].x);
+    int changed = 0;
+    for (int y = area.top() + 2; y < area.bottom() - 2; ++y) {
+      if (shown.pixelColor(cursor_x, y) != without_cursors.pixelColor(cursor_x, y)) ++changed;
+    }
+    EXPECT_GT(changed, area.height() / 4) << "cursor " << k << " at " << cursor_x;
+  }
+  EXPECT_TRUE(messages_.empty()) << AllMessages();
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
 TEST_F(PlotWindowTest, ARunAgainRepaintsOnlyWhatChangedInTheLimitsDialogAndEndsWithThePictureDrawnAfresh) {
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
