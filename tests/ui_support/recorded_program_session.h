@@ -41,6 +41,8 @@ class RecordedProgramSession : public ::testing::Test {
     for (const std::string& m : messages_) all += m + "\n";
     return all;
   }
+  // The first recorded message; empty when there is none.
+  std::string FirstMessage() const { return messages_.empty() ? std::string() : messages_.front(); }
 
   std::filesystem::path home_;
   std::unique_ptr<CQuanterelApp> app_;

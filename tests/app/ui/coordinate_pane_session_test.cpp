@@ -84,7 +84,7 @@ class CoordinatePaneSessionTest : public RecordedProgramSession {
 
 TEST_F(CoordinatePaneSessionTest, ThePaneShowsTheGridPointUnderTheMouseAndTheCaretOfACircuitText) {
   CMDIFrame* frame = OpenExample("rc_filter.cir");
-  ASSERT_NE(frame, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(frame, nullptr) << FirstMessage();
   auto* view = dynamic_cast<CCirDraw*>(frame->view);
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(TheMainFrame->show_coordinates) << "the pane is on by default";
@@ -130,7 +130,7 @@ TEST_F(CoordinatePaneSessionTest, ThePaneShowsTheGridPointUnderTheMouseAndTheCar
 
 TEST_F(CoordinatePaneSessionTest, OverAPlotThePaneShowsTheValuesUnderTheMouse) {
   CMDIFrame* frame = OpenExample("rc_filter.cir");
-  ASSERT_NE(frame, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(frame, nullptr) << FirstMessage();
   TheMainFrame->MdiClient().setActiveSubWindow(frame);
   ChooseMainMenuItem(kCommandAnalysisTransient);
   CG2DDraw* plot = ActivePlotView();
@@ -172,7 +172,7 @@ TEST_F(CoordinatePaneSessionTest, OverAPlotThePaneShowsTheValuesUnderTheMouse) {
 
 TEST_F(CoordinatePaneSessionTest, ASchematicsTextAreaWithTheFocusShowsItsCaret) {
   CMDIFrame* frame = OpenExample("rc_filter.cir");
-  ASSERT_NE(frame, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(frame, nullptr) << FirstMessage();
   auto* view = dynamic_cast<CCirDraw*>(frame->view);
   ASSERT_NE(view, nullptr);
   ASSERT_NE(view->textArea, nullptr);
@@ -207,7 +207,7 @@ TEST_F(CoordinatePaneSessionTest, ASchematicsTextAreaWithTheFocusShowsItsCaret) 
 
 TEST_F(CoordinatePaneSessionTest, TheTrackBoxOfThePreferencesTurnsThePaneOff) {
   CMDIFrame* frame = OpenExample("rc_filter.cir");
-  ASSERT_NE(frame, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(frame, nullptr) << FirstMessage();
   auto* view = dynamic_cast<CCirDraw*>(frame->view);
   ASSERT_NE(view, nullptr);
   const QPoint middle = view->PaneRect(view->GetMainPane()).center();

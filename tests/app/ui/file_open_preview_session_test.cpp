@@ -168,7 +168,7 @@ TEST_F(FileOpenPreviewSessionTest, TheSchematicPreviewedAndOpenedStaysOpen) {
   for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
     if (auto* frame = dynamic_cast<CMDIFrame*>(child)) windows += frame->GetTitle() + "\n";
   }
-  ASSERT_NE(opened, nullptr) << windows << (messages_.empty() ? std::string() : messages_.front());
+  ASSERT_NE(opened, nullptr) << windows << FirstMessage();
   EXPECT_EQ(TheMainFrame->ChildFrames().size(), 1u);
   EXPECT_GT(ComponentPixels(*opened), 0);
   EXPECT_TRUE(messages_.empty()) << messages_.front();

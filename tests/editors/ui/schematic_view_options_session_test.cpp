@@ -81,7 +81,7 @@ TEST_F(SchematicViewOptionsSessionTest, NodeNumbersChosenFromTheViewMenuAreDrawn
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CCirDraw* view = OpenExample("rc_filter.cir", std::string("rc_filter_") + (c.analysis != 0 ? "run" : "opened") + ".cir");
-    ASSERT_NE(view, nullptr) << (messages_.empty() ? "" : messages_.front());
+    ASSERT_NE(view, nullptr) << FirstMessage();
     if (c.analysis != 0) {
       ChooseMainMenuItem(c.analysis);
       QApplication::processEvents();
@@ -128,7 +128,7 @@ TEST_F(SchematicViewOptionsSessionTest, ADraggedNodeLabelStaysWhereItWasDroppedA
   constexpr int kCommandSave = 57603;
   constexpr int kCommandClose = 12507;
   CCirDraw* view = OpenExample("rc_filter.cir", "rc_filter_labels.cir");
-  ASSERT_NE(view, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(view, nullptr) << FirstMessage();
   ChooseMainMenuItem(kCommandShowNodeNumbers);
   QApplication::processEvents();
   NodeNumberingState& nodes = view->circuit.nodes;
@@ -170,7 +170,7 @@ TEST_F(SchematicViewOptionsSessionTest, ADraggedNodeLabelStaysWhereItWasDroppedA
   ChooseMainMenuItem(kCommandClose);
   QApplication::processEvents();
   CMDIFrame* frame = OpenThroughFileOpen(home_ / "data" / "rc_filter_labels.cir");
-  ASSERT_NE(frame, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(frame, nullptr) << FirstMessage();
   QApplication::processEvents();
   auto* again = dynamic_cast<CCirDraw*>(frame->view);
   ASSERT_NE(again, nullptr);

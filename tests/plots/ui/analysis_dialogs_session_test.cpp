@@ -192,8 +192,6 @@ class AnalysisDialogsSessionTest : public RecordedProgramSession {
     circuit.textArea = text.str();
   }
 
-  std::string FirstMessage() const { return messages_.empty() ? std::string() : messages_.front(); }
-
   // The texts of the windows that show a sensitivity report.
   static std::vector<std::string> ShownReports() {
     std::vector<std::string> texts;

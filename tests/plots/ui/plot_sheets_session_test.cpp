@@ -137,7 +137,7 @@ TEST_F(PlotSheetsSessionTest, TagsAndATextAreDrawnSavedWithTheCircuitAndBackAfte
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = RunTransient(*circuit);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   plot->setFocus();
 
   // F8: the cursors with their "X,Y" tags, framed labels over the plot; Tab makes v(OUT) the
@@ -329,7 +329,7 @@ TEST_F(PlotSheetsSessionTest, ShapesDrawnWithTheMouseFollowTheirGraphAndComeBack
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = RunTransient(*circuit);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   ASSERT_NE(plot->toolBar, nullptr);
   const auto choose_mode = [&plot](int mode) {
     QWidget* button = FindControl(*plot->toolBar, mode);
@@ -496,7 +496,7 @@ TEST_F(PlotSheetsSessionTest, EachPropertiesPageChangesWhatThePlotShows) {
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = RunTransient(*circuit);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   ASSERT_GE(plot->analysis.Graphs().size(), 2u);
   const PlotGraph& in = plot->analysis.Graphs()[0];
   const PlotGraph& out = plot->analysis.Graphs()[1];
@@ -644,7 +644,7 @@ TEST_F(PlotSheetsSessionTest, ColorsChosenOnTheColorsPageComeBackWithTheCircuit)
   CCTDraw* circuit = Open(plain);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = RunTransient(*circuit);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   EXPECT_EQ(plot->graphBackgroundSlot, usual.graphBackgroundSlot);
   EXPECT_EQ(plot->gridSlot, usual.gridSlot);
   EXPECT_EQ(plot->backgroundSlot, usual.windowBackgroundSlot);

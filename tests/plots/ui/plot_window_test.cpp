@@ -222,7 +222,7 @@ TEST_F(PlotWindowTest, TransientOfTheRcFilterIsDrawnAsTheNumericOutputGivesIt) {
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   EXPECT_EQ(plot->GetFrameTitle(), "Transient Analysis");
   EXPECT_EQ(OpenAnalysisKind(), 0);
   CLimitDlg& limits = *plot->limitsDialog;
@@ -247,7 +247,7 @@ TEST_F(PlotWindowTest, TransientOfTheRcFilterIsDrawnAsTheNumericOutputGivesIt) {
   EXPECT_EQ(limits.HintBar()->text().toStdString(), "Sends the waveform's values to the numeric output.");
 
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
   ASSERT_EQ(graphs.size(), 2u);
@@ -325,9 +325,9 @@ TEST_F(PlotWindowTest, ASteppedTransientDrawsOneCurvePerStep) {
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   WaveformStore& store = plot->analysis.Store();
   ASSERT_EQ(store.RunCount(), 3);
   EXPECT_DOUBLE_EQ(store.Run(2).stepValues[0], 3e3);
@@ -382,7 +382,7 @@ QImage ShownPixels(QWidget& view) {
 
 TEST_F(PlotWindowTest, APictureDrawnStraightIntoTheWindowHasThePixelsOfTheViewsImage) {
   CG2DDraw* plot = RunSteppedRcFilter();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   // Within the test screen's width, where the window's pixels are read.
   plot->frame->resize(700, 500);
   // The plain plot, then in Cursor mode (its cursors drawn inverting what lies under them).
@@ -411,7 +411,7 @@ TEST_F(PlotWindowTest, AMonteCarloRunInCursorModeEndsWithItsCursorsAndCurvesInTh
   CCTDraw* circuit = Open(Example("rc_monte_carlo.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   // Within the test screen's width, where the window's pixels are read.
   plot->frame->resize(700, 500);
   PressRun(*plot);
@@ -458,10 +458,10 @@ TEST_F(PlotWindowTest, ARunAgainRepaintsOnlyWhatChangedInTheLimitsDialogAndEndsW
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   QApplication::processEvents();
 
   // Paints of the dialog's fields, cells and grid of icons while they are watched.
@@ -507,10 +507,10 @@ TEST_F(PlotWindowTest, AcOfATextCircuitPlotsDecibelsAndPhaseOnALogarithmicAxis) 
   CCTDraw* circuit = Open(Example("rc_filter_ac.ckt"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisAc);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   EXPECT_EQ(plot->GetFrameTitle(), "AC Analysis");
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
   ASSERT_GE(graphs.size(), 2u);
   // The X axis is the frequency on a logarithmic scale over the analysis's range.
@@ -532,7 +532,7 @@ TEST_F(PlotWindowTest, AcOfATextCircuitPlotsDecibelsAndPhaseOnALogarithmicAxis) 
   TypeInto(*plot->limitsDialog->Grid(), LimitCellId(0, 4), "50,-200");
   TypeInto(*plot->limitsDialog->Grid(), LimitCellId(1, 4), "50,-200");
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   ASSERT_EQ(graphs[1].plotGroup, 2);
   EXPECT_DOUBLE_EQ(graphs[1].yMax, 50.0);
   EXPECT_DOUBLE_EQ(graphs[1].yMin, -200.0);
@@ -569,7 +569,7 @@ TEST_F(PlotWindowTest, FilePrintOfThePlotPrintsItAloneThenTiledWithTheSchematicP
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
   ASSERT_NE(plot, nullptr);
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
   const auto out = std::find_if(graphs.begin(), graphs.end(), [](const PlotGraph& g) { return g.yText == "v(OUT)"; });
   ASSERT_NE(out, graphs.end());
@@ -604,7 +604,7 @@ TEST_F(PlotWindowTest, FilePrintOfThePlotPrintsItAloneThenTiledWithTheSchematicP
   };
 
   const fs::path alone = print_to("plot_alone.pdf");
-  ASSERT_TRUE(fs::exists(alone)) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_TRUE(fs::exists(alone)) << FirstMessage();
   EXPECT_EQ(PdfPageCount(alone), 1);
   const QImage alone_page = PdfPageImage(alone, 60);
   ASSERT_FALSE(alone_page.isNull());
@@ -640,7 +640,7 @@ TEST_F(PlotWindowTest, ThePrintPreviewArrangesTheWindowsTilesWithTheMouseAndPrin
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
   ASSERT_NE(plot, nullptr);
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   PrintPreviewSetting& plot_tile = circuit->Document().analysisFile.window.printPreview[0];
   const fs::path pdf = home_ / "data" / "arranged.pdf";
   bool shown = false;
@@ -742,7 +742,7 @@ TEST_F(PlotWindowTest, DcSweepWithATemperatureListDrawsOneCurvePerRun) {
   CCTDraw* circuit = Open(Example("diode_curve.ckt"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisDc);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   // Temperature method List with three temperatures.
   auto* method = qobject_cast<QComboBox*>(FindControl(limits, kIdTemperatureMethod));
@@ -751,7 +751,7 @@ TEST_F(PlotWindowTest, DcSweepWithATemperatureListDrawsOneCurvePerRun) {
   emit method->activated(1);
   TypeInto(limits, 17131 + kDcTemperature, "0,27,100");
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   EXPECT_EQ(plot->analysis.Store().RunCount(), 3);
   // The X axis is labelled with the swept source.
   EXPECT_EQ(plot->analysis.Graphs().front().xText, "I(I1)");
@@ -771,7 +771,7 @@ TEST_F(PlotWindowTest, PauseHoldsALongRunEscStopsItWithItsPointsAndAnErrorLeaves
   CCTDraw* circuit = Open(Example("cmos_ring_oscillator_401.ckt"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   // While the run goes the user pauses it: the run waits where it stood, Run and Stop are off;
   // a second Pause goes on from there. Then Esc stops it.
   bool was_running = false;
@@ -843,7 +843,7 @@ TEST_F(PlotWindowTest, TheAnalysisMenusOpenLimitsAndTheNumericOutputAndComeOffWi
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   // The analysis takes the place of Component, Analysis and Design.
   EXPECT_EQ(MenuBarTitles(), (std::vector<std::string>{"&File", "&Edit", "&Windows", "&Options", "&Transient",
                                                        "&Scope", "&Monte Carlo", "&Help"}));
@@ -868,7 +868,7 @@ TEST_F(PlotWindowTest, TheAnalysisMenusOpenLimitsAndTheNumericOutputAndComeOffWi
   // Numeric Output is off until a run wrote its file; then F5 shows the file in a text window.
   EXPECT_FALSE(TheMainFrame->CommandStateOf(kCommandNumericOutput).enabled);
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   ASSERT_TRUE(TheMainFrame->CommandStateOf(kCommandNumericOutput).enabled);
   PressKey(*plot, Qt::Key_F5);
   QApplication::processEvents();
@@ -949,7 +949,7 @@ TEST_F(PlotWindowTest, MoreThanTwentyNodesAreChosenFromTheListDialog) {
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   auto* cell = qobject_cast<QLineEdit*>(FindControl(*limits.Grid(), LimitCellId(0, 2)));
   ASSERT_NE(cell, nullptr);
@@ -1003,7 +1003,7 @@ TEST_F(PlotWindowTest, DcSweepVariablesAreChosenFromTheCircuitsSourcesModelsAndP
   CCTDraw* circuit = Open(Example("diode_curve.ckt"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisDc);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   auto* name1 = qobject_cast<QComboBox*>(FindControl(limits, kIdSweep1Name));
   auto* parameter1 = qobject_cast<QComboBox*>(FindControl(limits, kIdSweep1Parameter));
@@ -1065,7 +1065,7 @@ TEST_F(PlotWindowTest, DcSweepVariablesAreChosenFromTheCircuitsSourcesModelsAndP
   EXPECT_TRUE(temperature->isEnabled());
   // The source sweep still runs after the edits.
   PressRun(*plot);
-  EXPECT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  EXPECT_EQ(plot->lastResult, 0) << FirstMessage();
   plot->frame->close();
   QApplication::processEvents();
 }
@@ -1074,7 +1074,7 @@ TEST_F(PlotWindowTest, TheVariablesMenuOffersTheCircuitsDeviceVariablesAndTheHin
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   std::vector<std::string> groups;
   for (QAction* action : limits.VariablesMenu()->actions()) {
@@ -1160,7 +1160,7 @@ TEST_F(PlotWindowTest, CursorsSteppedPeakToPeakReadTheRingOscillatorsPeriod) {
   CCTDraw* circuit = Open(Example("cmos_ring_oscillator.ckt"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   // V(3) alone, plotted and printed at 2,001 points.
   AnalysisKindSetup& transient = plot->analysis.Setups().kinds[kKindTransient];
@@ -1172,7 +1172,7 @@ TEST_F(PlotWindowTest, CursorsSteppedPeakToPeakReadTheRingOscillatorsPeriod) {
   }
   if ((transient.rows[0].options & kWaveformOutput) == 0) ClickIcon(limits, 0, 3);
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   ASSERT_EQ(plot->analysis.Graphs().size(), 1u);
   ASSERT_EQ(plot->analysis.Graphs()[0].yText, "V(3)");
 
@@ -1243,9 +1243,9 @@ TEST_F(PlotWindowTest, ABoxDraggedInScaleModeZoomsAndUndoTheKeysAndTheWheelGoBac
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   ASSERT_EQ(plot->mode, kModeScale);
   const PlotGraph& g = plot->analysis.Graphs()[0];
   const double x_min = g.xMin, x_max = g.xMax, y_min = g.yMin, y_max = g.yMax;
@@ -1308,9 +1308,9 @@ TEST_F(PlotWindowTest, InCursorModeDragsCarryTheCursorsAndCtrlDrawsAZoomBox) {
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   plot->setFocus();
   PressKey(*plot, Qt::Key_F8);
   ASSERT_EQ(plot->mode, kModeCursor);
@@ -1364,9 +1364,9 @@ TEST_F(PlotWindowTest, GoToXAndYMoveTheCursorsToTypedValuesAndTheSheetKeepsItsTe
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   // The output graph becomes current by a click on its curve in Cursor mode.
   plot->setFocus();
   PressKey(*plot, Qt::Key_Tab);
@@ -1452,9 +1452,9 @@ TEST_F(PlotWindowTest, ACircuitTypedIntoANewTextWindowRunsAsTypedWithoutBeingSav
     PressKey(area, Qt::Key_Return);
   }
   CG2DDraw* plot = ChooseAnalysis(*view, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   // The two rows of the .PLOT statement are the plotted curves; at 5 ms the output has risen to
   // 2 - exp(-4.9) of the step (the step comes at 0.1 ms, RC = 1 ms).
   const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
@@ -1496,7 +1496,7 @@ TEST_F(PlotWindowTest, TheWaveformsMenuOffersTheWaveformsOfTheUserFiles) {
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   QMenu* waveforms = nullptr;
   for (QAction* action : limits.VariablesMenu()->actions()) {
@@ -1542,7 +1542,7 @@ TEST_F(PlotWindowTest, TheWaveformsMenuOffersTheWaveformsOfTheUserFiles) {
 // it was and saves nothing; Yes converts it and the waveform joins the old one.
 TEST_F(PlotWindowTest, SavingIntoAnOlderUserFileConvertsItWhenTheUserAgrees) {
   CG2DDraw* plot = RunSteppedRcFilter();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   const std::string user_file = (home_ / "data" / "old.usr").string();
   const std::string old_text = "Version=1\r\n2\r\n1\r\nIN\r\n0\r\n0\r\n1m\r\n1\r\n";
   {
@@ -1594,7 +1594,7 @@ TEST_F(PlotWindowTest, SavingIntoAnOlderUserFileConvertsItWhenTheUserAgrees) {
 
 TEST_F(PlotWindowTest, SaveWaveformsSavesTheChosenRunIntoAUserFileAndDeleteTakesWaveformsOut) {
   CG2DDraw* plot = RunSteppedRcFilter();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
   const int out = graphs[1].yText == "v(OUT)" ? 1 : 0;
   ASSERT_EQ(graphs[static_cast<size_t>(out)].yText, "v(OUT)");
@@ -1669,7 +1669,7 @@ TEST_F(PlotWindowTest, SaveWaveformsSavesTheChosenRunIntoAUserFileAndDeleteTakes
 // goes to 1 ms of the third run, whose output is lower there than the first run's.
 TEST_F(PlotWindowTest, GoToXSearchesTheRunChosenOnItsCasesPage) {
   CG2DDraw* plot = RunSteppedRcFilter();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   plot->setFocus();
   PressKey(*plot, Qt::Key_F8);
   PressKey(*plot, Qt::Key_Tab);
@@ -1710,7 +1710,7 @@ TEST_F(PlotWindowTest, GoToPerformanceStepsPeaksAndPlacesBothCursorsOnAPeriod) {
   CCTDraw* circuit = Open(Example("cmos_ring_oscillator.ckt"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   AnalysisKindSetup& transient = plot->analysis.Setups().kinds[kKindTransient];
   TypeInto(*limits.Grid(), LimitCellId(0, 2), "V(3)");
@@ -1721,7 +1721,7 @@ TEST_F(PlotWindowTest, GoToPerformanceStepsPeaksAndPlacesBothCursorsOnAPeriod) {
   }
   if ((transient.rows[0].options & kWaveformOutput) == 0) ClickIcon(limits, 0, 3);
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   ASSERT_EQ(plot->analysis.Graphs().size(), 1u);
   const std::vector<std::vector<double>> table = NumericLines(plot->numericOutputPath);
   ASSERT_GT(table.size(), 1000u);
@@ -1796,7 +1796,7 @@ TEST_F(PlotWindowTest, GoToXOnATemperatureListSearchesTheTemperatureChosen) {
   CCTDraw* circuit = Open(Example("diode_curve.ckt"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisDc);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   auto* method = qobject_cast<QComboBox*>(FindControl(limits, kIdTemperatureMethod));
   ASSERT_NE(method, nullptr);
@@ -1804,7 +1804,7 @@ TEST_F(PlotWindowTest, GoToXOnATemperatureListSearchesTheTemperatureChosen) {
   emit method->activated(1);
   TypeInto(limits, 17131 + kDcTemperature, "0,27,100");
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   ASSERT_EQ(plot->analysis.Store().RunCount(), 3);
   plot->setFocus();
   PressKey(*plot, Qt::Key_F8);

@@ -131,6 +131,4 @@ class AnalysisSessionTest : public RecordedProgramSession {
     }
     return count;
   }
-
-  std::string FirstMessage() const { return messages_.empty() ? std::string() : messages_.front(); }
 };
