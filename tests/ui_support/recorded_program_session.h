@@ -35,6 +35,12 @@ class RecordedProgramSession : public ::testing::Test {
   }
   void TearDown() override { EndProgramForTest(app_, home_); }
 
+  // A copy of the example `name` in the program's data folder, named `as` when given (a run
+  // writes its output beside the circuit): the copy's path.
+  std::string Example(const std::string& name, const std::string& as = {}) const {
+    return CopyExample(name, home_ / "data" / (as.empty() ? name : as)).string();
+  }
+
   // The recorded messages, one a line (for failure reports).
   std::string AllMessages() const {
     std::string all;

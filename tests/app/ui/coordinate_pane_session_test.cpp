@@ -47,9 +47,7 @@ class CoordinatePaneSessionTest : public RecordedProgramSession {
   void SetUp() override { StartProgram("qntr_coords_", QSize(1000, 760)); }
 
   CMDIFrame* OpenExample(const std::string& name) {
-    const fs::path target = home_ / "data" / name;
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
-    CMDIFrame* frame = OpenThroughFileOpen(target);
+    CMDIFrame* frame = OpenThroughFileOpen(Example(name));
     QApplication::processEvents();
     return frame;
   }

@@ -254,7 +254,7 @@ TEST_F(MainWindowTest, CommandLineErrorEndsStartUpWithItsMessageAndExitCodeOne) 
 
 TEST_F(MainWindowTest, FilesOnTheCommandLineAndRecentFilesAreOpenedOrReported) {
   const std::filesystem::path existing = home_ / "data" / "amp.cir";
-  std::filesystem::copy_file(std::filesystem::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", existing);
+  CopyExample("rc_filter.cir", existing);
   std::ofstream(home_ / "config" / "qntr.dat")
       << "[Main]\nFileType=QNTR.DAT\n[Last Loaded Files]\nFILE_1=" << existing.string() << "\n";
   CQuanterelApp& app = Start({(home_ / "missing.cir").string(), existing.string()});

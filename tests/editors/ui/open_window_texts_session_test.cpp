@@ -76,7 +76,7 @@ TEST_F(OpenWindowTextsSessionTest, AnEditedUnsavedIncludeIsSimulatedAndItsNameCa
                                               ".TRAN 20U 5M 0 20U\r\n"
                                               ".PLOT TRAN V(OUT)\r\n"
                                               ".END\r\n";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", data / "RC_FILTER.CIR");
+  Example("rc_filter.cir", "RC_FILTER.CIR");
   const std::string schematic_file = ReadWindowTextsFile(data / "RC_FILTER.CIR");
 
   // The include file opened and its 1K made 2K by the keys; it is not saved.

@@ -42,9 +42,7 @@ class SchematicViewOptionsSessionTest : public RecordedProgramSession {
 
   // The example copied into the program's data folder and opened with File Open.
   CCirDraw* OpenExample(const std::string& name, const std::string& as = {}) {
-    const fs::path target = home_ / "data" / (as.empty() ? name : as);
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
-    CMDIFrame* frame = OpenThroughFileOpen(target);
+    CMDIFrame* frame = OpenThroughFileOpen(Example(name, as));
     if (frame == nullptr) return nullptr;
     QApplication::processEvents();
     return dynamic_cast<CCirDraw*>(frame->view);

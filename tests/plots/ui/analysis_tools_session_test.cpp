@@ -87,9 +87,7 @@ class AnalysisToolsSessionTest : public RecordedProgramSession {
   // A copy of the RC filter schematic opened (`circuit`, when asked) and its transient set up:
   // the plot view, null when either failed.
   CG2DDraw* RcFilterTransient(CCTDraw** circuit) {
-    const fs::path path = home_ / "data" / "rc_filter.cir";
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
-    CCTDraw* opened = Open(path.string());
+    CCTDraw* opened = Open(Example("rc_filter.cir"));
     if (opened == nullptr) return nullptr;
     if (circuit != nullptr) *circuit = opened;
     TheMainFrame->MdiClient().setActiveSubWindow(opened->frame);

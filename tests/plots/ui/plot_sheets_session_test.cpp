@@ -132,8 +132,7 @@ class PlotSheetsSessionTest : public RecordedProgramSession {
 };
 
 TEST_F(PlotSheetsSessionTest, TagsAndATextAreDrawnSavedWithTheCircuitAndBackAfterReopening) {
-  const fs::path path = home_ / "data" / "rc_filter.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
+  const fs::path path = Example("rc_filter.cir");
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = RunTransient(*circuit);
@@ -324,8 +323,7 @@ TEST_F(PlotSheetsSessionTest, TagsAndATextAreDrawnSavedWithTheCircuitAndBackAfte
 // come back with the circuit after it is saved and opened again. The Tool Bar page of F10's
 // sheet takes the window's bar away and brings it back.
 TEST_F(PlotSheetsSessionTest, ShapesDrawnWithTheMouseFollowTheirGraphAndComeBackWithTheCircuit) {
-  const fs::path path = home_ / "data" / "rc_filter.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
+  const fs::path path = Example("rc_filter.cir");
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = RunTransient(*circuit);
@@ -491,8 +489,7 @@ TEST_F(PlotSheetsSessionTest, ShapesDrawnWithTheMouseFollowTheirGraphAndComeBack
 // pixels after Apply, Cancel puts the plot back, and OK carries the choices into the waveform
 // rows and the numeric output of the next run.
 TEST_F(PlotSheetsSessionTest, EachPropertiesPageChangesWhatThePlotShows) {
-  const fs::path path = home_ / "data" / "rc_filter.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
+  const fs::path path = Example("rc_filter.cir");
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = RunTransient(*circuit);

@@ -104,13 +104,6 @@ class PlotWindowTest : public RecordedProgramSession {
  protected:
   void SetUp() override { StartProgram("qntr_plot_"); }
 
-  // A copy of an example in the test's own folder (a run writes its output beside the circuit).
-  std::string Example(const std::string& name) {
-    const fs::path target = home_ / "data" / name;
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
-    return target.string();
-  }
-
   // File Open with the name typed into the dialog; what was open and said instead when it fails.
   CCTDraw* Open(const std::string& path) {
     if (CCTDraw* view = OpenViewThroughFileOpen<CCTDraw>(path)) return view;

@@ -85,12 +85,6 @@ class ProbeSessionTest : public RecordedProgramSession {
     ResetProbeMenuDefaults();
   }
 
-  std::string Example(const std::string& name) {
-    const fs::path target = home_ / "data" / name;
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
-    return target.string();
-  }
-
   // File Open with the name typed into the dialog.
   CCTDraw* Open(const std::string& path) {
     SetProgramCurrentDirectory(fs::path(path).parent_path().string());

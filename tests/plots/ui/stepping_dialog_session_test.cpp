@@ -80,12 +80,6 @@ class SteppingSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override { StartProgram("qntr_step_"); }
 
-  std::string Example(const std::string& name) {
-    const fs::path target = home_ / "data" / name;
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
-    return target.string();
-  }
-
   static void RunMenuCommand(int id) {
     QAction* item = TheMainFrame->FindMenuItem(id);
     ASSERT_NE(item, nullptr) << id;
