@@ -24,6 +24,11 @@ class RecordedProgramSession : public RecordedMessageBoxes {
   void StartProgram(const std::string& home_prefix, QSize window = QSize(1200, 800)) {
     TestApplication();
     home_ = PrepareProgramHome(home_prefix);
+    StartProgramAgain(window);
+  }
+  // Starts the program in the home it last ran in (after QuitProgramForTest), with what that run
+  // left there: its settings, its files.
+  void StartProgramAgain(QSize window = QSize(1200, 800)) {
     RecordMessageBoxes();
     app_ = StartProgramForTest();
     ASSERT_NE(app_, nullptr);

@@ -496,13 +496,7 @@ TEST_F(ProbeSessionTest, ProbeChoicesAreKeptFromOneStartToTheNext) {
       << text.str();
 
   ResetProbeMenuDefaults();
-  SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-    messages_.push_back(box.Text());
-    box.ClickButton(kButtonOk);
-  });
-  app_ = StartProgramForTest();
-  ASSERT_NE(app_, nullptr);
-  TheMainFrame->resize(1200, 800);
+  StartProgramAgain();
   const auto [circuit, plot] = ProbeRcFilter();
   ASSERT_NE(plot, nullptr) << FirstMessage();
   const auto ticked = [](int id) {
