@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
+#include <QMdiArea>
 #include <gtest/gtest.h>
 
 #include "app/ui/main_frame.h"
@@ -51,6 +52,11 @@ class CoordinatePaneSessionTest : public RecordedProgramSession {
     QApplication::processEvents();
     return frame;
   }
+  // The RC filter's schematic opened: its view, or null.
+  CCirDraw* OpenRcFilterSchematic() {
+    CMDIFrame* frame = OpenExample("rc_filter.cir");
+    return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
+  }
 
   // The mouse goes to a point of a widget (the cursor with it), then the program goes idle.
   void HoverAt(QWidget& widget, QPoint point) {
@@ -81,10 +87,8 @@ class CoordinatePaneSessionTest : public RecordedProgramSession {
 };
 
 TEST_F(CoordinatePaneSessionTest, ThePaneShowsTheGridPointUnderTheMouseAndTheCaretOfACircuitText) {
-  CMDIFrame* frame = OpenExample("rc_filter.cir");
-  ASSERT_NE(frame, nullptr) << FirstMessage();
-  auto* view = dynamic_cast<CCirDraw*>(frame->view);
-  ASSERT_NE(view, nullptr);
+  CCirDraw* view = OpenRcFilterSchematic();
+  ASSERT_NE(view, nullptr) << FirstMessage();
   ASSERT_TRUE(TheMainFrame->show_coordinates) << "the pane is on by default";
   EXPECT_EQ(CoordinateText(), "");
 
@@ -127,9 +131,9 @@ TEST_F(CoordinatePaneSessionTest, ThePaneShowsTheGridPointUnderTheMouseAndTheCar
 }
 
 TEST_F(CoordinatePaneSessionTest, OverAPlotThePaneShowsTheValuesUnderTheMouse) {
-  CMDIFrame* frame = OpenExample("rc_filter.cir");
-  ASSERT_NE(frame, nullptr) << FirstMessage();
-  TheMainFrame->MdiClient().setActiveSubWindow(frame);
+  CCirDraw* schematic = OpenRcFilterSchematic();
+  ASSERT_NE(schematic, nullptr) << FirstMessage();
+  TheMainFrame->MdiClient().setActiveSubWindow(schematic->frame);
   ChooseMainMenuItem(kCommandAnalysisTransient);
   CG2DDraw* plot = ActivePlotView();
   ASSERT_NE(plot, nullptr);
@@ -169,10 +173,8 @@ TEST_F(CoordinatePaneSessionTest, OverAPlotThePaneShowsTheValuesUnderTheMouse) {
 }
 
 TEST_F(CoordinatePaneSessionTest, ASchematicsTextAreaWithTheFocusShowsItsCaret) {
-  CMDIFrame* frame = OpenExample("rc_filter.cir");
-  ASSERT_NE(frame, nullptr) << FirstMessage();
-  auto* view = dynamic_cast<CCirDraw*>(frame->view);
-  ASSERT_NE(view, nullptr);
+  CCirDraw* view = OpenRcFilterSchematic();
+  ASSERT_NE(view, nullptr) << FirstMessage();
   ASSERT_NE(view->textArea, nullptr);
   TheMainFrame->activateWindow();
   QApplication::processEvents();
@@ -204,10 +206,8 @@ TEST_F(CoordinatePaneSessionTest, ASchematicsTextAreaWithTheFocusShowsItsCaret) 
 }
 
 TEST_F(CoordinatePaneSessionTest, TheTrackBoxOfThePreferencesTurnsThePaneOff) {
-  CMDIFrame* frame = OpenExample("rc_filter.cir");
-  ASSERT_NE(frame, nullptr) << FirstMessage();
-  auto* view = dynamic_cast<CCirDraw*>(frame->view);
-  ASSERT_NE(view, nullptr);
+  CCirDraw* view = OpenRcFilterSchematic();
+  ASSERT_NE(view, nullptr) << FirstMessage();
   const QPoint middle = view->PaneRect(view->GetMainPane()).center();
 
   SetModalDialogTestHook([](QDialog& dialog) {
