@@ -85,15 +85,15 @@ class SolvedBenchCircuit : public QuietBenchEngine {
   ~SolvedBenchCircuit() { FinishSimulationRun(state); }
 
   // Sizes the vectors for the lists filled with `nodes` nodes and `states` integrated states and
-  // solves from the junctions' first guesses (at most 100 iterations); the devices then load
-  // from the solution.
-  void SolveOperatingPoint(int nodes, int states) {
+  // solves from the junctions' first guesses (at most `iterations`); the devices then load from
+  // the solution.
+  void SolveOperatingPoint(int nodes, int states, int iterations = 100) {
     const int unknowns = NumberStateVariables(run_.context.deviceLists, nodes);
     state.SizeVectors(nodes, unknowns - nodes, states);
     state.AnalysisPhase = kAnalysisDc;
     ok = InitAnalysisNumerics(state, true) == 0;
     state.EngineInitMode = kLoadJunctionInit;
-    ok = ok && NewtonIterate(state, nullptr, 100, Gmin()) == 0;
+    ok = ok && NewtonIterate(state, nullptr, iterations, Gmin()) == 0;
     state.EngineInitMode = kLoadFloat;
   }
 };

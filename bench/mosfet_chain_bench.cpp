@@ -77,28 +77,21 @@ int BuildChain(DeviceLists& lists) {
   return vdd;
 }
 
-// A chain solved at 0 V in a run of its own, then set up as a DC sweep's point.
-class ReadyChain : public QuietBenchEngine {
+// A chain solved at 0 V in a run of its own (at most 500 iterations), then set up as a DC sweep's
+// point.
+class ReadyChain : public SolvedBenchCircuit {
  public:
   explicit ReadyChain(int (*build)(DeviceLists&)) {
     DeviceLists& lists = run_.context.deviceLists;
     const int nodes = build(lists);
-    const int unknowns = NumberStateVariables(lists, nodes);
-    state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates(lists));
-    state.AnalysisPhase = kAnalysisDc;
-    ok = UpdateMos123InstanceTemps(state, lists[kMosfetList]) == 0;
-    ok = ok && InitAnalysisNumerics(state, true) == 0;
-    state.EngineInitMode = kLoadJunctionInit;
-    ok = ok && NewtonIterate(state, nullptr, 500, Gmin()) == 0;
+    const bool temperatures = UpdateMos123InstanceTemps(state, lists[kMosfetList]) == 0;
+    SolveOperatingPoint(nodes, CountIntegratedStates(lists), 500);
+    ok = ok && temperatures;
     state.OperatingPointKind = kDcSweep;
     state.newerTimePoint = state.olderTimePoint = state.solution;
   }
-  ~ReadyChain() { FinishSimulationRun(state); }
 
-  double Gmin() const { return run_.context.expr.values.gmin; }
-  int Mosfets() const { return run_.context.deviceLists[kMosfetList].items.count; }
-
-  bool ok = false;
+  int Mosfets() const { return Lists()[kMosfetList].items.count; }
 };
 
 // The time per MOSFET load: two loads of every MOSFET per benchmark iteration.

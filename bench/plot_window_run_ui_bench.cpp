@@ -51,7 +51,7 @@
 #include "plots/ui/limits_dialog.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
-#include "tests/ui_support/program_session.h"
+#include "tests/ui_support/program_start.h"
 
 namespace {
 

@@ -66,6 +66,9 @@ void UpdateDocumentWindows(CMDIFrame* window, int flags) {
   CDraw* view = WindowList::head;
   while (view != nullptr) {
     CDraw* next = view->nextView;
+    if ((flags & kUpdateMeasureSchematicObjects) != 0 && view->kind == kWindowSchematic) {
+      if (auto* circuit_view = dynamic_cast<CCTDraw*>(view)) MarkObjectBoxesStale(circuit_view->circuit);
+    }
     CMDIFrame* frame = view->frame;
     if (frame == nullptr) {
       view = next;
@@ -99,10 +102,7 @@ void UpdateDocumentWindows(CMDIFrame* window, int flags) {
 void HideOtherDocumentWindows(CMDIFrame* window) { UpdateDocumentWindows(window, kUpdateHideOthers); }
 
 void MarkAllSchematicObjects() {
-  for (CDraw* view = WindowList::head; view != nullptr; view = view->nextView) {
-    auto* circuit_view = dynamic_cast<CCTDraw*>(view);
-    if (circuit_view != nullptr && view->kind == kWindowSchematic) MarkObjectBoxesStale(circuit_view->circuit);
-  }
+  UpdateDocumentWindows(nullptr, kUpdateMeasureSchematicObjects | kUpdateRedrawSchematics | kUpdateInvalidate);
 }
 
 CMDIFrame* FindActiveCircuitWindow() {

@@ -18,6 +18,8 @@ constexpr int kUpdateInvalidate = 1;
 constexpr int kUpdateShow = 2;
 constexpr int kUpdateHideOthers = 4;
 constexpr int kUpdateMarkSchematicsModified = 8;
+// Every object of a schematic view gets its display box measured again (MarkObjectBoxesStale).
+constexpr int kUpdateMeasureSchematicObjects = 16;
 constexpr int kUpdateRedrawSchematics = 64;
 constexpr int kUpdateCloseAtRunStart = 512;
 constexpr int kUpdateCloseAtArrange = 1024;
@@ -45,7 +47,8 @@ struct WindowList {
 void UpdateDocumentWindows(CMDIFrame* window, int flags);
 void HideOtherDocumentWindows(CMDIFrame* window);
 // The shapes or components of a library changed: every object of every open schematic window is
-// measured again before it is next drawn or hit (its cached display box may no longer fit).
+// measured again before it is next drawn or hit (its cached display box may no longer fit), and
+// the windows are drawn again to show them, all in one walk of the windows.
 void MarkAllSchematicObjects();
 // The topmost document window that is a schematic or text circuit; null when none.
 CMDIFrame* FindActiveCircuitWindow();

@@ -25,8 +25,6 @@ class DefinesCircuitTest : public SchematicCircuitTest {
     SchematicCircuitTest::TearDown();
   }
 
-  std::string FirstMessage() const { return sink_.Messages().empty() ? "" : sink_.Messages()[0].text; }
-
   ScopedEnvironment no_search_path_{"VU6RUZI", std::nullopt};
   TemporaryFolder folders_;
 };

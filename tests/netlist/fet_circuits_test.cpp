@@ -54,7 +54,6 @@ class FetCircuitsTest : public SchematicCircuitTest {
   SchematicItem& B(const char* name, int d, int g, int s, const char* model, const char* value = nullptr) {
     return Part(48, name, {d, g, s}, value, model);
   }
-  std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
   // A ring of level-1 inverters (the example decks' devices) from `supply`, kicked at node 1,
   // built with the models' text.
   void BuildKickedRing(int stages, int supply, const char* models) {

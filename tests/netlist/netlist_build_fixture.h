@@ -66,6 +66,8 @@ class NetlistBuildTest : public SchematicFixture {
     for (const RecordedMessage& m : sink_.Messages()) texts.push_back(m.text);
     return texts;
   }
+  // The text of the first message shown; empty when none was.
+  std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
 
   // The build state before the run: the run's devices point into the build's model objects,
   // and go first.

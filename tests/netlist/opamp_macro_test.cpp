@@ -87,7 +87,6 @@ class OpampMacroTest : public SchematicCircuitTest {
     return Part(kOpampCode, name, {plus, minus, vee, out, vcc}, nullptr, "OA");
   }
   const OpampDevice& FirstOpamp() const { return *static_cast<const OpampDevice*>(run_.deviceLists[kOpampList].items.head); }
-  std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
   std::span<const double> OpampModel() const { return {FirstOpamp().model, kOpampParams.size()}; }
   void Rails() {
     V("VCC", 5, 0, "DC 15");

@@ -35,7 +35,6 @@ class OpampTest : public SchematicCircuitTest {
     return Part(kOpampCodePartBuildersOpamp, name, {plus, minus, vee, out, vcc}, nullptr, model);
   }
   const OpampDevice& FirstOpamp() const { return *static_cast<const OpampDevice*>(run_.deviceLists[kOpampList].items.head); }
-  std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
   void TightTolerances() {
     run_.options.RELTOL = 1e-9;
     run_.options.VNTOL = 1e-12;

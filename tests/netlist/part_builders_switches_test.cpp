@@ -30,7 +30,6 @@ class SwitchBuildersTest : public SchematicCircuitTest {
   const SwitchDevice& Switch() const {
     return *static_cast<const SwitchDevice*>(run_.deviceLists[kSwitchList].items.head);
   }
-  std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
 };
 
 TEST_F(SwitchBuildersTest, SwitchValueTexts) {

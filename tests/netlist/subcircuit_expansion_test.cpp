@@ -47,7 +47,6 @@ class SubcircuitExpansionTest : public TextCircuitTest {
     for (const SchematicItem* part : TextParts()) names.push_back(QualifiedNameOf(*part));
     return names;
   }
-  std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
 
   ScopedOverride<DotCommandDispatch> defining_{DotCommandDispatcher(),
                                                                               &DispatchDefiningStatementsSubcircuitExpansion};

@@ -35,3 +35,11 @@ inline std::filesystem::path PrepareProgramHome(const std::string& prefix) {
   RecentFileList().Init(8, "FILE_", "");
   return home;
 }
+
+// The example file `name` of the source tree copied to `target` (a file there is replaced):
+// `target`.
+inline std::filesystem::path CopyExample(const std::string& name, const std::filesystem::path& target) {
+  namespace fs = std::filesystem;
+  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
+  return target;
+}

@@ -229,7 +229,12 @@ void CCirDraw::LayoutPanes(bool repaint) {
     textArea->setGeometry(PaneRect(text));
     textArea->show();
   } else {
+    // Hidden with the keyboard focus, the text would keep it: the keys would edit a text nobody
+    // sees (and the status bar would show its caret). The drawing takes the focus instead.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool had_focus = focus != nullptr && (focus == textArea || textArea->isAncestorOf(focus));
     textArea->hide();
+    if (had_focus) setFocus();
   }
   layingOut_ = false;
 }

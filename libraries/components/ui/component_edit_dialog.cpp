@@ -1070,9 +1070,8 @@ bool CCompEditDlg::Finish() {
   }
   ChooseDefaultComponent();
   if (CurrentComponent() == nullptr) CurrentComponent() = &NotFoundComponent();
-  // The placed parts' boxes follow the changed shapes and pins.
+  // The placed parts' boxes follow the changed shapes and pins, and the schematics show them.
   MarkAllSchematicObjects();
-  UpdateDocumentWindows(nullptr, kUpdateRedrawSchematics | kUpdateInvalidate);
   currentComponent = nullptr;
   CurrentGroup = nullptr;
   closed_ = true;

@@ -724,9 +724,8 @@ void CShapeEditDlg::CloseEditor() {
   FreeShapeObjects(s.objects);
   s.savedCopy = Shape{};
   s.modified = false;
-  // The placed parts' boxes follow the changed shapes and pins.
+  // The placed parts' boxes follow the changed shapes and pins, and the schematics show them.
   MarkAllSchematicObjects();
-  UpdateDocumentWindows(nullptr, kUpdateRedrawSchematics | kUpdateInvalidate);
   if (timer_ != 0) killTimer(timer_);
   timer_ = 0;
   closed_ = true;

@@ -123,11 +123,6 @@ class CommandHandlersTest : public RecordedProgramSession {
  protected:
   void SetUp() override { StartProgram("qntr_handlers_"); }
 
-  std::string Example(const std::string& name) {
-    const fs::path target = home_ / "data" / name;
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
-    return target.string();
-  }
 };
 
 TEST_F(CommandHandlersTest, EveryListedCommandReachesItsHandlerAndEveryTableRowIsListed) {

@@ -176,12 +176,6 @@ class CommandTableSessionTest : public RecordedProgramSession {
     QApplication::processEvents();
   }
 
-  std::string Example(const std::string& name) {
-    const fs::path target = home_ / "data" / name;
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
-    return target.string();
-  }
-
   static CMDIFrame* FirstSchematic() {
     for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
       auto* frame = dynamic_cast<CMDIFrame*>(child);

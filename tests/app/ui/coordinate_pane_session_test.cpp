@@ -1,5 +1,6 @@
-// A user moves the mouse over a schematic and types in a circuit text: the main status bar's
-// coordinate pane follows on every idle pass, and the Preferences' Track box takes it away.
+// A user moves the mouse over a schematic or a plot and types in a circuit text or a schematic's
+// text area: the main status bar's coordinate pane follows on every idle pass, and the
+// Preferences' Track box takes it away.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
+#include <QMdiArea>
 #include <gtest/gtest.h>
 
 #include "app/ui/main_frame.h"
@@ -18,11 +20,16 @@
 #include "app/ui/quanterel_app.h"
 #include "circuit/schematic_item.h"
 #include "core/message_buttons.h"
+#include "core/number_parse.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
+#include "plots/ui/analysis_menus.h"
+#include "plots/ui/analysis_plot_window.h"
+#include "tests/ui_support/limits_run.h"
+#include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
@@ -41,11 +48,14 @@ class CoordinatePaneSessionTest : public RecordedProgramSession {
   void SetUp() override { StartProgram("qntr_coords_", QSize(1000, 760)); }
 
   CMDIFrame* OpenExample(const std::string& name) {
-    const fs::path target = home_ / "data" / name;
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
-    CMDIFrame* frame = OpenThroughFileOpen(target);
+    CMDIFrame* frame = OpenThroughFileOpen(Example(name));
     QApplication::processEvents();
     return frame;
+  }
+  // The RC filter's schematic opened: its view, or null.
+  CCirDraw* OpenRcFilterSchematic() {
+    CMDIFrame* frame = OpenExample("rc_filter.cir");
+    return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
   }
 
   // The mouse goes to a point of a widget (the cursor with it), then the program goes idle.
@@ -77,10 +87,8 @@ class CoordinatePaneSessionTest : public RecordedProgramSession {
 };
 
 TEST_F(CoordinatePaneSessionTest, ThePaneShowsTheGridPointUnderTheMouseAndTheCaretOfACircuitText) {
-  CMDIFrame* frame = OpenExample("rc_filter.cir");
-  ASSERT_NE(frame, nullptr) << (messages_.empty() ? "" : messages_.front());
-  auto* view = dynamic_cast<CCirDraw*>(frame->view);
-  ASSERT_NE(view, nullptr);
+  CCirDraw* view = OpenRcFilterSchematic();
+  ASSERT_NE(view, nullptr) << FirstMessage();
   ASSERT_TRUE(TheMainFrame->show_coordinates) << "the pane is on by default";
   EXPECT_EQ(CoordinateText(), "");
 
@@ -122,11 +130,84 @@ TEST_F(CoordinatePaneSessionTest, ThePaneShowsTheGridPointUnderTheMouseAndTheCar
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 
+TEST_F(CoordinatePaneSessionTest, OverAPlotThePaneShowsTheValuesUnderTheMouse) {
+  CCirDraw* schematic = OpenRcFilterSchematic();
+  ASSERT_NE(schematic, nullptr) << FirstMessage();
+  TheMainFrame->MdiClient().setActiveSubWindow(schematic->frame);
+  ChooseMainMenuItem(kCommandAnalysisTransient);
+  CG2DDraw* plot = ActivePlotView();
+  ASSERT_NE(plot, nullptr);
+  ASSERT_TRUE(ClickLimitsRun(*plot)) << AllMessages();
+  ASSERT_EQ(plot->lastResult, 0) << AllMessages();
+  TheMainFrame->MdiClient().setActiveSubWindow(plot->frame);
+  GoIdle();
+
+  // Points a quarter and three quarters across each axis of the first graph, placed by the
+  // plot's own scale: the pane reads back the X and Y of each within a pixel's worth.
+  const PlotGraph& graph = plot->analysis.Graphs()[0];
+  const QRect area = plot->Layouts()[0].plot;
+  ASSERT_FALSE(area.isEmpty());
+  const double x_pixel = (graph.xMax - graph.xMin) / area.width();
+  const double y_pixel = (graph.yMax - graph.yMin) / area.height();
+  ASSERT_GT(x_pixel, 0.0);
+  ASSERT_GT(y_pixel, 0.0);
+  for (const double fraction : {0.25, 0.75}) {
+    const double x = graph.xMin + fraction * (graph.xMax - graph.xMin);
+    const double y = graph.yMin + (1.0 - fraction) * (graph.yMax - graph.yMin);
+    const QPoint at(plot->PlotValueToPixel(0, 0, x), plot->PlotValueToPixel(0, 1, y));
+    ASSERT_TRUE(area.contains(at)) << fraction;
+    HoverAt(*plot, at);
+    const std::optional<std::string> shown = CoordinateText();
+    ASSERT_TRUE(shown.has_value());
+    const size_t comma = shown->find(',');
+    ASSERT_NE(comma, std::string::npos) << *shown;
+    EXPECT_NEAR(ParseNumber(shown->substr(0, comma)), x, 1.5 * x_pixel) << *shown;
+    EXPECT_NEAR(ParseNumber(shown->substr(comma + 1)), y, 1.5 * y_pixel) << *shown;
+  }
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "coordinate_pane_plot"));
+
+  // Away from every graph (over the title line above them) the pane is empty.
+  HoverAt(*plot, QPoint(area.center().x(), std::max(0, area.top() - 2 * plot->lineHeight)));
+  EXPECT_EQ(CoordinateText(), "");
+  EXPECT_TRUE(messages_.empty()) << AllMessages();
+}
+
+TEST_F(CoordinatePaneSessionTest, ASchematicsTextAreaWithTheFocusShowsItsCaret) {
+  CCirDraw* view = OpenRcFilterSchematic();
+  ASSERT_NE(view, nullptr) << FirstMessage();
+  ASSERT_NE(view->textArea, nullptr);
+  TheMainFrame->activateWindow();
+  QApplication::processEvents();
+
+  // Ctrl+G shows the text area; with the keyboard focus in it the pane follows its caret.
+  PressKey(*view, Qt::Key_G, Qt::ControlModifier);
+  CircuitTextArea& text = *view->textArea;
+  ASSERT_TRUE(text.isVisible());
+  text.setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(text.hasFocus());
+  PressKey(text, Qt::Key_Home, Qt::ControlModifier);
+  GoIdle();
+  EXPECT_EQ(CoordinateText(), "Ln 1,Col 1");
+  PressKey(text, Qt::Key_Down);
+  for (int i = 0; i < 3; ++i) PressKey(text, Qt::Key_Right);
+  GoIdle();
+  EXPECT_EQ(CoordinateText(), "Ln 2,Col 4");
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "coordinate_pane_schematic_text"));
+
+  // Ctrl+G again: the drawing is back with the keyboard focus, and the caret no longer shows.
+  PressKey(text, Qt::Key_G, Qt::ControlModifier);
+  ASSERT_FALSE(text.isVisible());
+  EXPECT_FALSE(text.hasFocus());
+  EXPECT_TRUE(view->hasFocus());
+  HoverAt(*TheMainFrame->StatusBar(), QPoint(5, 5));
+  EXPECT_EQ(CoordinateText(), "");
+  EXPECT_TRUE(messages_.empty()) << AllMessages();
+}
+
 TEST_F(CoordinatePaneSessionTest, TheTrackBoxOfThePreferencesTurnsThePaneOff) {
-  CMDIFrame* frame = OpenExample("rc_filter.cir");
-  ASSERT_NE(frame, nullptr) << (messages_.empty() ? "" : messages_.front());
-  auto* view = dynamic_cast<CCirDraw*>(frame->view);
-  ASSERT_NE(view, nullptr);
+  CCirDraw* view = OpenRcFilterSchematic();
+  ASSERT_NE(view, nullptr) << FirstMessage();
   const QPoint middle = view->PaneRect(view->GetMainPane()).center();
 
   SetModalDialogTestHook([](QDialog& dialog) {

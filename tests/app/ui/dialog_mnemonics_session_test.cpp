@@ -110,11 +110,7 @@ class DialogMnemonicsSessionTest : public ::testing::Test {
     EndProgramForTest(app_, home_);
   }
 
-  std::string Example(const std::string& name) {
-    const fs::path target = home_ / "data" / name;
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
-    return target.string();
-  }
+  std::string Example(const std::string& name) { return CopyExample(name, home_ / "data" / name).string(); }
 
   void Check(const QWidget& window) {
     for (const std::string& text : LiteralMnemonics(window)) shown_.insert(text);

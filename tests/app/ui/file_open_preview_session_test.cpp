@@ -45,12 +45,6 @@ class FileOpenPreviewSessionTest : public RecordedProgramSession {
     StartProgram("qntr_preview_", QSize(1100, 800));
   }
 
-  fs::path Example(const std::string& name) {
-    const fs::path target = home_ / "data" / name;
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
-    return target;
-  }
-
   // The file list the dialog shows (its list or its detail view, whichever is shown).
   static QAbstractItemView* FileList(QFileDialog& dialog) {
     for (const char* name : {"listView", "treeView"}) {
@@ -168,7 +162,7 @@ TEST_F(FileOpenPreviewSessionTest, TheSchematicPreviewedAndOpenedStaysOpen) {
   for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
     if (auto* frame = dynamic_cast<CMDIFrame*>(child)) windows += frame->GetTitle() + "\n";
   }
-  ASSERT_NE(opened, nullptr) << windows << (messages_.empty() ? std::string() : messages_.front());
+  ASSERT_NE(opened, nullptr) << windows << FirstMessage();
   EXPECT_EQ(TheMainFrame->ChildFrames().size(), 1u);
   EXPECT_GT(ComponentPixels(*opened), 0);
   EXPECT_TRUE(messages_.empty()) << messages_.front();

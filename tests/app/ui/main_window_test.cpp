@@ -42,6 +42,7 @@
 #include "platform/ui/view_widget.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_message_boxes.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -54,16 +55,12 @@ void SendKey(QWidget& target, int key, Qt::KeyboardModifiers modifiers) {
 
 // Each test starts the program in-process with its own config, data and runtime folders, and
 // answers its message boxes through the box's test hook.
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public RecordedMessageBoxes {
  protected:
   void SetUp() override {
     TestApplication();
     home_ = PrepareProgramHome("qntr_app_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(answers_.empty() ? kButtonOk : answers_.front());
-      if (!answers_.empty()) answers_.erase(answers_.begin());
-    });
+    RecordMessageBoxes();
   }
   void TearDown() override {
     SetMessageBoxTestHook(nullptr);
@@ -102,8 +99,6 @@ class MainWindowTest : public ::testing::Test {
 
   std::filesystem::path home_;
   std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
-  std::vector<int> answers_;
 };
 
 TEST_F(MainWindowTest, StartsWithItsMenusRoutesCommandsAndClosesSavingTheSettings) {
@@ -254,7 +249,7 @@ TEST_F(MainWindowTest, CommandLineErrorEndsStartUpWithItsMessageAndExitCodeOne) 
 
 TEST_F(MainWindowTest, FilesOnTheCommandLineAndRecentFilesAreOpenedOrReported) {
   const std::filesystem::path existing = home_ / "data" / "amp.cir";
-  std::filesystem::copy_file(std::filesystem::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", existing);
+  CopyExample("rc_filter.cir", existing);
   std::ofstream(home_ / "config" / "qntr.dat")
       << "[Main]\nFileType=QNTR.DAT\n[Last Loaded Files]\nFILE_1=" << existing.string() << "\n";
   CQuanterelApp& app = Start({(home_ / "missing.cir").string(), existing.string()});

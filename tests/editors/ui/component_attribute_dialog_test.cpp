@@ -87,11 +87,7 @@ class ComponentAttributeDialogTest : public RecordedProgramSession {
 
   // The diode bridge example copied into the data folder (each test its own name: one process
   // runs the program several times).
-  fs::path CopyExample(const std::string& name) {
-    const fs::path path = home_ / "data" / name;
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "diode_bridge.cir", path);
-    return path;
-  }
+  fs::path CopyBridge(const std::string& name) { return Example("diode_bridge.cir", name); }
 
   QPoint At(const CCirDraw& view, QPoint grid) const { return view.GridToPane(grid, 3) + view.PaneRect(3).topLeft(); }
 
@@ -201,7 +197,7 @@ class ComponentAttributeDialogTest : public RecordedProgramSession {
 };
 
 TEST_F(ComponentAttributeDialogTest, APlacedResistorTakesTheValueTypedInItsDialog) {
-  const fs::path path = CopyExample("bridge1.cir");
+  const fs::path path = CopyBridge("bridge1.cir");
   CCirDraw* view = OpenCircuit(path);
   ASSERT_NE(view, nullptr);
   view->setFocus();
@@ -233,7 +229,7 @@ TEST_F(ComponentAttributeDialogTest, APlacedResistorTakesTheValueTypedInItsDialo
 }
 
 TEST_F(ComponentAttributeDialogTest, ValuesAndModelParametersChangedInTheDialogChangeTheBatchRun) {
-  const fs::path path = CopyExample("bridge2.cir");
+  const fs::path path = CopyBridge("bridge2.cir");
   const double original_peak = BatchPeakOfLoad(path);
   CCirDraw* view = OpenCircuit(path);
   ASSERT_NE(view, nullptr);
@@ -318,7 +314,7 @@ TEST_F(ComponentAttributeDialogTest, ValuesAndModelParametersChangedInTheDialogC
 // A double click on the source resistor's value text edits it in place: Esc applies the typed text, which is
 // one undo step; an unchanged text leaves the circuit as it was.
 TEST_F(ComponentAttributeDialogTest, AnAttributeTextIsEditedInPlaceAndUndone) {
-  const fs::path path = CopyExample("bridge3.cir");
+  const fs::path path = CopyBridge("bridge3.cir");
   CCirDraw* view = OpenCircuit(path);
   ASSERT_NE(view, nullptr);
   view->setFocus();
@@ -354,7 +350,7 @@ TEST_F(ComponentAttributeDialogTest, AnAttributeTextIsEditedInPlaceAndUndone) {
 // Edit > Change > Attributes...: VALUE turned off hides every value; PART names stay; Undo
 // brings them back.
 TEST_F(ComponentAttributeDialogTest, AttributeDisplayHidesEveryValueAndUndoShowsThemAgain) {
-  const fs::path path = CopyExample("bridge4.cir");
+  const fs::path path = CopyBridge("bridge4.cir");
   CCirDraw* view = OpenCircuit(path);
   ASSERT_NE(view, nullptr);
   view->setFocus();

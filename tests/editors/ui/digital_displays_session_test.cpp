@@ -48,9 +48,7 @@ class DigitalDisplaysSessionTest : public AnalysisSessionTest {
 };
 
 TEST_F(DigitalDisplaysSessionTest, AfterARunTheDisplaysShowTheirNodesStates) {
-  const std::filesystem::path circuit = home_ / "data" / "digital_displays.cir";
-  std::filesystem::copy_file(std::filesystem::path(QNTR_SOURCE_DIR) / "examples" / "digital_displays.cir", circuit,
-                             std::filesystem::copy_options::overwrite_existing);
+  const std::filesystem::path circuit = Example("digital_displays.cir");
   CMDIFrame* frame = OpenThroughFileOpen(circuit);
   ASSERT_NE(frame, nullptr) << FirstMessage();
   auto* view = dynamic_cast<CCirDraw*>(frame->view);

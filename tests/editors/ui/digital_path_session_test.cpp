@@ -122,7 +122,7 @@ TEST_F(DigitalPathSessionTest, AllPathsListHighlightPrintAndPointToPoint) {
   // All Paths: the header row and the two paths, the first selected.
   ClickToolButton(*view, kCommandShowAllPaths);
   CDigitalTraceDlg* dialog = DigitalTraceDialog();
-  ASSERT_NE(dialog, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(dialog, nullptr) << FirstMessage();
   Idle();
   const std::vector<std::string> rows = RowTexts(*dialog);
   ASSERT_EQ(rows.size(), 3u);
@@ -266,7 +266,7 @@ TEST_F(DigitalPathSessionTest, TheSchematicKeepsStillWhileTheViewIsOpen) {
 
   ClickToolButton(*view, kCommandShowAllPaths);
   CDigitalTraceDlg* dialog = DigitalTraceDialog();
-  ASSERT_NE(dialog, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(dialog, nullptr) << FirstMessage();
   // The branch through U4 is shown.
   QListWidget& list = *dialog->PathList();
   for (int row = 1; row < list.count(); ++row) {

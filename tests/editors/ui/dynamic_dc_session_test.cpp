@@ -122,7 +122,7 @@ TEST_F(DynamicDcSessionTest, TheDividersOutputFollowsTheSliderOfItsUpperResistor
   const fs::path path = home_ / "data" / "divider.cir";
   std::ofstream(path, std::ios::binary) << kDividerCircuit;
   CCirDraw* view = OpenSchematic(path.string());
-  ASSERT_NE(view, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(view, nullptr) << FirstMessage();
   view->frame->resize(800, 600);
   TheMainFrame->MdiClient().setActiveSubWindow(view->frame);
   Preferences().show_slider = 1;
@@ -196,11 +196,11 @@ TEST_F(DynamicDcSessionTest, TheModelLibraryWindowsWaitWhileTheModeIsOn) {
   for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
     if (dynamic_cast<CLBRFrame*>(child) != nullptr) library_frame = child;
   }
-  ASSERT_NE(library_frame, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(library_frame, nullptr) << FirstMessage();
   const fs::path path = home_ / "data" / "divider.cir";
   std::ofstream(path, std::ios::binary) << kDividerCircuit;
   CCirDraw* view = OpenSchematic(path.string());
-  ASSERT_NE(view, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(view, nullptr) << FirstMessage();
   TheMainFrame->MdiClient().setActiveSubWindow(view->frame);
   EXPECT_TRUE(library_frame->isEnabled());
   ChooseFromMenu(17607);
@@ -246,7 +246,7 @@ class DynamicDcCurrentLoopTest : public DynamicDcSessionTest {
     const fs::path path = home_ / "data" / "loop.cir";
     std::ofstream(path, std::ios::binary) << kCurrentLoopCircuit;
     view_ = OpenSchematic(path.string());
-    ASSERT_NE(view_, nullptr) << (messages_.empty() ? "" : messages_.front());
+    ASSERT_NE(view_, nullptr) << FirstMessage();
     view_->frame->resize(800, 600);
     TheMainFrame->MdiClient().setActiveSubWindow(view_->frame);
     Preferences().show_slider = 1;
@@ -341,7 +341,7 @@ TEST_F(DynamicDcCurrentLoopTest, ACircuitThatNoLongerBuildsEndsTheModeAndOffersI
   Settle();
   // The circuit has no ground now: the build says so, the mode ends, its node voltages go and the
   // circuit as it was is offered back; Yes brings the ground back.
-  ASSERT_EQ(messages_.size(), 2u) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(messages_.size(), 2u) << FirstMessage();
   EXPECT_NE(messages_[1].find("Do you want to restore the circuit"), std::string::npos) << messages_[1];
   EXPECT_FALSE(DynamicDcOn());
   EXPECT_EQ(view_->displayFlags & kDisplayNodeVoltages, 0);

@@ -76,7 +76,7 @@ TEST_F(OpenWindowTextsSessionTest, AnEditedUnsavedIncludeIsSimulatedAndItsNameCa
                                               ".TRAN 20U 5M 0 20U\r\n"
                                               ".PLOT TRAN V(OUT)\r\n"
                                               ".END\r\n";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", data / "RC_FILTER.CIR");
+  Example("rc_filter.cir", "RC_FILTER.CIR");
   const std::string schematic_file = ReadWindowTextsFile(data / "RC_FILTER.CIR");
 
   // The include file opened and its 1K made 2K by the keys; it is not saved.
@@ -102,8 +102,8 @@ TEST_F(OpenWindowTextsSessionTest, AnEditedUnsavedIncludeIsSimulatedAndItsNameCa
   ASSERT_NE(circuit_frame, nullptr);
   TheMainFrame->MdiClient().setActiveSubWindow(circuit_frame);
   CG2DDraw* plot = RunTransientOfTheActiveWindow();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
   ASSERT_FALSE(graphs.empty());
   WaveformStore& store = plot->analysis.Store();
@@ -172,7 +172,7 @@ TEST_F(OpenWindowTextsSessionTest, AnEditedUnsavedModelLibraryIsSavedBeforeTheRu
   QApplication::processEvents();
   messages_.clear();
   CG2DDraw* plot = RunTransientOfTheActiveWindow();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   const auto asked = std::find_if(messages_.begin(), messages_.end(), [](const std::string& text) {
     return text.find("has been edited and must be saved before generating an Index file.") != std::string::npos;
   });

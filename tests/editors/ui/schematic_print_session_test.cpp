@@ -261,9 +261,7 @@ std::vector<PdfWord> PdfWords(const fs::path& pdf) {
 
 TEST_F(SchematicPrintSessionTest, AnOpenedSchematicPrintsItsPartsInsideThePage) {
   // The RC filter as the user opens it, printed at 100 % and at the automatic scale.
-  const fs::path circuit = home_ / "data" / "rc_filter.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", circuit,
-                fs::copy_options::overwrite_existing);
+  const fs::path circuit = Example("rc_filter.cir");
   CMDIFrame* frame = OpenThroughFileOpen(circuit);
   ASSERT_NE(frame, nullptr) << (messages_.empty() ? "" : messages_.back());
   auto* view = dynamic_cast<CCirDraw*>(frame->view);

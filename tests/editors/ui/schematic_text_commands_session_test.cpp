@@ -228,7 +228,7 @@ TEST_F(SchematicTextCommandsSessionTest, TheStatusBarNamesThePartOfTheWindowUnde
   TheMainFrame->MdiClient().setActiveSubWindow(view->frame);
   ChooseMainMenuItem(kCommandProbeTransient);
   CG2DDraw* plot = ActivePlotView();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   // The schematic's window is given room beside the plot, as the user drags its frame.
   view->frame->resize(700, 500);
   QApplication::processEvents();

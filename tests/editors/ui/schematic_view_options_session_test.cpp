@@ -42,9 +42,7 @@ class SchematicViewOptionsSessionTest : public RecordedProgramSession {
 
   // The example copied into the program's data folder and opened with File Open.
   CCirDraw* OpenExample(const std::string& name, const std::string& as = {}) {
-    const fs::path target = home_ / "data" / (as.empty() ? name : as);
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
-    CMDIFrame* frame = OpenThroughFileOpen(target);
+    CMDIFrame* frame = OpenThroughFileOpen(Example(name, as));
     if (frame == nullptr) return nullptr;
     QApplication::processEvents();
     return dynamic_cast<CCirDraw*>(frame->view);
@@ -81,7 +79,7 @@ TEST_F(SchematicViewOptionsSessionTest, NodeNumbersChosenFromTheViewMenuAreDrawn
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CCirDraw* view = OpenExample("rc_filter.cir", std::string("rc_filter_") + (c.analysis != 0 ? "run" : "opened") + ".cir");
-    ASSERT_NE(view, nullptr) << (messages_.empty() ? "" : messages_.front());
+    ASSERT_NE(view, nullptr) << FirstMessage();
     if (c.analysis != 0) {
       ChooseMainMenuItem(c.analysis);
       QApplication::processEvents();
@@ -128,7 +126,7 @@ TEST_F(SchematicViewOptionsSessionTest, ADraggedNodeLabelStaysWhereItWasDroppedA
   constexpr int kCommandSave = 57603;
   constexpr int kCommandClose = 12507;
   CCirDraw* view = OpenExample("rc_filter.cir", "rc_filter_labels.cir");
-  ASSERT_NE(view, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(view, nullptr) << FirstMessage();
   ChooseMainMenuItem(kCommandShowNodeNumbers);
   QApplication::processEvents();
   NodeNumberingState& nodes = view->circuit.nodes;
@@ -170,7 +168,7 @@ TEST_F(SchematicViewOptionsSessionTest, ADraggedNodeLabelStaysWhereItWasDroppedA
   ChooseMainMenuItem(kCommandClose);
   QApplication::processEvents();
   CMDIFrame* frame = OpenThroughFileOpen(home_ / "data" / "rc_filter_labels.cir");
-  ASSERT_NE(frame, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(frame, nullptr) << FirstMessage();
   QApplication::processEvents();
   auto* again = dynamic_cast<CCirDraw*>(frame->view);
   ASSERT_NE(again, nullptr);

@@ -45,6 +45,7 @@
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/input_events.h"
 #include "tests/ui_support/menu_input.h"
+#include "tests/ui_support/recorded_message_boxes.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -55,16 +56,12 @@ std::string ReadFile(const std::filesystem::path& path) {
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-class TextCircuitSessionTest : public ::testing::Test {
+class TextCircuitSessionTest : public RecordedMessageBoxes {
  protected:
   void SetUp() override {
     TestApplication();
     home_ = PrepareProgramHome("qntr_txt_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(answers_.empty() ? kButtonOk : answers_.front());
-      if (!answers_.empty()) answers_.erase(answers_.begin());
-    });
+    RecordMessageBoxes();
   }
   void TearDown() override {
     SetModalDialogTestHook(nullptr);
@@ -106,8 +103,6 @@ class TextCircuitSessionTest : public ::testing::Test {
 
   std::filesystem::path home_;
   std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
-  std::vector<int> answers_;
 };
 
 TEST_F(TextCircuitSessionTest, OpenEditFindReplaceSaveAndRunTheSavedCircuit) {

@@ -88,9 +88,7 @@ class ValueLabelsSessionTest : public AnalysisSessionTest {
 };
 
 TEST_F(ValueLabelsSessionTest, AfterARunTheValuesShowBesideThePartsAndKeepTheirDraggedPlace) {
-  const fs::path circuit = home_ / "data" / "diode_bridge.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "diode_bridge.cir", circuit,
-                fs::copy_options::overwrite_existing);
+  const fs::path circuit = Example("diode_bridge.cir");
   CMDIFrame* frame = OpenThroughFileOpen(circuit);
   ASSERT_NE(frame, nullptr) << FirstMessage();
   auto* view = dynamic_cast<CCirDraw*>(frame->view);
@@ -244,9 +242,7 @@ TEST_F(ValueLabelsSessionTest, AfterARunTheValuesShowBesideThePartsAndKeepTheirD
 }
 
 TEST_F(ValueLabelsSessionTest, BorderAndTitleFrameThePrintedSheetsOnTheScreen) {
-  const fs::path circuit = home_ / "data" / "diode_bridge.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "diode_bridge.cir", circuit,
-                fs::copy_options::overwrite_existing);
+  const fs::path circuit = Example("diode_bridge.cir");
   CMDIFrame* frame = OpenThroughFileOpen(circuit);
   ASSERT_NE(frame, nullptr) << FirstMessage();
   auto* view = dynamic_cast<CCirDraw*>(frame->view);

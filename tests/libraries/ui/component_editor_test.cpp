@@ -53,6 +53,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_message_boxes.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
@@ -126,14 +127,10 @@ void TypeAndEnter(QWidget& dialog, int id, const char* text) {
   KeyClick(*field, Qt::Key_Return);
 }
 
-class ComponentEditorTest : public ::testing::Test {
+class ComponentEditorTest : public RecordedMessageBoxes {
  protected:
   void StartProgram() {
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(answers_.empty() ? kButtonOk : answers_.front());
-      if (!answers_.empty()) answers_.erase(answers_.begin());
-    });
+    RecordMessageBoxes();
     app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
     SetModalDialogTestHook([](QDialog&) {});
     ASSERT_TRUE(app_->InitInstance());
@@ -196,8 +193,6 @@ class ComponentEditorTest : public ::testing::Test {
   std::filesystem::path home_;
   bool keep_home_ = false;
   std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
-  std::vector<int> answers_;
 };
 
 TEST_F(ComponentEditorTest, ANewComponentWithANewShapeAndPinsIsSavedAndTheNextProgramHasItInItsPalette) {

@@ -40,6 +40,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/recorded_message_boxes.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
@@ -51,17 +52,13 @@ std::string ReadText(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class ModelLibraryWindowTest : public ::testing::Test {
+class ModelLibraryWindowTest : public RecordedMessageBoxes {
  protected:
   void SetUp() override {
     TestApplication();
     ResetProgramState();
     home_ = PrepareProgramHome("qntr_lbr_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(answers_.empty() ? kButtonOk : answers_.front());
-      if (!answers_.empty()) answers_.erase(answers_.begin());
-    });
+    RecordMessageBoxes();
     app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
     SetModalDialogTestHook([](QDialog&) {});
     ASSERT_TRUE(app_->InitInstance());
@@ -108,8 +105,6 @@ class ModelLibraryWindowTest : public ::testing::Test {
 
   std::filesystem::path home_;
   std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
-  std::vector<int> answers_;
 };
 
 TEST_F(ModelLibraryWindowTest, AParameterTypedInTheWindowAndSavedChangesTheBatchRunThatUsesTheModel) {

@@ -57,6 +57,7 @@
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/control_input.h"
 #include "tests/ui_support/mouse_input.h"
+#include "tests/ui_support/recorded_message_boxes.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -90,18 +91,14 @@ bool ToolButtonChecked(CShapeEditDlg& editor, int command) {
 // Canvas pixels of shape units at the editor's zoom of 4 with the view scrolled to the start.
 QPoint At(int x, int y) { return {4 * x, 4 * y}; }
 
-class ShapeEditorTest : public ::testing::Test {
+class ShapeEditorTest : public RecordedMessageBoxes {
  protected:
   void SetUp() override {
     TestApplication();
     // Each session starts with no library loaded, as the program does.
     ResetProgramState();
     home_ = PrepareProgramHome("qntr_shp_");
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      messages_.push_back(box.Text());
-      box.ClickButton(answers_.empty() ? kButtonOk : answers_.front());
-      if (!answers_.empty()) answers_.erase(answers_.begin());
-    });
+    RecordMessageBoxes();
     app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
     // The Tip of the Day shows at the end of start-up; it is closed as with Esc.
     SetModalDialogTestHook([](QDialog&) {});
@@ -147,8 +144,6 @@ class ShapeEditorTest : public ::testing::Test {
 
   std::filesystem::path home_;
   std::unique_ptr<CQuanterelApp> app_;
-  std::vector<std::string> messages_;
-  std::vector<int> answers_;
 };
 
 TEST_F(ShapeEditorTest, ANewShapeIsDrawnSelectedMovedSavedAndDrawnAsItWasMade) {

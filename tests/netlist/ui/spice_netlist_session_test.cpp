@@ -98,9 +98,7 @@ class SpiceNetlistSessionTest : public RecordedProgramSession {
   void SetUp() override { StartProgram("qntr_tospice_"); }
 
   CCirDraw* OpenExample(const std::string& name) {
-    const fs::path target = home_ / "data" / name;
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
-    CMDIFrame* frame = OpenThroughFileOpen(target);
+    CMDIFrame* frame = OpenThroughFileOpen(Example(name));
     if (frame == nullptr) return nullptr;
     QApplication::processEvents();
     return dynamic_cast<CCirDraw*>(frame->view);

@@ -129,12 +129,6 @@ class AnalysisDialogsSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override { StartProgram("qntr_dlgs_"); }
 
-  std::string Example(const std::string& name) {
-    const fs::path target = home_ / "data" / name;
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
-    return target.string();
-  }
-
   static void RunMenuCommand(int id) {
     QAction* item = TheMainFrame->FindMenuItem(id);
     ASSERT_NE(item, nullptr) << id;
@@ -191,8 +185,6 @@ class AnalysisDialogsSessionTest : public RecordedProgramSession {
     circuit.kind = kCircuitText;
     circuit.textArea = text.str();
   }
-
-  std::string FirstMessage() const { return messages_.empty() ? std::string() : messages_.front(); }
 
   // The texts of the windows that show a sensitivity report.
   static std::vector<std::string> ShownReports() {

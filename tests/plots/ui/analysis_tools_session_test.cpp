@@ -87,9 +87,7 @@ class AnalysisToolsSessionTest : public RecordedProgramSession {
   // A copy of the RC filter schematic opened (`circuit`, when asked) and its transient set up:
   // the plot view, null when either failed.
   CG2DDraw* RcFilterTransient(CCTDraw** circuit) {
-    const fs::path path = home_ / "data" / "rc_filter.cir";
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
-    CCTDraw* opened = Open(path.string());
+    CCTDraw* opened = Open(Example("rc_filter.cir"));
     if (opened == nullptr) return nullptr;
     if (circuit != nullptr) *circuit = opened;
     TheMainFrame->MdiClient().setActiveSubWindow(opened->frame);
@@ -121,7 +119,7 @@ TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheF
   CCTDraw* circuit = nullptr;
   CG2DDraw* plot = RcFilterTransient(&circuit);
   ASSERT_NE(plot, nullptr);
-  ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_TRUE(PressRun(*plot)) << FirstMessage();
   const int g = OutputGraph(*plot);
   ASSERT_GE(g, 0) << (plot->analysis.Graphs().empty() ? "" : plot->analysis.Graphs()[0].yText);
   const double first_start = StoredY(*plot, g, false);
@@ -188,7 +186,7 @@ TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheF
   states->setCurrentIndex(1);
   // No operating point: it would replace the state read.
   ASSERT_NO_FATAL_FAILURE(ClickOperatingPointOff(*plot));
-  ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_TRUE(PressRun(*plot)) << FirstMessage();
   const int g2 = OutputGraph(*plot);
   ASSERT_GE(g2, 0);
   EXPECT_NEAR(StoredY(*plot, g2, false), first_end, 1e-9 + 1e-6 * std::fabs(first_end));
@@ -203,7 +201,7 @@ TEST_F(AnalysisToolsSessionTest, TheRunAfterAnEditStartsFromTheEditedStateAndOnl
   ASSERT_NE(plot, nullptr);
   // No operating point: it would replace the state the run starts from.
   ASSERT_NO_FATAL_FAILURE(ClickOperatingPointOff(*plot));
-  ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_TRUE(PressRun(*plot)) << FirstMessage();
   const int g = OutputGraph(*plot);
   ASSERT_GE(g, 0);
   const double zero_state_start = StoredY(*plot, g, false);
@@ -234,12 +232,12 @@ TEST_F(AnalysisToolsSessionTest, TheRunAfterAnEditStartsFromTheEditedStateAndOnl
   auto* states = qobject_cast<QComboBox*>(FindControl(*plot->limitsDialog, kIdStateVariables));
   ASSERT_NE(states, nullptr);
   EXPECT_EQ(states->currentIndex(), 0);
-  ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_TRUE(PressRun(*plot)) << FirstMessage();
   EXPECT_DOUBLE_EQ(StoredY(*plot, g, false), 1.25);
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "state_variables_edited_run"));
   ASSERT_GT(std::fabs(zero_state_start - 1.25), 0.1);
   // The edit was used once: the next run starts from the zero state as the first did.
-  ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_TRUE(PressRun(*plot)) << FirstMessage();
   EXPECT_DOUBLE_EQ(StoredY(*plot, g, false), zero_state_start);
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
@@ -268,7 +266,7 @@ TEST_F(AnalysisToolsSessionTest, AnAnimatedRunWaitsForAKeyAfterEachPointAndEscSt
     });
   });
   ASSERT_TRUE(ClickLimitsRun(*plot)) << "no run ended";
-  EXPECT_EQ(plot->lastResult, kErrorStoppedByUser) << (messages_.empty() ? "" : messages_.front());
+  EXPECT_EQ(plot->lastResult, kErrorStoppedByUser) << FirstMessage();
   EXPECT_GE(points_waiting, 0);
   EXPECT_LE(points_waiting, 2);
   EXPECT_GT(points_after_key, points_waiting);
@@ -412,7 +410,7 @@ TEST_F(AnalysisToolsSessionTest, GlobalSettingsWhileTheAnalysisIsOpenChangeThatA
   EXPECT_FALSE(default_enabled);
   EXPECT_DOUBLE_EQ(plot->RunDriver()->Context().options.RELTOL, 0.004);
   EXPECT_DOUBLE_EQ(ThreadRun().options.RELTOL, own_reltol);
-  EXPECT_TRUE(PressRun(*plot)) << (messages_.empty() ? std::string() : messages_.front());
+  EXPECT_TRUE(PressRun(*plot)) << FirstMessage();
 }
 
 // Animate Options opened before the first run changes nothing of the run's arithmetic: the run
@@ -493,7 +491,7 @@ TEST_F(AnalysisToolsSessionTest, ADigitalSwitchClickedDuringARunFlipsItsNodeFrom
         << text << "\r\n";
   }
   CCTDraw* circuit = Open(path.string());
-  ASSERT_NE(circuit, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(circuit, nullptr) << FirstMessage();
   auto* schematic = dynamic_cast<CCirDraw*>(circuit);
   ASSERT_NE(schematic, nullptr);
   SchematicItem* the_switch = nullptr;
@@ -512,7 +510,7 @@ TEST_F(AnalysisToolsSessionTest, ADigitalSwitchClickedDuringARunFlipsItsNodeFrom
   TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
   ChooseFromMenu(kCommandAnalysisTransient);
   CG2DDraw* plot = ActivePlotView();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   AnalysisKindSetup& setup = plot->analysis.Setups().kinds[kKindTransient];
   ASSERT_FALSE(setup.rows.empty());
   setup.rows.resize(1);

@@ -82,11 +82,6 @@ class FirstAnalysesSessionTest : public RecordedProgramSession {
     };
   }
 
-  std::string Example(const std::string& name) {
-    const fs::path target = home_ / "data" / name;
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
-    return target.string();
-  }
   std::string Write(const std::string& name, const std::string& text) {
     const fs::path target = home_ / "data" / name;
     std::ofstream(target, std::ios::binary) << text;

@@ -133,12 +133,11 @@ class PlotSheetsSessionTest : public RecordedProgramSession {
 };
 
 TEST_F(PlotSheetsSessionTest, TagsAndATextAreDrawnSavedWithTheCircuitAndBackAfterReopening) {
-  const fs::path path = home_ / "data" / "rc_filter.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
+  const fs::path path = Example("rc_filter.cir");
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = RunTransient(*circuit);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   plot->setFocus();
 
   // F8: the cursors with their "X,Y" tags, framed labels over the plot; Tab makes v(OUT) the
@@ -325,12 +324,11 @@ TEST_F(PlotSheetsSessionTest, TagsAndATextAreDrawnSavedWithTheCircuitAndBackAfte
 // come back with the circuit after it is saved and opened again. The Tool Bar page of F10's
 // sheet takes the window's bar away and brings it back.
 TEST_F(PlotSheetsSessionTest, ShapesDrawnWithTheMouseFollowTheirGraphAndComeBackWithTheCircuit) {
-  const fs::path path = home_ / "data" / "rc_filter.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
+  const fs::path path = Example("rc_filter.cir");
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = RunTransient(*circuit);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   ASSERT_NE(plot->toolBar, nullptr);
   const auto choose_mode = [&plot](int mode) {
     QWidget* button = FindControl(*plot->toolBar, mode);
@@ -492,12 +490,11 @@ TEST_F(PlotSheetsSessionTest, ShapesDrawnWithTheMouseFollowTheirGraphAndComeBack
 // pixels after Apply, Cancel puts the plot back, and OK carries the choices into the waveform
 // rows and the numeric output of the next run.
 TEST_F(PlotSheetsSessionTest, EachPropertiesPageChangesWhatThePlotShows) {
-  const fs::path path = home_ / "data" / "rc_filter.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
+  const fs::path path = Example("rc_filter.cir");
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = RunTransient(*circuit);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   ASSERT_GE(plot->analysis.Graphs().size(), 2u);
   const PlotGraph& in = plot->analysis.Graphs()[0];
   const PlotGraph& out = plot->analysis.Graphs()[1];
@@ -737,7 +734,7 @@ TEST_F(PlotSheetsSessionTest, ColorsChosenOnTheColorsPageComeBackWithTheCircuit)
   CCTDraw* circuit = Open(plain);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = RunTransient(*circuit);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   EXPECT_EQ(plot->graphBackgroundSlot, usual.graphBackgroundSlot);
   EXPECT_EQ(plot->gridSlot, usual.gridSlot);
   EXPECT_EQ(plot->backgroundSlot, usual.windowBackgroundSlot);

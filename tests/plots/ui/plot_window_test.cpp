@@ -105,13 +105,6 @@ class PlotWindowTest : public RecordedProgramSession {
  protected:
   void SetUp() override { StartProgram("qntr_plot_"); }
 
-  // A copy of an example in the test's own folder (a run writes its output beside the circuit).
-  std::string Example(const std::string& name) {
-    const fs::path target = home_ / "data" / name;
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
-    return target.string();
-  }
-
   // File Open with the name typed into the dialog; what was open and said instead when it fails.
   CCTDraw* Open(const std::string& path) {
     if (CCTDraw* view = OpenViewThroughFileOpen<CCTDraw>(path)) return view;
@@ -223,7 +216,7 @@ TEST_F(PlotWindowTest, TransientOfTheRcFilterIsDrawnAsTheNumericOutputGivesIt) {
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   EXPECT_EQ(plot->GetFrameTitle(), "Transient Analysis");
   EXPECT_EQ(OpenAnalysisKind(), 0);
   CLimitDlg& limits = *plot->limitsDialog;
@@ -248,7 +241,7 @@ TEST_F(PlotWindowTest, TransientOfTheRcFilterIsDrawnAsTheNumericOutputGivesIt) {
   EXPECT_EQ(limits.HintBar()->text().toStdString(), "Sends the waveform's values to the numeric output.");
 
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
   ASSERT_EQ(graphs.size(), 2u);
@@ -326,9 +319,9 @@ TEST_F(PlotWindowTest, ASteppedTransientDrawsOneCurvePerStep) {
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   WaveformStore& store = plot->analysis.Store();
   ASSERT_EQ(store.RunCount(), 3);
   EXPECT_DOUBLE_EQ(store.Run(2).stepValues[0], 3e3);
@@ -383,7 +376,7 @@ QImage ShownPixels(QWidget& view) {
 
 TEST_F(PlotWindowTest, APictureDrawnStraightIntoTheWindowHasThePixelsOfTheViewsImage) {
   CG2DDraw* plot = RunSteppedRcFilter();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   // Within the test screen's width, where the window's pixels are read.
   plot->frame->resize(700, 500);
   // The plain plot, then in Cursor mode (its cursors drawn inverting what lies under them).
@@ -408,14 +401,61 @@ TEST_F(PlotWindowTest, APictureDrawnStraightIntoTheWindowHasThePixelsOfTheViewsI
   QApplication::processEvents();
 }
 
+TEST_F(PlotWindowTest, AMonteCarloRunInCursorModeEndsWithItsCursorsAndCurvesInTheWindow) {
+  CCTDraw* circuit = Open(Example("rc_monte_carlo.cir"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  // Within the test screen's width, where the window's pixels are read.
+  plot->frame->resize(700, 500);
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << AllMessages();
+  // F8 (Cursor mode needs a run's points), then the 20 cases run again with the cursors on.
+  plot->setFocus();
+  PressKey(*plot, Qt::Key_F8);
+  ASSERT_EQ(plot->mode, kModeCursor);
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << AllMessages();
+  ASSERT_EQ(plot->mode, kModeCursor);
+  QApplication::processEvents();
+  // The run's end drew the whole picture afresh straight into the window: the view's image still
+  // waits to be drawn.
+  ASSERT_TRUE(plot->ImageStale());
+  const QImage shown = ShownPixels(*plot);
+  ASSERT_EQ(shown.size(), plot->size());
+  EXPECT_TRUE(SaveScreenshot(shown, "plot_monte_carlo_cursors_in_window"));
+  // What the user sees is the picture drawn the usual way.
+  EXPECT_TRUE(shown == plot->Image());
+
+  // The cases' curves cross the plot (the first case's in the graph's colour).
+  const PlotGraph& graph = plot->analysis.Graphs()[0];
+  const QRect area = plot->Layouts()[0].plot;
+  EXPECT_GT(CountPixelsOf(shown, area, ColorSlotColor(graph.style.lineColor)), area.width() / 2);
+  // Each cursor's line runs down the plot at its X: back in Scale mode (F7) those pixels change.
+  PressKey(*plot, Qt::Key_F7);
+  ASSERT_EQ(plot->mode, kModeScale);
+  const QImage without_cursors = plot->Image().copy();
+  for (int k = 0; k < 2; ++k) {
+    const int cursor_x = plot->PlotValueToPixel(0, 0, graph.cursors[static_cast<size_t>(k)].x);
+    int changed = 0;
+    for (int y = area.top() + 2; y < area.bottom() - 2; ++y) {
+      if (shown.pixelColor(cursor_x, y) != without_cursors.pixelColor(cursor_x, y)) ++changed;
+    }
+    EXPECT_GT(changed, area.height() / 4) << "cursor " << k << " at " << cursor_x;
+  }
+  EXPECT_TRUE(messages_.empty()) << AllMessages();
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
 TEST_F(PlotWindowTest, ARunAgainRepaintsOnlyWhatChangedInTheLimitsDialogAndEndsWithThePictureDrawnAfresh) {
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   QApplication::processEvents();
 
   // Paints of the dialog's fields, cells and grid of icons while they are watched.
@@ -461,10 +501,10 @@ TEST_F(PlotWindowTest, AcOfATextCircuitPlotsDecibelsAndPhaseOnALogarithmicAxis) 
   CCTDraw* circuit = Open(Example("rc_filter_ac.ckt"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisAc);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   EXPECT_EQ(plot->GetFrameTitle(), "AC Analysis");
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
   ASSERT_GE(graphs.size(), 2u);
   // The X axis is the frequency on a logarithmic scale over the analysis's range.
@@ -486,7 +526,7 @@ TEST_F(PlotWindowTest, AcOfATextCircuitPlotsDecibelsAndPhaseOnALogarithmicAxis) 
   TypeInto(*plot->limitsDialog->Grid(), LimitCellId(0, 4), "50,-200");
   TypeInto(*plot->limitsDialog->Grid(), LimitCellId(1, 4), "50,-200");
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   ASSERT_EQ(graphs[1].plotGroup, 2);
   EXPECT_DOUBLE_EQ(graphs[1].yMax, 50.0);
   EXPECT_DOUBLE_EQ(graphs[1].yMin, -200.0);
@@ -523,7 +563,7 @@ TEST_F(PlotWindowTest, FilePrintOfThePlotPrintsItAloneThenTiledWithTheSchematicP
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
   ASSERT_NE(plot, nullptr);
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
   const auto out = std::find_if(graphs.begin(), graphs.end(), [](const PlotGraph& g) { return g.yText == "v(OUT)"; });
   ASSERT_NE(out, graphs.end());
@@ -558,7 +598,7 @@ TEST_F(PlotWindowTest, FilePrintOfThePlotPrintsItAloneThenTiledWithTheSchematicP
   };
 
   const fs::path alone = print_to("plot_alone.pdf");
-  ASSERT_TRUE(fs::exists(alone)) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_TRUE(fs::exists(alone)) << FirstMessage();
   EXPECT_EQ(PdfPageCount(alone), 1);
   const QImage alone_page = PdfPageImage(alone, 60);
   ASSERT_FALSE(alone_page.isNull());
@@ -594,7 +634,7 @@ TEST_F(PlotWindowTest, ThePrintPreviewArrangesTheWindowsTilesWithTheMouseAndPrin
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
   ASSERT_NE(plot, nullptr);
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   PrintPreviewSetting& plot_tile = circuit->Document().analysisFile.window.printPreview[0];
   const fs::path pdf = home_ / "data" / "arranged.pdf";
   bool shown = false;
@@ -696,7 +736,7 @@ TEST_F(PlotWindowTest, DcSweepWithATemperatureListDrawsOneCurvePerRun) {
   CCTDraw* circuit = Open(Example("diode_curve.ckt"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisDc);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   // Temperature method List with three temperatures.
   auto* method = qobject_cast<QComboBox*>(FindControl(limits, kIdTemperatureMethod));
@@ -705,7 +745,7 @@ TEST_F(PlotWindowTest, DcSweepWithATemperatureListDrawsOneCurvePerRun) {
   emit method->activated(1);
   TypeInto(limits, 17131 + kDcTemperature, "0,27,100");
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   EXPECT_EQ(plot->analysis.Store().RunCount(), 3);
   // The X axis is labelled with the swept source.
   EXPECT_EQ(plot->analysis.Graphs().front().xText, "I(I1)");
@@ -725,7 +765,7 @@ TEST_F(PlotWindowTest, PauseHoldsALongRunEscStopsItWithItsPointsAndAnErrorLeaves
   CCTDraw* circuit = Open(Example("cmos_ring_oscillator_401.ckt"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   // While the run goes the user pauses it: the run waits where it stood, Run and Stop are off;
   // a second Pause goes on from there. Then Esc stops it.
   bool was_running = false;
@@ -797,7 +837,7 @@ TEST_F(PlotWindowTest, TheAnalysisMenusOpenLimitsAndTheNumericOutputAndComeOffWi
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   // The analysis takes the place of Component, Analysis and Design.
   EXPECT_EQ(MenuBarTitles(), (std::vector<std::string>{"&File", "&Edit", "&Windows", "&Options", "&Transient",
                                                        "&Scope", "&Monte Carlo", "&Help"}));
@@ -822,7 +862,7 @@ TEST_F(PlotWindowTest, TheAnalysisMenusOpenLimitsAndTheNumericOutputAndComeOffWi
   // Numeric Output is off until a run wrote its file; then F5 shows the file in a text window.
   EXPECT_FALSE(TheMainFrame->CommandStateOf(kCommandNumericOutput).enabled);
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   ASSERT_TRUE(TheMainFrame->CommandStateOf(kCommandNumericOutput).enabled);
   PressKey(*plot, Qt::Key_F5);
   QApplication::processEvents();
@@ -941,7 +981,7 @@ TEST_F(PlotWindowTest, MoreThanTwentyNodesAreChosenFromTheListDialog) {
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   auto* cell = qobject_cast<QLineEdit*>(FindControl(*limits.Grid(), LimitCellId(0, 2)));
   ASSERT_NE(cell, nullptr);
@@ -995,7 +1035,7 @@ TEST_F(PlotWindowTest, DcSweepVariablesAreChosenFromTheCircuitsSourcesModelsAndP
   CCTDraw* circuit = Open(Example("diode_curve.ckt"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisDc);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   auto* name1 = qobject_cast<QComboBox*>(FindControl(limits, kIdSweep1Name));
   auto* parameter1 = qobject_cast<QComboBox*>(FindControl(limits, kIdSweep1Parameter));
@@ -1057,7 +1097,7 @@ TEST_F(PlotWindowTest, DcSweepVariablesAreChosenFromTheCircuitsSourcesModelsAndP
   EXPECT_TRUE(temperature->isEnabled());
   // The source sweep still runs after the edits.
   PressRun(*plot);
-  EXPECT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  EXPECT_EQ(plot->lastResult, 0) << FirstMessage();
   plot->frame->close();
   QApplication::processEvents();
 }
@@ -1066,7 +1106,7 @@ TEST_F(PlotWindowTest, TheVariablesMenuOffersTheCircuitsDeviceVariablesAndTheHin
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   std::vector<std::string> groups;
   for (QAction* action : limits.VariablesMenu()->actions()) {
@@ -1152,7 +1192,7 @@ TEST_F(PlotWindowTest, CursorsSteppedPeakToPeakReadTheRingOscillatorsPeriod) {
   CCTDraw* circuit = Open(Example("cmos_ring_oscillator.ckt"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   // V(3) alone, plotted and printed at 2,001 points.
   AnalysisKindSetup& transient = plot->analysis.Setups().kinds[kKindTransient];
@@ -1164,7 +1204,7 @@ TEST_F(PlotWindowTest, CursorsSteppedPeakToPeakReadTheRingOscillatorsPeriod) {
   }
   if ((transient.rows[0].options & kWaveformOutput) == 0) ClickIcon(limits, 0, 3);
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   ASSERT_EQ(plot->analysis.Graphs().size(), 1u);
   ASSERT_EQ(plot->analysis.Graphs()[0].yText, "V(3)");
 
@@ -1235,9 +1275,9 @@ TEST_F(PlotWindowTest, ABoxDraggedInScaleModeZoomsAndUndoTheKeysAndTheWheelGoBac
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   ASSERT_EQ(plot->mode, kModeScale);
   const PlotGraph& g = plot->analysis.Graphs()[0];
   const double x_min = g.xMin, x_max = g.xMax, y_min = g.yMin, y_max = g.yMax;
@@ -1300,9 +1340,9 @@ TEST_F(PlotWindowTest, InCursorModeDragsCarryTheCursorsAndCtrlDrawsAZoomBox) {
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   plot->setFocus();
   PressKey(*plot, Qt::Key_F8);
   ASSERT_EQ(plot->mode, kModeCursor);
@@ -1405,9 +1445,9 @@ TEST_F(PlotWindowTest, GoToXAndYMoveTheCursorsToTypedValuesAndTheSheetKeepsItsTe
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   // The output graph becomes current by a click on its curve in Cursor mode.
   plot->setFocus();
   PressKey(*plot, Qt::Key_Tab);
@@ -1493,9 +1533,9 @@ TEST_F(PlotWindowTest, ACircuitTypedIntoANewTextWindowRunsAsTypedWithoutBeingSav
     PressKey(area, Qt::Key_Return);
   }
   CG2DDraw* plot = ChooseAnalysis(*view, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   // The two rows of the .PLOT statement are the plotted curves; at 5 ms the output has risen to
   // 2 - exp(-4.9) of the step (the step comes at 0.1 ms, RC = 1 ms).
   const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
@@ -1537,7 +1577,7 @@ TEST_F(PlotWindowTest, TheWaveformsMenuOffersTheWaveformsOfTheUserFiles) {
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   QMenu* waveforms = nullptr;
   for (QAction* action : limits.VariablesMenu()->actions()) {
@@ -1583,7 +1623,7 @@ TEST_F(PlotWindowTest, TheWaveformsMenuOffersTheWaveformsOfTheUserFiles) {
 // it was and saves nothing; Yes converts it and the waveform joins the old one.
 TEST_F(PlotWindowTest, SavingIntoAnOlderUserFileConvertsItWhenTheUserAgrees) {
   CG2DDraw* plot = RunSteppedRcFilter();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   const std::string user_file = (home_ / "data" / "old.usr").string();
   const std::string old_text = "Version=1\r\n2\r\n1\r\nIN\r\n0\r\n0\r\n1m\r\n1\r\n";
   {
@@ -1635,7 +1675,7 @@ TEST_F(PlotWindowTest, SavingIntoAnOlderUserFileConvertsItWhenTheUserAgrees) {
 
 TEST_F(PlotWindowTest, SaveWaveformsSavesTheChosenRunIntoAUserFileAndDeleteTakesWaveformsOut) {
   CG2DDraw* plot = RunSteppedRcFilter();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   const std::vector<PlotGraph>& graphs = plot->analysis.Graphs();
   const int out = graphs[1].yText == "v(OUT)" ? 1 : 0;
   ASSERT_EQ(graphs[static_cast<size_t>(out)].yText, "v(OUT)");
@@ -1710,7 +1750,7 @@ TEST_F(PlotWindowTest, SaveWaveformsSavesTheChosenRunIntoAUserFileAndDeleteTakes
 // goes to 1 ms of the third run, whose output is lower there than the first run's.
 TEST_F(PlotWindowTest, GoToXSearchesTheRunChosenOnItsCasesPage) {
   CG2DDraw* plot = RunSteppedRcFilter();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   plot->setFocus();
   PressKey(*plot, Qt::Key_F8);
   PressKey(*plot, Qt::Key_Tab);
@@ -1751,7 +1791,7 @@ TEST_F(PlotWindowTest, GoToPerformanceStepsPeaksAndPlacesBothCursorsOnAPeriod) {
   CCTDraw* circuit = Open(Example("cmos_ring_oscillator.ckt"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   AnalysisKindSetup& transient = plot->analysis.Setups().kinds[kKindTransient];
   TypeInto(*limits.Grid(), LimitCellId(0, 2), "V(3)");
@@ -1762,7 +1802,7 @@ TEST_F(PlotWindowTest, GoToPerformanceStepsPeaksAndPlacesBothCursorsOnAPeriod) {
   }
   if ((transient.rows[0].options & kWaveformOutput) == 0) ClickIcon(limits, 0, 3);
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   ASSERT_EQ(plot->analysis.Graphs().size(), 1u);
   const std::vector<std::vector<double>> table = NumericLines(plot->numericOutputPath);
   ASSERT_GT(table.size(), 1000u);
@@ -1837,7 +1877,7 @@ TEST_F(PlotWindowTest, GoToXOnATemperatureListSearchesTheTemperatureChosen) {
   CCTDraw* circuit = Open(Example("diode_curve.ckt"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisDc);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   auto* method = qobject_cast<QComboBox*>(FindControl(limits, kIdTemperatureMethod));
   ASSERT_NE(method, nullptr);
@@ -1845,7 +1885,7 @@ TEST_F(PlotWindowTest, GoToXOnATemperatureListSearchesTheTemperatureChosen) {
   emit method->activated(1);
   TypeInto(limits, 17131 + kDcTemperature, "0,27,100");
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   ASSERT_EQ(plot->analysis.Store().RunCount(), 3);
   plot->setFocus();
   PressKey(*plot, Qt::Key_F8);

@@ -86,12 +86,6 @@ class ProbeSessionTest : public RecordedProgramSession {
     ResetProbeMenuDefaults();
   }
 
-  std::string Example(const std::string& name) {
-    const fs::path target = home_ / "data" / name;
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
-    return target.string();
-  }
-
   // File Open with the name typed into the dialog.
   CCTDraw* Open(const std::string& path) {
     SetProgramCurrentDirectory(fs::path(path).parent_path().string());
@@ -220,19 +214,19 @@ class ProbeSessionTest : public RecordedProgramSession {
 TEST_F(ProbeSessionTest, ClickingTheCollectorOfTheBjtAmplifierPlotsItsWaveformFromTheKeptRun) {
   const std::string path = Example("bjt_amplifier.ckt");
   CCTDraw* circuit = Open(path);
-  ASSERT_NE(circuit, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(circuit, nullptr) << FirstMessage();
   auto* text = dynamic_cast<CTxtDraw*>(circuit);
   ASSERT_NE(text, nullptr);
   // The circuit prints V(COLL): an ordinary run's numeric output is what the probe must show.
   const std::vector<std::pair<double, double>> table = ProbeTableValues(OrdinaryRun(*circuit));
-  ASSERT_GE(table.size(), 50u) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_GE(table.size(), 50u) << FirstMessage();
 
   // Probe Transient runs the circuit once and waits for clicks with nothing plotted.
   TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
   ChooseFromMenu(kCommandProbeTransient);
   CG2DDraw* plot = ActivePlotView();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
-  ASSERT_EQ(plot->probeState, kProbeStateIdle) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  ASSERT_EQ(plot->probeState, kProbeStateIdle) << FirstMessage();
   EXPECT_TRUE(plot->analysis.Graphs().empty());
   const std::string run_data = RunDataFileName(path, false, 0);
   ASSERT_TRUE(fs::exists(run_data)) << run_data;
@@ -335,7 +329,7 @@ TEST_F(ProbeSessionTest, AClickInsideASubcircuitDefinitionPlotsNothing) {
 
 TEST_F(ProbeSessionTest, ClicksOnASchematicPlotThePinsNodeAndTheWiresNode) {
   const auto [schematic, plot] = ProbeRcFilter();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   // The capacitor's upper pin at (18, 10) is the node OUT.
   TheMainFrame->MdiClient().setActiveSubWindow(schematic->frame);
   ClickAt(*schematic, ClientPoint(*schematic, 18, 10));
@@ -401,11 +395,11 @@ TEST_F(ProbeSessionTest, ATransistorsCollectorCurrentChosenFromSelectVariablesEq
     out << text;
   }
   CCTDraw* circuit = Open(path.string());
-  ASSERT_NE(circuit, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(circuit, nullptr) << FirstMessage();
   auto* text_view = dynamic_cast<CTxtDraw*>(circuit);
   ASSERT_NE(text_view, nullptr);
   const std::vector<std::pair<double, double>> table = ProbeTableValues(OrdinaryRun(*circuit));
-  ASSERT_GE(table.size(), 50u) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_GE(table.size(), 50u) << FirstMessage();
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   // The table's currents are in mA: the bias point's is about 1.3 mA.
   EXPECT_GT(table.front().second, 0.5);
@@ -414,7 +408,7 @@ TEST_F(ProbeSessionTest, ATransistorsCollectorCurrentChosenFromSelectVariablesEq
   ChooseFromMenu(kCommandProbeTransient);
   CG2DDraw* plot = ActivePlotView();
   ASSERT_NE(plot, nullptr);
-  ASSERT_EQ(plot->probeState, kProbeStateIdle) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->probeState, kProbeStateIdle) << FirstMessage();
   // Y axis Current; a click on the name Q1 offers the transistor's terminal currents.
   ChooseFromMenu(16009);
   std::vector<std::string> offered;
@@ -442,7 +436,7 @@ TEST_F(ProbeSessionTest, ATransistorsCollectorCurrentChosenFromSelectVariablesEq
   ChooseFromMenu(16082);
   SetModalDialogTestHook(nullptr);
   ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 2 && !plot->Running(); }))
-      << plot->probeWaveforms.size() << " " << (messages_.empty() ? "" : messages_.front());
+      << plot->probeWaveforms.size() << " " << FirstMessage();
   ASSERT_EQ(plot->analysis.Graphs()[1].yText, "I(RC)");
   for (const auto& [x_ms, y_ma] : table) {
     const double t = x_ms * 1e-3;
@@ -479,7 +473,7 @@ TEST_F(ProbeSessionTest, ATransistorsCollectorCurrentChosenFromSelectVariablesEq
 // circuit's totals in the Power dialog.
 TEST_F(ProbeSessionTest, APowerClickPlotsThePartsPowerOrTheChosenTotal) {
   const auto [schematic, plot] = ProbeRcFilter();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   // V(IN) and V(OUT) first, for the resistor's power.
   ClickAt(*schematic, ClientPoint(*schematic, 10, 10));
   ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
@@ -489,7 +483,7 @@ TEST_F(ProbeSessionTest, APowerClickPlotsThePartsPowerOrTheChosenTotal) {
   // R1 lies from (10, 10) to (14, 10): a click on its body.
   ClickAt(*schematic, ClientPoint(*schematic, 12, 10) + QPoint(0, 3));
   ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 3 && !plot->Running(); }));
-  ASSERT_EQ(plot->analysis.Graphs()[2].yText, "PD(R1)") << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->analysis.Graphs()[2].yText, "PD(R1)") << FirstMessage();
   for (const double t : {0.05e-3, 0.5e-3, 2e-3, 4e-3}) {
     const double v = StoredValueAt(*plot, GraphOf(*plot, "V(IN)"), t) - StoredValueAt(*plot, GraphOf(*plot, "V(OUT)"), t);
     EXPECT_NEAR(StoredValueAt(*plot, 2, t), v * v / 1000.0, 1e-3 * v * v / 1000.0 + 1e-12) << t;
@@ -515,14 +509,14 @@ TEST_F(ProbeSessionTest, APowerClickPlotsThePartsPowerOrTheChosenTotal) {
 TEST_F(ProbeSessionTest, AnAcProbeReplotIsReadFromTheKeptRun) {
   const std::string path = Example("rc_filter_ac.ckt");
   CCTDraw* circuit = Open(path);
-  ASSERT_NE(circuit, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(circuit, nullptr) << FirstMessage();
   auto* text = dynamic_cast<CTxtDraw*>(circuit);
   ASSERT_NE(text, nullptr);
   TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
   ChooseFromMenu(kCommandProbeAc);
   CG2DDraw* plot = ActivePlotView();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
-  ASSERT_EQ(plot->probeState, kProbeStateIdle) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  ASSERT_EQ(plot->probeState, kProbeStateIdle) << FirstMessage();
   const std::string run_data = RunDataFileName(path, false, 1);
   ASSERT_TRUE(fs::exists(run_data));
   const auto kept_time = fs::last_write_time(run_data);
@@ -558,7 +552,7 @@ TEST_F(ProbeSessionTest, AnAcProbeReplotIsReadFromTheKeptRun) {
 TEST_F(ProbeSessionTest, ProbeChoicesAreKeptFromOneStartToTheNext) {
   {
     const auto [circuit, plot] = ProbeRcFilter();
-    ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+    ASSERT_NE(plot, nullptr) << FirstMessage();
     ChooseFromMenu(kCommandOneTrace);
     ChooseFromMenu(kCommandSaveAllProbed);
     ChooseFromMenu(kFirstProbeGraphGroup + 3);
@@ -577,15 +571,9 @@ TEST_F(ProbeSessionTest, ProbeChoicesAreKeptFromOneStartToTheNext) {
       << text.str();
 
   ResetProbeMenuDefaults();
-  SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-    messages_.push_back(box.Text());
-    box.ClickButton(kButtonOk);
-  });
-  app_ = StartProgramForTest();
-  ASSERT_NE(app_, nullptr);
-  TheMainFrame->resize(1200, 800);
+  StartProgramAgain();
   const auto [circuit, plot] = ProbeRcFilter();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   const auto ticked = [](int id) {
     QAction* item = TheMainFrame->FindMenuItem(id);
     if (item == nullptr) return false;
@@ -615,7 +603,7 @@ TEST_F(ProbeSessionTest, ProbeChoicesAreKeptFromOneStartToTheNext) {
 // the longer run, and the next form opens where this one stood.
 TEST_F(ProbeSessionTest, TheProbeLimitsFormRunsTheAnalysisAgainAfterAChange) {
   const auto [schematic, plot] = ProbeRcFilter();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   ChooseFromMenu(kCommandLimits);
   QApplication::processEvents();
   CLimitDlg* limits = plot->limitsDialog;
@@ -669,7 +657,7 @@ TEST_F(ProbeSessionTest, TheProbeLimitsFormRunsTheAnalysisAgainAfterAChange) {
 // expression that does not compile leaves the waveforms as they were.
 TEST_F(ProbeSessionTest, ThePropertiesSheetEditsTheProbeWaveforms) {
   const auto [schematic, plot] = ProbeRcFilter();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   TheMainFrame->MdiClient().setActiveSubWindow(schematic->frame);
   ClickAt(*schematic, ClientPoint(*schematic, 18, 10));
   ASSERT_TRUE(WaitUntil([plot = plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
@@ -808,7 +796,7 @@ TEST_F(ProbeSessionTest, ThePropertiesSheetEditsTheProbeWaveforms) {
 // directly behind the plot window.
 TEST_F(ProbeSessionTest, TheProbeWindowsKeepTheirLayoutAndOrder) {
   const auto [circuit, plot] = ProbeRcFilter();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   QMdiArea& area = TheMainFrame->MdiClient();
   const QSize client = area.viewport()->size();
   ChooseFromMenu(17304);

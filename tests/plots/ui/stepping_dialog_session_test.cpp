@@ -80,12 +80,6 @@ class SteppingSessionTest : public RecordedProgramSession {
  protected:
   void SetUp() override { StartProgram("qntr_step_"); }
 
-  std::string Example(const std::string& name) {
-    const fs::path target = home_ / "data" / name;
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
-    return target.string();
-  }
-
   static void RunMenuCommand(int id) {
     QAction* item = TheMainFrame->FindMenuItem(id);
     ASSERT_NE(item, nullptr) << id;
@@ -115,7 +109,7 @@ class SteppingSessionTest : public RecordedProgramSession {
 TEST_F(SteppingSessionTest, SteppingSetInTheDialogRunsTheCurvesOfTheSameSteppingInTheFile) {
   const std::string path = Example("rc_filter.cir");
   CG2DDraw* plot = OpenWithTransient(path);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   ASSERT_NE(plot->limitsDialog, nullptr);
 
   // The Limits dialog's Stepping button opens the dialog; R1 is stepped 1k, 2k, 3k.
@@ -156,7 +150,7 @@ TEST_F(SteppingSessionTest, SteppingSetInTheDialogRunsTheCurvesOfTheSameStepping
   EXPECT_EQ(entry.flags, kStepOn | kStepLinear | kStepComponent);
 
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   EXPECT_TRUE(SaveScreenshot(*plot->frame, "stepping_dialog_three_curves"));
   std::vector<RunCurves> windowed;
   bool differ = false;
@@ -181,7 +175,7 @@ TEST_F(SteppingSessionTest, SteppingSetInTheDialogRunsTheCurvesOfTheSameStepping
   RunMenuCommand(57604);  // File Save As
   SetModalDialogTestHook(nullptr);
   QApplication::processEvents();
-  ASSERT_TRUE(fs::exists(saved)) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_TRUE(fs::exists(saved)) << FirstMessage();
 
   std::unique_ptr<CircuitDocument> document;
   ASSERT_EQ(OpenCircuitDocument(saved.string(), kOpenNoRecentFile | kOpenHidden, document, ProgramRunStatus()), kOk);
@@ -217,7 +211,7 @@ TEST_F(SteppingSessionTest, SteppingSetInTheDialogRunsTheCurvesOfTheSameStepping
 // circuit's parsed parts are let go once it is built), and each step's curve differs.
 TEST_F(SteppingSessionTest, SteppingATextCircuitsResistorRunsACurveForEachValueTwice) {
   CG2DDraw* plot = OpenWithTransient(Example("rc_filter.ckt"));
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   ASSERT_NE(plot->limitsDialog, nullptr);
   SetModalDialogTestHook([&](QDialog& dialog) {
     ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdStepComponent)));
@@ -236,7 +230,7 @@ TEST_F(SteppingSessionTest, SteppingATextCircuitsResistorRunsACurveForEachValueT
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
     PressRun(*plot);
-    ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+    ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
     ASSERT_FALSE(plot->analysis.Graphs().empty());
     const RunCurves curves = CurvesOf(plot->analysis, 0);
     ASSERT_EQ(curves.size(), 3u);
@@ -250,7 +244,7 @@ TEST_F(SteppingSessionTest, SteppingATextCircuitsResistorRunsACurveForEachValueT
 TEST_F(SteppingSessionTest, MonteCarloFromItsOptionsDialogRunsItsNumberOfRuns) {
   const std::string path = Example("rc_filter.cir");
   CG2DDraw* plot = OpenWithTransient(path);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   // A stepping entry that is on is switched off by Monte Carlo.
   plot->analysis.Setups().kinds[kKindTransient].stepping.entries[3].flags |= kStepOn;
   bool shown = false;
@@ -273,7 +267,7 @@ TEST_F(SteppingSessionTest, MonteCarloFromItsOptionsDialogRunsItsNumberOfRuns) {
   EXPECT_EQ(setup.stepping.entries[3].flags & kStepOn, 0);
 
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   EXPECT_EQ(CurvesOf(plot->analysis, 0).size(), 4u);
   // The picture the runs drew (made final at the analysis's end) is the one drawn afresh.
   const QImage after_run = plot->Image().copy();

@@ -61,10 +61,7 @@ class AnalysisSessionTest : public RecordedProgramSession {
   // The example opened, its analysis (the Analysis menu's command, Transient unless another is
   // given) set up and run to its end; null when a step failed.
   CG2DDraw* OpenAndRun(const std::string& example, int analysis_command = 17600) {
-    const std::filesystem::path circuit = home_ / "data" / example;
-    std::filesystem::copy_file(std::filesystem::path(QNTR_SOURCE_DIR) / "examples" / example, circuit,
-                               std::filesystem::copy_options::overwrite_existing);
-    CMDIFrame* frame = OpenThroughFileOpen(circuit);
+    CMDIFrame* frame = OpenThroughFileOpen(Example(example));
     if (frame == nullptr) return nullptr;
     TheMainFrame->MdiClient().setActiveSubWindow(frame);
     RunMenuCommand(analysis_command);
@@ -131,6 +128,4 @@ class AnalysisSessionTest : public RecordedProgramSession {
     }
     return count;
   }
-
-  std::string FirstMessage() const { return messages_.empty() ? std::string() : messages_.front(); }
 };

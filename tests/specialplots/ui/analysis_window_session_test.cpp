@@ -47,9 +47,7 @@ class AnalysisWindowSessionTest : public AnalysisSessionTest {
     return item->isEnabled();
   }
   CMDIFrame* OpenExample(const std::string& example) {
-    const fs::path circuit = home_ / "data" / example;
-    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / example, circuit, fs::copy_options::overwrite_existing);
-    return OpenThroughFileOpen(circuit);
+    return OpenThroughFileOpen(Example(example));
   }
   static std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -56,8 +56,7 @@ class LoadMcFileSessionTest : public AnalysisSessionTest {
 
 TEST_F(LoadMcFileSessionTest, EachFailingCaseOpensACopyWithTheFailingModel) {
   const std::filesystem::path data = home_ / "data";
-  const std::filesystem::path circuit = data / "FILTER.CIR";
-  std::filesystem::copy_file(std::filesystem::path(QNTR_SOURCE_DIR) / "examples" / "rc_monte_carlo.cir", circuit);
+  const std::filesystem::path circuit = Example("rc_monte_carlo.cir", "FILTER.CIR");
   CMDIFrame* original = OpenThroughFileOpen(circuit);
   ASSERT_NE(original, nullptr);
   auto* original_view = dynamic_cast<CCirDraw*>(original->view);
@@ -113,8 +112,7 @@ TEST_F(LoadMcFileSessionTest, EachFailingCaseOpensACopyWithTheFailingModel) {
 // value.
 TEST_F(LoadMcFileSessionTest, ReportWhenOfTheOptionsDialogFindsTheRunsLoadMcFileOpens) {
   const std::filesystem::path data = home_ / "data";
-  const std::filesystem::path circuit = data / "RCMC.CIR";
-  std::filesystem::copy_file(std::filesystem::path(QNTR_SOURCE_DIR) / "examples" / "rc_monte_carlo.cir", circuit);
+  const std::filesystem::path circuit = Example("rc_monte_carlo.cir", "RCMC.CIR");
   CMDIFrame* frame = OpenThroughFileOpen(circuit);
   ASSERT_NE(frame, nullptr);
   TheMainFrame->MdiClient().setActiveSubWindow(frame);
