@@ -464,16 +464,21 @@ class SparseMatrix {
   std::vector<ElementValue> saved_values_;
 
   // What a factorization needs to tell that the elements hold the values the last
-  // refactorization started from, and to give them its factors again: per entry of the factor
-  // index that has a value, in entry order, its element's value address and the address of its
-  // factor in the factor arrays (both made for one index and one storage of the factor arrays),
-  // and the values the refactorization read (both parts of a complex matrix).
+  // refactorization started from, and to give them its factors again: the values it read from
+  // the entries of the factor index that have values, in entry order (both parts of a complex
+  // matrix). Where the fill makes the index much longer than those entries, their element and
+  // factor addresses as well (made for one index and one storage of the factor arrays), so that
+  // the comparison and the copy of the factors need not walk the whole index; elsewhere they walk
+  // it. A large matrix with little fill (a long ladder) keeps nothing: its refactorization costs
+  // about what the comparison and the copy would, and its memory stays as it was.
   struct KeptInputs {
-    LargeArray<double*> elements;
-    LargeArray<const double*> factors;
-    LargeArray<double> values;
-    bool ready = false;    // the addresses are made for the present index
-    bool complex = false;  // and for this form of the matrix
+    std::vector<double> values;
+    std::vector<double*> elements;
+    std::vector<const double*> factors;
+    bool ready = false;      // made for the present index
+    bool declined = false;   // with nothing kept
+    bool addressed = false;  // with the addresses
+    bool complex = false;    // and for this form of the matrix
     // The factor arrays hold what a refactorization of `values` gives, bit for bit.
     bool factors_current = false;
   };

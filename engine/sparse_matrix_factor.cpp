@@ -1155,7 +1155,8 @@ template <typename Arrays>
 int SparseMatrix::Refactor() {
   KeptInputs& kept = kept_inputs_;
   kept.factors_current = false;
-  double* keep = kept.ready && kept.complex == complex_ ? kept.values.data() : nullptr;
+  double* keep =
+      kept.ready && !kept.declined && kept.complex == complex_ ? kept.values.data() : nullptr;
   int zero_pivot_column = 0;
   const int result = complex_ ? RefactorComplex(zero_pivot_column, keep)
                               : RefactorReal(zero_pivot_column, keep);
@@ -1294,36 +1295,60 @@ int SparseMatrix::RefactorComplex(int& zero_pivot_column, double* keep) {
 
 void SparseMatrix::ForgetKeptInputs() {
   KeptInputs& kept = kept_inputs_;
+  kept.ready = false;
+  kept.declined = false;
+  kept.addressed = false;
   kept.factors_current = false;
-  if (kept.ready || !kept.values.empty()) kept = KeptInputs{};
+  // Small arrays stay for the next index, so that an ordering anew and the refactorizations
+  // after it allocate nothing; large ones go before the ordering takes its memory.
+  const size_t bytes = sizeof(double) * kept.values.capacity() +
+                       sizeof(double*) * (kept.elements.capacity() + kept.factors.capacity());
+  if (bytes >= kLargeArrayBytes) kept = KeptInputs{};
 }
 
 bool SparseMatrix::PrepareKeptInputs() {
   KeptInputs& kept = kept_inputs_;
-  if (kept.ready && kept.complex == complex_ && factor_index_.values_complex == complex_) {
-    return true;
+  const FactorIndex& index = factor_index_;
+  if (kept.ready && kept.complex == complex_ && index.values_complex == complex_) {
+    return !kept.declined;
   }
   ForgetKeptInputs();
   size_t count = 0;
-  for (const double* value : factor_index_.entry_value) count += value != nullptr ? 1 : 0;
-  const size_t parts = factor_index_.values_complex ? 2 : 1;
+  for (const double* value : index.entry_value) count += value != nullptr ? 1 : 0;
+  const size_t parts = index.values_complex ? 2 : 1;
+  // Addresses pay where the index holds three entries for each one with a value (a mesh's fill).
+  constexpr size_t kEntriesPerValueForAddresses = 3;
+  // The most values a matrix with less fill keeps.
+  constexpr size_t kMostValuesWithLittleFill = size_t{1} << 16;
+  const bool addressed = index.entry_value.size() >= kEntriesPerValueForAddresses * count;
+  if (!addressed && count > kMostValuesWithLittleFill) {
+    kept.ready = true;
+    kept.declined = true;
+    kept.complex = index.values_complex;
+    return false;
+  }
   try {
-    kept.elements.resize(count);
-    kept.factors.resize(count);
     kept.values.resize(count * parts);
+    if (addressed) {
+      kept.elements.resize(count);
+      kept.factors.resize(count);
+    }
   } catch (const std::bad_alloc&) {
     ForgetKeptInputs();
     return false;
   }
-  size_t next = 0;
-  ForEachFactorValue(1, size_, [&](double* value, const double* factor, size_t) {
-    if (value == nullptr) return;
-    kept.elements[next] = value;
-    kept.factors[next] = factor;
-    ++next;
-  });
+  if (addressed) {
+    size_t next = 0;
+    ForEachFactorValue(1, size_, [&](double* value, const double* factor, size_t) {
+      if (value == nullptr) return;
+      kept.elements[next] = value;
+      kept.factors[next] = factor;
+      ++next;
+    });
+  }
   kept.ready = true;
-  kept.complex = factor_index_.values_complex;
+  kept.addressed = addressed;
+  kept.complex = index.values_complex;
   return kept.complex == complex_;
 }
 
@@ -1331,34 +1356,42 @@ bool SparseMatrix::ElementsHoldKeptInputs() const {
   const KeptInputs& kept = kept_inputs_;
   if (!kept.factors_current || kept.complex != complex_) return false;
   // Compared as bits: 0 and -0 differ (their reciprocals do), and a NaN is the same NaN.
-  const size_t count = kept.elements.size();
-  const double* const* elements = kept.elements.data();
-  const double* values = kept.values.data();
   auto same = [](double a, double b) {
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
   };
-  if (!kept.complex) {
-    for (size_t i = 0; i < count; ++i) {
-      if (!same(*elements[i], values[i])) return false;
+  const double* kept_value = kept.values.data();
+  auto same_as_kept = [&](const double* value) {
+    if (!same(value[0], kept_value[0])) return false;
+    if (kept.complex) {
+      if (!same(value[1], kept_value[1])) return false;
+      ++kept_value;
+    }
+    ++kept_value;
+    return true;
+  };
+  if (kept.addressed) {
+    for (const double* value : kept.elements) {
+      if (!same_as_kept(value)) return false;
     }
     return true;
   }
-  for (size_t i = 0; i < count; ++i) {
-    if (!same(elements[i][0], values[2 * i]) || !same(elements[i][1], values[2 * i + 1])) {
-      return false;
-    }
+  for (const double* value : factor_index_.entry_value) {
+    if (value != nullptr && !same_as_kept(value)) return false;
   }
   return true;
 }
 
 void SparseMatrix::TakeKeptFactors() {
   const KeptInputs& kept = kept_inputs_;
-  const size_t count = kept.elements.size();
-  if (!kept.complex) {
-    for (size_t i = 0; i < count; ++i) *kept.elements[i] = *kept.factors[i];
+  if (!kept.addressed) {
+    ForEachFactorValue(1, size_, [](double* value, const double* factor, size_t parts) {
+      if (value != nullptr) std::copy_n(factor, parts, value);
+    });
     return;
   }
-  for (size_t i = 0; i < count; ++i) std::copy_n(kept.factors[i], 2, kept.elements[i]);
+  const size_t count = kept.elements.size();
+  const size_t parts = kept.complex ? 2 : 1;
+  for (size_t i = 0; i < count; ++i) std::copy_n(kept.factors[i], parts, kept.elements[i]);
 }
 
 // --- Solution -----------------------------------------------------------------------------------

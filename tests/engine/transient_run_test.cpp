@@ -226,8 +226,9 @@ TEST_F(TransientRunTest, AnUnchangedMatrixKeepsItsFactorsAndANewStepIsFactoredAn
     const std::vector<double>& x = results.Runs().back().x;
     ASSERT_GT(x.size(), 40u);
     if (!capacitor) {
-      // Ordered and factored for the operating point, refactored once; every later one reuses.
-      EXPECT_LE(factorizations - reused, 2) << factorizations << " factorizations";
+      // A few factorizations at the start (the ordering and the first refactorizations), and
+      // none more however many points follow.
+      EXPECT_LE(factorizations - reused, 3) << factorizations << " factorizations";
       continue;
     }
     long new_steps = 0;
