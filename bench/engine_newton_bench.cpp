@@ -3,7 +3,9 @@
 // 1,000, 10,000 and 100,000 sections. Each circuit is readied once; the benchmarks then time the
 // three parts of an iteration separately (the load pass over every device, the refactorization
 // with Gmin on the diagonal, the forward and back solution) and the three together as the
-// iteration runs them.
+// iteration runs them. The circuits are linear, so that an iteration loads the values of the one
+// before and its factorization takes their factors; the refactorization alone meets other values
+// each time.
 //
 // The ladders' load and iteration report the time per device as well ("ns_per_device"): a pass
 // whose cost grows linearly with the circuit keeps it the same from 1k to 100k sections, where
@@ -128,12 +130,16 @@ void Factor(benchmark::State& run, int (*build)(DeviceLists&)) {
   if (!circuit.ok) return run.SkipWithError("the circuit did not solve");
   LoadAllDevices(circuit.state);
   SparseMatrix& matrix = *circuit.state.Matrix();
+  // Gmin and twice it in turn: each factorization meets values other than the last one's, which
+  // it would otherwise take the factors of, and so refactors.
+  bool doubled = false;
   for (auto _ : run) {
     // Refactoring overwrites the values with their factors: reload them outside the timing.
     run.PauseTiming();
     LoadAllDevices(circuit.state);
+    doubled = !doubled;
     run.ResumeTiming();
-    benchmark::DoNotOptimize(matrix.FactorReal(circuit.Gmin(), true));
+    benchmark::DoNotOptimize(matrix.FactorReal(doubled ? 2 * circuit.Gmin() : circuit.Gmin(), true));
   }
 }
 

@@ -1,5 +1,7 @@
 // The sparse matrix on circuit-shaped systems: order-and-factor, refactorization (with the load
-// that precedes it in every Newton iteration) and solution, at 1,000, 10,000 and 100,000 unknowns,
+// that precedes it in every Newton iteration), the factorization of values unchanged since the
+// last refactorization (FactorUnchanged, which takes its factors) and solution, at 1,000, 10,000
+// and 100,000 unknowns,
 // beside SuiteSparse KLU on the same matrices when KLU is installed, and the refactorization of
 // both in turn (PairedRefactor), whose ratio is the steadiest comparison on a loaded machine.
 //
@@ -180,9 +182,12 @@ struct LoadedMatrix {
       addresses.push_back(matrix->GetElement(stamp.row, stamp.column));
     }
   }
-  void Load(const Circuit& circuit) {
+  // With `nudged` the first stamp is larger by a part in 2^30: loads that alternate with and
+  // without it never meet the values of the last refactorization, and so are refactored.
+  void Load(const Circuit& circuit, bool nudged = false) {
     matrix->Clear();
     for (size_t i = 0; i < addresses.size(); ++i) *addresses[i] += circuit.stamps[i].value;
+    if (nudged && !addresses.empty()) *addresses[0] += std::ldexp(circuit.stamps[0].value, -30);
   }
   // Loads the circuit and factors it once, which chooses the order the timed work then keeps.
   void LoadAndOrder(const Circuit& circuit, benchmark::State& state) {
@@ -232,11 +237,31 @@ void Refactor(benchmark::State& state, ShapeBuilder shape) {
   const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
   LoadedMatrix loaded(circuit);
   loaded.LoadAndOrder(circuit, state);
+  bool nudged = false;
   for (auto _ : state) {
-    loaded.Load(circuit);
+    nudged = !nudged;
+    loaded.Load(circuit, nudged);
     if (loaded.matrix->FactorReal(0.0, false) != 0) state.SkipWithError("refactor failed");
   }
   state.counters["elements"] = loaded.matrix->ElementCount();
+}
+
+// The same values at every load, as a linear circuit loads them at an unchanged time step: after
+// the first refactorization each factorization compares them and takes its factors.
+void FactorUnchanged(benchmark::State& state, ShapeBuilder shape) {
+  const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
+  LoadedMatrix loaded(circuit);
+  loaded.LoadAndOrder(circuit, state);
+  loaded.Load(circuit);
+  if (loaded.matrix->FactorReal(0.0, false) != 0) state.SkipWithError("refactor failed");
+  const uint64_t reused = loaded.matrix->ReusedFactorizations();
+  for (auto _ : state) {
+    loaded.Load(circuit);
+    if (loaded.matrix->FactorReal(0.0, false) != 0) state.SkipWithError("factor failed");
+  }
+  if (loaded.matrix->ReusedFactorizations() - reused != state.iterations()) {
+    state.SkipWithError("a factorization of unchanged values was refactored");
+  }
 }
 
 void Solve(benchmark::State& state, ShapeBuilder shape) {
@@ -374,9 +399,11 @@ void PairedRefactor(benchmark::State& state, ShapeBuilder shape) {
   system.LoadAndAnalyze(circuit, state);
   std::vector<double> klu_seconds;
   std::vector<double> ratios;
+  bool nudged = false;
   for (auto _ : state) {
+    nudged = !nudged;
     const auto start = std::chrono::steady_clock::now();
-    loaded.Load(circuit);
+    loaded.Load(circuit, nudged);
     if (loaded.matrix->FactorReal(0.0, false) != 0) state.SkipWithError("refactor failed");
     const auto middle = std::chrono::steady_clock::now();
     system.Load(circuit);
@@ -405,9 +432,10 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 
 }  // namespace
 
-#define QNTR_SPARSE_BENCHMARKS(Shape)                            \
-  BENCHMARK_CAPTURE(OrderAndFactor, Shape, Shape)->Apply(Sizes); \
-  BENCHMARK_CAPTURE(Refactor, Shape, Shape)->Apply(Sizes);       \
+#define QNTR_SPARSE_BENCHMARKS(Shape)                             \
+  BENCHMARK_CAPTURE(OrderAndFactor, Shape, Shape)->Apply(Sizes);  \
+  BENCHMARK_CAPTURE(Refactor, Shape, Shape)->Apply(Sizes);        \
+  BENCHMARK_CAPTURE(FactorUnchanged, Shape, Shape)->Apply(Sizes);  \
   BENCHMARK_CAPTURE(Solve, Shape, Shape)->Apply(Sizes);
 
 QNTR_SPARSE_BENCHMARKS(ResistorMesh)

@@ -8,7 +8,10 @@
 // a small matrix) Markowitz ordering with threshold pivoting on linked row and column lists
 // chooses while it eliminates. Later factorizations keep that order and only
 // redo the arithmetic, through index arrays built once per ordering so that refactorization and
-// solution walk memory in order and allocate nothing.
+// solution walk memory in order and allocate nothing. A refactorization keeps the values it
+// started from; a factorization that meets exactly those values again (a linear circuit at an
+// unchanged time step loads the same matrix at every iteration) takes the factors it left instead
+// of working them out anew.
 //
 // Source files: sparse_matrix.cpp (storage, element access, clearing), sparse_matrix_ordering.cpp
 // (preordering, Markowitz counts, row and column exchanges, fill-ins),
@@ -99,8 +102,10 @@ class SparseMatrix {
   // Sets the complex flag, then factors.
   int FactorComplex();
   // Orders and factors while the order is not chosen (first time, or after a new element was
-  // created); otherwise refactors the values in the kept order. Either way the elements hold the
-  // factors when it returns: an address held from before reads them.
+  // created); otherwise refactors the values in the kept order, or, when every value is bit for
+  // bit the one the last refactorization started from and its factors are still in place, takes
+  // those factors. Either way the elements hold the factors when it returns: an address held
+  // from before reads them.
   int Factor();
   // Makes the next factorization choose its pivots anew from the values it meets.
   void RequestOrdering() { needs_ordering_ = true; }
@@ -113,6 +118,10 @@ class SparseMatrix {
   // each index in turn. Returns 0, or kErrorMatrixBadRequest when the matrix holds no factors or a
   // vector is shorter than the external size needs (the solution is then left untouched).
   int Solve(std::span<const double> right_hand_side, std::span<double> solution);
+
+  // The factorizations that took the factors of the last refactorization, since the matrix was
+  // made: for tests and benchmarks.
+  uint64_t ReusedFactorizations() const { return reused_factorizations_; }
 
   int Size() const { return size_; }
   int ExternalSize() const { return external_size_; }
@@ -349,15 +358,28 @@ class SparseMatrix {
   double* FactorCopyOf(int column, size_t entry);
   struct FactorArrays;
   FactorArrays Arrays();
+  // Clamps the stored reciprocal pivot of a column; true when that changed it.
   template <bool kIntoElements>
-  static void ClampPivot(const FactorArrays& lu, int column);
-  // Refactors in the kept order into the factor arrays and the elements. After a zero pivot the
+  static bool ClampPivot(const FactorArrays& lu, int column);
+  // Refactors in the kept order into the factor arrays and the elements, keeping the values it
+  // starts from when the kept inputs are ready for the present index. After a zero pivot the
   // elements hold the factors of the columns before it and the zero pivot column's own factors
   // but its pivot. Returns 0 or kErrorSingularMatrix.
   int Refactor();
-  // Return 0 or kErrorSingularMatrix with the column whose pivot is zero.
-  int RefactorReal(int& zero_pivot_column);
-  int RefactorComplex(int& zero_pivot_column);
+  // Return 0 or kErrorSingularMatrix with the column whose pivot is zero. With `keep` not null,
+  // each value read from an element goes there too, one after the other (both parts of a
+  // complex one).
+  int RefactorReal(int& zero_pivot_column, double* keep);
+  int RefactorComplex(int& zero_pivot_column, double* keep);
+  // The kept inputs of refactorization (kept_inputs_): forgets them and frees their arrays, for
+  // anything that changes the factor index, the entries' value addresses or the factor arrays'
+  // storage; makes their addresses for the present index (false when memory runs out);
+  // whether the elements hold exactly the values the factors in place were made from; and
+  // gives the elements those factors.
+  void ForgetKeptInputs();
+  bool PrepareKeptInputs();
+  bool ElementsHoldKeptInputs() const;
+  void TakeKeptFactors();
   void SolveReal(std::span<const double> right_hand_side, std::span<double> solution);
   void SolveComplex(std::span<const double> right_hand_side, std::span<double> solution);
 
@@ -440,6 +462,28 @@ class SparseMatrix {
   uint64_t storage_serial_ = 1;
   uint64_t saved_serial_ = 0;
   std::vector<ElementValue> saved_values_;
+
+  // What a factorization needs to tell that the elements hold the values the last
+  // refactorization started from, and to give them its factors again: the values it read from
+  // the entries of the factor index that have values, in entry order (both parts of a complex
+  // matrix). Where the fill makes the index much longer than those entries, their element and
+  // factor addresses as well (made for one index and one storage of the factor arrays), so that
+  // the comparison and the copy of the factors need not walk the whole index; elsewhere they walk
+  // it. A large matrix with little fill (a long ladder) keeps nothing: its refactorization costs
+  // about what the comparison and the copy would, and its memory stays as it was.
+  struct KeptInputs {
+    std::vector<double> values;
+    std::vector<double*> elements;
+    std::vector<const double*> factors;
+    bool ready = false;      // made for the present index
+    bool declined = false;   // with nothing kept
+    bool addressed = false;  // with the addresses
+    bool complex = false;    // and for this form of the matrix
+    // The factor arrays hold what a refactorization of `values` gives, bit for bit.
+    bool factors_current = false;
+  };
+  KeptInputs kept_inputs_;
+  uint64_t reused_factorizations_ = 0;
 };
 
 // Creates the engine's matrix: empty (size 0, it grows as elements are asked for) and complex.

@@ -330,9 +330,22 @@ int SparseMatrix::FactorComplex() {
 }
 
 int SparseMatrix::Factor() {
-  if (needs_ordering_) return OrderAndFactor(0.0, 0.0, true);
+  if (needs_ordering_) {
+    const int result = OrderAndFactor(0.0, 0.0, true);
+    // Made now, once the ordering's own memory has gone, so that refactoring allocates nothing.
+    if (result == kOk) PrepareKeptInputs();
+    return result;
+  }
   error_ = EnsureFactorIndex();
   if (error_ != kOk) return error_;
+  if (ElementsHoldKeptInputs()) {
+    // The arithmetic would repeat itself bit for bit: its results are in place already.
+    TakeKeptFactors();
+    ++reused_factorizations_;
+    factored_ = true;
+    return error_;
+  }
+  PrepareKeptInputs();  // without the memory for them, the refactorization keeps nothing
   return Refactor();
 }
 
@@ -342,6 +355,8 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
                                  bool diagonal_pivoting) {
   error_ = kOk;
   factored_ = false;
+  // Freed before the ordering takes its memory; the next refactorization makes them again.
+  ForgetKeptInputs();
   if (!(relative_threshold > 0.0 && relative_threshold <= 1.0)) {
     relative_threshold = relative_threshold_;
   }
@@ -591,6 +606,7 @@ void SparseMatrix::ForEachFactorValue(int first_column, int last_column, Visit v
 }
 
 void SparseMatrix::SizeFactorValues() {
+  ForgetKeptInputs();  // their factor addresses point into the arrays made anew here
   FactorIndex& index = factor_index_;
   const size_t parts = complex_ ? 2 : 1;
   index.lower_values.assign(index.lower_row.size() * parts, 0.0);
@@ -680,6 +696,7 @@ void SparseMatrix::SizeFactorEntries(size_t entries) {
 }
 
 void SparseMatrix::CompleteFactorIndex(bool copy_values) {
+  ForgetKeptInputs();
   factor_index_stale_ = false;
   FactorIndex& index = factor_index_;
   const int size = size_;
@@ -869,14 +886,16 @@ SparseMatrix::FactorArrays SparseMatrix::Arrays() {
 // Clamps the stored reciprocal pivot of a column in place (the element too, when it changes and
 // kIntoElements is set).
 template <bool kIntoElements>
-void SparseMatrix::ClampPivot(const FactorArrays& lu, int column) {
+bool SparseMatrix::ClampPivot(const FactorArrays& lu, int column) {
   if (ClampStoredPivot(lu.pivot_values, column)) [[unlikely]] {
     if constexpr (kIntoElements) {
       if (double* element = lu.entry_value[lu.diagonal_entry[column]]; element != nullptr) {
         *element = lu.pivot_values[column];
       }
     }
+    return true;
   }
+  return false;
 }
 
 namespace {
@@ -1134,11 +1153,18 @@ template <typename Arrays>
 // stops the work after its column's factors are stored, before its own element is written.
 
 int SparseMatrix::Refactor() {
+  KeptInputs& kept = kept_inputs_;
+  kept.factors_current = false;
+  double* keep =
+      kept.ready && !kept.declined && kept.complex == complex_ ? kept.values.data() : nullptr;
   int zero_pivot_column = 0;
-  return complex_ ? RefactorComplex(zero_pivot_column) : RefactorReal(zero_pivot_column);
+  const int result = complex_ ? RefactorComplex(zero_pivot_column, keep)
+                              : RefactorReal(zero_pivot_column, keep);
+  kept.factors_current = result == kOk && keep != nullptr;
+  return result;
 }
 
-int SparseMatrix::RefactorReal(int& zero_pivot_column) {
+int SparseMatrix::RefactorReal(int& zero_pivot_column, double* keep) {
   error_ = kOk;
   factored_ = false;
   const FactorArrays lu = Arrays();
@@ -1154,9 +1180,21 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column) {
 
   for (int column = 1; column <= size_; ++column) {
     const int end = lu.column_start[column + 1];
-    for (int entry = lu.column_start[column]; entry < end; ++entry) {
-      const double* element = lu.entry_value[entry];
-      lu.scratch[lu.entry_row[entry]] = element != nullptr ? *element : 0.0;
+    if (keep != nullptr) {
+      for (int entry = lu.column_start[column]; entry < end; ++entry) {
+        const double* element = lu.entry_value[entry];
+        double value = 0.0;
+        if (element != nullptr) {
+          value = *element;
+          *keep++ = value;
+        }
+        lu.scratch[lu.entry_row[entry]] = value;
+      }
+    } else {
+      for (int entry = lu.column_start[column]; entry < end; ++entry) {
+        const double* element = lu.entry_value[entry];
+        lu.scratch[lu.entry_row[entry]] = element != nullptr ? *element : 0.0;
+      }
     }
     if ((lu.chain_flags[column] & kTakesChains) != 0) {
       if (lu.real_direct[column] != 0) {
@@ -1192,7 +1230,7 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column) {
   return error_;
 }
 
-int SparseMatrix::RefactorComplex(int& zero_pivot_column) {
+int SparseMatrix::RefactorComplex(int& zero_pivot_column, double* keep) {
   error_ = kOk;
   factored_ = false;
   const FactorArrays lu = Arrays();
@@ -1202,8 +1240,15 @@ int SparseMatrix::RefactorComplex(int& zero_pivot_column) {
     const int end = lu.column_start[column + 1];
     for (int entry = lu.column_start[column]; entry < end; ++entry) {
       const double* element = lu.entry_value[entry];
-      Store(lu.scratch + 2 * lu.entry_row[entry],
-            element != nullptr ? Load(element) : ComplexEntry{0.0, 0.0});
+      ComplexEntry value{0.0, 0.0};
+      if (element != nullptr) {
+        value = Load(element);
+        if (keep != nullptr) {
+          Store(keep, value);
+          keep += 2;
+        }
+      }
+      Store(lu.scratch + 2 * lu.entry_row[entry], value);
     }
     if ((lu.chain_flags[column] & kTakesChains) != 0) {
       UpdateComplexColumnWithChains(lu, column);
@@ -1236,6 +1281,119 @@ int SparseMatrix::RefactorComplex(int& zero_pivot_column) {
   return error_;
 }
 
+// --- Factors of unchanged values -----------------------------------------------------------------
+//
+// A refactorization is a fixed sequence of operations on the values it scatters: the same values
+// in the same index give the same factors, bit for bit. So each one keeps the values it read (in
+// entry order, those of the entries with a value), and the next factorization first compares the
+// elements with them; when every one is the same and nothing has touched the factor arrays since,
+// it gives the elements their factors again, which is all a refactorization would have left.
+// Whatever changes the matrix without a load (the Gmin of Gmin stepping, a new step or order of
+// integration, source stepping) changes the values and so fails the comparison; whatever changes
+// the index or the factor arrays' storage (an ordering, a new element, a real matrix made complex)
+// forgets the kept values.
+
+void SparseMatrix::ForgetKeptInputs() {
+  KeptInputs& kept = kept_inputs_;
+  kept.ready = false;
+  kept.declined = false;
+  kept.addressed = false;
+  kept.factors_current = false;
+  // Small arrays stay for the next index, so that an ordering anew and the refactorizations
+  // after it allocate nothing; large ones go before the ordering takes its memory.
+  const size_t bytes = sizeof(double) * kept.values.capacity() +
+                       sizeof(double*) * (kept.elements.capacity() + kept.factors.capacity());
+  if (bytes >= kLargeArrayBytes) kept = KeptInputs{};
+}
+
+bool SparseMatrix::PrepareKeptInputs() {
+  KeptInputs& kept = kept_inputs_;
+  const FactorIndex& index = factor_index_;
+  if (kept.ready && kept.complex == complex_ && index.values_complex == complex_) {
+    return !kept.declined;
+  }
+  ForgetKeptInputs();
+  size_t count = 0;
+  for (const double* value : index.entry_value) count += value != nullptr ? 1 : 0;
+  const size_t parts = index.values_complex ? 2 : 1;
+  // Addresses pay where the index holds three entries for each one with a value (a mesh's fill).
+  constexpr size_t kEntriesPerValueForAddresses = 3;
+  // The most values a matrix with less fill keeps.
+  constexpr size_t kMostValuesWithLittleFill = size_t{1} << 16;
+  const bool addressed = index.entry_value.size() >= kEntriesPerValueForAddresses * count;
+  if (!addressed && count > kMostValuesWithLittleFill) {
+    kept.ready = true;
+    kept.declined = true;
+    kept.complex = index.values_complex;
+    return false;
+  }
+  try {
+    kept.values.resize(count * parts);
+    if (addressed) {
+      kept.elements.resize(count);
+      kept.factors.resize(count);
+    }
+  } catch (const std::bad_alloc&) {
+    ForgetKeptInputs();
+    return false;
+  }
+  if (addressed) {
+    size_t next = 0;
+    ForEachFactorValue(1, size_, [&](double* value, const double* factor, size_t) {
+      if (value == nullptr) return;
+      kept.elements[next] = value;
+      kept.factors[next] = factor;
+      ++next;
+    });
+  }
+  kept.ready = true;
+  kept.addressed = addressed;
+  kept.complex = index.values_complex;
+  return kept.complex == complex_;
+}
+
+bool SparseMatrix::ElementsHoldKeptInputs() const {
+  const KeptInputs& kept = kept_inputs_;
+  if (!kept.factors_current || kept.complex != complex_) return false;
+  // Compared as bits: 0 and -0 differ (their reciprocals do), and a NaN is the same NaN.
+  auto same = [](double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+  };
+  const double* kept_value = kept.values.data();
+  auto same_as_kept = [&](const double* value) {
+    if (!same(value[0], kept_value[0])) return false;
+    if (kept.complex) {
+      if (!same(value[1], kept_value[1])) return false;
+      ++kept_value;
+    }
+    ++kept_value;
+    return true;
+  };
+  if (kept.addressed) {
+    for (const double* value : kept.elements) {
+      if (!same_as_kept(value)) return false;
+    }
+    return true;
+  }
+  for (const double* value : factor_index_.entry_value) {
+    if (value != nullptr && !same_as_kept(value)) return false;
+  }
+  return true;
+}
+
+void SparseMatrix::TakeKeptFactors() {
+  const KeptInputs& kept = kept_inputs_;
+  if (!kept.addressed) {
+    ForEachFactorValue(1, size_, [](double* value, const double* factor, size_t parts) {
+      if (value != nullptr) std::copy_n(factor, parts, value);
+    });
+    return;
+  }
+  const size_t count = kept.elements.size();
+  const size_t parts = kept.complex ? 2 : 1;
+  for (size_t i = 0; i < count; ++i) std::copy_n(kept.factors[i], parts, kept.elements[i]);
+}
+
 // --- Solution -----------------------------------------------------------------------------------
 
 int SparseMatrix::Solve(std::span<const double> right_hand_side, std::span<double> solution) {
@@ -1261,7 +1419,9 @@ void SparseMatrix::SolveReal(std::span<const double> right_hand_side, std::span<
     double value = lu.scratch[i];
     if (value == 0.0) continue;
     value = ClampPivotMagnitude(value);
-    ClampPivot<true>(lu, i);
+    // A pivot clamped here is not the one a refactorization gives: the next factorization works
+    // the factors out again.
+    if (ClampPivot<true>(lu, i)) [[unlikely]] kept_inputs_.factors_current = false;
     value *= lu.pivot_values[i];
     lu.scratch[i] = value;
     const int end = lu.lower_start[i + 1];

@@ -182,7 +182,10 @@ void SparseMatrix::ListStructure(LargeArray<StructureEntry>& by_column,
   column_begin[n + 1] = static_cast<int>(by_column.size());
 }
 
-void SparseMatrix::ReleaseFactorIndex() { factor_index_ = FactorIndex{}; }
+void SparseMatrix::ReleaseFactorIndex() {
+  ForgetKeptInputs();
+  factor_index_ = FactorIndex{};
+}
 
 void SparseMatrix::RecordListedFillins(const LargeArray<StructureEntry>& by_column,
                                        const std::vector<int>& column_begin,
@@ -528,6 +531,8 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
 
 bool SparseMatrix::LinkFillinsOfOrder() {
   if (!lists_unlinked_) return true;
+  // Entries without values get them: the kept inputs no longer line up with the entries.
+  ForgetKeptInputs();
   // Each column from its entries in the factor index, in ascending row order: its own elements
   // found by row, a new record for each fill-in, whose value slot its entry then names, holding
   // its factor when the matrix holds factors (as the elements do) and zero otherwise. Then the

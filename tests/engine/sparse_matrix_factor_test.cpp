@@ -270,10 +270,13 @@ TEST(SparseMatrixFactor, RefactorAndSolveAllocateNothing) {
     std::vector<double> rhs(2 * (static_cast<size_t>(system.size) + 1), 1.0);
     std::vector<double> solution(rhs.size(), 0.0);
 
+    // New values each time but the third, which takes the factors of the second.
+    const System changed = sparse_test::WithNewValues(system, 32, complex);
+    const System* loads[] = {&system, &changed, &changed, &system};
     factor_allocations_counted = 0;
     counting_factor_allocations = true;
-    for (int iteration = 0; iteration < 3; ++iteration) {
-      system.Load(*matrix);
+    for (const System* load : loads) {
+      load->Load(*matrix);
       if (FactorAs(*matrix, complex) != kOk || matrix->Solve(rhs, solution) != kOk) break;
     }
     counting_factor_allocations = false;
@@ -281,6 +284,125 @@ TEST(SparseMatrixFactor, RefactorAndSolveAllocateNothing) {
     EXPECT_FALSE(matrix->NeedsOrdering());
   }
 #endif
+}
+
+// The bits of each part of each value: 0 and -0 differ, as they do to the arithmetic.
+std::vector<uint64_t> Bits(const std::vector<Complex>& values) {
+  std::vector<uint64_t> bits;
+  for (const Complex& value : values) {
+    bits.push_back(std::bit_cast<uint64_t>(value.real()));
+    bits.push_back(std::bit_cast<uint64_t>(value.imag()));
+  }
+  return bits;
+}
+
+std::vector<uint64_t> Bits(const std::vector<double>& values) {
+  std::vector<uint64_t> bits;
+  for (double value : values) bits.push_back(std::bit_cast<uint64_t>(value));
+  return bits;
+}
+
+// A factorization of exactly the values the last refactorization started from takes its factors;
+// any other values, or the same ones factored another way, are refactored. Either way the elements
+// and the solution are bit for bit those of a matrix that refactors the same values. The large
+// system is ordered by minimum degree, whose fill-ins have no elements.
+TEST(SparseMatrixFactor, TheValuesLastRefactoredTakeItsFactorsAndAnyOthersAreRefactored) {
+  enum class Change { kNone, kLastEntryOneUlp, kZeroMadeMinusZero, kGminAdded, kFactoredComplex };
+  struct Case {
+    const char* what;
+    Change change;
+    bool complex;
+    int size;
+    bool reused;
+  };
+  const Case cases[] = {
+      {"the same values", Change::kNone, false, 40, true},
+      {"the same values", Change::kNone, true, 40, true},
+      {"the same values", Change::kNone, false, 600, true},
+      {"the same values", Change::kNone, true, 600, true},
+      {"the last entry one unit in the last place up", Change::kLastEntryOneUlp, false, 40, false},
+      {"the last entry one unit in the last place up", Change::kLastEntryOneUlp, true, 600, false},
+      {"a zero loaded as -0", Change::kZeroMadeMinusZero, false, 600, false},
+      {"a zero loaded as -0", Change::kZeroMadeMinusZero, true, 40, false},
+      {"Gmin added on the diagonal", Change::kGminAdded, false, 40, false},
+      {"Gmin added on the diagonal", Change::kGminAdded, false, 600, false},
+      {"real values factored as complex", Change::kFactoredComplex, false, 40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.what << (c.complex ? ", complex" : ", real") << ", size "
+                                    << c.size);
+    System loaded = sparse_test::RandomSystem(c.size, 3.0 / c.size, 41, c.complex);
+    const auto off_diagonal = std::find_if(loaded.entries.begin(), loaded.entries.end(),
+                                           [](const auto& entry) { return entry.row != entry.column; });
+    ASSERT_NE(off_diagonal, loaded.entries.end());
+    off_diagonal->value = 0.0;
+    const size_t zero_entry = static_cast<size_t>(off_diagonal - loaded.entries.begin());
+    System changed = loaded;
+    if (c.change == Change::kLastEntryOneUlp) {
+      const Complex value = changed.entries.back().value;
+      changed.entries.back().value = Complex(std::nextafter(value.real(), 1e300), value.imag());
+    }
+    auto factor = [&](SparseMatrix& matrix, bool last) {
+      if (last && c.change == Change::kGminAdded) return matrix.FactorReal(1e-3, true);
+      if (last && c.change == Change::kFactoredComplex) return matrix.FactorComplex();
+      return FactorAs(matrix, c.complex);
+    };
+    // The same loads, with a refactorization of `loaded` before the last one (reusing) and
+    // without (fresh).
+    auto reusing = NewMatrix();
+    auto fresh = NewMatrix();
+    SparseMatrix* const matrices[2] = {reusing.get(), fresh.get()};
+    System loaded_in[2] = {loaded, loaded};
+    System changed_in[2] = {changed, changed};
+    for (int m = 0; m < 2; ++m) {
+      loaded_in[m].Reserve(*matrices[m]);
+      changed_in[m].addresses = loaded_in[m].addresses;
+      loaded_in[m].Load(*matrices[m]);
+      ASSERT_EQ(factor(*matrices[m], false), kOk);
+    }
+    loaded_in[0].Load(*reusing);
+    ASSERT_EQ(factor(*reusing, false), kOk);
+    const uint64_t reused_before = reusing->ReusedFactorizations();
+    for (int m = 0; m < 2; ++m) {
+      changed_in[m].Load(*matrices[m]);
+      // A load adds to a cleared 0, which a -0 leaves at 0: written in place.
+      if (c.change == Change::kZeroMadeMinusZero) changed_in[m].addresses[zero_entry][0] = -0.0;
+      ASSERT_EQ(factor(*matrices[m], true), kOk);
+    }
+    EXPECT_EQ(reusing->ReusedFactorizations() - reused_before, c.reused ? 1u : 0u);
+    EXPECT_EQ(fresh->ReusedFactorizations(), 0u);
+
+    const bool solved_complex = c.complex || c.change == Change::kFactoredComplex;
+    std::vector<Complex> b = sparse_test::RandomRightHandSide(c.size, 43, solved_complex);
+    std::vector<double> rhs = solved_complex ? sparse_test::ComplexVector(b) : sparse_test::RealVector(b);
+    std::vector<double> from_reusing(rhs.size(), 0.0);
+    std::vector<double> from_fresh(rhs.size(), 0.0);
+    ASSERT_EQ(reusing->Solve(rhs, from_reusing), kOk);
+    ASSERT_EQ(fresh->Solve(rhs, from_fresh), kOk);
+    EXPECT_EQ(Bits(from_reusing), Bits(from_fresh));
+    EXPECT_EQ(Bits(ElementValues(*reusing, changed)), Bits(ElementValues(*fresh, changed)));
+  }
+}
+
+// The solution clamps a reciprocal pivot out of range where it uses it, which a refactorization
+// leaves as it is: the next factorization of the same values works the factors out again.
+TEST(SparseMatrixFactor, APivotTheSolutionClampedIsRefactoredAgain) {
+  auto matrix = NewMatrix();
+  double* element = matrix->GetElement(1, 1);
+  std::vector<double> rhs{0.0, 1.0};
+  std::vector<double> solution{0.0, 0.0};
+  for (int factoring = 0; factoring < 2; ++factoring) {
+    matrix->Clear();
+    *element = 1e120;
+    ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+  }
+  ASSERT_EQ(matrix->Solve(rhs, solution), kOk);
+  ASSERT_EQ(*element, 1e-100);
+  matrix->Clear();
+  *element = 1e120;
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+  EXPECT_EQ(*element, 1e-120);
+  EXPECT_EQ(matrix->ReusedFactorizations(), 0u);
 }
 
 TEST(SparseMatrixFactor, SingularSystemsReportSingularMatrix) {

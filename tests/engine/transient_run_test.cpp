@@ -13,6 +13,7 @@
 #include "engine/device_kinds.h"
 #include "engine/engine_state.h"
 #include "engine/solution_name_binder.h"
+#include "engine/sparse_matrix.h"
 #include "models/device_kind_table.h"
 #include "models/engine_solution_view.h"
 #include "tests/models/analog_circuit_fixture.h"
@@ -198,6 +199,48 @@ int QueueTestCorners(EngineState&, DeviceList&, const TransientTimes&, TimeEvent
     if (const int error = queue.ScheduleBreakpoint(queue.base.TickOf(t)); error != 0) return error;
   }
   return 0;
+}
+
+// A linear circuit loads the same matrix at every iteration of a time step, and a resistive one
+// at every step: such a factorization takes the factors of the one before. A capacitor's
+// conductance goes with the step, so a step of a new length is factored anew.
+TEST_F(TransientRunTest, AnUnchangedMatrixKeepsItsFactorsAndANewStepIsFactoredAnew) {
+  for (const bool capacitor : {false, true}) {
+    SCOPED_TRACE(capacitor ? "RC" : "resistive divider");
+    StartOver();
+    TimeSource& v = AddVoltageSource(1, 0, 0.0);
+    v.wave.waveKind = kWavePulse;
+    const std::array<double, 7> pulse{0.0, 1.0, 0.5e-3, 1e-6, 1e-6, 1e-3, 3e-3};
+    std::copy(pulse.begin(), pulse.end(), v.wave.params.begin());
+    v.wave.lastGivenParam = 6;
+    AddResistor(1, 2, 1000.0);
+    if (capacitor) {
+      AddCapacitor(2, 0, 1e-6);
+    } else {
+      AddResistor(2, 0, 1000.0);
+    }
+    ASSERT_EQ(Run(2, "3m", "100u", true), 0);
+    // One factorization for each solution.
+    const long factorizations = state.solveCount;
+    const long reused = static_cast<long>(state.Matrix()->ReusedFactorizations());
+    const std::vector<double>& x = results.Runs().back().x;
+    ASSERT_GT(x.size(), 40u);
+    if (!capacitor) {
+      // A few factorizations at the start (the ordering and the first refactorizations), and
+      // none more however many points follow.
+      EXPECT_LE(factorizations - reused, 3) << factorizations << " factorizations";
+      continue;
+    }
+    long new_steps = 0;
+    for (size_t i = 2; i < x.size(); ++i) {
+      const double step = x[i] - x[i - 1];
+      const double last = x[i - 1] - x[i - 2];
+      if (std::abs(step - last) > 1e-9 * last) ++new_steps;
+    }
+    EXPECT_GT(new_steps, 10);
+    EXPECT_GE(factorizations - reused, new_steps);
+    EXPECT_GT(reused, 0);
+  }
 }
 
 TEST_F(TransientRunTest, StepsLandExactlyOnBreakpointsAndRestartSmall) {
