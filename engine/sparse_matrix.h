@@ -11,7 +11,8 @@
 // solution walk memory in order and allocate nothing. A refactorization keeps the values it
 // started from; a factorization that meets exactly those values again (a linear circuit at an
 // unchanged time step loads the same matrix at every iteration) takes the factors it left instead
-// of working them out anew.
+// of working them out anew. A large matrix with little fill keeps nothing for this: its
+// refactorization costs about what the comparison would (KeptInputs).
 //
 // Source files: sparse_matrix.cpp (storage, element access, clearing), sparse_matrix_ordering.cpp
 // (preordering, Markowitz counts, row and column exchanges, fill-ins),
