@@ -165,7 +165,7 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   // A text circuit's .TF and .SENS are computed at the operating point after its transient
   // analysis, and their results follow that analysis's numeric output.
   if (kind == kKindTransient && document_ == nullptr && !numeric_output_path.empty()) {
-    const std::string text = SmallSignalOutputText(*circuit, session.Settings());
+    const std::string text = SmallSignalOutputText(*circuit, session.Settings(), &Status());
     if (const int error = AppendToNumericOutput(numeric_output_path, text); error != kOk) {
       ShowMessage("dE", window_.get(), error);
     }

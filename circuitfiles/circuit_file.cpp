@@ -324,6 +324,7 @@ int LoadCircuitIntoWindow(CircuitDocument& document, const std::string& path, in
     document.path = path;
     document.circuit.filePath = path;
     stream.openFlags = flags;
+    stream.status = &status;
     result = ReadCircuitFile(document, stream, path);
   } catch (const std::bad_alloc&) {
     result = kErrorOutOfMemory;

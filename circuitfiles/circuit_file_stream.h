@@ -16,6 +16,7 @@ struct CircuitDocument;
 struct SchematicItem;
 struct GridTextItem;
 struct PerformanceWindowRecord;
+class RunStatus;
 
 // Open flags of a load.
 constexpr int kOpenNoChecks = 0x2;             // grid points and rotations taken as read
@@ -51,6 +52,9 @@ class CCirIO : public IOKEYS {
   GridTextItem* currentGridText = nullptr;   // the grid text being written or just read
   CircuitDocument* document = nullptr;       // the circuit read or written
   int32_t openFlags = 0;
+  // The status a read shows its work on (an old file's conversion builds its definitions); the
+  // program's when none is given.
+  RunStatus* status = nullptr;
   int32_t analysisKind = -1;  // the kind the current WaveForm, AObject or plot section belongs to
   // The owners of the graphic objects an AObject section reads into and of the cursor-tool
   // settings a Tools section reads; set by the sections that own them.

@@ -31,8 +31,9 @@ void FixOldAttributes(CircuitDocument& document);
 std::unique_ptr<CircuitDocument> CopyOpenCircuitToHiddenWindow(const CircuitDocument& open, int32_t open_flags,
                                                                RunStatus& status);
 
-// The conversion of a circuit read from a 4.00 file.
-void ConvertVersion4Circuit(CircuitDocument& document);
+// The conversion of a circuit read from a 4.00 file; its definitions are built on `status` (the
+// program's when null).
+void ConvertVersion4Circuit(CircuitDocument& document, RunStatus* status = nullptr);
 // A 4.00 resistor, inductor or capacitor value's TC and LOT parameters moved into a .MODEL
 // statement of the text area; `counter` numbers the models made.
 void ConvertVersion4PassiveModel(CircuitDocument& document, SchematicItem& item, int32_t& counter);

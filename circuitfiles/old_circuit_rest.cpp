@@ -704,7 +704,7 @@ int OldRest::FinishReading(int result) {
       s_.load.redrawNeeded = true;
       return 15055;
     }
-    ConvertVersion4Circuit(doc_);
+    ConvertVersion4Circuit(doc_, s_.status);
   }
   CopyTransientStepping(an_);
   return kOk;

@@ -407,12 +407,12 @@ void ConvertVersion4PassiveModel(CircuitDocument& document, SchematicItem& item,
   document.modified = true;
 }
 
-void ConvertVersion4Circuit(CircuitDocument& document) {
+void ConvertVersion4Circuit(CircuitDocument& document, RunStatus* status) {
   Circuit& circuit = document.circuit;
   Version4PartNumbers numbers;
   {
     // The definitions are collected for this conversion only: nothing keeps pointing at them.
-    OneOffNetlistBuild conversion;
+    OneOffNetlistBuild conversion(status);
     if (conversion.CollectDefinitions(&circuit) == 0) {
       for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
         if (item->kind != kItemComponent) continue;

@@ -66,7 +66,7 @@ class OperatingPointValues final : public RecordingRunResults {
 };
 }  // namespace
 
-QuietOperatingPoint::QuietOperatingPoint(Circuit& circuit) : driver_(circuit) { driver_.QuietRun = true; }
+QuietOperatingPoint::QuietOperatingPoint(Circuit& circuit, RunStatus* status) : driver_(circuit, status) { driver_.QuietRun = true; }
 
 QuietOperatingPoint::~QuietOperatingPoint() { driver_.EndAnalysis(true); }
 

@@ -12,10 +12,12 @@
 #include "netlist/analysis_run_driver.h"
 
 class Circuit;
+class RunStatus;
 
 class QuietOperatingPoint {
  public:
-  explicit QuietOperatingPoint(Circuit& circuit);
+  // Its runs show on `status` (the program's when null).
+  explicit QuietOperatingPoint(Circuit& circuit, RunStatus* status = nullptr);
   // Ends the analysis: the simulator's circuit goes.
   ~QuietOperatingPoint();
   QuietOperatingPoint(const QuietOperatingPoint&) = delete;

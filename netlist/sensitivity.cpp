@@ -83,7 +83,7 @@ void FillRow(SensitivityRow& row, size_t outputs, const char* text) {
 
 int ComputeSensitivities(Circuit& circuit, const std::vector<std::string>& given_outputs,
                          const std::vector<SensitivityVariable>& variables, std::vector<SensitivityRow>& rows,
-                         const std::function<bool(size_t variable)>& proceed) {
+                         const std::function<bool(size_t variable)>& proceed, RunStatus* status) {
   rows.clear();
   if (variables.empty()) {
     ShowMessage("dE", circuit.window, kNeedInputVariable);
@@ -99,7 +99,7 @@ int ComputeSensitivities(Circuit& circuit, const std::vector<std::string>& given
     return kErrorReported;
   }
   std::optional<QuietOperatingPoint> point;
-  point.emplace(circuit);
+  point.emplace(circuit, status);
   if (const int error = point->BeginServiceRun(); error != kOk) return error;
 
   // The nominal values; an output that does not evaluate is "error" in every row.
@@ -186,9 +186,9 @@ int ComputeSensitivities(Circuit& circuit, const std::vector<std::string>& given
   return kOk;
 }
 
-std::vector<SensitivityVariable> DefaultSensitivityVariables(Circuit& circuit, bool defines) {
+std::vector<SensitivityVariable> DefaultSensitivityVariables(Circuit& circuit, bool defines, RunStatus* status) {
   std::vector<SensitivityVariable> variables;
-  QuietOperatingPoint point(circuit);
+  QuietOperatingPoint point(circuit, status);
   if (point.BeginServiceRun() != kOk) return variables;
   const SteppableNames names = CollectSteppableNames(point.Driver().Context(), point.Driver().Build(), circuit, true);
   const auto add = [&](const std::vector<SteppableName>& list, int type) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class Circuit;
+class RunStatus;
 
 constexpr double kSensitivityFactor = 1.001;
 constexpr int kNeedInputVariable = 14195;   // "%ENeed to select an input variable."
@@ -42,16 +43,17 @@ struct SensitivityRow {
 // to evaluate gives "error" and ends the calculation after the variable it failed for.
 // `proceed`, when given, hears the index of each variable before its runs; when it answers
 // false (the user asked to stop) the calculation ends there with 15056, the rows of the
-// variables done kept.
+// variables done kept. Its runs show on `status` (the program's when null).
 int ComputeSensitivities(Circuit& circuit, const std::vector<std::string>& outputs,
                          const std::vector<SensitivityVariable>& variables, std::vector<SensitivityRow>& rows,
-                         const std::function<bool(size_t variable)>& proceed = {});
+                         const std::function<bool(size_t variable)>& proceed = {}, RunStatus* status = nullptr);
 
 // The variables of the Default selection: every steppable parameter of every analog part with a
 // device or a value (but inductors, capacitors and couplings), and every numeric parameter of
 // every analog model but the capacitors' and inductors'. With `defines`, every define without
-// arguments too. Builds the circuit to find them; empty when it does not build.
-std::vector<SensitivityVariable> DefaultSensitivityVariables(Circuit& circuit, bool defines);
+// arguments too. Builds the circuit to find them (on `status`, the program's when null); empty
+// when it does not build.
+std::vector<SensitivityVariable> DefaultSensitivityVariables(Circuit& circuit, bool defines, RunStatus* status = nullptr);
 
 // The report of a calculation over several variables: a header line with the outputs, one with
 // the column titles, then a line per variable.

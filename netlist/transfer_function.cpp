@@ -207,11 +207,11 @@ OutputForm ParseOutputForm(const std::string& output) {
 // The output impedance by the form of the output. The text stays empty when there is nothing to
 // show (no input source).
 void MeasureOutputImpedance(Circuit& circuit, const std::string& output, double nominal,
-                            TransferFunctionResult& result) {
+                            TransferFunctionResult& result, RunStatus* status) {
   const OutputForm form = ParseOutputForm(output);
   if (form.kind == OutputForm::kSourceCurrent) {
     // The output's own voltage source is raised; the output is its current.
-    QuietOperatingPoint point(circuit);
+    QuietOperatingPoint point(circuit, status);
     if (const int error = point.BeginServiceRun(); error != kOk) {
       result.outputImpedanceText = TransferErrorText(error);
       return;
@@ -248,7 +248,7 @@ void MeasureOutputImpedance(Circuit& circuit, const std::string& output, double 
   CircuitBuildState& build = CircuitBuild(circuit);
   build.transferFunctionRequested = true;
   build.transferTestSource = &test;
-  QuietOperatingPoint point(circuit);
+  QuietOperatingPoint point(circuit, status);
   const int built = point.BeginServiceRun();
   build.transferFunctionRequested = false;
   build.transferTestSource = nullptr;
@@ -311,13 +311,13 @@ void PrepareTfOutputImpedance(NetlistBuildState& build, Circuit& circuit) {
 }
 
 int ComputeTransferFunction(Circuit& circuit, const std::string& output, const std::string& inputSource,
-                            TransferFunctionResult& result) {
+                            TransferFunctionResult& result, RunStatus* status) {
   result = TransferFunctionResult();
   std::vector<double> nominal;
   std::vector<double> raised;
   int kind = 0;
   {
-    QuietOperatingPoint point(circuit);
+    QuietOperatingPoint point(circuit, status);
     int error = point.BeginServiceRun();
     const DeviceInstance* source = error == kOk ? FindTfSource(point.Driver().Context(), inputSource) : nullptr;
     if (error == kOk && source == nullptr) {
@@ -352,7 +352,7 @@ int ComputeTransferFunction(Circuit& circuit, const std::string& output, const s
   } else {
     result.inputImpedanceText = QuotientText(kTransferStep, q0 - q1, result.inputImpedance);
   }
-  MeasureOutputImpedance(circuit, output, nominal[0], result);
+  MeasureOutputImpedance(circuit, output, nominal[0], result, status);
   return kOk;
 }
 

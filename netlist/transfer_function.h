@@ -15,6 +15,7 @@
 #include <string>
 
 class Circuit;
+class RunStatus;
 struct TimeSource;
 
 constexpr double kTransferStep = 1e-6;
@@ -48,9 +49,9 @@ struct TransferFunctionResult {
 
 // Computes the three results of the output expression against the named input source. Build and
 // run errors are shown where they happen (the result's texts say "Error" then). Returns 0 or the
-// first error.
+// first error. Its runs show on `status` (the program's when null).
 int ComputeTransferFunction(Circuit& circuit, const std::string& output, const std::string& inputSource,
-                            TransferFunctionResult& result);
+                            TransferFunctionResult& result, RunStatus* status = nullptr);
 
 // The lines the results are written in (the schematic's grid text, the numeric output):
 // "Output Expression =...", "Input Source Name =..." and each result that has a text, joined

@@ -28,12 +28,12 @@ std::string SmallSignalCrLf(const std::string& text) {
 
 }  // namespace
 
-std::string SmallSignalOutputText(Circuit& circuit, const AnalysisSetupsTarget& settings) {
+std::string SmallSignalOutputText(Circuit& circuit, const AnalysisSetupsTarget& settings, RunStatus* status) {
   std::string text;
   const std::string& output = settings.transferOutputs.Text(0);
   if (!output.empty() && !settings.transferInput.empty()) {
     TransferFunctionResult result;
-    ComputeTransferFunction(circuit, output, settings.transferInput, result);
+    ComputeTransferFunction(circuit, output, settings.transferInput, result, status);
     text += "\nTransfer Function\n\n" + TransferFunctionText(output, settings.transferInput, result) + "\n";
   }
   std::vector<std::string> outputs;
@@ -41,9 +41,9 @@ std::string SmallSignalOutputText(Circuit& circuit, const AnalysisSetupsTarget& 
     if (!sens.empty()) outputs.push_back(sens);
   }
   if (!outputs.empty()) {
-    const std::vector<SensitivityVariable> variables = DefaultSensitivityVariables(circuit, false);
+    const std::vector<SensitivityVariable> variables = DefaultSensitivityVariables(circuit, false, status);
     std::vector<SensitivityRow> rows;
-    if (ComputeSensitivities(circuit, outputs, variables, rows) == kOk) {
+    if (ComputeSensitivities(circuit, outputs, variables, rows, {}, status) == kOk) {
       text += "\nSensitivity Analysis\n\n" + SensitivityReport(outputs, rows);
     }
   }

@@ -10,10 +10,11 @@
 
 class AnalysisSetupsTarget;
 class Circuit;
+class RunStatus;
 
 // The text to add (empty when the circuit asks for neither). Build and run failures are shown
-// where they happen.
-std::string SmallSignalOutputText(Circuit& circuit, const AnalysisSetupsTarget& settings);
+// where they happen; the runs show on `status` (the program's when null).
+std::string SmallSignalOutputText(Circuit& circuit, const AnalysisSetupsTarget& settings, RunStatus* status = nullptr);
 
 // Appends the text to the numeric output file with CR LF line ends, creating it when the
 // analysis wrote none. 0 or the stream's error.

@@ -250,7 +250,8 @@ TEST(HeadlessBatchHostTest, AHostGivenAStatusShowsItsCircuitsAndAnalysesThereAlo
   RecordingRunStatus own;
   TemporaryFolder folder;
   const std::string examples = std::string(QNTR_SOURCE_DIR) + "/examples/";
-  for (const char* name : {"rc_filter.cir", "rc_filter.ckt"}) {
+  // The emitter follower's .TF and .SENS are solved after its transient, on the host's status too.
+  for (const char* name : {"rc_filter.cir", "rc_filter.ckt", "transfer_function.ckt"}) {
     SCOPED_TRACE(name);
     std::filesystem::copy_file(examples + name, folder.Path(name));
     HeadlessBatchHost host(own);
@@ -266,6 +267,7 @@ TEST(HeadlessBatchHostTest, AHostGivenAStatusShowsItsCircuitsAndAnalysesThereAlo
   EXPECT_TRUE(program.StatusPrompts().empty()) << ::testing::PrintToString(program.StatusPrompts());
   EXPECT_TRUE(program.StatusTexts().empty()) << ::testing::PrintToString(program.StatusTexts());
   EXPECT_EQ(program.ModeTextShown(), 0);
+  EXPECT_EQ(program.KeyReads(), 0);
   SetRunStatus(nullptr);
   ResetProgramState();
 }
