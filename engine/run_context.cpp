@@ -55,8 +55,6 @@ void RunContext::TakeValuesFrom(const RunContext& other) {
   expr.values = other.expr.values;
 }
 
-RunContext& ThreadActiveRun() { return active_runs.empty() ? OwnRun() : *active_runs.back(); }
-
 RunContext& ThreadRun() { return OwnRun(); }
 
 void PushRunContext(RunContext& context) {

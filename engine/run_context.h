@@ -20,7 +20,7 @@
 // analysis open in the program for its run (plots/open_analysis.h), never the thread.
 //
 // While the run driver builds, runs or tears its analysis down (and in the work a window hands it
-// with InContext) its context is active on its thread (ThreadActiveRun(), ScopedRunContext), for
+// with InContext) its context is active on its thread (ScopedRunContext), for
 // the readers that still name no run: the value texts of the netlist build (part values,
 // statements, definitions, models and tables, read with ParseValueEx and its kin in the thread's
 // active expression context, expr/expr_engine_values.h) and the value lists of the run loops' limits.
@@ -111,17 +111,15 @@ class RunContext {
   RunStatus& Status() const;
 };
 
-// The run context active on the calling thread: the one made active last (a driver's while it
-// builds or runs its analysis, a one-off build's), else the thread's own. Its expression context
-// is the thread's active expression context. Only for the askers named at the top of this file;
-// everything else takes its run as a parameter.
-RunContext& ThreadActiveRun();
 // The calling thread's own context, whatever was made active on it: the one start-up, the
 // settings and the work outside any analysis use, and the one every new context starts from.
 RunContext& ThreadRun();
 
 // Makes a context active on this thread until it is withdrawn; contexts made active later
-// stay on top of it. Withdrawing a context that is not on top takes it out from under them.
+// stay on top of it. Withdrawing a context that is not on top takes it out from under them. The
+// expression context of the one made active last (else the thread's own) is the thread's active
+// expression context (ThreadActiveExprContext(), expr/expr_engine_values.h): only for the readers
+// named at the top of this file; everything else takes its run as a parameter.
 void PushRunContext(RunContext& context);
 void WithdrawRunContext(RunContext& context);
 

@@ -7,7 +7,7 @@
 // The driver owns the run context of the circuit's analysis (engine/run_context.h) and the state
 // of its netlist builds (netlist/netlist_build_state.h) and hands them to the builds and runs it
 // starts. While it builds, runs or tears the analysis down the context is also active on the
-// driver's thread, for the readers of the build's value texts that name no run (ThreadActiveRun,
+// driver's thread, for the readers of the build's value texts that name no run (ScopedRunContext,
 // engine/run_context.h); from the start of an analysis to its end the build is bound to the
 // thread for the messages shown there (ThreadMessageBuild), so that two drivers in two threads run
 // without sharing anything. A window that reads a field while the analysis is open asks the

@@ -21,7 +21,7 @@ constexpr int kFlattenScanAtoD = 0x8;      // number digital nodes apart (A/D sc
 // BuildSimulatorNetlist, and once more after the user asked to rename parts with illegal names.
 // `mode` is the macro-expansion switch: 1 for analysis runs, 0 for the digital path-delay view.
 // The build works in `build` and fills the device lists and vectors of `run`; `run` must be
-// active on the calling thread (ThreadActiveRun: the value texts the stages read without naming
+// active on the calling thread (ScopedRunContext: the value texts the stages read without naming
 // a run read its values) and `build` bound to it for the messages shown
 // there (ThreadMessageBuild), which is how the error messages of the stages fail the build. The
 // definitions the build collects know it (GiveBuildDefinitions): the definitions the statement

@@ -1,7 +1,7 @@
 // A netlist build and a run of the caller's own, for one flattening or one collection of a
 // circuit's definitions outside an analysis run: a file conversion, a dialog's model list, an
 // export. The run is active on the calling thread while it lives, so what the caller's work after
-// the build asks of the thread (ThreadActiveRun) is this build's, and the build is bound to the
+// the build reads through the thread (a value text that names no context) reads this build's run, and the build is bound to the
 // thread for its messages (ThreadMessageBuild), which fail it; everything the build made goes
 // with it. A run made active or a build bound later (an analysis run driver's) stays on top. The
 // library searches of the circuit's definitions serve this build's run while it lives.

@@ -124,13 +124,13 @@ TEST(CurrentRun, TheProgramStatusAndTheThreadsOwnRunStayWhateverARunBinds) {
     const CurrentRunScope run_scope(run, inputs, results);
     EXPECT_EQ(&run.Status(), &bound);
     EXPECT_EQ(&ProgramRunStatus(), &installed);
-    EXPECT_EQ(&ThreadActiveRun(), &run);
+    EXPECT_EQ(&ThreadActiveExprContext(), &run.expr);
     EXPECT_NE(&ThreadRun(), &run);
     ProgramRunStatus().ShowStatusPrompt("window text");
     EXPECT_TRUE(bound.StatusPrompts().empty()) << "the run's status keeps to the run's texts";
   }
   EXPECT_EQ(&run.Status(), &installed);
-  EXPECT_EQ(&ThreadActiveRun(), &ThreadRun());
+  EXPECT_EQ(&ThreadActiveExprContext(), &ThreadRun().expr);
   SetRunStatus(nullptr);
   EXPECT_NE(&ProgramRunStatus(), &installed);
 }
