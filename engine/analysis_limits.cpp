@@ -8,6 +8,7 @@
 #include "engine/run_control.h"
 #include "engine/value_list.h"
 #include "expr/constant_expression.h"
+#include "expr/expr_engine_values.h"
 
 namespace {
 
@@ -37,20 +38,18 @@ constexpr std::array<LimitsFieldRow, kDcFieldCount> kDcFields = {{
     {17137, "Maximum Change %", "MaxChng", "5"},
 }};
 
-// Converts one part, an expression reading the values of `context` (null: the thread's active
-// one); counts it when it converted.
-int ConvertPart(std::string_view part, double* out, int* count, ExprContext* context) {
+// Converts one part, an expression reading the values of `context`; counts it when it converted.
+int ConvertPart(std::string_view part, double* out, int* count, ExprContext& context) {
   int error = 0;
-  const double value = context != nullptr ? ParseValueEx(part, &error, *context) : ParseValueEx(part, &error);
+  const double value = ParseValueEx(part, &error, context);
   *out = error == 0 ? value : 0.0;
   if (error == 0 && count != nullptr) ++*count;
   return error;
 }
 
-// EvaluateLimitsText, its expressions reading the values of `context` (null: the thread's active
-// one).
+// EvaluateLimitsText, its expressions reading the values of `context`.
 int EvaluateLimitsParts(std::string_view text, double* first, double* second, double* third, int* count,
-                        ExprContext* context) {
+                        ExprContext& context) {
   if (count != nullptr) *count = 0;
   if (second != nullptr) *second = 0.0;
   if (third != nullptr) *third = 0.0;
@@ -125,13 +124,13 @@ bool FillDefaultLimitsFields(int kind, LimitsFieldTexts& texts) {
 }
 
 int EvaluateLimitsText(std::string_view text, double* first, double* second, double* third, int* count) {
-  return EvaluateLimitsParts(text, first, second, third, count, nullptr);
+  return EvaluateLimitsParts(text, first, second, third, count, ThreadActiveExprContext());
 }
 
 int EvaluateLimitsExpression(const RunContext& run, std::string_view text, double* first, double* second,
                              double* third, int* count) {
   // An expression in the text reads the run's values.
-  if (run.control.fatalError == 0) return EvaluateLimitsParts(text, first, second, third, count, &run.expr);
+  if (run.control.fatalError == 0) return EvaluateLimitsParts(text, first, second, third, count, run.expr);
   *first = 0.0;
   if (second != nullptr) *second = 0.0;
   if (third != nullptr) *third = 0.0;

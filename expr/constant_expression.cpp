@@ -27,17 +27,23 @@ double EvaluateInContext(const std::string& text, int* error, ExprContext& conte
 }
 
 // The number of a text, else the value of its expression in the context.
-template <typename Evaluate>
-double ParseValueWith(std::string_view text, int* error, const Evaluate& evaluate) {
+double ParseValueIn(std::string_view text, int* error, ExprContext& context, ExprCompileSession* within) {
   const double value = ParseNumber(text);
   int code = 0;
   double result = value;
   if (ParseErrorFlag) {
-    result = evaluate(std::string(text), &code);
+    result = EvaluateInContext(std::string(text), &code, context, within);
     if (code != 0) result = 0;
   }
   if (error) *error = code;
   return result;
+}
+
+// A literal argument compiles in the context of the compile that reads it; any other text in
+// the context of the evaluation that reads it, made active on the thread while it runs.
+ExprContext& ContextWithin(ExprCompileSession* within) {
+  ExprContext* const session_context = CompileSessionContext(within);
+  return session_context != nullptr ? *session_context : ThreadActiveExprContext();
 }
 
 }  // namespace
@@ -47,23 +53,15 @@ double EvaluateConstantExpression(const std::string& text, int* error, ExprConte
 }
 
 double EvaluateConstantExpression(const std::string& text, int* error, ExprCompileSession* within) {
-  // A literal argument compiles in the context of the compile that reads it; any other text in
-  // the context of the evaluation that reads it, made active on the thread while it runs.
-  ExprContext* const session_context = CompileSessionContext(within);
-  ExprContext& context = session_context != nullptr ? *session_context : ThreadActiveExprContext();
-  return EvaluateInContext(text, error, context, within);
+  return EvaluateInContext(text, error, ContextWithin(within), within);
 }
 
 double ParseValueEx(std::string_view text, int* error, ExprContext& context) {
-  return ParseValueWith(text, error, [&context](const std::string& expression, int* code) {
-    return EvaluateConstantExpression(expression, code, context);
-  });
+  return ParseValueIn(text, error, context, nullptr);
 }
 
 double ParseValueEx(std::string_view text, int* error, ExprCompileSession* within) {
-  return ParseValueWith(text, error, [within](const std::string& expression, int* code) {
-    return EvaluateConstantExpression(expression, code, within);
-  });
+  return ParseValueIn(text, error, ContextWithin(within), within);
 }
 
 double ParseValue(std::string_view text, ExprContext& context) {
