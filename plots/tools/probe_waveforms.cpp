@@ -132,6 +132,7 @@ std::string ProbeWordAt(const std::string& line, int column) {
 }
 
 bool IsOutsideSubcircuit(const std::string& text, int line) {
+  if (line < 0) return false;  // no line of the text
   // The keyword, then a blank or the end.
   const auto is_keyword = [](std::string_view statement, std::string_view keyword) {
     if (statement.size() < keyword.size()) return false;

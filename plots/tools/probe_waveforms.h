@@ -77,5 +77,5 @@ std::string ProbeWordAt(const std::string& line, int column);
 // text is taken statement by statement ("+" lines joined to the one before), a .SUBCKT
 // statement opens a definition and a .ENDS statement closes it (case ignored, leading blanks
 // skipped). The .SUBCKT and .ENDS statements themselves
-// count as inside; a line beyond the text is not outside.
+// count as inside; a line before or beyond the text is not outside.
 bool IsOutsideSubcircuit(const std::string& text, int line);
