@@ -237,6 +237,7 @@ void Refactor(benchmark::State& state, ShapeBuilder shape) {
   const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
   LoadedMatrix loaded(circuit);
   loaded.LoadAndOrder(circuit, state);
+  const uint64_t reused = loaded.matrix->ReusedFactorizations();
   bool nudged = false;
   for (auto _ : state) {
     nudged = !nudged;
@@ -244,6 +245,7 @@ void Refactor(benchmark::State& state, ShapeBuilder shape) {
     if (loaded.matrix->FactorReal(0.0, false) != 0) state.SkipWithError("refactor failed");
   }
   state.counters["elements"] = loaded.matrix->ElementCount();
+  if (loaded.matrix->ReusedFactorizations() != reused) state.SkipWithError("a factorization took kept factors");
 }
 
 // The same values at every load, as a linear circuit loads them at an unchanged time step: after
@@ -399,6 +401,7 @@ void PairedRefactor(benchmark::State& state, ShapeBuilder shape) {
   system.LoadAndAnalyze(circuit, state);
   std::vector<double> klu_seconds;
   std::vector<double> ratios;
+  const uint64_t reused = loaded.matrix->ReusedFactorizations();
   bool nudged = false;
   for (auto _ : state) {
     nudged = !nudged;
@@ -423,6 +426,7 @@ void PairedRefactor(benchmark::State& state, ShapeBuilder shape) {
   };
   state.counters["klu_us"] = median(klu_seconds) * 1e6;
   state.counters["ratio"] = median(ratios);
+  if (loaded.matrix->ReusedFactorizations() != reused) state.SkipWithError("a factorization took kept factors");
 }
 #endif
 
