@@ -122,7 +122,6 @@ void CheckResultWindowLines(const std::vector<HandlerLine>& lines, const std::ma
 class CommandHandlersTest : public RecordedProgramSession {
  protected:
   void SetUp() override { StartProgram("qntr_handlers_"); }
-
 };
 
 TEST_F(CommandHandlersTest, EveryListedCommandReachesItsHandlerAndEveryTableRowIsListed) {
