@@ -349,9 +349,6 @@ TEST_F(ProbeSessionTest, ClicksOnASchematicPlotThePinsNodeAndTheWiresNode) {
   EXPECT_EQ(ActivePlotView(), nullptr);
 }
 
-// A transistor's collector current chosen from the Select Variables list of its name (Y axis
-// Current) equals the numeric output of an ordinary run that prints IC(Q1), and equals the
-// current of the collector resistor typed through Add Plot; Delete Plots takes one away.
 // A click on a node's label (the grid text OUT) plots that node, away from its wire and pins.
 TEST_F(ProbeSessionTest, AClickOnANodesLabelPlotsThatNode) {
   const auto [schematic, plot] = ProbeRcFilter();
@@ -380,6 +377,9 @@ TEST_F(ProbeSessionTest, AClickOnANodesLabelPlotsThatNode) {
   QApplication::processEvents();
 }
 
+// A transistor's collector current chosen from the Select Variables list of its name (Y axis
+// Current) equals the numeric output of an ordinary run that prints IC(Q1), and equals the
+// current of the collector resistor typed through Add Plot; Delete Plots takes one away.
 TEST_F(ProbeSessionTest, ATransistorsCollectorCurrentChosenFromSelectVariablesEqualsTheNumericOutput) {
   std::string text;
   {
