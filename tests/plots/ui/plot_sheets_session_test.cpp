@@ -609,7 +609,7 @@ TEST_F(PlotSheetsSessionTest, AScaleEndTypedAsAnExpressionReadsTheOpenAnalysissV
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = RunTransient(*circuit);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   ASSERT_NE(plot->RunDriver(), nullptr);
   const double t_max = plot->RunDriver()->Context().expr.values.tMax;
   ASSERT_GT(t_max, 0.0);
@@ -640,11 +640,11 @@ TEST_F(PlotSheetsSessionTest, TheSlopeUnitOfTheScalesPageGivesTheCursorSlopeInDe
   TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
   RunMenuCommand(kCommandAnalysisAc);
   CG2DDraw* plot = ActivePlotView();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   plot->frame->resize(900, 600);
   QApplication::processEvents();
   ASSERT_TRUE(ClickLimitsRun(*plot));
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   const PlotGraph& gain = plot->analysis.Graphs()[0];
   ASSERT_EQ(gain.axisMarkX, 'F') << gain.xText;
   ASSERT_NE(gain.yText.find("DB"), std::string::npos) << gain.yText;

@@ -935,7 +935,7 @@ TEST_F(PlotWindowTest, ExpandEditsACellOverSeveralLinesAndStoresItAsOneLine) {
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   auto* cell = qobject_cast<QLineEdit*>(FindControl(*limits.Grid(), LimitCellId(0, 2)));
   ASSERT_NE(cell, nullptr);
@@ -1399,9 +1399,9 @@ TEST_F(PlotWindowTest, InCursorModeAClickOnAGraphsLabelMakesItTheCurrentGraph) {
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   ASSERT_GE(plot->analysis.Graphs().size(), 2u);
   plot->setFocus();
   PressKey(*plot, Qt::Key_F8);
