@@ -604,8 +604,7 @@ TEST_F(PlotSheetsSessionTest, EachPropertiesPageChangesWhatThePlotShows) {
 // "TMAX/2" is half the time range of its run, which the window's own values (no analysis) do not
 // know.
 TEST_F(PlotSheetsSessionTest, AScaleEndTypedAsAnExpressionReadsTheOpenAnalysissValues) {
-  const fs::path path = home_ / "data" / "rc_filter.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
+  const fs::path path = Example("rc_filter.cir");
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = RunTransient(*circuit);
@@ -632,8 +631,7 @@ TEST_F(PlotSheetsSessionTest, AScaleEndTypedAsAnExpressionReadsTheOpenAnalysissV
 // Scales and Formats page's slope unit says dB/Decade; then the RC low-pass, far above its
 // corner, reads close to -20 dB a decade. OK gives the waveform row the unit: the next run keeps it.
 TEST_F(PlotSheetsSessionTest, TheSlopeUnitOfTheScalesPageGivesTheCursorSlopeInDecibelsPerDecade) {
-  const fs::path path = home_ / "data" / "rc_filter_ac.ckt";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter_ac.ckt", path, fs::copy_options::overwrite_existing);
+  const fs::path path = Example("rc_filter_ac.ckt");
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   circuit->frame->setFocus();
