@@ -2,6 +2,7 @@
 // from the cursors and a text placed in Text mode, seen in the plot's pixels, kept with the
 // circuit when it is saved and back in the plot after the circuit is opened again; and the
 // pages of the plot's Properties sheet, each changing what the plot shows.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -87,6 +88,23 @@ void ChooseRow(QDialog& sheet, int id, int row) {
   auto* list = qobject_cast<QListWidget*>(FindControl(sheet, id));
   ASSERT_NE(list, nullptr) << id;
   ClickAt(*list->viewport(), list->visualItemRect(list->item(row)).center());
+}
+
+// Chooses a row of a drop-down list as the user does: a click opens its list, the arrow keys go
+// down to the row and Return takes it.
+void ChooseComboRow(QDialog& sheet, int id, int row) {
+  auto* combo = qobject_cast<QComboBox*>(FindControl(sheet, id));
+  ASSERT_NE(combo, nullptr) << id;
+  ClickAt(*combo, combo->rect().center());
+  QApplication::processEvents();
+  QAbstractItemView& list = *combo->view();
+  ASSERT_TRUE(list.isVisible()) << id;
+  ASSERT_GE(row, list.currentIndex().row()) << id;
+  for (int k = list.currentIndex().row(); k < row; ++k) PressKey(list, Qt::Key_Down);
+  PressKey(list, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_FALSE(list.isVisible()) << id;
+  ASSERT_EQ(combo->currentIndex(), row) << id;
 }
 
 // Types a value into a field and leaves it, as the user finishes an edit.
@@ -666,8 +684,7 @@ TEST_F(PlotSheetsSessionTest, TheSlopeUnitOfTheScalesPageGivesTheCursorSlopeInDe
     auto* slope = qobject_cast<QComboBox*>(FindControl(sheet, kIdScaleSlope));
     ASSERT_NE(slope, nullptr);
     EXPECT_EQ(slope->currentIndex(), kSlopeNormal);
-    slope->setCurrentIndex(kSlopeDbPerDecade);
-    emit slope->activated(kSlopeDbPerDecade);
+    ChooseComboRow(sheet, kIdScaleSlope, kSlopeDbPerDecade);
     EXPECT_TRUE(SaveScreenshot(sheet, "plot_properties_slope_unit"));
     ClickControl(sheet, kIdOk);
   });

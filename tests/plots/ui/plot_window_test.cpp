@@ -949,7 +949,14 @@ TEST_F(PlotWindowTest, ExpandEditsACellOverSeveralLinesAndStoresItAsOneLine) {
       ASSERT_NE(edit, nullptr);
       shown = edit->toPlainText().toStdString();
       EXPECT_EQ(edit->font(), cell->font());
-      edit->setPlainText(typed);
+      // The user's text replaces the whole cell's: all selected, then typed line by line.
+      KeyClick(*edit, Qt::Key_A, Qt::ControlModifier);
+      const QStringList lines = QString(typed).split('\n');
+      for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) KeyClick(*edit, Qt::Key_Return);
+        KeyClicks(*edit, lines[i]);
+      }
+      ASSERT_EQ(edit->toPlainText().toStdString(), typed);
       if (button == kIdOk) EXPECT_TRUE(SaveScreenshot(dialog, "limits_expand_cell"));
       ClickAt(*FindControl(dialog, button), QPoint(5, 5));
     });
