@@ -122,7 +122,6 @@ void CheckResultWindowLines(const std::vector<HandlerLine>& lines, const std::ma
 class CommandHandlersTest : public RecordedProgramSession {
  protected:
   void SetUp() override { StartProgram("qntr_handlers_"); }
-
 };
 
 TEST_F(CommandHandlersTest, EveryListedCommandReachesItsHandlerAndEveryTableRowIsListed) {
@@ -141,7 +140,7 @@ TEST_F(CommandHandlersTest, EveryListedCommandReachesItsHandlerAndEveryTableRowI
   TheMainFrame->MdiClient().setActiveSubWindow(schematic);
   ChooseMainMenuItem(kCommandProbeTransient);
   CG2DDraw* plot = ActivePlotView();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_[0]);
+  ASSERT_NE(plot, nullptr) << FirstMessage();
 
   const std::map<std::string, std::vector<MdiChildFrame*>> windows = {
       {"schematic", {schematic}}, {"text", {text}}, {"library", {library}},
@@ -257,7 +256,7 @@ TEST_F(CommandHandlersTest, TheShapeAndComponentEditorsReachTheirListedHandlers)
     dialog.reject();
   });
   ChooseMainMenuItem(17309);
-  EXPECT_TRUE(shapes_shown) << (messages_.empty() ? "" : messages_[0]);
+  EXPECT_TRUE(shapes_shown) << FirstMessage();
   bool components_shown = false;
   SetModalDialogTestHook([&](QDialog& dialog) {
     auto* editor = dynamic_cast<CCompEditDlg*>(&dialog);
@@ -268,7 +267,7 @@ TEST_F(CommandHandlersTest, TheShapeAndComponentEditorsReachTheirListedHandlers)
   });
   ChooseMainMenuItem(kComponentEditorCommand);
   SetModalDialogTestHook(nullptr);
-  EXPECT_TRUE(components_shown) << (messages_.empty() ? "" : messages_[0]);
+  EXPECT_TRUE(components_shown) << FirstMessage();
 }
 
 // The number of connections to a button's clicked signal (QObject::receivers is protected).
@@ -304,7 +303,7 @@ TEST_F(CommandHandlersTest, ThePackageEditorsButtonsAreConnectedToTheirListedHan
   });
   ChooseMainMenuItem(kPackageEditorCommand);
   SetModalDialogTestHook(nullptr);
-  EXPECT_TRUE(shown) << (messages_.empty() ? "" : messages_[0]);
+  EXPECT_TRUE(shown) << FirstMessage();
 }
 
 // The path-delay view, opened with the schematic tool bar's Show All Paths button on a stimulus
@@ -335,7 +334,7 @@ TEST_F(CommandHandlersTest, ThePathDelayViewsButtonsAreConnectedToTheirListedHan
   ClickAt(*show_all, show_all->rect().center());
   QApplication::processEvents();
   CDigitalTraceDlg* dialog = DigitalTraceDialog();
-  ASSERT_NE(dialog, nullptr) << (messages_.empty() ? "" : messages_[0]);
+  ASSERT_NE(dialog, nullptr) << FirstMessage();
   CheckButtonLines(lines, "pathdelay", *dialog);
   dialog->OnClose();
   QApplication::processEvents();

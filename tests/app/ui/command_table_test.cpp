@@ -204,7 +204,7 @@ TEST_F(CommandTableSessionTest, MenuItemsAndPromptsComeFromTheTable) {
     frame.MdiClient().setActiveSubWindow(circuit);
     ChooseMainMenuItem(probe);
     CG2DDraw* plot = ActivePlotView();
-    ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_[0]);
+    ASSERT_NE(plot, nullptr) << FirstMessage();
     for (QAction* bar_item : frame.menuBar()->actions()) {
       if (bar_item->menu() == nullptr) continue;
       std::vector<QMenu*> open{bar_item->menu()};
@@ -264,7 +264,7 @@ TEST_F(CommandTableSessionTest, EveryRowReachesItsHandler) {
   frame.MdiClient().setActiveSubWindow(schematic);
   ChooseMainMenuItem(kCommandProbeTransient);
   CG2DDraw* plot = ActivePlotView();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_[0]);
+  ASSERT_NE(plot, nullptr) << FirstMessage();
 
   const auto reaches = [&](const CommandRow& row, int id) {
     switch (row.route) {

@@ -117,7 +117,8 @@ TEST_F(CoordinatePaneSessionTest, ThePaneShowsTheGridPointUnderTheMouseAndTheCar
   ASSERT_NE(text_view, nullptr);
   ASSERT_NE(text_view->textArea, nullptr);
   CircuitTextArea& text = *text_view->textArea;
-  text.setFocus();
+  // A click inside the text gives it the keyboard focus.
+  ClickAt(*text.viewport(), QPoint(5, 5));
   PressKey(text, Qt::Key_Home, Qt::ControlModifier);
   GoIdle();
   EXPECT_EQ(CoordinateText(), "Ln 1,Col 1");
@@ -183,7 +184,8 @@ TEST_F(CoordinatePaneSessionTest, ASchematicsTextAreaWithTheFocusShowsItsCaret) 
   PressKey(*view, Qt::Key_G, Qt::ControlModifier);
   CircuitTextArea& text = *view->textArea;
   ASSERT_TRUE(text.isVisible());
-  text.setFocus();
+  // A click inside the text gives it the keyboard focus.
+  ClickAt(*text.viewport(), QPoint(5, 5));
   QApplication::processEvents();
   ASSERT_TRUE(text.hasFocus());
   PressKey(text, Qt::Key_Home, Qt::ControlModifier);

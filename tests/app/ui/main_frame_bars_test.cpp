@@ -49,6 +49,7 @@
 #include "platform/ui/control_ids.h"
 #include "tests/ui_support/control_input.h"
 #include "tests/ui_support/mouse_input.h"
+#include "tests/ui_support/program_start.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/user_input.h"
 #include "tests/ui_support/test_application.h"
@@ -83,11 +84,8 @@ class MainFrameBarsTest : public ::testing::Test {
     ResetSettingsDataFile();
     ResetSimulationOptions();
     RecentFileList().Init(8, "FILE_", "");
-    app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
-    // The Tip of the Day shows at the end of start-up; it is closed as with Esc.
-    SetModalDialogTestHook([](QDialog&) {});
-    EXPECT_TRUE(app_->InitInstance());
-    SetModalDialogTestHook(nullptr);
+    app_ = StartProgramForTest();
+    EXPECT_NE(app_, nullptr);
     EXPECT_NE(TheMainFrame, nullptr);
     TheMainFrame->resize(1100, 700);
     QApplication::processEvents();

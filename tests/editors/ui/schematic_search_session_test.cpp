@@ -20,6 +20,7 @@
 #include "app/ui/quanterel_app.h"
 #include "circuit/attribute_list.h"
 #include "circuit/attribute_names.h"
+#include "editors/schematic/ui/page_tabs.h"
 #include "editors/schematic/ui/schematic_search_dialog.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/message_box.h"
@@ -174,7 +175,19 @@ TEST_F(SchematicSearchSessionTest, APartOnAnotherPageComesIntoViewWhenARunFailsO
 
   // Back to page 1 in every pane; the search for R3's name brings page 2 back to it.
   for (int pane = 0; pane < 4; ++pane) {
-    if (view->IsPaneVisible(pane) && pane != view->TextPane()) view->SelectTab(pane, 0);
+    if (!view->IsPaneVisible(pane) || pane == view->TextPane()) continue;
+    // A click in the middle of the pane's tab of page 1 (tab 0 is the Text tab).
+    CTab& strip = *view->tabStrips[static_cast<size_t>(pane)];
+    const int y = strip.height() / 2;
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < strip.width(); ++x) {
+      if (strip.TabAtPoint(QPoint(x, y)) != 1) continue;
+      if (left < 0) left = x;
+      right = x;
+    }
+    ASSERT_GE(left, 0) << "pane " << pane;
+    ClickAt(strip, QPoint((left + right) / 2, y));
   }
   ASSERT_TRUE(PanesShowing(*view, 1).empty());
   view->setFocus();

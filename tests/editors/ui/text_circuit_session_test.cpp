@@ -77,11 +77,8 @@ class TextCircuitSessionTest : public RecordedMessageBoxes {
   }
 
   void StartProgram() {
-    app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
-    // The Tip of the Day shows at the end of start-up; it is closed as with Esc.
-    SetModalDialogTestHook([](QDialog&) {});
-    ASSERT_TRUE(app_->InitInstance());
-    SetModalDialogTestHook(nullptr);
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
     TheMainFrame->resize(900, 640);
   }
   void CloseProgram() {

@@ -131,10 +131,8 @@ class ComponentEditorTest : public RecordedMessageBoxes {
  protected:
   void StartProgram() {
     RecordMessageBoxes();
-    app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
-    SetModalDialogTestHook([](QDialog&) {});
-    ASSERT_TRUE(app_->InitInstance());
-    SetModalDialogTestHook(nullptr);
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
   }
   void SetUp() override {
     TestApplication();

@@ -49,10 +49,8 @@ class ModelFindDialogTest : public ::testing::Test {
       messages_.push_back(box.Text());
       box.ClickButton(kButtonOk);
     });
-    app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
-    SetModalDialogTestHook([](QDialog&) {});
-    ASSERT_TRUE(app_->InitInstance());
-    SetModalDialogTestHook(nullptr);
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
     TheMainFrame->resize(1000, 700);
   }
   void TearDown() override {

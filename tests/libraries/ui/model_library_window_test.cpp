@@ -59,10 +59,8 @@ class ModelLibraryWindowTest : public RecordedMessageBoxes {
     ResetProgramState();
     home_ = PrepareProgramHome("qntr_lbr_");
     RecordMessageBoxes();
-    app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
-    SetModalDialogTestHook([](QDialog&) {});
-    ASSERT_TRUE(app_->InitInstance());
-    SetModalDialogTestHook(nullptr);
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
     TheMainFrame->resize(1000, 700);
   }
   void TearDown() override {

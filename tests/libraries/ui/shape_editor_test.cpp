@@ -99,11 +99,8 @@ class ShapeEditorTest : public RecordedMessageBoxes {
     ResetProgramState();
     home_ = PrepareProgramHome("qntr_shp_");
     RecordMessageBoxes();
-    app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
-    // The Tip of the Day shows at the end of start-up; it is closed as with Esc.
-    SetModalDialogTestHook([](QDialog&) {});
-    ASSERT_TRUE(app_->InitInstance());
-    SetModalDialogTestHook(nullptr);
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
   }
   void TearDown() override {
     SetModalDialogTestHook(nullptr);

@@ -2,6 +2,7 @@
 // from the cursors and a text placed in Text mode, seen in the plot's pixels, kept with the
 // circuit when it is saved and back in the plot after the circuit is opened again; and the
 // pages of the plot's Properties sheet, each changing what the plot shows.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -87,6 +88,23 @@ void ChooseRow(QDialog& sheet, int id, int row) {
   auto* list = qobject_cast<QListWidget*>(FindControl(sheet, id));
   ASSERT_NE(list, nullptr) << id;
   ClickAt(*list->viewport(), list->visualItemRect(list->item(row)).center());
+}
+
+// Chooses a row of a drop-down list as the user does: a click opens its list, the arrow keys go
+// down to the row and Return takes it.
+void ChooseComboRow(QDialog& sheet, int id, int row) {
+  auto* combo = qobject_cast<QComboBox*>(FindControl(sheet, id));
+  ASSERT_NE(combo, nullptr) << id;
+  ClickAt(*combo, combo->rect().center());
+  QApplication::processEvents();
+  QAbstractItemView& list = *combo->view();
+  ASSERT_TRUE(list.isVisible()) << id;
+  ASSERT_GE(row, list.currentIndex().row()) << id;
+  for (int k = list.currentIndex().row(); k < row; ++k) PressKey(list, Qt::Key_Down);
+  PressKey(list, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_FALSE(list.isVisible()) << id;
+  ASSERT_EQ(combo->currentIndex(), row) << id;
 }
 
 // Types a value into a field and leaves it, as the user finishes an edit.
@@ -604,12 +622,11 @@ TEST_F(PlotSheetsSessionTest, EachPropertiesPageChangesWhatThePlotShows) {
 // "TMAX/2" is half the time range of its run, which the window's own values (no analysis) do not
 // know.
 TEST_F(PlotSheetsSessionTest, AScaleEndTypedAsAnExpressionReadsTheOpenAnalysissValues) {
-  const fs::path path = home_ / "data" / "rc_filter.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
+  const fs::path path = Example("rc_filter.cir");
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = RunTransient(*circuit);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   ASSERT_NE(plot->RunDriver(), nullptr);
   const double t_max = plot->RunDriver()->Context().expr.values.tMax;
   ASSERT_GT(t_max, 0.0);
@@ -632,19 +649,18 @@ TEST_F(PlotSheetsSessionTest, AScaleEndTypedAsAnExpressionReadsTheOpenAnalysissV
 // Scales and Formats page's slope unit says dB/Decade; then the RC low-pass, far above its
 // corner, reads close to -20 dB a decade. OK gives the waveform row the unit: the next run keeps it.
 TEST_F(PlotSheetsSessionTest, TheSlopeUnitOfTheScalesPageGivesTheCursorSlopeInDecibelsPerDecade) {
-  const fs::path path = home_ / "data" / "rc_filter_ac.ckt";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter_ac.ckt", path, fs::copy_options::overwrite_existing);
+  const fs::path path = Example("rc_filter_ac.ckt");
   CCTDraw* circuit = Open(path);
   ASSERT_NE(circuit, nullptr);
   circuit->frame->setFocus();
   TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
   RunMenuCommand(kCommandAnalysisAc);
   CG2DDraw* plot = ActivePlotView();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   plot->frame->resize(900, 600);
   QApplication::processEvents();
   ASSERT_TRUE(ClickLimitsRun(*plot));
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   const PlotGraph& gain = plot->analysis.Graphs()[0];
   ASSERT_EQ(gain.axisMarkX, 'F') << gain.xText;
   ASSERT_NE(gain.yText.find("DB"), std::string::npos) << gain.yText;
@@ -668,8 +684,7 @@ TEST_F(PlotSheetsSessionTest, TheSlopeUnitOfTheScalesPageGivesTheCursorSlopeInDe
     auto* slope = qobject_cast<QComboBox*>(FindControl(sheet, kIdScaleSlope));
     ASSERT_NE(slope, nullptr);
     EXPECT_EQ(slope->currentIndex(), kSlopeNormal);
-    slope->setCurrentIndex(kSlopeDbPerDecade);
-    emit slope->activated(kSlopeDbPerDecade);
+    ChooseComboRow(sheet, kIdScaleSlope, kSlopeDbPerDecade);
     EXPECT_TRUE(SaveScreenshot(sheet, "plot_properties_slope_unit"));
     ClickControl(sheet, kIdOk);
   });

@@ -935,7 +935,7 @@ TEST_F(PlotWindowTest, ExpandEditsACellOverSeveralLinesAndStoresItAsOneLine) {
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
   auto* cell = qobject_cast<QLineEdit*>(FindControl(*limits.Grid(), LimitCellId(0, 2)));
   ASSERT_NE(cell, nullptr);
@@ -949,7 +949,14 @@ TEST_F(PlotWindowTest, ExpandEditsACellOverSeveralLinesAndStoresItAsOneLine) {
       ASSERT_NE(edit, nullptr);
       shown = edit->toPlainText().toStdString();
       EXPECT_EQ(edit->font(), cell->font());
-      edit->setPlainText(typed);
+      // The user's text replaces the whole cell's: all selected, then typed line by line.
+      KeyClick(*edit, Qt::Key_A, Qt::ControlModifier);
+      const QStringList lines = QString(typed).split('\n');
+      for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) KeyClick(*edit, Qt::Key_Return);
+        KeyClicks(*edit, lines[i]);
+      }
+      ASSERT_EQ(edit->toPlainText().toStdString(), typed);
       if (button == kIdOk) EXPECT_TRUE(SaveScreenshot(dialog, "limits_expand_cell"));
       ClickAt(*FindControl(dialog, button), QPoint(5, 5));
     });
@@ -1399,9 +1406,9 @@ TEST_F(PlotWindowTest, InCursorModeAClickOnAGraphsLabelMakesItTheCurrentGraph) {
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   ASSERT_GE(plot->analysis.Graphs().size(), 2u);
   plot->setFocus();
   PressKey(*plot, Qt::Key_F8);

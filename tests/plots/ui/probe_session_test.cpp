@@ -302,8 +302,8 @@ TEST_F(ProbeSessionTest, AClickInsideASubcircuitDefinitionPlotsNothing) {
   TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
   ChooseFromMenu(kCommandProbeTransient);
   CG2DDraw* plot = ActivePlotView();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
-  ASSERT_EQ(plot->probeState, kProbeStateIdle) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  ASSERT_EQ(plot->probeState, kProbeStateIdle) << FirstMessage();
   CTxtEdit& edit = text->Edit();
 
   // IN on "R1 IN OUT 1K" (line 5) and on the .SUBCKT line itself: nothing.
@@ -349,13 +349,10 @@ TEST_F(ProbeSessionTest, ClicksOnASchematicPlotThePinsNodeAndTheWiresNode) {
   EXPECT_EQ(ActivePlotView(), nullptr);
 }
 
-// A transistor's collector current chosen from the Select Variables list of its name (Y axis
-// Current) equals the numeric output of an ordinary run that prints IC(Q1), and equals the
-// current of the collector resistor typed through Add Plot; Delete Plots takes one away.
 // A click on a node's label (the grid text OUT) plots that node, away from its wire and pins.
 TEST_F(ProbeSessionTest, AClickOnANodesLabelPlotsThatNode) {
   const auto [schematic, plot] = ProbeRcFilter();
-  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot, nullptr) << FirstMessage();
   GridTextItem* label = nullptr;
   for (GridTextItem* text = schematic->circuit.gridTexts.head; text != nullptr; text = text->next) {
     if (text->text == "OUT") label = text;
@@ -380,6 +377,9 @@ TEST_F(ProbeSessionTest, AClickOnANodesLabelPlotsThatNode) {
   QApplication::processEvents();
 }
 
+// A transistor's collector current chosen from the Select Variables list of its name (Y axis
+// Current) equals the numeric output of an ordinary run that prints IC(Q1), and equals the
+// current of the collector resistor typed through Add Plot; Delete Plots takes one away.
 TEST_F(ProbeSessionTest, ATransistorsCollectorCurrentChosenFromSelectVariablesEqualsTheNumericOutput) {
   std::string text;
   {
