@@ -945,7 +945,7 @@ TEST_F(PlotWindowTest, ExpandEditsACellOverSeveralLinesAndStoresItAsOneLine) {
     std::string caption, shown;
     SetModalDialogTestHook([&](QDialog& dialog) {
       caption = dialog.windowTitle().toStdString();
-      auto* edit = qobject_cast<QPlainTextEdit*>(FindControl(dialog, kIdExpandTextEdit));
+      auto* edit = qobject_cast<QPlainTextEdit*>(FindControl(dialog, kInputFirstField));
       ASSERT_NE(edit, nullptr);
       shown = edit->toPlainText().toStdString();
       EXPECT_EQ(edit->font(), cell->font());
