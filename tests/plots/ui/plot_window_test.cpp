@@ -493,6 +493,15 @@ TEST_F(PlotWindowTest, ARunAgainRepaintsOnlyWhatChangedInTheLimitsDialogAndEndsW
   EXPECT_EQ(paints_of([&] { limits.LimitDlgSyncRows(); }), 0);
   limits.Grid()->removeEventFilter(&counter);
   for (QLineEdit* edit : limits.findChildren<QLineEdit*>()) edit->removeEventFilter(&counter);
+  // A field the user is in, with the caret inside its text, takes its text again at a sync:
+  // the caret goes to the end, where the text a run writes back leaves it.
+  limits.activateWindow();
+  time_range->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(time_range->hasFocus());
+  time_range->setCursorPosition(1);
+  limits.LimitDlgSyncRows();
+  EXPECT_EQ(time_range->cursorPosition(), 2);
   plot->frame->close();
   QApplication::processEvents();
 }
