@@ -18,6 +18,7 @@
 #include "expr/expr_compiler.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_evaluator.h"
+#include "expr/expr_opcodes.h"
 #include "expr/expr_parse_request.h"
 #include "models/engine_solution_view.h"
 #include "netlist/analysis_run_driver.h"
@@ -30,6 +31,14 @@
 #include "plots/stored_waveform_binding.h"
 
 namespace {
+
+// Whether the compiled expression, or one it calls, takes a DB.
+bool UsesDb(const CRPNHeader& expression) {
+  for (const ExprOp& op : expression.ops) {
+    if (op.opcode == kOpDb) return true;
+  }
+  return std::any_of(expression.subExpressions.begin(), expression.subExpressions.end(), UsesDb);
+}
 
 // The text without blanks outside double quotes.
 std::string StripUnquotedBlanks(const std::string& text) {
@@ -420,6 +429,7 @@ int AnalysisData::SetGraphExpression(PlotGraph& graph, const std::string& text, 
   }
   const int compiled = CompileExpression(request);
   if (axis == 1 && (compiled != kOk || (target.featureFlags & kExprFlagDsp) == 0)) graph.dsp.reset();
+  if (axis == 1) graph.yUsesDb = compiled == kOk && UsesDb(target);
   if (const int error = compiled; error != kOk) {
     ReportRunError(Run(), kLocateWaveformRow, row_index, text, error == kErrorPendingText ? kErrorPendingText : error);
     return kErrorReported;

@@ -78,6 +78,7 @@ struct PlotGraph {
   CRPNHeader compiledY;
   char axisMarkX = 0;  // 'T' or 'F' when the expression is that single variable
   char axisMarkY = 0;
+  bool yUsesDb = false;  // the Y expression takes a DB (its slope read-out may be per octave or decade)
   int leadingPoints = 0;  // points of each run that a history expression does not give yet
   // A Y expression with a DSP function records its values here during a run and is reduced
   // after it (plots/dsp_waveforms.h); null for any other.

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/number_format.h"
-#include "expr/expr_opcodes.h"
 #include "plots/numeric_output_tables.h"
 #include "plots/waveform_store.h"
 
@@ -303,13 +302,6 @@ namespace {
 
 constexpr int kSlopeNumberFlags = 17;
 
-bool UsesDb(const CRPNHeader& expression) {
-  for (const ExprOp& op : expression.ops) {
-    if (op.opcode == kOpDb) return true;
-  }
-  return std::any_of(expression.subExpressions.begin(), expression.subExpressions.end(), UsesDb);
-}
-
 }  // namespace
 
 std::string CursorSlopeText(double xa, double ya, double xb, double yb, int method) {
@@ -325,5 +317,5 @@ std::string CursorSlopeText(double xa, double ya, double xb, double yb, int meth
 
 int GraphSlopeMethod(const AnalysisData& data, int graph) {
   const PlotGraph& g = data.Graphs()[static_cast<size_t>(graph)];
-  return g.axisMarkX == 'F' && UsesDb(g.compiledY) ? g.slopeMethod : kSlopeNormal;
+  return g.axisMarkX == 'F' && g.yUsesDb ? g.slopeMethod : kSlopeNormal;
 }

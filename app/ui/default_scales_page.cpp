@@ -36,8 +36,6 @@ constexpr AxisFields kAxes[] = {
     {"Z", kIdDefaultScaleFormatZ, kIdDefaultValueFormatZ},
 };
 
-constexpr const char* kSlopeNames[] = {"Normal", "dB/Octave", "dB/Decade"};
-
 QLineEdit* DefaultFormatField(const QWidget& page, int id) { return qobject_cast<QLineEdit*>(FindControl(page, id)); }
 
 }  // namespace
@@ -87,7 +85,7 @@ bool CANDefaultOperationalPage::OnInitDialog() {
   CPropertyPage2::OnInitDialog();
   EnsureDefaultPreferences();
   const ProgramPreferences& p = Preferences();
-  for (const char* name : kSlopeNames) slopeCombo->addItem(name);
+  FillSlopeUnitCombo(*slopeCombo);
   const int axis_count = windowKind == kDefaultScales3DPlot ? 3 : 2;
   for (int axis = 0; axis < axis_count; ++axis) {
     const size_t place = static_cast<size_t>(FirstFormat() + axis);

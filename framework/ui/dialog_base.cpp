@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/key_value_parsers.h"
 #include "core/last_used.h"
 #include "core/number_parse.h"
 #include "core/program_state.h"
@@ -554,6 +556,20 @@ void ReadDialogFieldInt(QWidget& dialog, int32_t& value, int id, int32_t low, in
 void FillNumberCombo(QComboBox& combo, int count, int selection) {
   for (int i = 1; i <= count; ++i) combo.addItem(QString::number(i));
   if (selection >= 0) ComboSelectOneBased(combo, selection);
+}
+
+void FillSlopeUnitCombo(QComboBox& combo) {
+  for (const char* name : kSlopeUnitNames) combo.addItem(name);
+}
+
+SlopeCalculationGroup NewSlopeCalculationGroup(QWidget& parent, int combo_id) {
+  auto* box = new QGroupBox("Slope Calculation", &parent);
+  auto* layout = new QHBoxLayout(box);
+  auto* combo = new QComboBox(box);
+  SetControlId(*combo, combo_id);
+  FillSlopeUnitCombo(*combo);
+  layout->addWidget(combo);
+  return {box, combo};
 }
 
 void FillComboFromList(const CLastUsed& list, QComboBox& combo) {

@@ -19,6 +19,7 @@
 
 class CLastUsed;
 class QComboBox;
+class QGroupBox;
 class QHBoxLayout;
 class QPushButton;
 class QTabWidget;
@@ -261,6 +262,14 @@ void GetDialogFieldValue(QWidget& dialog, double& value, int id, double low, dou
 void ReadDialogFieldInt(QWidget& dialog, int32_t& value, int id, int32_t low, int32_t high);
 // Combo boxes counted from 1.
 void FillNumberCombo(QComboBox& combo, int count, int selection);
+// The slope units of a cursor read-out (Normal, dB/Octave, dB/Decade), item i for unit i.
+void FillSlopeUnitCombo(QComboBox& combo);
+// The "Slope Calculation" group box of a scales page: the slope unit combo, with its control id.
+struct SlopeCalculationGroup {
+  QGroupBox* box;
+  QComboBox* combo;
+};
+SlopeCalculationGroup NewSlopeCalculationGroup(QWidget& parent, int combo_id);
 void ComboSelectOneBased(QComboBox& combo, int n);
 int ComboGetOneBased(const QComboBox& combo);
 // Adds the texts of a recent-item list (its filled slots, most recent first) to the combo box's

@@ -63,7 +63,8 @@ const char* TemplateCaption(int template_id) {
 }
 
 bool IsMultiLineTemplate(int template_id) {
-  return template_id == 3100 || template_id == 3105 || template_id == kHeaderFooterTemplate;
+  return template_id == 3100 || template_id == 3105 || template_id == kExpandTextTemplate ||
+         template_id == kHeaderFooterTemplate;
 }
 
 bool HasDelete(int template_id) { return template_id >= kPinNameAnalogDigital && template_id <= kPinNamePath; }
@@ -217,6 +218,7 @@ void CInputDlg::BuildLayout() {
     layout->addLayout(row);
   }
   AddStandardButtons(*layout);
+  if (id == kExpandTextTemplate) resize(520, 200);
 }
 
 void CInputDlg::ApplyFieldFont() {

@@ -43,6 +43,10 @@ constexpr int kPinNameEnableReference = 3112;
 constexpr int kPinNamePath = 3113;
 constexpr int kPinNamePathEnableReference = 3114;
 
+// The multi-line text box of a field too long for its line (a grid cell's Expand...): the edit
+// with OK and Cancel only.
+constexpr int kExpandTextTemplate = 3103;
+
 // Bits of TEXTEDIT::flags.
 constexpr uint8_t kInputUseFont = 0x01;
 constexpr uint8_t kInputColoredText = 0x02;

@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -28,6 +27,7 @@
 #include "engine/run_control.h"
 #include "engine/run_status.h"
 #include "framework/ui/color_slot_pens.h"
+#include "framework/ui/input_dialogs.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
@@ -581,37 +581,23 @@ void CLimitDlg::OnDeleteRow() {
   MarkChange();
 }
 
-CExpandText::CExpandText(QWidget* parent, const std::string& caption, const std::string& text, int cell_id)
-    : CDialog2(kExpandTextTemplate, nullptr, parent), edit_(new QPlainTextEdit(this)), cellId_(cell_id) {
-  setWindowTitle(QString::fromStdString(caption));
-  edit_->setPlainText(QString::fromStdString(text));
-  SetControlId(*edit_, kIdExpandTextEdit);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(edit_, 1);
-  layout->addLayout(MakeButtonRow(*this, {{kIdOk, "&OK"}, {kIdCancel, "&Cancel"}}));
-  auto* ok = static_cast<QPushButton*>(Control(kIdOk));
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-  connect(static_cast<QPushButton*>(Control(kIdCancel)), &QPushButton::clicked, this, [this] { OnCancel(); });
-  resize(520, 200);
-}
-
-void CExpandText::OnOK() {
-  text = edit_->toPlainText().toStdString();
-  CDialog2::OnOK();
-}
-
 void CLimitDlg::ExpandCell() {
   const int column = current_cell_ % 100;
   if (current_cell_ == 0 || column == 0) return;
   CLimitEdit* cell = lines_[static_cast<size_t>(current_cell_ / 100 - 3)].cells[static_cast<size_t>(column)];
   // The column's title (49 characters at most) over the cell's text (499 at most), in its font.
-  CExpandText expand(this, std::string(kHeaders[column]).substr(0, 49), cell->text().left(499).toStdString(),
-                     current_cell_);
-  expand.Edit()->setFont(cell->font());
+  const std::string caption = std::string(kHeaders[column]).substr(0, 49);
+  TEXTEDIT edit;
+  edit.parent = this;
+  edit.templateId = kExpandTextTemplate;
+  edit.text = cell->text().left(499).toStdString();
+  edit.caption = caption.c_str();
+  edit.moreFlags = kInputSetCaption;
+  CInputDlg expand(edit);
+  expand.Control(kInputFirstField)->setFont(cell->font());
   if (expand.DoModal() == kIdOk) {
     // The lines the user broke the text into are one line again, joined by blanks.
-    QString text = QString::fromStdString(expand.text);
+    QString text = QString::fromStdString(edit.text);
     text.replace('\n', ' ').replace('\r', ' ');
     cell->setText(text);
     CommitCell(current_cell_);

@@ -61,24 +61,6 @@ constexpr int kFirstColorCommand = 19800;
 constexpr int kFirstCellMenuCommand = 4000;
 
 class CLimitEdit;
-class QPlainTextEdit;
-
-// The Expand... dialog of a grid cell: the cell's text in a multi-line edit under the column's
-// title; after OK `text` holds the edited text.
-constexpr int kExpandTextTemplate = 3103;
-constexpr int kIdExpandTextEdit = 10;
-class CExpandText : public CDialog2 {
- public:
-  CExpandText(QWidget* parent, const std::string& caption, const std::string& text, int cell_id);
-  void OnOK() override;
-  QPlainTextEdit* Edit() const { return edit_; }
-  int CellId() const { return cellId_; }
-  std::string text;
-
- private:
-  QPlainTextEdit* edit_;
-  int cellId_;
-};
 
 // Where the probe form of the dialog stood when it closed last (none yet: the first one opens
 // centred).

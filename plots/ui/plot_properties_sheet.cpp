@@ -18,7 +18,6 @@
 
 #include "core/case_compare.h"
 #include "core/error_codes.h"
-#include "core/key_value_parsers.h"
 #include "core/text_format.h"
 #include "expr/constant_expression.h"
 #include "framework/ui/input_dialogs.h"
@@ -496,13 +495,9 @@ CG2DFormatPage::CG2DFormatPage(CG2DPropSheet& sheet) : CPropertyPage2(15681), sh
   bottom->addWidget(saveRanges);
   bottom->addWidget(common);
   layout->addLayout(bottom, 1, 1, 1, 2);
-  auto* slope_group = new QGroupBox("Slope Calculation", this);
-  auto* slope_layout = new QHBoxLayout(slope_group);
-  slope = new QComboBox(slope_group);
-  SetControlId(*slope, kIdScaleSlope);
-  for (const char* name : kSlopeUnitNames) slope->addItem(name);
-  slope_layout->addWidget(slope);
-  layout->addWidget(slope_group, 0, 3);
+  const SlopeCalculationGroup slope_group = NewSlopeCalculationGroup(*this, kIdScaleSlope);
+  slope = slope_group.combo;
+  layout->addWidget(slope_group.box, 0, 3);
   connect(slope, &QComboBox::activated, this, [this](int index) {
     const int i = sheet_.currentGraph;
     if (i < 0 || static_cast<size_t>(i) >= sheet_.working.size()) return;

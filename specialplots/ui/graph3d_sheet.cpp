@@ -12,10 +12,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "core/key_value_parsers.h"
 #include "core/number_parse.h"
 #include "core/show_message.h"
 #include "engine/run_status.h"
+#include "framework/ui/dialog_base.h"
 #include "framework/ui/input_dialogs.h"
 #include "platform/ui/control_ids.h"
 #include "specialplots/ui/graph3d_window.h"
@@ -397,13 +397,9 @@ CG3DFormatPage::CG3DFormatPage(CG3DDraw& view) : CPropertyPage2(kGraph3DFormatTe
     }
   }
   layout->addWidget(formats);
-  auto* slope_group = new QGroupBox("Slope Calculation", this);
-  auto* slope_layout = new QHBoxLayout(slope_group);
-  slope = new QComboBox(slope_group);
-  SetControlId(*slope, kIdSlopeCombo);
-  for (const char* name : kSlopeUnitNames) slope->addItem(name);
-  slope_layout->addWidget(slope);
-  layout->addWidget(slope_group);
+  const SlopeCalculationGroup slope_group = NewSlopeCalculationGroup(*this, kIdSlopeCombo);
+  slope = slope_group.combo;
+  layout->addWidget(slope_group.box);
   layout->addStretch(1);
   connect(slope, &QComboBox::activated, this, [this](int) { MarkModified(); });
 }

@@ -33,7 +33,17 @@ int ZoomIndex(double zoom) {
   return -1;
 }
 
-// Halves away from zero.
+// The farthest scroll position of a pane on the page: 200 grid units beyond its contents, in
+// scroll units (8 to a grid unit).
+QPoint ScrollLimit(const SchematicPage& page) {
+  return QPoint((page.contents.right + 200) * 8, (page.contents.bottom + 200) * 8);
+}
+
+// A scroll position brought into 0..the page's limit on each axis.
+QPoint ClampScroll(const SchematicPage& page, QPoint position) {
+  const QPoint limit = ScrollLimit(page);
+  return QPoint(std::clamp(position.x(), 0, limit.x()), std::clamp(position.y(), 0, limit.y()));
+}
 
 }  // namespace
 
@@ -275,8 +285,9 @@ void CCirDraw::UpdatePaneScrollBars(int pane) {
   const QPoint position = PaneScrollPos(pane);
   h->blockSignals(true);
   v->blockSignals(true);
-  h->setRange(0, (page.contents.right + 200) * 8);
-  v->setRange(0, (page.contents.bottom + 200) * 8);
+  const QPoint limit = ScrollLimit(page);
+  h->setRange(0, limit.x());
+  v->setRange(0, limit.y());
   h->setPageStep(std::max(1, r.width()));
   v->setPageStep(std::max(1, r.height()));
   h->setValue(position.x());
@@ -319,8 +330,9 @@ bool CCirDraw::ScrollPaneTo(int x, int y, int pane, QPoint* delta) {
   if (pane < 0 || pane >= kPaneCount || !IsPaneVisible(pane)) return false;
   const QPoint old = PaneScrollPos(pane);
   const SchematicPage& page = GetPageEntry(pane);
-  x = std::clamp(x, 0, (page.contents.right + 200) * 8);
-  y = std::clamp(y, 0, (page.contents.bottom + 200) * 8);
+  const QPoint clamped = ClampScroll(page, QPoint(x, y));
+  x = clamped.x();
+  y = clamped.y();
   // Whole grid units from the old position; a target of 0 stays 0.
   if (x != 0) x = old.x() + ((x - old.x()) / 8) * 8;
   if (y != 0) y = old.y() + ((y - old.y()) / 8) * 8;
@@ -371,9 +383,8 @@ void CCirDraw::ScrollPanesToPoint(int page, QPoint grid) {
     if (!IsPaneVisible(pane) || pane == TextPane() || paneCurrentPage[static_cast<size_t>(pane)] != page) continue;
     UpdatePaneScrollBars(pane);
     const SchematicPage& entry = GetPageEntry(pane);
-    const QPoint target = CenterScrollPosition(grid, pane);
-    SetPaneScrollPos(pane, std::clamp(target.x(), 0, (entry.contents.right + 200) * 8),
-                     std::clamp(target.y(), 0, (entry.contents.bottom + 200) * 8));
+    const QPoint target = ClampScroll(entry, CenterScrollPosition(grid, pane));
+    SetPaneScrollPos(pane, target.x(), target.y());
   }
 }
 

@@ -66,17 +66,30 @@ bool FindPinNodeAtPoint(Circuit& circuit, int page, GridPoint at, int& node, boo
   return false;
 }
 
+// The first live wire of the page through the grid point that belongs to a node (to `node` when
+// it is above 0); null when there is none.
+const SchematicItem* WireAtPoint(const Circuit& circuit, int page, GridPoint at, int node = 0) {
+  for (const SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
+    if (item->live != 0 && item->page == page && item->kind == kItemWire && item->wireNode > 0 &&
+        (node <= 0 || item->wireNode == node) && WireHoldsPoint(*item, at)) {
+      return item;
+    }
+  }
+  return nullptr;
+}
+
 // The node a grid text names when it is a node's label; -1 when it is none. The label stands on
-// its node's wire, whose kind (analog or digital) is the node's.
+// a wire or a pin of its node, whose kind (analog or digital) is the node's.
 int NodeOfLabel(Circuit& circuit, const GridTextItem& text, bool& digital) {
   if (!text.IsNodeName() || text.node <= 0) return -1;
+  const GridPoint at{text.x, text.y};
   digital = false;
-  for (const SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
-    if (item->live != 0 && item->page == text.page && item->kind == kItemWire && item->wireNode == text.node &&
-        WireHoldsPoint(*item, GridPoint{text.x, text.y})) {
-      digital = item->digitalWire;
-      break;
-    }
+  int pin_node = -1;
+  bool pin_digital = false;
+  if (const SchematicItem* wire = WireAtPoint(circuit, text.page, at, text.node)) {
+    digital = wire->digitalWire;
+  } else if (FindPinNodeAtPoint(circuit, text.page, at, pin_node, pin_digital) && pin_node == text.node) {
+    digital = pin_digital;
   }
   return text.node;
 }
@@ -128,12 +141,9 @@ bool SchematicProbeTool::ProbeClickAt(const QPoint& point) {
     target.node = NodeOfLabel(view.circuit, *text, target.digital);
   }
   // Else a wire gives its node (wires first: a part's box with its texts may reach over them).
-  for (SchematicItem* item = view.circuit.items.head; item != nullptr && target.node < 0; item = item->next) {
-    if (item->live != 0 && item->page == page && item->kind == kItemWire && item->wireNode > 0 &&
-        WireHoldsPoint(*item, at)) {
-      target.node = item->wireNode;
-      target.digital = item->digitalWire;
-    }
+  if (const SchematicItem* wire = target.node < 0 ? WireAtPoint(view.circuit, page, at) : nullptr) {
+    target.node = wire->wireNode;
+    target.digital = wire->digitalWire;
   }
   // Else the part under the click gives its quantity.
   SchematicItem* part = target.node < 0 ? TopmostPartAt(point, pane) : nullptr;

@@ -677,6 +677,14 @@ TEST_F(PlotSheetsSessionTest, TheSlopeUnitOfTheScalesPageGivesTheCursorSlopeInDe
   const auto slope_shown = [&] { return std::stod(plot->CursorValueText(0, 1, 3)); };
   const double per_hertz = (right.y - left.y) / (right.x - left.x);
   EXPECT_NEAR(slope_shown(), per_hertz, std::fabs(per_hertz) * 0.01);
+  // The plain slope reads in E notation whatever the Y value format; with both cursors on one X
+  // it has no run and reads INF.
+  EXPECT_NE(plot->CursorValueText(0, 1, 3).find('E'), std::string::npos) << plot->CursorValueText(0, 1, 3);
+  ClickAt(*plot, QPoint(plot->PlotValueToPixel(0, 0, 5e3), y), Qt::NoModifier, Qt::RightButton);
+  ASSERT_EQ(right.x, left.x);
+  EXPECT_EQ(plot->CursorValueText(0, 1, 3), "INF");
+  ClickAt(*plot, QPoint(plot->PlotValueToPixel(0, 0, 50e3), y), Qt::NoModifier, Qt::RightButton);
+  ASSERT_GT(right.x, 5 * left.x);
 
   SetModalDialogTestHook([&](QDialog& sheet) {
     ChoosePage(sheet, "Scales and Formats");

@@ -493,6 +493,15 @@ TEST_F(PlotWindowTest, ARunAgainRepaintsOnlyWhatChangedInTheLimitsDialogAndEndsW
   EXPECT_EQ(paints_of([&] { limits.LimitDlgSyncRows(); }), 0);
   limits.Grid()->removeEventFilter(&counter);
   for (QLineEdit* edit : limits.findChildren<QLineEdit*>()) edit->removeEventFilter(&counter);
+  // A field the user is in, with the caret inside its text, takes its text again at a sync:
+  // the caret goes to the end, where the text a run writes back leaves it.
+  limits.activateWindow();
+  time_range->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(time_range->hasFocus());
+  time_range->setCursorPosition(1);
+  limits.LimitDlgSyncRows();
+  EXPECT_EQ(time_range->cursorPosition(), 2);
   plot->frame->close();
   QApplication::processEvents();
 }
@@ -945,7 +954,7 @@ TEST_F(PlotWindowTest, ExpandEditsACellOverSeveralLinesAndStoresItAsOneLine) {
     std::string caption, shown;
     SetModalDialogTestHook([&](QDialog& dialog) {
       caption = dialog.windowTitle().toStdString();
-      auto* edit = qobject_cast<QPlainTextEdit*>(FindControl(dialog, kIdExpandTextEdit));
+      auto* edit = qobject_cast<QPlainTextEdit*>(FindControl(dialog, kInputFirstField));
       ASSERT_NE(edit, nullptr);
       shown = edit->toPlainText().toStdString();
       EXPECT_EQ(edit->font(), cell->font());
