@@ -300,7 +300,7 @@ std::optional<int32_t> FindCursorValue(AnalysisData& data, int graph, double val
 
 namespace {
 
-constexpr int kSlopeNumberFlags = 17;
+constexpr int kSlopeNumberFlags = kFormatLowerSuffix | kFormatTrimExponent;
 
 }  // namespace
 
