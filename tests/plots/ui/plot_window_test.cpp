@@ -143,6 +143,18 @@ class PlotWindowTest : public RecordedProgramSession {
   // Presses the Limits dialog's Run button and waits for the run to end.
   static void PressRun(CG2DDraw& plot) { ASSERT_TRUE(ClickLimitsRun(plot)) << "no run ended"; }
 
+  // Opens an example, chooses its transient analysis and runs it once; null (the test failed
+  // with the reason) when a step fails or the run ends in an error.
+  CG2DDraw* RunExampleTransient(const char* name) {
+    CCTDraw* circuit = Open(Example(name));
+    if (circuit == nullptr) return nullptr;
+    CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+    if (plot == nullptr || !ClickLimitsRun(*plot) || plot->lastResult != 0) {
+      ADD_FAILURE() << "the transient of " << name << " did not run: " << FirstMessage();
+      return nullptr;
+    }
+    return plot;
+  }
 
   static void ClickIcon(CLimitDlg& dialog, int line, int icon) {
     ClickAt(*dialog.Grid(), dialog.IconRect(line, icon).center());
@@ -1288,12 +1300,8 @@ TEST_F(PlotWindowTest, ABoxDraggedInScaleModeZoomsAndUndoTheKeysAndTheWheelGoBac
   // New plots give each graph a Y scale of its own here (the user's default), so the output's
   // curve fills its own zoomed graph.
   Preferences().same_y_scales_2d = 0;
-  CCTDraw* circuit = Open(Example("rc_filter.cir"));
-  ASSERT_NE(circuit, nullptr);
-  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
-  PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
+  CG2DDraw* plot = RunExampleTransient("rc_filter.cir");
+  ASSERT_NE(plot, nullptr);
   ASSERT_EQ(plot->mode, kModeScale);
   const PlotGraph& g = plot->analysis.Graphs()[0];
   const double x_min = g.xMin, x_max = g.xMax, y_min = g.yMin, y_max = g.yMax;
@@ -1353,12 +1361,8 @@ TEST_F(PlotWindowTest, ABoxDraggedInScaleModeZoomsAndUndoTheKeysAndTheWheelGoBac
 // a box the plot zooms to, and the cursors stay where they were.
 TEST_F(PlotWindowTest, InCursorModeDragsCarryTheCursorsAndCtrlDrawsAZoomBox) {
   Preferences().same_y_scales_2d = 0;
-  CCTDraw* circuit = Open(Example("rc_filter.cir"));
-  ASSERT_NE(circuit, nullptr);
-  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
-  PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
+  CG2DDraw* plot = RunExampleTransient("rc_filter.cir");
+  ASSERT_NE(plot, nullptr);
   plot->setFocus();
   PressKey(*plot, Qt::Key_F8);
   ASSERT_EQ(plot->mode, kModeCursor);
@@ -1412,12 +1416,8 @@ TEST_F(PlotWindowTest, InCursorModeDragsCarryTheCursorsAndCtrlDrawsAZoomBox) {
 // does; its label turns italic and the other's back. A click beside the label text changes
 // nothing.
 TEST_F(PlotWindowTest, InCursorModeAClickOnAGraphsLabelMakesItTheCurrentGraph) {
-  CCTDraw* circuit = Open(Example("rc_filter.cir"));
-  ASSERT_NE(circuit, nullptr);
-  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
-  PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
+  CG2DDraw* plot = RunExampleTransient("rc_filter.cir");
+  ASSERT_NE(plot, nullptr);
   ASSERT_GE(plot->analysis.Graphs().size(), 2u);
   plot->setFocus();
   PressKey(*plot, Qt::Key_F8);
@@ -1458,12 +1458,8 @@ TEST_F(PlotWindowTest, InCursorModeAClickOnAGraphsLabelMakesItTheCurrentGraph) {
 }
 
 TEST_F(PlotWindowTest, GoToXAndYMoveTheCursorsToTypedValuesAndTheSheetKeepsItsTextAndPlace) {
-  CCTDraw* circuit = Open(Example("rc_filter.cir"));
-  ASSERT_NE(circuit, nullptr);
-  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
-  PressRun(*plot);
-  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
+  CG2DDraw* plot = RunExampleTransient("rc_filter.cir");
+  ASSERT_NE(plot, nullptr);
   // The output graph becomes current by a click on its curve in Cursor mode.
   plot->setFocus();
   PressKey(*plot, Qt::Key_Tab);
