@@ -143,13 +143,21 @@ class PlotWindowTest : public RecordedProgramSession {
   // Presses the Limits dialog's Run button and waits for the run to end.
   static void PressRun(CG2DDraw& plot) { ASSERT_TRUE(ClickLimitsRun(plot)) << "no run ended"; }
 
-  // Opens an example, chooses its transient analysis and runs it once; null (the test failed
-  // with the reason) when a step fails or the run ends in an error.
-  CG2DDraw* RunExampleTransient(const char* name) {
+  // Opens an example and chooses an analysis for it; null (the test failed with the reason) when
+  // either step fails.
+  CG2DDraw* ChooseExampleAnalysis(const char* name, int command) {
     CCTDraw* circuit = Open(Example(name));
     if (circuit == nullptr) return nullptr;
-    CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-    if (plot == nullptr || !ClickLimitsRun(*plot) || plot->lastResult != 0) {
+    CG2DDraw* plot = ChooseAnalysis(*circuit, command);
+    if (plot == nullptr) ADD_FAILURE() << "no analysis window for " << name << ": " << FirstMessage();
+    return plot;
+  }
+
+  // The same for the transient analysis, run once; null also when the run ends in an error.
+  CG2DDraw* RunExampleTransient(const char* name) {
+    CG2DDraw* plot = ChooseExampleAnalysis(name, kCommandAnalysisTransient);
+    if (plot == nullptr) return nullptr;
+    if (!ClickLimitsRun(*plot) || plot->lastResult != 0) {
       ADD_FAILURE() << "the transient of " << name << " did not run: " << FirstMessage();
       return nullptr;
     }
@@ -414,10 +422,8 @@ TEST_F(PlotWindowTest, APictureDrawnStraightIntoTheWindowHasThePixelsOfTheViewsI
 }
 
 TEST_F(PlotWindowTest, AMonteCarloRunInCursorModeEndsWithItsCursorsAndCurvesInTheWindow) {
-  CCTDraw* circuit = Open(Example("rc_monte_carlo.cir"));
-  ASSERT_NE(circuit, nullptr);
-  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CG2DDraw* plot = ChooseExampleAnalysis("rc_monte_carlo.cir", kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr);
   // Within the test screen's width, where the window's pixels are read.
   plot->frame->resize(700, 500);
   PressRun(*plot);
@@ -461,10 +467,8 @@ TEST_F(PlotWindowTest, AMonteCarloRunInCursorModeEndsWithItsCursorsAndCurvesInTh
 }
 
 TEST_F(PlotWindowTest, ARunAgainRepaintsOnlyWhatChangedInTheLimitsDialogAndEndsWithThePictureDrawnAfresh) {
-  CCTDraw* circuit = Open(Example("rc_filter.cir"));
-  ASSERT_NE(circuit, nullptr);
-  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CG2DDraw* plot = ChooseExampleAnalysis("rc_filter.cir", kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr);
   CLimitDlg& limits = *plot->limitsDialog;
   PressRun(*plot);
   ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
@@ -754,10 +758,8 @@ TEST_F(PlotWindowTest, ThePrintPreviewArrangesTheWindowsTilesWithTheMouseAndPrin
 }
 
 TEST_F(PlotWindowTest, DcSweepWithATemperatureListDrawsOneCurvePerRun) {
-  CCTDraw* circuit = Open(Example("diode_curve.ckt"));
-  ASSERT_NE(circuit, nullptr);
-  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisDc);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CG2DDraw* plot = ChooseExampleAnalysis("diode_curve.ckt", kCommandAnalysisDc);
+  ASSERT_NE(plot, nullptr);
   CLimitDlg& limits = *plot->limitsDialog;
   // Temperature method List with three temperatures.
   auto* method = qobject_cast<QComboBox*>(FindControl(limits, kIdTemperatureMethod));
@@ -783,10 +785,8 @@ TEST_F(PlotWindowTest, DcSweepWithATemperatureListDrawsOneCurvePerRun) {
 }
 
 TEST_F(PlotWindowTest, PauseHoldsALongRunEscStopsItWithItsPointsAndAnErrorLeavesTheWindowUsable) {
-  CCTDraw* circuit = Open(Example("cmos_ring_oscillator_401.ckt"));
-  ASSERT_NE(circuit, nullptr);
-  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CG2DDraw* plot = ChooseExampleAnalysis("cmos_ring_oscillator_401.ckt", kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr);
   // While the run goes the user pauses it: the run waits where it stood, Run and Stop are off;
   // a second Pause goes on from there. Then Esc stops it.
   bool was_running = false;
@@ -855,10 +855,8 @@ TEST_F(PlotWindowTest, TheAnalysisMenusOpenLimitsAndTheNumericOutputAndComeOffWi
   const std::vector<std::string> main_menus = MenuBarTitles();
   ASSERT_EQ(main_menus, (std::vector<std::string>{"&File", "&Edit", "&Component", "&Windows", "&Options", "&Analysis",
                                                   "&Design", "&Help"}));
-  CCTDraw* circuit = Open(Example("rc_filter.cir"));
-  ASSERT_NE(circuit, nullptr);
-  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CG2DDraw* plot = ChooseExampleAnalysis("rc_filter.cir", kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr);
   // The analysis takes the place of Component, Analysis and Design.
   EXPECT_EQ(MenuBarTitles(), (std::vector<std::string>{"&File", "&Edit", "&Windows", "&Options", "&Transient",
                                                        "&Scope", "&Monte Carlo", "&Help"}));
@@ -953,10 +951,8 @@ TEST_F(PlotWindowTest, TheAnalysisMenusOpenLimitsAndTheNumericOutputAndComeOffWi
 // Expand... opens the current cell's text under its column's title in a larger edit; the lines
 // the user breaks it into come back as one line joined by blanks, and Cancel changes nothing.
 TEST_F(PlotWindowTest, ExpandEditsACellOverSeveralLinesAndStoresItAsOneLine) {
-  CCTDraw* circuit = Open(Example("rc_filter.cir"));
-  ASSERT_NE(circuit, nullptr);
-  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CG2DDraw* plot = ChooseExampleAnalysis("rc_filter.cir", kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr);
   CLimitDlg& limits = *plot->limitsDialog;
   auto* cell = qobject_cast<QLineEdit*>(FindControl(*limits.Grid(), LimitCellId(0, 2)));
   ASSERT_NE(cell, nullptr);
@@ -1131,10 +1127,8 @@ TEST_F(PlotWindowTest, DcSweepVariablesAreChosenFromTheCircuitsSourcesModelsAndP
 }
 
 TEST_F(PlotWindowTest, TheVariablesMenuOffersTheCircuitsDeviceVariablesAndTheHintBarFollowsTheStatusBar) {
-  CCTDraw* circuit = Open(Example("rc_filter.cir"));
-  ASSERT_NE(circuit, nullptr);
-  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CG2DDraw* plot = ChooseExampleAnalysis("rc_filter.cir", kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr);
   CLimitDlg& limits = *plot->limitsDialog;
   std::vector<std::string> groups;
   for (QAction* action : limits.VariablesMenu()->actions()) {
@@ -1217,10 +1211,8 @@ std::vector<std::vector<double>> NumericLines(const std::string& path) {
 }
 
 TEST_F(PlotWindowTest, CursorsSteppedPeakToPeakReadTheRingOscillatorsPeriod) {
-  CCTDraw* circuit = Open(Example("cmos_ring_oscillator.ckt"));
-  ASSERT_NE(circuit, nullptr);
-  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CG2DDraw* plot = ChooseExampleAnalysis("cmos_ring_oscillator.ckt", kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr);
   CLimitDlg& limits = *plot->limitsDialog;
   // V(3) alone, plotted and printed at 2,001 points.
   AnalysisKindSetup& transient = plot->analysis.Setups().kinds[kKindTransient];
@@ -1586,10 +1578,8 @@ TEST_F(PlotWindowTest, TheWaveformsMenuOffersTheWaveformsOfTheUserFiles) {
     std::ofstream old((home_ / "data" / "legacy.USR").string(), std::ios::binary);
     old << "Version=1\n1\n1\nW\n0\n1\n";
   }
-  CCTDraw* circuit = Open(Example("rc_filter.cir"));
-  ASSERT_NE(circuit, nullptr);
-  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CG2DDraw* plot = ChooseExampleAnalysis("rc_filter.cir", kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr);
   CLimitDlg& limits = *plot->limitsDialog;
   QMenu* waveforms = nullptr;
   for (QAction* action : limits.VariablesMenu()->actions()) {
@@ -1800,10 +1790,8 @@ TEST_F(PlotWindowTest, GoToXSearchesTheRunChosenOnItsCasesPage) {
 // after another (N counting up), and Period places both cursors one period apart, its value the
 // period the numeric output gives.
 TEST_F(PlotWindowTest, GoToPerformanceStepsPeaksAndPlacesBothCursorsOnAPeriod) {
-  CCTDraw* circuit = Open(Example("cmos_ring_oscillator.ckt"));
-  ASSERT_NE(circuit, nullptr);
-  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CG2DDraw* plot = ChooseExampleAnalysis("cmos_ring_oscillator.ckt", kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr);
   CLimitDlg& limits = *plot->limitsDialog;
   AnalysisKindSetup& transient = plot->analysis.Setups().kinds[kKindTransient];
   TypeInto(*limits.Grid(), LimitCellId(0, 2), "V(3)");
@@ -1886,10 +1874,8 @@ TEST_F(PlotWindowTest, GoToPerformanceStepsPeaksAndPlacesBothCursorsOnAPeriod) {
 // With a temperature list alone, the Cases page of Go To X lists the temperatures, and the
 // cursor goes into the run of the one chosen.
 TEST_F(PlotWindowTest, GoToXOnATemperatureListSearchesTheTemperatureChosen) {
-  CCTDraw* circuit = Open(Example("diode_curve.ckt"));
-  ASSERT_NE(circuit, nullptr);
-  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisDc);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CG2DDraw* plot = ChooseExampleAnalysis("diode_curve.ckt", kCommandAnalysisDc);
+  ASSERT_NE(plot, nullptr);
   CLimitDlg& limits = *plot->limitsDialog;
   auto* method = qobject_cast<QComboBox*>(FindControl(limits, kIdTemperatureMethod));
   ASSERT_NE(method, nullptr);
