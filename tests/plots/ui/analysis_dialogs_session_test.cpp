@@ -155,6 +155,15 @@ class AnalysisDialogsSessionTest : public RecordedProgramSession {
     return plot;
   }
 
+  // Opens an example and starts its transient analysis; null (the test failed with the reason)
+  // when either step fails.
+  CG2DDraw* StartExampleTransient(const char* name) {
+    CCTDraw* view = OpenCircuit(Example(name));
+    CG2DDraw* plot = view != nullptr ? StartTransient(*view) : nullptr;
+    if (plot == nullptr) ADD_FAILURE() << "no transient of " << name << ": " << FirstMessage();
+    return plot;
+  }
+
   // The Limits dialog's Run button, then waiting for the run's end.
   static void ClickRun(CG2DDraw& plot) { ASSERT_TRUE(ClickLimitsRun(plot)) << "no run ended"; }
 
@@ -563,10 +572,8 @@ TEST_F(AnalysisDialogsSessionTest, TheDcAnalysisKeepsItsDspWindowInTheCircuitFil
 // and leaves the display divisor of later runs at 1; "Run Time" with a typed 3rd keeps every
 // third point of the next run. A divisor that is no number is refused with a message.
 TEST_F(AnalysisDialogsSessionTest, ReduceDataPointsThinsThePlotNowOrTheRunsToCome) {
-  CCTDraw* view = OpenCircuit(Example("rc_filter.cir"));
-  ASSERT_NE(view, nullptr) << FirstMessage();
-  CG2DDraw* plot = StartTransient(*view);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CG2DDraw* plot = StartExampleTransient("rc_filter.cir");
+  ASSERT_NE(plot, nullptr);
   ClickRun(*plot);
   ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   const std::vector<std::pair<double, double>> before = GraphPoints(*plot, 0);
@@ -708,10 +715,8 @@ TEST_F(AnalysisDialogsSessionTest, DspParametersSetTheWindowOfTheRunsTransform) 
 }
 
 TEST_F(AnalysisDialogsSessionTest, AWaveformExportedThenImportedPlotsTheSamePoints) {
-  CCTDraw* view = OpenCircuit(Example("rc_filter.cir"));
-  ASSERT_NE(view, nullptr) << FirstMessage();
-  CG2DDraw* plot = StartTransient(*view);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CG2DDraw* plot = StartExampleTransient("rc_filter.cir");
+  ASSERT_NE(plot, nullptr);
   CLimitDlg& limits = *plot->limitsDialog;
   AnalysisKindSetup& transient = plot->analysis.Setups().kinds[kKindTransient];
   ASSERT_GE(transient.rows.size(), 2u);
@@ -762,10 +767,8 @@ TEST_F(AnalysisDialogsSessionTest, AWaveformExportedThenImportedPlotsTheSamePoin
 }
 
 TEST_F(AnalysisDialogsSessionTest, WaveformsOfOneGraphThatDisagreeStopTheRunAtTheirRow) {
-  CCTDraw* view = OpenCircuit(Example("rc_filter.cir"));
-  ASSERT_NE(view, nullptr) << FirstMessage();
-  CG2DDraw* plot = StartTransient(*view);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CG2DDraw* plot = StartExampleTransient("rc_filter.cir");
+  ASSERT_NE(plot, nullptr);
   CLimitDlg& limits = *plot->limitsDialog;
   AnalysisKindSetup& transient = plot->analysis.Setups().kinds[kKindTransient];
   ASSERT_GE(transient.rows.size(), 2u);
@@ -819,10 +822,8 @@ TEST_F(AnalysisDialogsSessionTest, WaveformsOfOneGraphThatDisagreeStopTheRunAtTh
 }
 
 TEST_F(AnalysisDialogsSessionTest, MonteCarloFunctionsPutAPerformanceFunctionIntoReportWhen) {
-  CCTDraw* view = OpenCircuit(Example("rc_filter.cir"));
-  ASSERT_NE(view, nullptr) << FirstMessage();
-  CG2DDraw* plot = StartTransient(*view);
-  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CG2DDraw* plot = StartExampleTransient("rc_filter.cir");
+  ASSERT_NE(plot, nullptr);
   std::string report_when;
   bool listed = false;
   bool focused = false;
